@@ -1,0 +1,32 @@
+// The diagnostic log: off unless switched on; each line is "mm/dd hh:nn:ss.zzz", two spaces and
+// the text, CR LF. An I/O error turns the log off for the rest of the run.
+#pragma once
+
+#include "platform/clock.h"
+
+#include <string>
+#include <string_view>
+
+namespace wd {
+
+class DiagnosticLog {
+public:
+    DiagnosticLog(const Clock &clock, std::string path) : clock_(&clock), path_(std::move(path)) {}
+
+    const std::string &Path() const { return path_; }
+    void SetPath(std::string path) { path_ = std::move(path); }
+    bool LoggingEnabled() const { return enabled_; }
+    void SetLoggingEnabled(bool on) { enabled_ = on; }
+    // Text that must never reach the log (the privacy code); written as "<P>" instead.
+    void SetSecret(std::string secret) { secret_ = std::move(secret); }
+
+    void AppendLogLine(std::string_view text);
+
+private:
+    const Clock *clock_;
+    std::string path_;
+    std::string secret_;
+    bool enabled_ = false;
+};
+
+} // namespace wd

@@ -1,0 +1,32 @@
+// Byte-string helpers: ASCII case folding and comparison, trimming, splitting.
+// Text is UTF-8 held as bytes; "ignoring case" always means ASCII folding.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wd {
+
+std::string LowerCase(std::string_view s);
+std::string UpperCase(std::string_view s);
+// <0, 0, >0 as the bytes compare after ASCII folding.
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+// Position of needle in hay ignoring ASCII case, or npos.
+size_t FindText(std::string_view hay, std::string_view needle, size_t from = 0);
+bool StartsWithText(std::string_view s, std::string_view prefix);
+bool EndsWithText(std::string_view s, std::string_view suffix);
+std::string Trim(std::string_view s);
+// Splits at CR LF, LF or CR; a final line terminator gives no empty last line.
+std::vector<std::string> SplitLines(std::string_view text);
+std::vector<std::string> SplitFields(std::string_view text, char sep);
+std::string JoinLines(const std::vector<std::string> &lines, std::string_view sep = "\r\n");
+// Replaces the first occurrence again and again, each search from the start, until none is left.
+std::string ReplaceAll(std::string_view searched, std::string_view replacement, std::string text);
+std::string ReverseString(std::string_view s);
+// Decimal integer (a "0x" prefix reads as hexadecimal); nullopt-like false on failure.
+bool TryStrToInt(std::string_view s, long long &out);
+long long StrToIntDef(std::string_view s, long long def);
+
+} // namespace wd

@@ -1,0 +1,41 @@
+// The shared globals both programs carry: settings, lists, the user and the diagnostic log.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/diagnostic_log.h"
+#include "platform/prompter.h"
+#include "platform/string_list.h"
+#include "shared/settings.h"
+
+#include <string>
+
+namespace wd {
+
+struct CommonState {
+    CommonState(ProgramKind kind, const Clock &clock) : program(kind), clock(&clock), log(clock, {}) {}
+
+    ProgramKind program;
+    const Clock *clock;
+    DiagnosticLog log;
+    Settings settings;
+    StringList ApplicationList;
+    StringList ExtensionList;
+    StringList TaskList{true};
+    StringList ActivityList{true};
+    std::string UserDataFolder;
+    std::string CurrentUser;
+    std::string ProgramFolder; // folder holding Configure/Wendrake.ini (the timer's folder)
+};
+
+// Reads the settings file into state (defaults for missing keys, lists rewritten per program).
+IniReadOutcome ReadIniSettings(const std::string &path, CommonState &state);
+// Shows the messages the outcome asks for; true when the program must end.
+bool ReportIniProblems(const std::string &path, const IniReadOutcome &outcome, Prompter &prompter);
+// Folder of TaskList.txt and ActivityList.txt: the common folder when TaskList.txt is there,
+// else its "Session Log" subfolder.
+std::string NameListFolder(const std::string &commonFileLocation);
+// The shared start-up: file-system check, user data folder, the timer's settings, the user.
+// False when the program must end (the message was shown).
+bool InitCommonOps(CommonState &state, Prompter &prompter);
+
+} // namespace wd

@@ -1,0 +1,45 @@
+// The timer's process-wide state, one object per timer (tests build as many as they like).
+#pragma once
+
+#include "platform/clock.h"
+#include "shared/common_state.h"
+
+#include <cstdint>
+#include <string>
+
+namespace wd {
+
+struct TimerState {
+    explicit TimerState(const Clock &clock) : clock(&clock), common(ProgramKind::Timer, clock) {}
+
+    const Clock *clock;
+    CommonState common;
+
+    // Session and task state shared by the tick, the records and the state changes.
+    bool SessionActive = false;
+    DateTime SessionStart = 0;
+    DateTime SessionEnd = 0;
+    double SessionLength = 0;
+    std::string TaskName, TaskInfo, PerformAs;
+    DateTime TaskStart = 0;
+    double TaskElapsed = 0;
+    bool TaskClosed = false;
+    bool TaskPromptSuppressed = false;
+    std::string ActivityText, ActivityInfo;
+    DateTime ActivityStart = 0;
+    double ActivityElapsed = 0;
+    bool DisplayTimerRequested = false;
+    bool UpdateInProgress = false;
+    bool TimeChangeAdjusted = false;
+    uint32_t IniChecksum = 0;
+    DateTime TickTime = 0;
+
+    // Prompt geometry, kept for the prompt windows.
+    int PromptX = 0, PromptY = 0, PromptHeight = 0;
+    double ScreenScale = 1.0;
+    int LastPromptX = 0, LastPromptY = 0;
+
+    std::string IniPath() const; // ProgramFolder/Configure/Wendrake.ini
+};
+
+} // namespace wd
