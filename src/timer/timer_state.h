@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "shared/common_state.h"
+#include "shared/doc_cache.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@ struct TimerState {
 
     const Clock *clock;
     CommonState common;
+    DocCache cache; // AllDocsArray and the current entry and user
 
     // Session and task state shared by the tick, the records and the state changes.
     bool SessionActive = false;
