@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "shared/app_data.h"
 #include "shared/common_state.h"
+#include "shared/doc_cache.h"
 #include "shared/enum_stuff.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct TimerState {
 
     const Clock *clock;
     CommonState common;
+    DocCache cache; // AllDocsArray and the current entry and user
 
     // Session and task state shared by the tick, the records and the state changes.
     bool SessionActive = false;
