@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/user.h"
+#include "shared/line_cipher.h"
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ bool InitViewerGlobals(ViewerContext &ctx) {
         ctx.ViewerProgramPath = ProgramPath();
     if (ctx.ViewerProgramFolder.empty())
         ctx.ViewerProgramFolder = ExtractFileDir(ctx.ViewerProgramPath);
+    ctx.common.ProgramFolder = ctx.ViewerProgramFolder;
     if (!InitCommonOps(ctx.common, *ctx.prompter))
         return false;
     if (!ReadSetupSettings(ctx.SetupIniPath(), ctx))
@@ -99,17 +101,22 @@ void LoadAnalytics(ViewerContext &ctx) {
     const std::string folder = JoinPath(ctx.SetupCommonFileLocation, "Analytics");
     const std::string app = JoinPath(folder, "AppAnalytics.dat");
     const std::string varn = JoinPath(folder, "VarnAnalytics.dat");
-    if (TestMyFileExists(app))
-        ctx.AppAnalyticsLines.LoadFromFile(app);
-    if (TestMyFileExists(varn))
-        ctx.VarnAnalyticsLines.LoadFromFile(varn);
+    const std::string &code = ctx.common.settings.PrivacyCode;
+    if (TestMyFileExists(app) && ctx.AppAnalyticsLines.LoadFromFile(app))
+        DecipherLines(ctx.AppAnalyticsLines, code, false);
+    if (TestMyFileExists(varn) && ctx.VarnAnalyticsLines.LoadFromFile(varn))
+        DecipherLines(ctx.VarnAnalyticsLines, code, false);
 }
 
 void LoadUserLines(ViewerContext &ctx) {
     const std::string path = ctx.UsersFilePath();
     if (TestMyFileExists(path))
         ctx.UserLines.LoadFromFile(path);
-    // An empty file is no better than none: the viewer needs at least its own user.
+    // A blank line names no user; a file of none is no better than a missing one, and the
+    // viewer needs at least its own user.
+    for (int i = ctx.UserLines.Count() - 1; i >= 0; --i)
+        if (Trim(ctx.UserLines[i]).empty())
+            ctx.UserLines.Delete(i);
     if (ctx.UserLines.Empty())
         ctx.UserLines.Add(GetCurrentUserName() + "=Active|" + std::to_string(ctx.reg.DefaultUserColor) + "|" +
                           ctx.reg.DefaultDayHoursText + "|" + ctx.reg.DefaultWeekHoursText + "|");
@@ -136,8 +143,12 @@ ThumbnailState ThumbnailRule(int previewBarWidth, double screenScale) {
     ThumbnailState s;
     s.active = previewBarWidth > 1;
     if (s.active && previewBarWidth >= 65)
-        s.size = previewBarWidth - static_cast<int>(Trunc(40 * screenScale));
+        s.size = std::max(0, previewBarWidth - static_cast<int>(Trunc(40 * screenScale)));
     return s;
+}
+
+bool AcceptThumbSplitterMove(int middleBefore, int middleAfter) {
+    return middleAfter >= 650 || middleAfter >= middleBefore;
 }
 
 CalendarGrid CalendarPaneLayout(int paneWidth, int paneHeight, int calendarTop) {

@@ -44,6 +44,10 @@ struct ThumbnailState {
 };
 ThumbnailState ThumbnailRule(int previewBarWidth, double screenScale);
 
+// A drag of the thumbnail splitter is refused when it leaves the file pane's middle part
+// narrower than 650 pixels and narrower than before; widening is always taken.
+bool AcceptThumbSplitterMove(int middleBefore, int middleAfter);
+
 // Months shown by the calendar pane: rows x columns and the calendar's size.
 struct CalendarGrid {
     int rows = 1, columns = 1, width = 197, height = 153;

@@ -3,7 +3,9 @@
 #include "components/range_calendar.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
+#include "platform/file_utils.h"
 #include "platform/text.h"
+#include "shared/line_cipher.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
@@ -141,8 +143,8 @@ QWidget *TWendrakeForm::BuildLeftColumn() {
         v->addWidget(button);
         auto *body = new QWidget(panel);
         auto *bv = new QVBoxLayout(body);
-        bv->setContentsMargins(4, 4, 4, 4);
-        bv->setSpacing(6);
+        bv->setContentsMargins(2, 4, 2, 4);
+        bv->setSpacing(4);
         v->addWidget(body, 1);
         sections_[i] = panel;
         sectionBodies_[i] = body;
@@ -206,6 +208,8 @@ QWidget *TWendrakeForm::BuildLeftColumn() {
     sheet->addWidget(clearSheet_);
     sheet->addWidget(deleteSheet_);
     qobject_cast<QVBoxLayout *>(sheet)->addStretch(1);
+    for (QGroupBox *box : leftColumn_->findChildren<QGroupBox *>())
+        box->layout()->setContentsMargins(4, 4, 4, 4);
     return leftColumn_;
 }
 
@@ -260,8 +264,9 @@ QWidget *TWendrakeForm::BuildUpperArea() {
     });
     sv->addWidget(progressBar_);
     uh->addWidget(summaryPanel_, 1);
-    previewPanel_ = Pane("PreviewPanel", upper);
-    previewPanel_->setFrameShape(QFrame::StyledPanel);
+    auto *preview = Pane("PreviewPanel", upper);
+    preview->setFrameShape(QFrame::StyledPanel);
+    previewPanel_ = preview;
     previewPanel_->setFixedWidth(256);
     uh->addWidget(previewPanel_);
     fv->addWidget(upper);
@@ -320,8 +325,9 @@ QWidget *TWendrakeForm::BuildUpperArea() {
     });
     stack->addWidget(explorerSplitter_);
 
-    workbookPane_ = Pane("WorkbookPane", upperArea_);
-    workbookPane_->setFrameShape(QFrame::StyledPanel);
+    auto *workbook = Pane("WorkbookPane", upperArea_);
+    workbook->setFrameShape(QFrame::StyledPanel);
+    workbookPane_ = workbook;
     workbookPane_->setAutoFillBackground(true);
     workbookPane_->setBackgroundRole(QPalette::Base);
     workbookPane_->hide();
@@ -676,7 +682,7 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
                 ctx_.SessionLines.LoadFromFile(top);
             else if (TestMyFileExists(sub))
                 ctx_.SessionLines.LoadFromFile(sub);
-            ctx_.SessionLines.SetSorted(true);
+            DecipherLines(ctx_.SessionLines, ctx_.common.settings.PrivacyCode, true);
         }
         ShowLower(historyPane_);
         if (reports_)
@@ -725,9 +731,7 @@ void TWendrakeForm::Panel19Resize() {
 
 bool TWendrakeForm::Splitter2CanResize() {
     const QList<int> sizes = explorerSplitter_->sizes();
-    // A drag that leaves the middle part narrower than 650 pixels and narrower than before is
-    // refused; one that widens it is always taken.
-    if (explorerSizes_.size() == 3 && sizes.value(1) < 650 && sizes.value(1) < explorerSizes_.value(1)) {
+    if (explorerSizes_.size() == 3 && !AcceptThumbSplitterMove(explorerSizes_.value(1), sizes.value(1))) {
         explorerSplitter_->setSizes(explorerSizes_);
         return false;
     }
@@ -749,7 +753,22 @@ void TWendrakeForm::WMEnterSizeMove() {
         savedUserTabIndex_ = userTabs_->currentIndex();
 }
 
+void TWendrakeForm::KeepFrameOnScreen() {
+    // The stored size is the client area; once the window manager has framed the window after
+    // the start, the frame is kept inside the work area too.
+    const QRect frame = frameGeometry();
+    const QScreen *screen = this->screen();
+    if (frameFitted_ || !screen || frame == geometry())
+        return;
+    frameFitted_ = true;
+    const QRect avail = screen->availableGeometry();
+    if (frame.bottom() > avail.bottom() || frame.right() > avail.right())
+        resize(std::max(kMinFormWidth, width() - std::max(0, frame.right() - avail.right())),
+               std::max(kMinFormHeight, height() - std::max(0, frame.bottom() - avail.bottom())));
+}
+
 void TWendrakeForm::WMExitSizeMove() {
+    KeepFrameOnScreen();
     pathCombo_->setMaxVisibleItems(std::max(1, leftColumn_->height() / 17 - 2));
     ctx_.reg.FormWidth = width();
     ctx_.reg.FormHeight = height();

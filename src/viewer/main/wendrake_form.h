@@ -111,6 +111,7 @@ private:
     void ShowLower(QWidget *front);
     void SetExplorerEnabled(bool on);
     void SizeOrMoveStep();
+    void KeepFrameOnScreen();
     void RunCloseStep(const char *name, const std::function<void()> &step);
 
     ViewerContext &ctx_;
@@ -180,6 +181,7 @@ private:
     bool shownOnce_ = false;
     bool deferredDone_ = false;
     bool closed_ = false;
+    bool frameFitted_ = false;
     int savedUserTabIndex_ = 0;
     ThumbnailState thumbState_;
     int thumbSize_ = 0;
