@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,7 @@ private:
     const Clock *clock_;
     std::string path_;
     std::string secret_;
-    bool enabled_ = false;
+    std::atomic<bool> enabled_{false}; // watcher threads log too
 };
 
 } // namespace wd

@@ -44,7 +44,8 @@ private:
         std::string value;
     };
     struct Section {
-        std::string name; // empty for lines before the first header
+        std::string name;   // empty for lines before the first header
+        std::string header; // the header line as read; empty for new sections
         std::vector<Line> lines;
     };
     Section *FindSection(std::string_view name);

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "shared/app_data.h"
 #include "shared/common_state.h"
+#include "shared/doc_cache.h"
+#include "shared/enum_stuff.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +17,7 @@ struct TimerState {
 
     const Clock *clock;
     CommonState common;
+    DocCache cache; // AllDocsArray and the current entry and user
 
     // Session and task state shared by the tick, the records and the state changes.
     bool SessionActive = false;
@@ -33,6 +37,18 @@ struct TimerState {
     bool TimeChangeAdjusted = false;
     uint32_t IniChecksum = 0;
     DateTime TickTime = 0;
+
+    // Running applications and the application in front.
+    TRunningApps RunningApps;
+    TProcessList RunningProcesses; // the process list of the last scan
+    int MonitorIndex = -1;         // index of the application in front in MonitorApps, -1 when none
+    int IgnoreIndex = -1;          // the same in IgnoreApps
+    bool CurrentAppMonitored = false;
+    int RunningAppCount = 0;                      // entries in both arrays after the last change
+    int RunningAppCountMark = 0;                  // the count after the last addition
+    uint32_t ThisProcessId = 0, ThisThreadId = 0; // process and thread of the window in front
+    std::string ThisAppName;
+    WindowId ThisParentWnd = 0; // the window in front as last seen
 
     // Prompt geometry, kept for the prompt windows.
     int PromptX = 0, PromptY = 0, PromptHeight = 0;

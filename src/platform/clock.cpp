@@ -1,0 +1,13 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace wd {
+
+DateTime SystemClock::Now() const {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return DateTimeFromUnix(ts.tv_sec, static_cast<int>(ts.tv_nsec / 1000000));
+}
+
+} // namespace wd

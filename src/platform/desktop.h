@@ -1,0 +1,69 @@
+// The desktop as the timer sees it: windows with titles, owners, children and processes, the
+// window in front, idle time and mouse buttons. X11 implementation in x11_desktop.h, scripted
+// fake in fake_desktop.h. Thread ids are process ids on this platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wd {
+
+// An X11 window id; 0 means no window.
+using WindowId = uint64_t;
+
+enum class WindowKind {
+    Normal,  // an ordinary application or dialog window
+    Tool,    // utility, tool bar, menu, splash, or a window that asks for no task-bar button
+    Desktop, // the desktop background
+    Dock,    // a panel or task bar
+};
+
+struct WindowRect {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// Mouse buttons held at the moment of the query.
+struct MouseButtons {
+    bool Left = false, Middle = false, Right = false;
+    bool Any() const { return Left || Middle || Right; }
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // The active window, else the top-level window holding the input focus; 0 when none.
+    virtual WindowId ForegroundWindow() = 0;
+    // Managed top-level windows in stacking-list order (the window manager's client list).
+    virtual std::vector<WindowId> TopLevelWindows() = 0;
+    // Direct child windows in stacking order, bottom first.
+    virtual std::vector<WindowId> Children(WindowId w) = 0;
+    // For a child window its parent window; for a top-level window its owner (as a dialog's
+    // parent is its owner); 0 for an unowned top-level window.
+    virtual WindowId Parent(WindowId w) = 0;
+    // The owner of a top-level window (transient-for); 0 when none.
+    virtual WindowId Owner(WindowId w) = 0;
+    // The title; empty when the window has none or is gone.
+    virtual std::string WindowText(WindowId w) = 0;
+    virtual std::string ClassName(WindowId w) = 0;
+    // The local process showing the window; 0 when unknown, gone or on another host.
+    virtual uint32_t WindowProcessId(WindowId w) = 0;
+    virtual WindowKind Kind(WindowId w) = 0;
+    virtual bool IsVisible(WindowId w) = 0;
+    virtual bool IsEnabled(WindowId w) = 0;
+    virtual WindowRect Rect(WindowId w) = 0;
+    // A top-level window whose title equals title ignoring ASCII case exists.
+    virtual bool TopLevelWindowWithTitleExists(std::string_view title) = 0;
+    // Milliseconds since the last keyboard or mouse input.
+    virtual uint64_t IdleMilliseconds() = 0;
+    virtual MouseButtons ButtonsDown() = 0;
+};
+
+// Desktop and dock windows are the "desktop or task bar" of the timer's rules.
+inline bool IsDesktopOrDock(WindowKind kind) {
+    return kind == WindowKind::Desktop || kind == WindowKind::Dock;
+}
+
+} // namespace wd

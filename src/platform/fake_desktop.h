@@ -1,0 +1,88 @@
+// Scripted desktop and process list for tests: a forest of windows with handles, pids, titles,
+// classes, owners, children and kinds, the window in front, idle time and mouse buttons.
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/process_source.h"
+
+#include <map>
+
+namespace wd {
+
+struct FakeWindow {
+    WindowId Wnd = 0;
+    WindowId ParentWnd = 0; // 0 for a top-level window
+    WindowId OwnerWnd = 0;
+    uint32_t Pid = 0;
+    std::string Title;
+    std::string Class;
+    WindowKind Kind = WindowKind::Normal;
+    bool Visible = true;
+    bool Enabled = true;
+    WindowRect Rect;
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    // Adds a top-level window of process pid and returns its handle (handles count up from 0x100).
+    WindowId AddWindow(uint32_t pid, std::string title, std::string cls = "",
+                       WindowKind kind = WindowKind::Normal);
+    // Adds a child window of parent (same process) and returns its handle.
+    WindowId AddChild(WindowId parent, std::string title, std::string cls = "");
+    // Adds a top-level window owned by owner (a dialog), same process.
+    WindowId AddOwned(WindowId owner, std::string title, std::string cls = "");
+    // Removes the window and its descendants.
+    void RemoveWindow(WindowId w);
+    // Removes every window of the process.
+    void RemoveProcessWindows(uint32_t pid);
+    FakeWindow &Window(WindowId w) { return windows_.at(w); }
+    void SetTitle(WindowId w, std::string title) { windows_.at(w).Title = std::move(title); }
+
+    void SetForeground(WindowId w) { foreground_ = w; }
+    void SetIdleMilliseconds(uint64_t ms) { idleMs_ = ms; }
+    void SetButtons(MouseButtons b) { buttons_ = b; }
+
+    WindowId ForegroundWindow() override { return foreground_; }
+    std::vector<WindowId> TopLevelWindows() override;
+    std::vector<WindowId> Children(WindowId w) override;
+    WindowId Parent(WindowId w) override;
+    WindowId Owner(WindowId w) override;
+    std::string WindowText(WindowId w) override;
+    std::string ClassName(WindowId w) override;
+    uint32_t WindowProcessId(WindowId w) override;
+    WindowKind Kind(WindowId w) override;
+    bool IsVisible(WindowId w) override;
+    bool IsEnabled(WindowId w) override;
+    WindowRect Rect(WindowId w) override;
+    bool TopLevelWindowWithTitleExists(std::string_view title) override;
+    uint64_t IdleMilliseconds() override { return idleMs_; }
+    MouseButtons ButtonsDown() override { return buttons_; }
+
+private:
+    const FakeWindow *Find(WindowId w) const;
+    WindowId Add(FakeWindow w);
+    WindowId AddRelative(WindowId parent, WindowId owner, std::string title, std::string cls);
+
+    std::map<WindowId, FakeWindow> windows_; // handles grow, so map order is creation order
+    WindowId next_ = 0x100;
+    WindowId foreground_ = 0;
+    uint64_t idleMs_ = 0;
+    MouseButtons buttons_;
+};
+
+class FakeProcessSource final : public ProcessSource {
+public:
+    explicit FakeProcessSource(uint32_t ownPid = 1) : ownPid_(ownPid) {}
+    void Add(uint32_t pid, std::string programId) { processes_[pid] = std::move(programId); }
+    void Remove(uint32_t pid) { processes_.erase(pid); }
+
+    std::vector<ProcessInfo> Processes() override;
+    std::string ProgramIdOf(uint32_t pid) override;
+    uint32_t OwnProcessId() override { return ownPid_; }
+
+private:
+    std::map<uint32_t, std::string> processes_;
+    uint32_t ownPid_;
+};
+
+} // namespace wd

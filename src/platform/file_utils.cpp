@@ -1,0 +1,297 @@
+#include "platform/file_utils.h"
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace wd {
+
+namespace {
+
+// Opens a regular file for reading; FIFOs and devices are refused before and after the open.
+int OpenRegularForRead(const std::string &path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The process umask, read without changing it.
+mode_t CurrentUmask() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+// Two-second steps, as the design's file dates have.
+DateTime DosRounded(std::time_t seconds) {
+    DateTime dt = DateTimeFromUnix(seconds);
+    int h, m, s, ms;
+    DecodeTime(dt, h, m, s, ms);
+    return std::trunc(dt) + EncodeTime(h, m, s - s % 2, 0);
+}
+
+} // namespace
+
+bool TestMyFileExists(const std::string &path) {
+    if (path.empty() || path.find('/') == std::string::npos)
+        return false;
+    int fd = OpenRegularForRead(path);
+    if (fd < 0)
+        return false;
+    char scratch[2];
+    ssize_t n = read(fd, scratch, sizeof scratch);
+    close(fd);
+    return n >= 0;
+}
+
+bool IsRegularFile(const std::string &path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string &path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectoryPath(const std::string &path) {
+    std::string p = path;
+    if (!p.empty() && p.back() == '/')
+        p.pop_back();
+    if (p.empty() || IsDirectory(p))
+        return true;
+    std::string parent = ExtractFileDir(p);
+    if (parent == p)
+        return true;
+    if (!parent.empty() && !ForceDirectoryPath(parent))
+        return false;
+    return mkdir(p.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(p));
+}
+
+bool IsFileReadOnly(const std::string &path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+bool ClearReadOnly(const std::string &path) {
+    if (!IsFileReadOnly(path))
+        return true;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
+    return !IsFileReadOnly(path);
+}
+
+DateTime GetFileModifiedDate(const std::string &path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return 0;
+    return DosRounded(st.st_mtim.tv_sec);
+}
+
+bool SetFileModifiedDate(const std::string &path, DateTime dt) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::time_t t = UnixFromDateTime(dt);
+    t -= t % 2;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = t;
+    times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+DateTime GetFileCreationDate(const std::string &) { return 0; }
+
+uint32_t GetCheckSum(const std::string &path) {
+    Fd fd(OpenRegularForRead(path));
+    if (fd.get() < 0)
+        return 0;
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0)
+        return 0;
+    long long n = st.st_size / 4;
+    long long start = n / 2;
+    long long count = std::min<long long>(n - start - 1, 500);
+    if (count <= 0)
+        return 0;
+    unsigned char buf[2000];
+    size_t want = static_cast<size_t>(count) * 4;
+    size_t got = 0;
+    while (got < want) {
+        ssize_t r = pread(fd.get(), buf + got, want - got, static_cast<off_t>(start * 4 + static_cast<long long>(got)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return 0;
+        got += static_cast<size_t>(r);
+    }
+    uint32_t sum = 0;
+    for (size_t i = 0; i < want; i += 4)
+        sum += static_cast<uint32_t>(buf[i]) | static_cast<uint32_t>(buf[i + 1]) << 8 |
+               static_cast<uint32_t>(buf[i + 2]) << 16 | static_cast<uint32_t>(buf[i + 3]) << 24;
+    return sum;
+}
+
+std::vector<std::string> FindFilesByMask(const std::string &folder, const std::string &text) {
+    std::vector<std::string> found;
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return found;
+    std::string prefix = folder.empty() ? std::string() : IncludeTrailingSlash(folder);
+    while (dirent *e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || FindText(name, text) == std::string::npos)
+            continue;
+        std::string full = prefix + name;
+        if (IsRegularFile(full))
+            found.push_back(full);
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end(),
+              [](const std::string &a, const std::string &b) { return CompareText(a, b) < 0; });
+    return found;
+}
+
+std::string GetExactCasePath(const std::string &path) {
+    if (path.empty())
+        return path;
+    std::vector<std::string> parts = SplitFields(path, '/');
+    std::string built;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string &part = parts[i];
+        if (i > 0)
+            built += '/';
+        if (part.empty() || part == "." || part == "..") {
+            built += part;
+            continue;
+        }
+        std::string folder = built.empty() ? std::string(".") : built;
+        struct stat st {};
+        if (lstat((built + part).c_str(), &st) == 0) {
+            built += part;
+            continue;
+        }
+        DIR *dir = opendir(folder.c_str());
+        if (!dir)
+            return path;
+        std::string match;
+        while (dirent *e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (SameText(name, part) && (match.empty() || name < match))
+                match = name;
+        }
+        closedir(dir);
+        if (match.empty())
+            return path;
+        built += match;
+    }
+    return built;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string &path) {
+    Fd fd(OpenRegularForRead(path));
+    if (fd.get() < 0)
+        return std::nullopt;
+    std::string content;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        content.append(buf, static_cast<size_t>(n));
+    }
+    return content;
+}
+
+bool WriteFileAtomic(const std::string &path, const std::string &content) {
+    if (path.empty())
+        return false;
+    std::string folder = ExtractFileDir(path);
+    if (folder.empty())
+        folder = ".";
+    std::string tmpl = JoinPath(folder, "." + ExtractFileName(path) + ".XXXXXX");
+    Fd fd(mkostemp(tmpl.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    // Keep the mode of the file being replaced; a new file gets 0644 less the umask.
+    struct stat st {};
+    mode_t mode = (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
+                                                                           : (0644 & ~CurrentUmask());
+    bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
+              fsync(fd.get()) == 0;
+    ok = close(fd.release()) == 0 && ok;
+    if (!ok || rename(tmpl.c_str(), path.c_str()) != 0) {
+        unlink(tmpl.c_str());
+        return false;
+    }
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+} // namespace wd

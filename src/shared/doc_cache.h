@@ -1,0 +1,109 @@
+// The document cache both programs keep (AllDocsArray and its current entry and user), and the
+// text forms of one user's day: day serial, day fraction, span text and day line.
+#pragma once
+
+#include "platform/datetime.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wd {
+
+using WindowHandle = unsigned long; // an X11 window id; 0 = none
+
+inline constexpr std::string_view kUnnamedDocument = "Unnamed Document";
+
+// One tracked document or window. Paths and titles keep their case; they compare ignoring case.
+struct TDocData {
+    WindowHandle ParentWnd = 0;
+    WindowHandle ChildWnd = 0;
+    uint32_t DocLastChecksum = 0;
+    DateTime ModifiedDate = 0;
+    bool ParentIsOpen = false;
+    bool ChildIsOpen = false;
+    uint32_t ProcessId = 0;
+    uint32_t ThreadId = 0;
+    std::string FullPath;
+    std::string Folder;   // with trailing '/'
+    std::string FileName;
+    std::string ParentTitle;
+    std::string ChildTitle;
+};
+
+// One user's time in one document.
+struct TUserData {
+    std::string Name;
+    std::string TodaySpans; // timer only: today's day line text, its last span open at now
+    int32_t EditSeconds = 0;
+    int32_t ElapsedSeconds = 0;
+};
+
+// Element of AllDocsArray. Entries built by the store reader hold an empty user and an empty
+// day line at index 0; readers skip them.
+struct TDocAndUsers {
+    std::string LastUser;
+    std::string DwgVersion;
+    int32_t EditSeconds = 0; // sums over the users
+    int32_t ElapsedSeconds = 0;
+    TDocData Doc;
+    std::vector<TUserData> Users;
+    std::vector<std::string> DayLines; // the stored "03?" lines
+};
+
+// The working copy of the document whose store is being read.
+struct TDocXData {
+    TDocData Doc;
+    std::vector<TUserData> Users;
+};
+
+// The cache and its current entry and user; one per program state object.
+struct DocCache {
+    std::vector<TDocAndUsers> AllDocsArray;
+    int CurrentDocIndex = -1;
+    int CurrentUserIndex = -1;
+    TDocData CurrentDoc;
+    TUserData CurrentUserData;
+    TDocXData DocXData;
+    // The timer's working totals of the current user and document, and today's spans.
+    int32_t CurrentUserEditSeconds = 0;
+    int32_t CurrentUserElapsedSeconds = 0;
+    int32_t CurrentDocEditSeconds = 0;
+    int32_t CurrentDocElapsedSeconds = 0;
+    std::string CurrentTodaySpans;
+    // Set by the viewer's own purge commands; makes every purge switch true.
+    bool ForcePurge = false;
+    // The last ReadProps found data to purge.
+    bool PurgeApplied = false;
+};
+
+// Day serial of now + an open span from now to now, "1.0000" written ".9999".
+std::string NewIntervalText(DateTime now);
+// Folder (with '/'), file name and full path of path, case kept.
+void SetDocPathFields(std::string_view path, TDocData &doc);
+// Name and the two numbers of a totals line; both numbers 0 (and false) when either is not an
+// integer.
+bool ReadUserTotals(std::string_view line, TUserData &user);
+// Name and the two numbers of prefix + "02?" + name + "=" + edit + "|" + elapsed + "***"; both
+// numbers 0 when either is not an integer. The current user's numbers also go to the cache's
+// working totals. False when the numbers could not be read.
+bool ParseUserTotalsLine(std::string_view line, TUserData &user, DocCache &cache, std::string_view currentUser);
+// Stores doc with its users and day lines: into the entry with the same path and titles, else a
+// new one. Index of the entry, or -1 when doc has no folder or file name.
+int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserData> &users,
+                  const std::vector<std::string> &dayLines);
+// Index of the user in DocXData.Users by name (ignoring case); appended when missing.
+int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view currentUser);
+// Drops an entry; the last entry takes its place.
+void RemoveDocEntry(DocCache &cache, int index);
+// First entry whose FullPath equals path ignoring case (becomes current), or -1.
+int FindDocNameInArray(DocCache &cache, std::string_view path);
+// First user of the entry with the name (ignoring case; becomes current), or -1.
+int FindUserInDoc(DocCache &cache, int entryIndex, std::string_view name);
+// Joins spans within latency seconds, drops empty and short spans (never the last two).
+std::string NormalizeDayLine(std::string_view line, int latency);
+// Sum of (end - start) over the spans after the first "=", in days.
+double SumDaySpans(std::string_view line);
+
+} // namespace wd

@@ -1,0 +1,250 @@
+#include "timer/running_apps.h"
+
+#include "platform/text.h"
+#include "shared/enum_stuff.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
+namespace wd {
+
+namespace {
+
+void UpdateCounts(TimerState &state, bool added) {
+    const TRunningApps &apps = state.RunningApps;
+    state.RunningAppCount = static_cast<int>(apps.MonitorApps.size() + apps.IgnoreApps.size());
+    if (added)
+        state.RunningAppCountMark = state.RunningAppCount;
+}
+
+bool ProcessShowsWindow(Desktop &desktop, const TAppData &app) {
+    TWindowList windows;
+    GetWindowList(desktop, app.ProcessId, app.ThreadId, false, windows);
+    return !windows.empty();
+}
+
+// Appends app unless its process is already there; shows tells whether the process shows a
+// window, asked only when needed (the scan already knows).
+bool AddApp(TimerState &state, AppArray selector, const TAppData &app, const std::function<bool()> &shows) {
+    if (FindRunningApp(state, selector, app.ProcessId) >= 0) {
+        UpdateCounts(state, true);
+        return false;
+    }
+    if (!shows()) {
+        // A monitored process without a window is not counted; an ignored one still recounts.
+        if (selector == AppArray::Ignore)
+            UpdateCounts(state, true);
+        return false;
+    }
+    state.RunningApps.Apps(selector).push_back(app);
+    UpdateCounts(state, true);
+    return true;
+}
+
+// Removes the entry of the process searched from the end, the last entry taking its place.
+void RemoveFrom(TimerState &state, RunningAppsEnv &env, AppArray selector, uint32_t processId) {
+    std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
+    for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {
+        if (apps[static_cast<size_t>(i)].ProcessId != processId)
+            continue;
+        std::string name = apps[static_cast<size_t>(i)].ExeName;
+        env.analytics.WriteAppAnalytics(state, name, selector, i);
+        (selector == AppArray::Monitor ? state.MonitorIndex : state.IgnoreIndex) = -1;
+        apps[static_cast<size_t>(i)] = apps.back();
+        apps.pop_back();
+        return;
+    }
+}
+
+// Several processes of one program share one pair of counters: the largest of each.
+void ShareCounters(std::vector<TAppData> &apps, const std::string &name) {
+    int32_t weight = 0, ticks = 0;
+    bool any = false;
+    for (const TAppData &a : apps) {
+        if (!SameText(a.ExeName, name))
+            continue;
+        weight = any ? std::max(weight, a.InputWeight) : a.InputWeight;
+        ticks = any ? std::max(ticks, a.ActiveTicks) : a.ActiveTicks;
+        any = true;
+    }
+    for (TAppData &a : apps)
+        if (SameText(a.ExeName, name)) {
+            a.InputWeight = weight;
+            a.ActiveTicks = ticks;
+        }
+}
+
+bool IsOwnToolName(std::string_view name) {
+    for (std::string_view tool : kUntrackedProgramIds)
+        if (SameText(name, tool))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void AddDefaultApplications(StringList &applicationList) {
+    applicationList.SetSorted(true);
+    applicationList.Add(std::string(kTimerProgramId) + "=0");
+    for (std::string_view tool : kOwnToolProgramIds)
+        applicationList.Add(std::string(tool) + "=0");
+}
+
+bool IsListedApplication(const StringList &applicationList, std::string_view exeName) {
+    if (exeName.empty())
+        return false;
+    for (const std::string &line : applicationList.Lines()) {
+        std::string_view name = line;
+        if (size_t eq = name.find('='); eq != std::string_view::npos)
+            name = name.substr(0, eq);
+        if (SameText(Trim(name), exeName))
+            return true;
+    }
+    return false;
+}
+
+int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId) {
+    if (selector == AppArray::Ignore)
+        state.IgnoreIndex = -1;
+    const std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
+    for (size_t i = 0; i < apps.size(); ++i) {
+        if (apps[i].ProcessId != processId)
+            continue;
+        state.ThisAppName = apps[i].ExeName;
+        (selector == AppArray::Monitor ? state.MonitorIndex : state.IgnoreIndex) = static_cast<int>(i);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool AddRunningApp(TimerState &state, RunningAppsEnv &env, AppArray selector, const TAppData &app) {
+    return AddApp(state, selector, app, [&] { return ProcessShowsWindow(env.desktop, app); });
+}
+
+void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId) {
+    TProcessList &procs = state.RunningProcesses;
+    for (size_t i = 0; i < procs.size(); ++i)
+        if (procs[i].ProcessId == processId) {
+            procs[i] = std::move(procs.back());
+            procs.pop_back();
+            break;
+        }
+    RemoveFrom(state, env, AppArray::Monitor, processId);
+    RemoveFrom(state, env, AppArray::Ignore, processId);
+    UpdateCounts(state, false);
+}
+
+void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
+    TRunningApps &apps = state.RunningApps;
+    apps.OwnProcessId = env.processes.OwnProcessId();
+    GetProcessList(env.processes, env.desktop, true, false, state.RunningProcesses);
+
+    // One listing of the application windows serves every process.
+    TWindowList appWindows;
+    GetWindowList(env.desktop, 0, 0, true, appWindows);
+    std::unordered_map<uint32_t, int> appWindowCount;
+    for (const TWindowEntry &w : appWindows)
+        ++appWindowCount[w.ProcessId];
+
+    const TProcessList &procs = state.RunningProcesses;
+    for (size_t k = procs.size(); k-- > 0;) {
+        const TProcessEntry &p = procs[k];
+        if (!EndsWithText(p.ExeName, ".exe") || p.Threads.empty())
+            continue;
+        auto setCurrent = [&] {
+            apps.Current.ExeName = p.ExeName;
+            apps.Current.ProcessId = p.ProcessId;
+            apps.Current.ThreadId = p.Threads.front().ThreadId;
+        };
+        if (p.ProcessId == apps.OwnProcessId) {
+            // The timer is monitored while it runs, although it shows no window.
+            setCurrent();
+            AddApp(state, AppArray::Monitor, apps.Current, [] { return true; });
+            continue;
+        }
+        if (appWindowCount.count(p.ProcessId) == 0 ||
+            FindText(p.ExeName, "wendrakesetup") != std::string::npos)
+            continue;
+        setCurrent();
+        bool listed = IsListedApplication(state.common.ApplicationList, p.ExeName);
+        AddApp(state, listed ? AppArray::Monitor : AppArray::Ignore, apps.Current, [] { return true; });
+    }
+    env.analytics.LoadAppAnalytics(state, "AllApps");
+}
+
+bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now) {
+    TRunningApps &apps = state.RunningApps;
+    apps.OwnProcessId = env.processes.OwnProcessId();
+    bool result = true;
+    WindowId fg = env.desktop.ForegroundWindow();
+    state.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
+    state.ThisThreadId = state.ThisProcessId;
+
+    if (FindRunningApp(state, AppArray::Monitor, state.ThisProcessId) >= 0) {
+        // found among the monitored applications
+    } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0) {
+        result = false;
+    } else {
+        state.ThisAppName = GetWindowExeName(env.desktop, env.processes, fg);
+        if (fg != 0 && IsDesktopOrDock(env.desktop.Kind(fg))) {
+            // The desktop or a task bar in front: no application, looked at again next second.
+            result = false;
+        } else if (!state.ThisAppName.empty() && FindText(state.ThisAppName, ".exe") != std::string::npos) {
+            apps.Current = TAppData{state.ThisAppName, fg, state.ThisProcessId, state.ThisThreadId, 0, 0};
+            if (IsListedApplication(state.common.ApplicationList, state.ThisAppName)) {
+                AddRunningApp(state, env, AppArray::Monitor, apps.Current);
+            } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0 ||
+                       AddRunningApp(state, env, AppArray::Ignore, apps.Current)) {
+                result = false;
+            }
+            env.analytics.LoadAppAnalytics(state, state.ThisAppName);
+        }
+    }
+
+    ShareCounters(apps.MonitorApps, state.ThisAppName);
+    ShareCounters(apps.IgnoreApps, state.ThisAppName);
+    if (OnlyTimerRunning(state)) {
+        result = false;
+        state.SessionActive = false;
+        state.SessionStart = now;
+    } else {
+        state.SessionActive = true;
+    }
+    state.CurrentAppMonitored = result;
+    return result;
+}
+
+bool IsOwnToolApp(TimerState &state, Desktop &desktop) {
+    bool own = IsOwnToolName(state.ThisAppName) ||
+               (state.ThisProcessId != 0 && state.ThisProcessId == state.RunningApps.OwnProcessId);
+    if (own)
+        state.ThisParentWnd = desktop.ForegroundWindow();
+    return own;
+}
+
+void ClearRunningApps(TimerState &state) {
+    state.RunningApps.MonitorApps.clear();
+    state.RunningApps.IgnoreApps.clear();
+    state.MonitorIndex = -1;
+    state.IgnoreIndex = -1;
+    state.RunningAppCount = 0;
+    state.RunningAppCountMark = 0;
+}
+
+int OtherMonitoredAppCount(const TimerState &state) {
+    return static_cast<int>(std::count_if(state.RunningApps.MonitorApps.begin(),
+                                          state.RunningApps.MonitorApps.end(),
+                                          [&](const TAppData &a) { return !IsTimerEntry(state, a); }));
+}
+
+TAppData *ForegroundAppEntry(TimerState &state) {
+    AppArray selector = state.CurrentAppMonitored ? AppArray::Monitor : AppArray::Ignore;
+    int index = state.CurrentAppMonitored ? state.MonitorIndex : state.IgnoreIndex;
+    std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
+    if (index < 0 || static_cast<size_t>(index) >= apps.size())
+        return nullptr;
+    return &apps[static_cast<size_t>(index)];
+}
+
+} // namespace wd

@@ -1,0 +1,86 @@
+// The running applications: which process is in front, whether it is a monitored application,
+// and the two arrays of processes met so far (state in TimerState).
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/process_source.h"
+#include "platform/string_list.h"
+#include "timer/timer_state.h"
+
+#include <string>
+#include <string_view>
+
+namespace wd {
+
+// The weekly application counters that the running applications load and save.
+class AppAnalyticsStore {
+public:
+    virtual ~AppAnalyticsStore() = default;
+    // Sets the counters of the entries of exeName, or of every entry for "AllApps", from this week's line.
+    virtual void LoadAppAnalytics(TimerState &state, const std::string &exeName) = 0;
+    // Stores the counters of entry index of the selected array in this week's line.
+    virtual void WriteAppAnalytics(TimerState &state, const std::string &exeName, AppArray selector,
+                                   int index) = 0;
+};
+
+// Keeps the counters in memory only.
+class NoAppAnalytics final : public AppAnalyticsStore {
+public:
+    void LoadAppAnalytics(TimerState &, const std::string &) override {}
+    void WriteAppAnalytics(TimerState &, const std::string &, AppArray, int) override {}
+};
+
+// What the running-application logic talks to.
+struct RunningAppsEnv {
+    Desktop &desktop;
+    ProcessSource &processes;
+    AppAnalyticsStore &analytics;
+};
+
+// Our own programs' ids: the timer, then the maker's other tools. All are monitored ("=0") but
+// never document-tracked.
+inline constexpr std::string_view kTimerProgramId = "wendrake.exe";
+inline constexpr std::string_view kOwnToolProgramIds[] = {"wendrakeview.exe", "ostrabatch.exe",
+                                                          "ostrascript.exe", "ostrapublish.exe"};
+// The programs whose windows never carry a tracked document: the timer and three of the tools.
+inline constexpr std::string_view kUntrackedProgramIds[] = {"wendrake.exe", "wendrakeview.exe",
+                                                            "ostrabatch.exe", "ostrascript.exe"};
+
+// Makes the list sorted with duplicates ignored and adds the fixed "=0" lines of our own programs.
+void AddDefaultApplications(StringList &applicationList);
+// True when a line of the list names exactly this program (ignoring case), as "name=value" or "name".
+bool IsListedApplication(const StringList &applicationList, std::string_view exeName);
+
+// Index of the process in the selected array, or -1. A hit sets ThisAppName and the array's index;
+// a search of Ignore resets IgnoreIndex first, a failed search of Monitor leaves MonitorIndex.
+int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId);
+// Appends app when its process is not in the array yet and shows a window; true when appended.
+bool AddRunningApp(TimerState &state, RunningAppsEnv &env, AppArray selector, const TAppData &app);
+// Drops the process from the process list and from both arrays, saving the counters of what it drops.
+void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId);
+// Classifies every running process with an application window (at start and after a settings change).
+void ScanRunningApps(TimerState &state, RunningAppsEnv &env);
+// Identifies the process in front; true when it is monitored and a session is running. Sets
+// SessionActive, and moves SessionStart to now while no monitored application other than the timer runs.
+bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now);
+// True when the application in front is one of our own programs (then ThisParentWnd becomes the
+// window in front): no document is tracked for it.
+bool IsOwnToolApp(TimerState &state, Desktop &desktop);
+
+// Empties both arrays and resets the indexes and counts.
+void ClearRunningApps(TimerState &state);
+// Monitored applications other than the timer's own process.
+int OtherMonitoredAppCount(const TimerState &state);
+// No monitored application other than the timer's own process is running.
+inline bool OnlyTimerRunning(const TimerState &state) {
+    return OtherMonitoredAppCount(state) == 0;
+}
+// The timer's own entry (recognised by its process id).
+inline bool IsTimerEntry(const TimerState &state, const TAppData &app) {
+    return app.ProcessId != 0 && app.ProcessId == state.RunningApps.OwnProcessId;
+}
+// The entry the input counters of the application in front go to (MonitorIndex while
+// CurrentAppMonitored, else IgnoreIndex); nullptr when that index points nowhere.
+TAppData *ForegroundAppEntry(TimerState &state);
+
+} // namespace wd
