@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -26,14 +28,15 @@ void EnsureApp() {
 // Runs the loop until the first instance has taken what arrived (or a second has passed).
 std::vector<QByteArray> Received(SingleInstance &first, const std::function<void()> &send) {
     std::vector<QByteArray> got;
-    QObject::connect(&first, &SingleInstance::ParamsReceived, &first,
-                     [&got](const QByteArray &text) { got.push_back(text); });
+    auto connection = QObject::connect(&first, &SingleInstance::ParamsReceived, &first,
+                                       [&got](const QByteArray &text) { got.push_back(text); });
     send();
     QElapsedTimer waited;
     waited.start();
     while (got.empty() && waited.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     QCoreApplication::processEvents();
+    QObject::disconnect(connection);
     return got;
 }
 

@@ -44,7 +44,10 @@ TEST(StartupTest, ExactPlusEFirstLogsFromTheStart) {
     h.process.RunMainBlock({"+e"}, {}, false);
     std::string log = h.LogText();
     EXPECT_NE(log.find("Initialize  " + std::string(91, '~') + "\r\n"), std::string::npos);
-    EXPECT_EQ(log.find("Initialize"), log.find("\r\n") + 2) << "an empty line comes first";
+    // The first line is the time stamp alone: "mm/dd hh:nn:ss.zzz", two spaces.
+    ASSERT_GT(log.size(), 22u);
+    EXPECT_EQ(log.substr(18, 4), "  \r\n");
+    EXPECT_EQ(log.find("Initialize"), 22u + 20u);
 }
 
 TEST(StartupTest, UpperCasePlusETurnsTheLogOnOnlyLater) {
@@ -70,7 +73,7 @@ TEST(StartupTest, ParametersAreProcessedOnceAfterTheWindows) {
 TEST(StartupTest, QuitWordAtStartSavesAndEnds) {
     TimerHarness h;
     h.process.RunMainBlock({"q"}, {}, false);
-    EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off"}));
+    EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off inhibited"}));
     EXPECT_EQ(h.quits, std::vector<int>{0});
 }
 
@@ -82,7 +85,7 @@ TEST(StartupTest, InstallRequestIsQueuedUntilTheLoopRuns) {
     EXPECT_TRUE(h.quits.empty());
     EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows"}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off"}));
+    EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off inhibited"}));
     EXPECT_EQ(h.quits, std::vector<int>{0});
 }
 
