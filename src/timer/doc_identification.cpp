@@ -129,7 +129,9 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             label = "I***";
         }
         DocCache &c = s.cache;
-        int found = FindDocNameInArray(c, result);
+        // The entry of this file in this window: one file in two windows has two entries.
+        int found = FindWindowDocEntry(s, result, s.ThisParentWnd, s.ThisChildWnd, s.ThisParentTitle,
+                                       s.ThisChildTitle);
         if (found >= 0) {
             result = c.AllDocsArray[static_cast<size_t>(found)].Doc.FullPath;
             label = "Loc " + label + "_2";

@@ -336,7 +336,7 @@ void DetectActiveDocument(TimerState &s) {
     SessionTick(s);
     s.LastTickTime = s.TickTime;
 
-    RunningAppsEnv env = s.RunningAppsEnvironment();
+    RunningAppsEnv env = RunningAppsEnvironment(s);
     if (!IdentifyForegroundApp(s, env, s.TickTime)) {
         s.ThisParentWnd = s.services.desktop->ForegroundWindow();
         c.CurrentDocIndex = -1;

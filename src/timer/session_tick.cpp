@@ -158,7 +158,7 @@ bool HasTreeView(TickWindows &windows, const TAppData &app) {
 
 // Steps 5 and 6: applications whose windows are gone.
 void RemoveEndedApps(TimerState &s, TickWindows &windows) {
-    RunningAppsEnv env = s.RunningAppsEnvironment();
+    RunningAppsEnv env = RunningAppsEnvironment(s);
     auto sweep = [&](AppArray which) {
         auto &apps = s.RunningApps.Apps(which);
         for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {

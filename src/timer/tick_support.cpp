@@ -5,6 +5,7 @@
 #include "platform/fs_check.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/time_store.h"
 #include "timer/doc_identification.h"
 #include "timer/timer_state.h"
 
@@ -16,6 +17,16 @@ std::string EntryKey(const TDocData &doc) { return doc.FullPath + '\n' + doc.Par
 
 std::string TodaySerialText(const TimerState &s) { return DaySerialText(DaySerial(s.TickTime)); }
 
+// Failed writes count once per tick, however often the tick tries.
+int CountWriteFailure(TimerState &s, const std::string &key) {
+    auto &failure = s.WriteFailures[key];
+    if (failure.second != s.TickTime) {
+        failure.first += 1;
+        failure.second = s.TickTime;
+    }
+    return failure.first;
+}
+
 void MakeCurrent(DocCache &c, int index) {
     c.CurrentDocIndex = index;
     c.CurrentDoc = c.AllDocsArray[static_cast<size_t>(index)].Doc;
@@ -23,6 +34,20 @@ void MakeCurrent(DocCache &c, int index) {
 }
 
 } // namespace
+
+RunningAppsEnv RunningAppsEnvironment(TimerState &s) {
+    static NoAppAnalytics noAnalytics; // stateless
+    AppAnalyticsStore &analytics = s.services.appAnalytics ? *s.services.appAnalytics : noAnalytics;
+    return RunningAppsEnv{*s.services.desktop, *s.services.processes, analytics};
+}
+
+bool ReadDocumentProps(TimerState &s, const std::string &path) {
+    return s.services.store && ReadProps(s.common, *s.services.store, s.cache, path);
+}
+
+bool WriteDocumentProps(TimerState &s, int index) {
+    return s.services.store && WriteProps(s.common, *s.services.store, s.common.Salts, s.cache, index);
+}
 
 void Log(TimerState &s, std::string_view text) { s.common.log.AppendLogLine(text); }
 
@@ -95,7 +120,11 @@ void AppendOpenSpan(TimerState &s) {
         text = NewIntervalText(s.TickTime);
     } else {
         std::string now = TickFractionText(s);
-        text = ReplaceAll("1.0000", ".9999", text + "(" + now + "-" + now + ")|");
+        const std::string open = "(" + now + "-" + now + ")|";
+        // A span from now to now that is already there (the store reader opens one) is enough.
+        if (!EndsWithText(text, open))
+            text += open;
+        text = ReplaceAll("1.0000", ".9999", text);
         text = NormalizeDayLine(text, s.common.settings.Latency);
     }
     user.TodaySpans = text;
@@ -183,7 +212,7 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     } else if (!CanKeepSidecarStreams(ExtractFileDir(doc.FullPath))) {
         Log(s, "  >>> Unwritable media <<<");
         result = DropResult::Unwritable;
-    } else if (++s.WriteFailures[key] < kWriteAttempts) {
+    } else if (CountWriteFailure(s, key) < kWriteAttempts) {
         return DropResult::Kept;
     } else {
         Log(s, "  >>> Time store not written after " + std::to_string(kWriteAttempts) +

@@ -4,6 +4,7 @@
 
 #include "platform/desktop.h"
 #include "shared/doc_cache.h"
+#include "timer/running_apps.h"
 
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace wd {
 struct TimerState;
 
 void Log(TimerState &state, std::string_view text);
+
+// The desktop, processes and application counters for the running-application routines.
+RunningAppsEnv RunningAppsEnvironment(TimerState &state);
 
 // The index points at an entry of AllDocsArray.
 bool ValidDocIndex(const TimerState &state, int index);

@@ -37,13 +37,15 @@ std::string NextTodaySpans(const TimerState &s, std::string spans) {
     if (spans.size() < 7 + 5)
         return NewIntervalText(now);
     const std::string nowText = DayFractionText(Frac(now));
-    if (dayChanged)
-        return spans.substr(0, spans.size() - 7) + ".9999)|";
+    const bool gap = hadTick && std::fabs(now - s.LastTickTime) * 86400.0 > kTickGapSeconds;
+    if (dayChanged) // the old day's span ends with that day, or at its last tick after a pause
+        return gap ? spans : spans.substr(0, spans.size() - 7) + ".9999)|";
     if (!StartsWithText(spans, DaySerialText(DaySerial(now))))
         return NewIntervalText(now); // the old day's line was retired; a new one starts
+    // Fractions have four decimals: a start rounded up may stand up to half a unit after now.
     const double start = OpenSpanStart(spans);
-    const bool gap = hadTick && (now - s.LastTickTime) * 86400.0 > kTickGapSeconds;
-    if (gap || start < 0 || Frac(now) + 1e-9 < start)
+    const bool backwards = start < 0 || Frac(now) < start - 0.00006;
+    if (gap || backwards)
         return spans + "(" + nowText + "-" + nowText + ")|";
     return spans.substr(0, spans.size() - 7) + nowText + ")|";
 }
@@ -56,15 +58,16 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
     const DateTime now = s.TickTime;
     if (s.TaskStart > 0)
         s.TaskElapsed = now - s.TaskStart;
-    if (docIndex == -1 || userIndex == -1)
-        return;
+    if (docIndex == -1)
+        return; // no document is current
     DocCache &c = s.cache;
     const Settings &set = s.common.settings;
     try {
         if (!ValidDocIndex(s, docIndex))
             throw std::out_of_range("document index");
         TDocAndUsers &entry = DocEntry(s, docIndex);
-        if (userIndex >= static_cast<int>(entry.Users.size()) ||
+        // A user index lost with a removal or left from another entry: the user is found again.
+        if (userIndex < 0 || userIndex >= static_cast<int>(entry.Users.size()) ||
             !SameText(entry.Users[static_cast<size_t>(userIndex)].Name, s.common.CurrentUser)) {
             userIndex = FindUserInDoc(c, docIndex, s.common.CurrentUser);
             if (userIndex < 0)

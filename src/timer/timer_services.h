@@ -7,7 +7,23 @@
 
 namespace wd {
 
+class AppAnalyticsStore;
+class Desktop;
 class DiagnosticLog;
+class ProcessSource;
+class StreamStore;
+class TimerPrompts;
+class RecentSources;
+
+// The desktop, the processes, the document stores and the timer's neighbours.
+struct TimerServices {
+    Desktop *desktop = nullptr;
+    ProcessSource *processes = nullptr;
+    StreamStore *store = nullptr;
+    AppAnalyticsStore *appAnalytics = nullptr; // none: the application counters stay in memory
+    TimerPrompts *prompts = nullptr;
+    RecentSources *recent = nullptr;
+};
 
 // The Task, Activity and Completion windows and the timer display.
 class TimerPrompts {
@@ -59,11 +75,16 @@ private:
     bool noted_ = false;
 };
 
-class UnbuiltRecentSources final : public RecentSources {
+// Of the recent-document sources only the timer's own list RecentDocsList is here, with the
+// first two rules of FindInRecentDocsList (an existing file is added to the list; a path the list
+// holds is found). The matched-window store, the Recent folder and the dialog histories are not
+// built yet: they find nothing and say so once in the log.
+class RecentListSources final : public RecentSources {
 public:
-    explicit UnbuiltRecentSources(DiagnosticLog &log) : log_(&log) {}
+    explicit RecentListSources(DiagnosticLog &log) : log_(&log) {}
     bool Find(TimerState &, const std::string &, const std::string &, std::string &found) override;
-    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &, std::string &found) override;
+    bool FindInRecentDocsList(TimerState &state, const std::string &name, const std::string &tag,
+                              std::string &found) override;
     std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override;
     void GetRegMru(TimerState &) override;
 
