@@ -249,6 +249,7 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
             if (ReadDocumentProps(s, path) && ValidDocIndex(s, c.CurrentDocIndex)) {
+                MarkTotalsAsRead(DocEntry(s, c.CurrentDocIndex));
                 SetWindowValues(s, c.CurrentDoc, parentWnd, childWnd, parentTitle, childTitle);
                 c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc = c.CurrentDoc;
                 if (FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {

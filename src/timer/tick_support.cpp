@@ -9,6 +9,10 @@
 #include "timer/doc_identification.h"
 #include "timer/timer_state.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace wd {
 
 namespace {
@@ -25,6 +29,58 @@ int CountWriteFailure(TimerState &s, const std::string &key) {
         failure.second = s.TickTime;
     }
     return failure.first;
+}
+
+// Span texts of one day line ("ddddd(.ssss-.eeee)|...") joined: overlapping spans become one.
+std::string UniteDaySpans(const std::string &a, const std::string &b) {
+    if (a.size() < 5 || b.size() < 5 || a.compare(0, 5, b, 0, 5) != 0)
+        return b;
+    std::vector<std::pair<std::string, std::string>> spans;
+    for (const std::string *text : {&a, &b})
+        for (size_t p = 5; p + 14 <= text->size(); p += 14)
+            if ((*text)[p] == '(' && (*text)[p + 6] == '-' && text->compare(p + 12, 2, ")|") == 0)
+                spans.emplace_back(text->substr(p + 1, 5), text->substr(p + 7, 5));
+    std::sort(spans.begin(), spans.end());
+    std::string out = b.substr(0, 5);
+    for (size_t i = 0; i < spans.size();) {
+        auto [start, end] = spans[i];
+        for (++i; i < spans.size() && spans[i].first <= end; ++i)
+            end = std::max(end, spans[i].second);
+        out += "(" + start + "-" + end + ")|";
+    }
+    return out;
+}
+
+// The store now holds the time that the written entry counted. Other entries of the same file
+// (its other windows) read the store before that: they take the written time over, so their
+// own later write keeps it.
+void ShareWrittenTime(TimerState &s, int written) {
+    const TDocAndUsers &from = s.cache.AllDocsArray.at(static_cast<size_t>(written));
+    if (SameText(from.Doc.FileName, kUnnamedDocument))
+        return;
+    for (int i = 0; i < static_cast<int>(s.cache.AllDocsArray.size()); ++i) {
+        TDocAndUsers &other = s.cache.AllDocsArray[static_cast<size_t>(i)];
+        if (i == written || !SameText(other.Doc.FullPath, from.Doc.FullPath))
+            continue;
+        for (const TUserData &u : from.Users) {
+            if (u.Name.empty())
+                continue;
+            const int32_t edit = u.EditSeconds - u.ReadEditSeconds;
+            const int32_t elapsed = u.ElapsedSeconds - u.ReadElapsedSeconds;
+            for (TUserData &o : other.Users) {
+                if (!SameText(o.Name, u.Name))
+                    continue;
+                o.EditSeconds += edit;
+                o.ElapsedSeconds += elapsed;
+                o.ReadEditSeconds += edit;
+                o.ReadElapsedSeconds += elapsed;
+                other.EditSeconds += edit;
+                other.ElapsedSeconds += elapsed;
+                if (!u.TodaySpans.empty())
+                    o.TodaySpans = o.TodaySpans.empty() ? u.TodaySpans : UniteDaySpans(u.TodaySpans, o.TodaySpans);
+            }
+        }
+    }
 }
 
 void MakeCurrent(DocCache &c, int index) {
@@ -46,7 +102,17 @@ bool ReadDocumentProps(TimerState &s, const std::string &path) {
 }
 
 bool WriteDocumentProps(TimerState &s, int index) {
-    return s.services.store && WriteProps(s.common, *s.services.store, s.common.Salts, s.cache, index);
+    if (!s.services.store || !WriteProps(s.common, *s.services.store, s.common.Salts, s.cache, index))
+        return false;
+    ShareWrittenTime(s, index);
+    return true;
+}
+
+void MarkTotalsAsRead(TDocAndUsers &entry) {
+    for (TUserData &u : entry.Users) {
+        u.ReadEditSeconds = u.EditSeconds;
+        u.ReadElapsedSeconds = u.ElapsedSeconds;
+    }
 }
 
 void Log(TimerState &s, std::string_view text) { s.common.log.AppendLogLine(text); }

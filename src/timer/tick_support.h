@@ -38,6 +38,9 @@ void AppendOpenSpan(TimerState &state);
 // A user's today text of an earlier day becomes a stored day line of the entry.
 void RetireStaleTodaySpans(TimerState &state, TDocAndUsers &entry);
 
+// The users' totals as the store holds them now (just read).
+void MarkTotalsAsRead(TDocAndUsers &entry);
+
 // The window values of the tick go into doc.
 void SetWindowValues(const TimerState &state, TDocData &doc, WindowId parentWnd, WindowId childWnd,
                      const std::string &parentTitle, const std::string &childTitle);
@@ -52,7 +55,8 @@ void AddCurrentUserToEntry(TimerState &state, int index);
 
 // ReadProps of the document into the cache; true when an entry was stored.
 bool ReadDocumentProps(TimerState &state, const std::string &path);
-// WriteProps of the entry; true when written (or nothing to write for a file-less entry).
+// WriteProps of the entry; true when written (or nothing to write for a file-less entry). The
+// entry's other windows on the same file then take over the time it counted.
 bool WriteDocumentProps(TimerState &state, int index);
 
 // How a write-and-drop ended.

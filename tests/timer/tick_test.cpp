@@ -109,6 +109,17 @@ TEST_F(TickTest, TwoWindowsOnOneFileGiveTwoEntries) {
     EXPECT_EQ(docs[1].Doc.ParentWnd, w2);
     EXPECT_EQ(docs[0].ElapsedSeconds, 4); // 2, the switch second, and 1 after coming back
     EXPECT_EQ(docs[1].ElapsedSeconds, 4); // 3 and the switch second back
+    // Each window writes when it closes; neither write loses the other window's time.
+    desk.RemoveWindow(w2);
+    Tick(); // the second goes to w1
+    EXPECT_EQ(Stored(plan).elapsed, 4);
+    desk.RemoveWindow(w1);
+    desk.SetForeground(0);
+    Tick();
+    EXPECT_TRUE(state.cache.AllDocsArray.empty());
+    UserTime stored = Stored(plan);
+    EXPECT_EQ(stored.elapsed, 10);
+    EXPECT_EQ(stored.spans.substr(stored.spans.find('=') + 1), "(.4167-.4168)|\n");
 }
 
 TEST_F(TickTest, AClosedWindowsDocumentIsWrittenAndDropped) {
