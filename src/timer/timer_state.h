@@ -35,7 +35,8 @@ struct PendingRecords {
     };
     std::vector<AppPair> AppPairs;
     bool Empty() const {
-        return Tasks.empty() && Activities.empty() && Sessions.empty() && UsageWeeks.empty() && AppPairs.empty();
+        return Tasks.empty() && Activities.empty() && Sessions.empty() && UsageWeeks.empty() &&
+               AppPairs.empty();
     }
 };
 
