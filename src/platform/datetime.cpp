@@ -48,7 +48,9 @@ void Split(DateTime dt, long long &days, long long &ms) {
 
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -88,11 +90,17 @@ int DayOfWeek(DateTime dt) {
     return static_cast<int>(((days - 1) % 7 + 7) % 7) + 1;
 }
 
-int DaySerial(DateTime dt) { return static_cast<int>(Trunc(dt)); }
+int DaySerial(DateTime dt) {
+    return static_cast<int>(Trunc(dt));
+}
 
-double Frac(double v) { return v - std::trunc(v); }
+double Frac(double v) {
+    return v - std::trunc(v);
+}
 
-long long Trunc(double v) { return static_cast<long long>(std::trunc(v)); }
+long long Trunc(double v) {
+    return static_cast<long long>(std::trunc(v));
+}
 
 long long Round(double v) {
     double r = std::round(v);

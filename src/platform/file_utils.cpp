@@ -158,7 +158,9 @@ bool SetFileModifiedDate(const std::string &path, DateTime dt) {
     return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-DateTime GetFileCreationDate(const std::string &) { return 0; }
+DateTime GetFileCreationDate(const std::string &) {
+    return 0;
+}
 
 uint32_t GetCheckSum(const std::string &path) {
     Fd fd(OpenRegularForRead(path));
@@ -176,7 +178,8 @@ uint32_t GetCheckSum(const std::string &path) {
     size_t want = static_cast<size_t>(count) * 4;
     size_t got = 0;
     while (got < want) {
-        ssize_t r = pread(fd.get(), buf + got, want - got, static_cast<off_t>(start * 4 + static_cast<long long>(got)));
+        ssize_t r = pread(fd.get(), buf + got, want - got,
+                          static_cast<off_t>(start * 4 + static_cast<long long>(got)));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -278,7 +281,7 @@ bool WriteFileAtomic(const std::string &path, const std::string &content) {
     // Keep the mode of the file being replaced; a new file gets 0644 less the umask.
     struct stat st {};
     mode_t mode = (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
-                                                                           : (0644 & ~CurrentUmask());
+                                                                        : (0644 & ~CurrentUmask());
     bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
               fsync(fd.get()) == 0;
     ok = close(fd.release()) == 0 && ok;

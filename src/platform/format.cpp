@@ -16,7 +16,9 @@ namespace {
 struct Decimal {
     std::string intDigits;  // without leading zeros ("" for zero)
     std::string fracDigits; // exactly `decimals` digits
-    bool IsZero() const { return intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos; }
+    bool IsZero() const {
+        return intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
+    }
 };
 
 Decimal RoundDecimal(double v, int decimals) {
@@ -92,7 +94,9 @@ std::vector<std::string> SplitSections(std::string_view pattern) {
     return sections;
 }
 
-bool IsNumberChar(char c) { return c == '0' || c == '#' || c == '.' || c == ','; }
+bool IsNumberChar(char c) {
+    return c == '0' || c == '#' || c == '.' || c == ',';
+}
 
 Section ParseSection(std::string_view s) {
     Section sec;
@@ -195,7 +199,8 @@ const char *const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char *const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 const char *const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char *const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char *const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
 std::string Pad(long long v, int width) {
     std::string s = std::to_string(v);
@@ -204,11 +209,14 @@ std::string Pad(long long v, int width) {
     return s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool HasAmPm(std::string_view pattern) {
     return FindText(pattern, "am/pm") != std::string_view::npos ||
-           FindText(pattern, "a/p") != std::string_view::npos || FindText(pattern, "ampm") != std::string_view::npos;
+           FindText(pattern, "a/p") != std::string_view::npos ||
+           FindText(pattern, "ampm") != std::string_view::npos;
 }
 
 // Leading unsigned number of s from pos; false when there is none.
@@ -356,11 +364,19 @@ std::string FormatDaysTime(long long seconds) {
            Pad(rest % 60, 2);
 }
 
-std::string ShortDateText(DateTime dt) { return FormatDateTime("m/d/yyyy", dt); }
-std::string ShortTimeText(DateTime dt) { return FormatDateTime("h:nn AM/PM", dt); }
-std::string LogStampText(DateTime dt) { return FormatDateTime("mm/dd hh:nn:ss.zzz", dt); }
+std::string ShortDateText(DateTime dt) {
+    return FormatDateTime("m/d/yyyy", dt);
+}
+std::string ShortTimeText(DateTime dt) {
+    return FormatDateTime("h:nn AM/PM", dt);
+}
+std::string LogStampText(DateTime dt) {
+    return FormatDateTime("mm/dd hh:nn:ss.zzz", dt);
+}
 
-std::string DaySerialText(int serial) { return FormatFloat("00000", serial); }
+std::string DaySerialText(int serial) {
+    return FormatFloat("00000", serial);
+}
 
 std::string DayFractionText(double fraction) {
     std::string s = FormatFloat(".0000", fraction);

@@ -11,6 +11,7 @@
 namespace wd {
 
 // Picture formats of the design ("0.00", ".0000", "#,##0", "00000", "0%" ...); halves round away from zero.
+// Sections "positive;negative;zero"; '%' is a literal (the value is not multiplied by 100).
 std::string FormatFloat(std::string_view pattern, double value);
 // Tokens: yyyy yy m mm mmm mmmm d dd ddd dddd h hh n nn s ss z zzz am/pm AM/PM ampm, "quoted" literals;
 // "/" and ":" are written as they stand.

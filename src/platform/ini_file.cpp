@@ -16,11 +16,15 @@ std::string Unquote(std::string v) {
     return v;
 }
 
-bool IsBlankLine(const std::string &raw) { return Trim(raw).empty(); }
+bool IsBlankLine(const std::string &raw) {
+    return Trim(raw).empty();
+}
 
 } // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) { Load(); }
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    Load();
+}
 
 bool IniFile::Load() {
     auto bytes = ReadFileBytes(path_);
@@ -32,7 +36,9 @@ bool IniFile::Load() {
     return true;
 }
 
-bool IniFile::Save() const { return WriteFileAtomic(path_, Text()); }
+bool IniFile::Save() const {
+    return WriteFileAtomic(path_, Text());
+}
 
 void IniFile::Parse(std::string_view text) {
     sections_.clear();
@@ -106,7 +112,9 @@ const IniFile::Line *IniFile::FindKey(std::string_view section, std::string_view
     return nullptr;
 }
 
-bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+bool IniFile::SectionExists(std::string_view section) const {
+    return FindSection(section) != nullptr;
+}
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
     return FindKey(section, key) != nullptr;
@@ -143,7 +151,8 @@ std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) co
             if (line.key.empty())
                 continue;
             // A repeated key reads as its first value, once.
-            if (std::any_of(seen.begin(), seen.end(), [&](const std::string &k) { return SameText(k, line.key); }))
+            if (std::any_of(seen.begin(), seen.end(),
+                            [&](const std::string &k) { return SameText(k, line.key); }))
                 continue;
             seen.push_back(line.key);
             out.push_back(line.key + "=" + Unquote(line.value));

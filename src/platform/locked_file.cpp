@@ -58,7 +58,9 @@ std::optional<FileLock> FileLock::Acquire(const std::string &path, std::chrono::
     return FileLock(fd);
 }
 
-FileLock::FileLock(FileLock &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+FileLock::FileLock(FileLock &&other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 FileLock &FileLock::operator=(FileLock &&other) noexcept {
     if (this != &other) {

@@ -106,7 +106,9 @@ std::string ProgramPath() {
     return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string ProgramFolder() { return ExtractFileDir(ProgramPath()); }
+std::string ProgramFolder() {
+    return ExtractFileDir(ProgramPath());
+}
 
 std::string HomeFolder() {
     const char *home = std::getenv("HOME");
@@ -164,7 +166,9 @@ std::string XdgRuntimeDir() {
     return dir;
 }
 
-std::string UserDataFolderPath() { return JoinPath(XdgDataHome(), "Ostra/Wendrake"); }
+std::string UserDataFolderPath() {
+    return JoinPath(XdgDataHome(), "Ostra/Wendrake");
+}
 
 std::string XdgUserDir(std::string_view kind) {
     std::string home = HomeFolder();

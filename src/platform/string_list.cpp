@@ -132,6 +132,8 @@ bool StringList::LoadFromFile(const std::string &path) {
     return true;
 }
 
-bool StringList::SaveToFile(const std::string &path) const { return WriteFileAtomic(path, Text()); }
+bool StringList::SaveToFile(const std::string &path) const {
+    return WriteFileAtomic(path, Text());
+}
 
 } // namespace wd

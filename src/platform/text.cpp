@@ -7,9 +7,15 @@ namespace wd {
 
 namespace {
 
-char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char FoldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+char FoldLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char FoldUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 } // namespace
 
@@ -40,7 +46,9 @@ int CompareText(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
 
 size_t FindText(std::string_view hay, std::string_view needle, size_t from) {
     if (from > hay.size())
@@ -136,7 +144,9 @@ std::string ReplaceAll(std::string_view searched, std::string_view replacement, 
     return text;
 }
 
-std::string ReverseString(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+std::string ReverseString(std::string_view s) {
+    return std::string(s.rbegin(), s.rend());
+}
 
 bool TryStrToInt(std::string_view s, long long &out) {
     std::string t = Trim(s);
@@ -157,7 +167,8 @@ bool TryStrToInt(std::string_view s, long long &out) {
     if (i >= t.size())
         return false;
     unsigned long long v = 0;
-    const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1;
+    const unsigned long long limit =
+        static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1;
     for (; i < t.size(); ++i) {
         char c = t[i];
         int d;

@@ -5,6 +5,7 @@
 #include "platform/diagnostic_log.h"
 #include "platform/prompter.h"
 #include "platform/string_list.h"
+#include "shared/line_cipher.h"
 #include "shared/settings.h"
 
 #include <string>
@@ -17,6 +18,7 @@ struct CommonState {
     ProgramKind program;
     const Clock *clock;
     DiagnosticLog log;
+    RandomSaltSource Salts; // the line cipher's salts, seeded once per program
     Settings settings;
     StringList ApplicationList;
     StringList ExtensionList;

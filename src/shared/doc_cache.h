@@ -82,6 +82,9 @@ struct DocCache {
 std::string NewIntervalText(DateTime now);
 // Folder (with '/'), file name and full path of path, case kept.
 void SetDocPathFields(std::string_view path, TDocData &doc);
+// Name and the two numbers of a totals line; both numbers 0 (and false) when either is not an
+// integer.
+bool ReadUserTotals(std::string_view line, TUserData &user);
 // Name and the two numbers of prefix + "02?" + name + "=" + edit + "|" + elapsed + "***"; both
 // numbers 0 when either is not an integer. The current user's numbers also go to the cache's
 // working totals. False when the numbers could not be read.

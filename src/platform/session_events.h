@@ -1,0 +1,97 @@
+// Session and power events of the desktop: the end of the session, suspend and resume, and the
+// lock and unlock of this user's own session. The logind version listens on the system bus
+// (DBUS_SYSTEM_BUS_ADDRESS points it at another bus); the fake is driven by tests.
+#pragma once
+
+#include <QDBusUnixFileDescriptor>
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+namespace wd {
+
+class SessionEvents {
+public:
+    struct Handlers {
+        // start true: the machine is about to shut down or sleep; false: it was cancelled or woke up.
+        std::function<void(bool start)> prepareForShutdown;
+        std::function<void(bool start)> prepareForSleep;
+        std::function<void()> lock;
+        std::function<void()> unlock;
+    };
+
+    virtual ~SessionEvents() = default;
+    // Starts delivering events. False when the service is not there: no events will come.
+    virtual bool Start(Handlers handlers) = 0;
+    // Why Start failed, or what it found (for the diagnostic log).
+    virtual std::string Description() const = 0;
+};
+
+// systemd-logind. A delay inhibitor for shut-down and sleep is held while running and released
+// only after the handler of PrepareForShutdown(true) or PrepareForSleep(true) has returned, so
+// the save finishes first; it is taken again on cancel and resume.
+class LogindSessionEvents final : public QObject, public SessionEvents {
+    Q_OBJECT
+public:
+    explicit LogindSessionEvents(QObject *parent = nullptr);
+    bool Start(Handlers handlers) override;
+    std::string Description() const override { return description_; }
+    bool InhibitorHeld() const { return inhibitor_.isValid(); }
+
+private slots:
+    void OnPrepareForShutdown(bool start);
+    void OnPrepareForSleep(bool start);
+    void OnLock();
+    void OnUnlock();
+
+private:
+    std::string FindOwnSession();
+    void TakeInhibitor();
+    void ReleaseInhibitor() { inhibitor_ = QDBusUnixFileDescriptor(); }
+
+    Handlers handlers_;
+    std::string description_;
+    QDBusUnixFileDescriptor inhibitor_;
+};
+
+// Test double: Emit* call the handlers as logind would, and it keeps the inhibitor's state the
+// way the logind version does.
+class FakeSessionEvents final : public SessionEvents {
+public:
+    bool Start(Handlers handlers) override {
+        handlers_ = std::move(handlers);
+        started = true;
+        inhibitorHeld = available;
+        return available;
+    }
+    std::string Description() const override { return available ? "fake" : "fake, unavailable"; }
+
+    void EmitPrepareForShutdown(bool start) { Deliver(handlers_.prepareForShutdown, start); }
+    void EmitPrepareForSleep(bool start) { Deliver(handlers_.prepareForSleep, start); }
+    void EmitLock() {
+        if (handlers_.lock)
+            handlers_.lock();
+    }
+    void EmitUnlock() {
+        if (handlers_.unlock)
+            handlers_.unlock();
+    }
+
+    bool available = true;
+    bool started = false;
+    bool inhibitorHeld = false;
+
+private:
+    void Deliver(const std::function<void(bool)> &handler, bool start) {
+        if (!start)
+            inhibitorHeld = true;
+        if (handler)
+            handler(start);
+        if (start)
+            inhibitorHeld = false;
+    }
+    Handlers handlers_;
+};
+
+} // namespace wd

@@ -1,0 +1,54 @@
+// Where a document's time store lives: the sidecar file D/.wendrake/F.Wendrake4.dat of document
+// D/F, created on the first write, and an in-memory store for tests.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace wd {
+
+class StreamStore {
+public:
+    // current: the store's bytes, or nullopt when there is none yet. Returns the new content, or
+    // nullopt to leave the store as it is.
+    using Change = std::function<std::optional<std::string>(const std::optional<std::string> &current)>;
+
+    virtual ~StreamStore() = default;
+    // The bytes of the document's store; nullopt when there is none or it cannot be read.
+    virtual std::optional<std::string> Read(const std::string &docPath) = 0;
+    // Read-modify-write of the document's store under its lock, written whole and atomically.
+    // False when the document is no regular file, its folder cannot keep the store, the lock
+    // is not had in time, or the store cannot be read or written.
+    virtual bool Update(const std::string &docPath, const Change &change) = 0;
+};
+
+// D/.wendrake/F.Wendrake4.dat for document D/F.
+std::string SidecarStorePath(const std::string &docPath);
+
+class SidecarStreamStore final : public StreamStore {
+public:
+    explicit SidecarStreamStore(std::chrono::milliseconds lockWait = std::chrono::milliseconds{2000})
+        : lockWait_(lockWait) {}
+    std::optional<std::string> Read(const std::string &docPath) override;
+    bool Update(const std::string &docPath, const Change &change) override;
+
+private:
+    std::chrono::milliseconds lockWait_;
+};
+
+// Test store: the bytes per document path; writes can be made to fail.
+class MemoryStreamStore final : public StreamStore {
+public:
+    std::optional<std::string> Read(const std::string &docPath) override;
+    bool Update(const std::string &docPath, const Change &change) override;
+
+    std::map<std::string, std::string> stores;
+    bool failWrites = false;
+    // Runs inside Update before the current bytes are taken: another writer getting in first.
+    std::function<void()> beforeUpdate;
+};
+
+} // namespace wd

@@ -1,0 +1,24 @@
+// The routines the timer's events lead to. Each lives with its own subject; those whose subject
+// is not built yet have a stand-in in event_stubs.cpp that only writes a log line.
+#pragma once
+
+#include "platform/datetime.h"
+
+#include <string_view>
+
+namespace wd {
+
+struct TimerState;
+
+// The one-second tick.
+void DetectActiveDocument(TimerState &state);
+// The 100 ms input sampler; limitSeconds is the idle limit it works with (15).
+void SampleInputActivity(TimerState &state, int limitSeconds);
+// The 15-second settings change check.
+void CheckIniModified(TimerState &state);
+// what: "Shutdown", "Standby", "Wakeup" or "Update".
+void HandleStateChange(TimerState &state, std::string_view what);
+// The wall clock was set; now is the new time.
+void AdjustForTimeChange(TimerState &state, DateTime now);
+
+} // namespace wd

@@ -1,0 +1,41 @@
+// What the timer's event dispatch calls, behind one interface so tests can watch the calls.
+// StandardTimerRoutines calls the routines of timer_events.h.
+#pragma once
+
+#include "platform/datetime.h"
+#include "timer/timer_events.h"
+
+#include <string_view>
+
+namespace wd {
+
+struct TimerState;
+
+class TimerRoutines {
+public:
+    virtual ~TimerRoutines() = default;
+    virtual void DetectActiveDocument(TimerState &state) = 0;
+    virtual void SampleInputActivity(TimerState &state, int limitSeconds) = 0;
+    virtual void CheckIniModified(TimerState &state) = 0;
+    virtual void HandleStateChange(TimerState &state, std::string_view what) = 0;
+    virtual void AdjustForTimeChange(TimerState &state, DateTime now) = 0;
+    // The Task, Activity and Completion windows.
+    virtual void CreatePromptWindows(TimerState &state) = 0;
+    virtual void ShowTaskWindow(TimerState &state) = 0;
+};
+
+class StandardTimerRoutines final : public TimerRoutines {
+public:
+    void DetectActiveDocument(TimerState &state) override { wd::DetectActiveDocument(state); }
+    void SampleInputActivity(TimerState &state, int limitSeconds) override {
+        wd::SampleInputActivity(state, limitSeconds);
+    }
+    void CheckIniModified(TimerState &state) override { wd::CheckIniModified(state); }
+    void HandleStateChange(TimerState &state, std::string_view what) override { wd::HandleStateChange(state, what); }
+    void AdjustForTimeChange(TimerState &state, DateTime now) override { wd::AdjustForTimeChange(state, now); }
+    // The prompt windows are not built yet: these only write a log line.
+    void CreatePromptWindows(TimerState &state) override;
+    void ShowTaskWindow(TimerState &state) override;
+};
+
+} // namespace wd

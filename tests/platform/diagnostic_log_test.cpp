@@ -1,0 +1,65 @@
+#include "platform/diagnostic_log.h"
+
+#include "platform/datetime.h"
+#include "platform/file_utils.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace wd {
+namespace {
+
+class DiagnosticLogTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    FakeClock clock{EncodeDate(2010, 3, 3) + EncodeTime(14, 5, 9, 7)};
+    DiagnosticLog log{clock, dir.File("WendrakeError.log")};
+};
+
+TEST_F(DiagnosticLogTest, WritesNothingWhileOff) {
+    log.AppendLogLine("start");
+    EXPECT_FALSE(IsRegularFile(dir.File("WendrakeError.log")));
+}
+
+TEST_F(DiagnosticLogTest, LineFormatAndAppend) {
+    log.SetLoggingEnabled(true);
+    log.AppendLogLine("start");
+    clock.AdvanceSeconds(1);
+    log.AppendLogLine("");
+    EXPECT_EQ(test::ReadTextFile(log.Path()), "03/03 14:05:09.007  start\r\n03/03 14:05:10.007  \r\n");
+    EXPECT_TRUE(log.LoggingEnabled());
+}
+
+TEST_F(DiagnosticLogTest, SecretIsMasked) {
+    log.SetLoggingEnabled(true);
+    log.SetSecret("P");
+    log.AppendLogLine("code P in P_prefix");
+    EXPECT_EQ(test::ReadTextFile(log.Path()), "03/03 14:05:09.007  code <P> in <P>_prefix\r\n");
+}
+
+TEST_F(DiagnosticLogTest, IoErrorTurnsLoggingOff) {
+    log.SetPath(dir.File("missing folder/ViewErrorLog.log"));
+    log.SetLoggingEnabled(true);
+    log.AppendLogLine("lost");
+    EXPECT_FALSE(log.LoggingEnabled());
+    // Even when the path becomes writable, the log stays off until switched on again.
+    log.SetPath(dir.File("ViewErrorLog.log"));
+    log.AppendLogLine("still off");
+    EXPECT_FALSE(IsRegularFile(dir.File("ViewErrorLog.log")));
+    log.SetLoggingEnabled(true);
+    log.AppendLogLine("on");
+    EXPECT_EQ(test::ReadTextFile(dir.File("ViewErrorLog.log")), "03/03 14:05:09.007  on\r\n");
+}
+
+TEST_F(DiagnosticLogTest, FifoAsLogIsAnErrorNotAHang) {
+    ASSERT_EQ(mkfifo(log.Path().c_str(), 0600), 0);
+    log.SetLoggingEnabled(true);
+    log.AppendLogLine("x");
+    EXPECT_FALSE(log.LoggingEnabled());
+}
+
+} // namespace
+} // namespace wd

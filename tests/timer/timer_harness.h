@@ -1,0 +1,86 @@
+// A timer process wired to fakes: recording routines, fake session events and prompter, a fake
+// clock and a log in a private folder.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/prompter.h"
+#include "platform/session_events.h"
+#include "support/test_support.h"
+#include "timer/timer_process.h"
+
+#include <QCoreApplication>
+
+#include <string>
+#include <vector>
+
+namespace wd::test {
+
+inline void EnsureQtApp() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_timer";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+}
+
+// Writes each call as a line; a save or pause also tells whether the timers still ran and
+// whether the logind delay inhibitor was held.
+class RecordingRoutines final : public TimerRoutines {
+public:
+    void DetectActiveDocument(TimerState &) override { calls.push_back("DetectActiveDocument"); }
+    void SampleInputActivity(TimerState &, int limit) override {
+        calls.push_back("SampleInputActivity(" + std::to_string(limit) + ")");
+    }
+    void CheckIniModified(TimerState &) override { calls.push_back("CheckIniModified"); }
+    void HandleStateChange(TimerState &, std::string_view what) override {
+        std::string line = "HandleStateChange(" + std::string(what) + ")";
+        if (process)
+            line += process->AnyTimerActive() ? " timers on" : " timers off";
+        if (session && session->inhibitorHeld)
+            line += " inhibited";
+        calls.push_back(line);
+    }
+    void AdjustForTimeChange(TimerState &, DateTime now) override {
+        calls.push_back("AdjustForTimeChange(" + std::to_string(now) + ")");
+    }
+    void CreatePromptWindows(TimerState &) override { calls.push_back("CreatePromptWindows"); }
+    void ShowTaskWindow(TimerState &) override { calls.push_back("ShowTaskWindow"); }
+
+    std::vector<std::string> calls;
+    const TimerProcess *process = nullptr;
+    const FakeSessionEvents *session = nullptr;
+};
+
+struct TimerHarness {
+    TimerHarness() : state(clock), process(state, Deps()) {
+        EnsureQtApp();
+        routines.process = &process;
+        routines.session = &session;
+        state.common.UserDataFolder = dir.Path();
+        state.common.ProgramFolder = dir.Path();
+        state.common.log.SetPath(dir.File("WendrakeError.log"));
+    }
+
+    TimerDeps Deps() {
+        TimerDeps d;
+        d.routines = &routines;
+        d.sessionEvents = &session;
+        d.prompter = &prompter;
+        d.quit = [this](int code) { quits.push_back(code); };
+        return d;
+    }
+
+    std::string LogText() const { return ReadTextFile(dir.File("WendrakeError.log")); }
+
+    TempDir dir;
+    FakeClock clock{45000.5};
+    TimerState state;
+    RecordingRoutines routines;
+    FakeSessionEvents session;
+    FakePrompter prompter;
+    std::vector<int> quits;
+    TimerProcess process;
+};
+
+} // namespace wd::test
