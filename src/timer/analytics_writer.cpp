@@ -48,7 +48,7 @@ bool UpdateAnalytics(TimerState &state, const std::string &path,
     UpdateResult result =
         UpdateSharedFile(path, state.RecordLockWait,
                          [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-                             StoredLines file(state.common.settings.PrivacyCode, state.Salts.get());
+                             StoredLines file(state.common.settings.PrivacyCode, &state.common.Salts);
                              if (current)
                                  file.Load(*current, AnalyticsTest(state));
                              bool changed = change(file);

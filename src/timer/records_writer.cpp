@@ -44,7 +44,7 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
     const Settings &settings = state.common.settings;
     std::string path = RecordFilePath(settings.CommonFileLocation, kind);
     auto change = [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-        StoredLines file(settings.PrivacyCode, state.Salts.get());
+        StoredLines file(settings.PrivacyCode, &state.common.Salts);
         if (current)
             file.Load(*current, [kind](std::string_view plain) { return IsRecordLine(kind, plain); });
         bool changed = false;
@@ -140,6 +140,22 @@ void WriteSessionRecord(TimerState &state, const std::string &record) {
     }
     if (!state.TaskName.empty() && state.recordHooks)
         state.recordHooks->ShowTimerWindow("FinishWin");
+}
+
+void LoadRecentDocs(TimerState &state) {
+    std::string path = RecentDocsPath(state.common.settings.CommonFileLocation);
+    if (!TestMyFileExists(path))
+        return;
+    StringList fromFile;
+    if (fromFile.LoadFromFile(path))
+        for (const auto &line : fromFile.Lines())
+            state.RecentDocsList.Add(line);
+}
+
+void DropMissingRecentDocs(TimerState &state) {
+    for (int i = state.RecentDocsList.Count() - 1; i >= 0; --i)
+        if (!TestMyFileExists(state.RecentDocsList[i]))
+            state.RecentDocsList.Delete(i);
 }
 
 bool FlushPendingRecords(TimerState &state) {

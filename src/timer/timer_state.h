@@ -7,11 +7,9 @@
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
 #include "shared/enum_stuff.h"
-#include "shared/line_cipher.h"
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,7 +85,6 @@ struct TimerState {
     // Bound of one wait for a shared file's lock (and retries of a failed open); the shut-down
     // save writes six shared files at most, so it stays within the session manager's delay.
     std::chrono::milliseconds RecordLockWait{500};
-    std::unique_ptr<SaltSource> Salts = std::make_unique<RandomSaltSource>();
     RecordHooks *recordHooks = nullptr; // prompt windows and tick state; none in tests
 
     // Prompt geometry, kept for the prompt windows.

@@ -157,6 +157,20 @@ TEST(AppAnalytics, ProgramsAreMatchedAsWholeItems) {
     EXPECT_EQ(PlainLines(path), (std::vector<std::string>{key + "abcd.exe(10,20)bcd.exe(3,9)"}));
 }
 
+TEST(AppAnalytics, TheRunningApplicationsStoreWritesTheFile) {
+    RecordFixture f;
+    f.state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 12, 34});
+    FileAppAnalytics store;
+    AppAnalyticsStore &analytics = store;
+    analytics.WriteAppAnalytics(f.state, "acad.exe", AppArray::Monitor, 0);
+    std::string key = AppLineKey(kPrefix, "Ann Smith", AnalyticsWeekKey(f.clock.Now()));
+    EXPECT_EQ(PlainLines(f.dir.File("Analytics/AppAnalytics.dat")),
+              (std::vector<std::string>{key + "acad.exe(12,34)"}));
+    f.state.RunningApps.MonitorApps[0].ActiveTicks = 0;
+    analytics.LoadAppAnalytics(f.state, "acad.exe");
+    EXPECT_EQ(f.state.RunningApps.MonitorApps[0].ActiveTicks, 34);
+}
+
 TEST(AppAnalytics, SamePairLeavesTheFileAlone) {
     RecordFixture f;
     std::string key = AppLineKey(kPrefix, "Ann Smith", AnalyticsWeekKey(f.clock.Now()));

@@ -274,6 +274,17 @@ TEST(RecordWriters, ShutDownSaveWithEveryFileLockedFitsTheDelay) {
     EXPECT_TRUE(IsRegularFile(f.dir.File("Analytics/AppAnalytics.dat")));
 }
 
+TEST(RecentDocsAtStart, LoadedAndMissingFilesDropped) {
+    RecordFixture f;
+    WriteTextFile(f.dir.File("here.dwg"), "x");
+    WriteTextFile(f.dir.File("RecentDocs.txt"),
+                  f.dir.File("here.dwg") + "\r\n" + f.dir.File("gone.dwg") + "\r\n");
+    LoadRecentDocs(f.state);
+    EXPECT_EQ(f.state.RecentDocsList.Count(), 2);
+    DropMissingRecentDocs(f.state);
+    EXPECT_EQ(f.state.RecentDocsList.Lines(), (std::vector<std::string>{f.dir.File("here.dwg")}));
+}
+
 TEST(RecordWriters, RoundTripThroughTheViewersParsers) {
     RecordFixture f;
     DateTime day = EncodeDate(2026, 3, 10);
