@@ -7,6 +7,8 @@
 #include "platform/text.h"
 
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace wd {
@@ -109,20 +111,6 @@ std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, con
     return lines;
 }
 
-// Two day lines with one key: every line takes the first line of the list with its key that is
-// at least as long, so a stored line and a longer one written later collapse into the longer.
-void KeepLongerDayLines(const LineKinds &k, std::vector<std::string> &lines) {
-    for (size_t i = lines.size(); i-- > 0;) {
-        std::string key = k.DayKey(lines[i]);
-        if (key.empty())
-            continue;
-        size_t length = lines[i].size();
-        for (size_t j = lines.size(); j-- > 0;)
-            if (lines[j].size() >= length && lines[j].find(key) != npos)
-                lines[i] = lines[j];
-    }
-}
-
 bool AlwaysPurge(const Settings &s, const DocCache &cache) {
     return s.Log_AlwaysPurge || s.View_AlwaysPurge || cache.ForcePurge;
 }
@@ -177,7 +165,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     std::vector<std::string> read = KnownLines(common, k, *bytes, expanded);
     if (read.empty() && SplitLines(*bytes).empty())
         return false;
-    KeepLongerDayLines(k, read);
+    KeepLongerDayLines(k.P, read);
 
     StringList lines(true); // identical lines collapse
     for (std::string &line : read)
@@ -334,6 +322,55 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
 }
 
 } // namespace
+
+// Every day line i (last to first) takes the last of the lines j (last to first) that contain
+// its key and are at least as long as it was, i.e. the first such line of the list other than
+// itself, else the first such line after it. A line can only contain a key at an occurrence of
+// "P03?", and a line with one occurrence contains a key exactly when its own key is that key; so
+// the candidates are the lines with the same key and the few with more than one occurrence.
+void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lines) {
+    const LineKinds k(prefix);
+    auto occurrences = [&k](const std::string &line) {
+        int n = 0;
+        for (size_t at = line.find(k.day); at != npos && n < 2; at = line.find(k.day, at + 1))
+            ++n;
+        return n;
+    };
+    std::unordered_map<std::string, std::vector<size_t>> byKey; // lines with one occurrence
+    std::set<size_t> several;                                    // lines with more
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int n = occurrences(lines[i]);
+        if (n > 1)
+            several.insert(i);
+        else if (n == 1)
+            byKey[k.DayKey(lines[i])].push_back(i);
+    }
+    for (size_t i = lines.size(); i-- > 0;) {
+        const std::string key = k.DayKey(lines[i]);
+        if (key.empty())
+            continue;
+        const size_t length = lines[i].size();
+        std::optional<size_t> before, after;
+        auto consider = [&](size_t j) {
+            if (j == i || lines[j].size() < length || lines[j].find(key) == npos)
+                return;
+            std::optional<size_t> &slot = j < i ? before : after;
+            if (!slot || j < *slot)
+                slot = j;
+        };
+        if (auto it = byKey.find(key); it != byKey.end())
+            for (size_t j : it->second)
+                consider(j);
+        for (size_t j : several)
+            consider(j);
+        std::optional<size_t> from = before ? before : after;
+        if (!from)
+            continue;
+        lines[i] = lines[*from];
+        if (several.count(*from))
+            several.insert(i);
+    }
+}
 
 bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
     cache.PurgeApplied = false;

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 namespace wd {
 namespace {
@@ -187,6 +189,44 @@ TEST_F(TimeStore, ReaderTable) {
         EXPECT_EQ(totals, c.wantTotals) << c.what;
         std::vector<std::string> days(Entry(viewer).DayLines.begin() + 1, Entry(viewer).DayLines.end());
         EXPECT_EQ(days, c.wantDays) << c.what;
+    }
+}
+
+// The de-duplication as the loop states it: for every day line i (last to first), every line j
+// (last to first) holding its key and at least as long as line i was is copied over line i.
+void KeepLongerDayLinesByTheLoop(std::vector<std::string> &lines) {
+    for (size_t i = lines.size(); i-- > 0;) {
+        size_t at = lines[i].find(P + "03?");
+        size_t eq = at == std::string::npos ? at : lines[i].find('=', at);
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = lines[i].substr(at, eq - at + 1);
+        const size_t length = lines[i].size();
+        for (size_t j = lines.size(); j-- > 0;)
+            if (lines[j].size() >= length && lines[j].find(key) != std::string::npos)
+                lines[i] = lines[j];
+    }
+}
+
+TEST(KeepLongerDayLines, GivesWhatTheLoopGives) {
+    std::mt19937 gen(11);
+    auto pick = [&gen](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> users = {"Ann", "Anna", "nn", "Bob"};
+    const std::vector<std::string> days = {"46000", "46001", "4600"};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> lines;
+        for (int n = pick(12); n >= 0; --n) {
+            std::string line = P + "03?" + users[pick(4)] + days[pick(3)] + "=" + std::string(pick(4), 'x');
+            if (pick(6) == 0) // a line holding another line's key after its own
+                line += P + "03?" + users[pick(4)] + days[pick(3)] + "=";
+            if (pick(8) == 0)
+                line = P + "02?" + users[pick(4)] + "=1|2***";
+            lines.push_back(line);
+        }
+        std::vector<std::string> want = lines;
+        KeepLongerDayLinesByTheLoop(want);
+        KeepLongerDayLines(P, lines);
+        ASSERT_EQ(lines, want) << "round " << round;
     }
 }
 
