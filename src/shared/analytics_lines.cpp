@@ -60,8 +60,8 @@ template <typename F> void ForEachItem(std::string_view items, F &&visit) {
 }
 
 std::string PairText(std::string_view exeName, CountPair pair) {
-    return std::string(exeName) + "(" + std::to_string(pair.InputWeight) + "," + std::to_string(pair.ActiveTicks) +
-           ")";
+    return std::string(exeName) + "(" + std::to_string(pair.InputWeight) + "," +
+           std::to_string(pair.ActiveTicks) + ")";
 }
 
 // The text between "Mq<k>(" ... and the following key, split into the two values.
@@ -72,37 +72,33 @@ bool MeasureTexts(std::string_view value, int k, std::string &first, std::string
     if (at == std::string_view::npos)
         return false;
     size_t to = value.find(next, at + key.size());
-    std::string_view pair = value.substr(at + key.size(), to == std::string_view::npos ? std::string_view::npos
-                                                                                        : to - at - key.size());
+    std::string_view pair = value.substr(
+        at + key.size(), to == std::string_view::npos ? std::string_view::npos : to - at - key.size());
     size_t open = pair.find('(');
     size_t comma = pair.find(',');
     size_t close = pair.rfind(')');
-    if (open == std::string_view::npos || comma == std::string_view::npos || close == std::string_view::npos ||
-        !(open < comma && comma < close))
+    if (open == std::string_view::npos || comma == std::string_view::npos ||
+        close == std::string_view::npos || !(open < comma && comma < close))
         return false;
     first = std::string(pair.substr(open + 1, comma - open - 1));
     second = std::string(pair.substr(comma + 1, close - comma - 1));
     return true;
 }
 
-void ReadDoubles(std::string_view value, int k, double &a, double &b) {
+// Reads measure k into a and b; a value that does not convert leaves its number as it was.
+template <typename T, typename Parse>
+void ReadMeasure(std::string_view value, int k, T &a, T &b, Parse parse) {
     std::string first, second;
     if (!MeasureTexts(value, k, first, second))
         return;
-    if (auto v = ParseFloat(Trim(first)))
+    if (auto v = parse(Trim(first)))
         a = *v;
-    if (auto v = ParseFloat(Trim(second)))
+    if (auto v = parse(Trim(second)))
         b = *v;
 }
 
-void ReadInts(std::string_view value, int k, int32_t &a, int32_t &b) {
-    std::string first, second;
-    if (!MeasureTexts(value, k, first, second))
-        return;
-    if (auto v = ParseInt32(Trim(first)))
-        a = *v;
-    if (auto v = ParseInt32(Trim(second)))
-        b = *v;
+std::optional<double> ParseDouble(std::string_view s) {
+    return ParseFloat(s);
 }
 
 } // namespace
@@ -150,20 +146,22 @@ bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain) {
 }
 
 std::string UsageLineValue(const TAnalyticsRec &rec) {
-    auto two = [](double a, double b) { return "(" + FormatFloat("0.00", a) + "," + FormatFloat("0.00", b) + ")"; };
+    auto two = [](double a, double b) {
+        return "(" + FormatFloat("0.00", a) + "," + FormatFloat("0.00", b) + ")";
+    };
     auto ints = [](int32_t a, int32_t b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; };
-    return "Mq1" + two(rec.Mq1a, rec.Mq1b) + "Mq2" + two(rec.Mq2a, rec.Mq2b) + "Mq3" + two(rec.Mq3a, rec.Mq3b) +
-           "Mq4" + ints(rec.Mq4a, rec.Mq4b) + "Mq5" + ints(rec.Mq5a, rec.Mq5b) + "Mq6" + ints(rec.Mq6a, rec.Mq6b) +
-           "Mq7(" + rec.Mq7 + ")Mq8(" + rec.Mq8 + ")";
+    return "Mq1" + two(rec.Mq1a, rec.Mq1b) + "Mq2" + two(rec.Mq2a, rec.Mq2b) + "Mq3" +
+           two(rec.Mq3a, rec.Mq3b) + "Mq4" + ints(rec.Mq4a, rec.Mq4b) + "Mq5" + ints(rec.Mq5a, rec.Mq5b) +
+           "Mq6" + ints(rec.Mq6a, rec.Mq6b) + "Mq7(" + rec.Mq7 + ")Mq8(" + rec.Mq8 + ")";
 }
 
 void ParseUsageLineValue(std::string_view value, TAnalyticsRec &rec) {
-    ReadDoubles(value, 1, rec.Mq1a, rec.Mq1b);
-    ReadDoubles(value, 2, rec.Mq2a, rec.Mq2b);
-    ReadDoubles(value, 3, rec.Mq3a, rec.Mq3b);
-    ReadInts(value, 4, rec.Mq4a, rec.Mq4b);
-    ReadInts(value, 5, rec.Mq5a, rec.Mq5b);
-    ReadInts(value, 6, rec.Mq6a, rec.Mq6b);
+    ReadMeasure(value, 1, rec.Mq1a, rec.Mq1b, ParseDouble);
+    ReadMeasure(value, 2, rec.Mq2a, rec.Mq2b, ParseDouble);
+    ReadMeasure(value, 3, rec.Mq3a, rec.Mq3b, ParseDouble);
+    ReadMeasure(value, 4, rec.Mq4a, rec.Mq4b, ParseInt32);
+    ReadMeasure(value, 5, rec.Mq5a, rec.Mq5b, ParseInt32);
+    ReadMeasure(value, 6, rec.Mq6a, rec.Mq6b, ParseInt32);
     if (size_t at = value.find("Mq7("); at != std::string_view::npos) {
         size_t close = value.find(')', at + 4);
         if (close != std::string_view::npos)

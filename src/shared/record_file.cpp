@@ -16,7 +16,8 @@ void StoredLines::Load(std::string_view content, const RecordTest &isRecord) {
     while (start < content.size()) {
         size_t lf = content.find('\n', start);
         size_t end = lf == std::string_view::npos ? content.size() : lf;
-        size_t bodyEnd = (lf != std::string_view::npos && end > start && content[end - 1] == '\r') ? end - 1 : end;
+        size_t bodyEnd =
+            (lf != std::string_view::npos && end > start && content[end - 1] == '\r') ? end - 1 : end;
         StoredLine line{std::string(content.substr(start, bodyEnd - start)), std::nullopt};
         if (auto plain = DecipherOwnLine(line.stored, key_); plain && isRecord(*plain))
             line.plain = std::move(*plain);
@@ -72,7 +73,9 @@ bool StoredLines::InsertSorted(std::string plain) {
     return true;
 }
 
-void StoredLines::Erase(size_t i) { lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i)); }
+void StoredLines::Erase(size_t i) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+}
 
 bool UpdateSucceeded(UpdateResult result) {
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;
@@ -94,7 +97,8 @@ const char *UpdateResultText(UpdateResult result) {
     return "failed";
 }
 
-UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait, const FileChange &change) {
+UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,
+                              const FileChange &change) {
     using namespace std::chrono;
     // A missing folder does not come back within the wait.
     if (!IsDirectory(ExtractFileDir(path)))

@@ -55,7 +55,8 @@ private:
 
 // wd::LockedUpdate, with a read or write that failed tried again until the wait is used up. A
 // lock that stays held gives LockTimeout at once (the wait is spent inside the lock attempt).
-UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait, const FileChange &change);
+UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,
+                              const FileChange &change);
 bool UpdateSucceeded(UpdateResult result);
 const char *UpdateResultText(UpdateResult result);
 

@@ -46,7 +46,9 @@ std::string NextField(std::string_view &rest) {
     return field;
 }
 
-std::string EmptyMark(std::string field) { return field == "*-*" ? std::string() : field; }
+std::string EmptyMark(std::string field) {
+    return field == "*-*" ? std::string() : field;
+}
 
 double RoundUpHours(double hours, int roundUpMinutes) {
     if (roundUpMinutes <= 0 || hours <= 0)
@@ -61,15 +63,8 @@ double RoundUpHours(double hours, int roundUpMinutes) {
     return whole + up;
 }
 
-// Fields shared by task and activity lines once the leading text fields are taken.
-struct LineTail {
-    std::string Date, BeginTime, Elapsed;
-    DateTime BeginDateTime = 0;
-    double Hours = 0;
-};
-
-LineTail ParseLineTail(std::string_view rest, int roundUpMinutes) {
-    LineTail t;
+// The fields after the leading text fields of a task or activity line.
+template <typename Record> void ReadLineTail(std::string_view rest, int roundUpMinutes, Record &r) {
     std::string dateField = NextField(rest);
     if (dateField == "*-*")
         dateField = NextField(rest);
@@ -78,19 +73,18 @@ LineTail ParseLineTail(std::string_view rest, int roundUpMinutes) {
         dateField = NextField(rest);
     }
     long long serial = 0;
-    if (TryStrToInt(dateField, serial) && IsDigits(dateField))
-        t.Date = ShortDateText(static_cast<DateTime>(serial));
+    if (IsDigits(dateField) && TryStrToInt(dateField, serial))
+        r.Date = ShortDateText(static_cast<DateTime>(serial));
     else
-        t.Date = NormalizeLogDate(dateField);
-    t.BeginTime = NextField(rest);
-    t.Elapsed = std::string(rest);
-    auto elapsed = ParseShortTime(t.Elapsed);
+        r.Date = NormalizeLogDate(dateField);
+    r.BeginTime = NextField(rest);
+    r.Elapsed = std::string(rest);
+    auto elapsed = ParseShortTime(r.Elapsed);
     if (!elapsed)
-        return t;
-    t.Hours = RoundUpHours(*elapsed * 24.0, roundUpMinutes);
-    if (auto begin = ParseShortDateTime(t.Date + " " + t.BeginTime))
-        t.BeginDateTime = *begin;
-    return t;
+        return;
+    r.Hours = RoundUpHours(*elapsed * 24.0, roundUpMinutes);
+    if (auto begin = ParseShortDateTime(r.Date + " " + r.BeginTime))
+        r.BeginDateTime = *begin;
 }
 
 std::string PrepareLogLine(std::string_view line) {
@@ -122,18 +116,22 @@ std::string RecentDocsPath(std::string_view commonFileLocation) {
     return JoinPath(commonFileLocation, kRecentDocsFile);
 }
 
-std::string ElapsedText(double days) { return FormatDateTime("hh:nn:ss", days > 0 ? days : 0.0); }
+std::string ElapsedText(double days) {
+    return FormatDateTime("hh:nn:ss", days > 0 ? days : 0.0);
+}
 
 std::string TaskRecordLine(std::string_view performAs, std::string_view taskName, std::string_view taskInfo,
                            DateTime taskStart, double taskElapsed) {
     std::string line;
     line.append(performAs).append("|").append(taskName).append("|").append(taskInfo).append("|");
-    line += DaySerialText(DaySerial(taskStart)) + "|" + ShortTimeText(taskStart) + "|" + ElapsedText(taskElapsed);
+    line +=
+        DaySerialText(DaySerial(taskStart)) + "|" + ShortTimeText(taskStart) + "|" + ElapsedText(taskElapsed);
     return line;
 }
 
-std::string ActivityRecordLine(std::string_view user, std::string_view activityText, std::string_view activityInfo,
-                               DateTime activityStart, double activityElapsed) {
+std::string ActivityRecordLine(std::string_view user, std::string_view activityText,
+                               std::string_view activityInfo, DateTime activityStart,
+                               double activityElapsed) {
     std::string line;
     line.append(user).append("|").append(activityText).append("|").append(activityInfo).append("|");
     line += DaySerialText(DaySerial(activityStart)) + "|" + ShortTimeText(activityStart) + "|" +
@@ -141,7 +139,8 @@ std::string ActivityRecordLine(std::string_view user, std::string_view activityT
     return line;
 }
 
-std::string SessionRecordText(std::string_view user, DateTime now, DateTime sessionStart, DateTime sessionEnd) {
+std::string SessionRecordText(std::string_view user, DateTime now, DateTime sessionStart,
+                              DateTime sessionEnd) {
     std::string record(user);
     record += DaySerialText(DaySerial(now)) + "=(" + DayFractionText(Frac(sessionStart)) + "-" +
               DayFractionText(Frac(sessionEnd)) + ")|";
@@ -210,12 +209,7 @@ TTaskHistoryData ParseTaskLine(std::string_view line, int roundUpMinutes) {
     r.User = EmptyMark(NextField(rest));
     r.Task = EmptyMark(NextField(rest));
     r.Info = EmptyMark(NextField(rest));
-    LineTail t = ParseLineTail(rest, roundUpMinutes);
-    r.Date = t.Date;
-    r.BeginTime = t.BeginTime;
-    r.Elapsed = t.Elapsed;
-    r.BeginDateTime = t.BeginDateTime;
-    r.Hours = t.Hours;
+    ReadLineTail(rest, roundUpMinutes, r);
     return r;
 }
 
@@ -227,12 +221,7 @@ TActivityHistoryData ParseActivityLine(std::string_view line, int roundUpMinutes
     r.FileName = EmptyMark(NextField(rest));
     r.Activity = EmptyMark(NextField(rest));
     r.Info = EmptyMark(NextField(rest));
-    LineTail t = ParseLineTail(rest, roundUpMinutes);
-    r.Date = t.Date;
-    r.BeginTime = t.BeginTime;
-    r.Elapsed = t.Elapsed;
-    r.BeginDateTime = t.BeginDateTime;
-    r.Hours = t.Hours;
+    ReadLineTail(rest, roundUpMinutes, r);
     return r;
 }
 
@@ -286,7 +275,8 @@ StringList LoadRecordLines(const std::string &path, std::string_view privacyCode
     return result;
 }
 
-StringList PruneRecentDocs(const StringList &fromFile, const StringList &recentDocsList, DateTime oldestKept) {
+StringList PruneRecentDocs(const StringList &fromFile, const StringList &recentDocsList,
+                           DateTime oldestKept) {
     StringList kept(true);
     for (const auto &path : fromFile.Lines())
         kept.Add(path);

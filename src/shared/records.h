@@ -36,10 +36,11 @@ std::string TaskRecordLine(std::string_view performAs, std::string_view taskName
                            DateTime taskStart, double taskElapsed);
 // User|file name or "No Document "|activity|info|day serial|h:nn AM/PM|hh:mm:ss; activityText is
 // the "file|activity" text the callers build.
-std::string ActivityRecordLine(std::string_view user, std::string_view activityText, std::string_view activityInfo,
-                               DateTime activityStart, double activityElapsed);
+std::string ActivityRecordLine(std::string_view user, std::string_view activityText,
+                               std::string_view activityInfo, DateTime activityStart, double activityElapsed);
 // user + day serial of now + "=" + "(" start fraction "-" end fraction ")|"
-std::string SessionRecordText(std::string_view user, DateTime now, DateTime sessionStart, DateTime sessionEnd);
+std::string SessionRecordText(std::string_view user, DateTime now, DateTime sessionStart,
+                              DateTime sessionEnd);
 
 // True when a deciphered line is a record of that file (this installation's, undamaged enough to
 // sort, match and show). Other lines are kept as they are stored.

@@ -9,9 +9,15 @@ namespace wd {
 
 namespace {
 
-std::string Prefix(const TimerState &state) { return state.common.settings.LinePrefix; }
-const std::string &User(const TimerState &state) { return state.common.CurrentUser; }
-std::string CurrentWeek(const TimerState &state) { return AnalyticsWeekKey(state.clock->Now()); }
+std::string Prefix(const TimerState &state) {
+    return state.common.settings.LinePrefix;
+}
+const std::string &User(const TimerState &state) {
+    return state.common.CurrentUser;
+}
+std::string CurrentWeek(const TimerState &state) {
+    return AnalyticsWeekKey(state.clock->Now());
+}
 
 RecordTest AnalyticsTest(const TimerState &state) {
     return [prefix = Prefix(state)](std::string_view plain) { return IsAnalyticsLine(prefix, plain); };
@@ -37,20 +43,23 @@ std::optional<StoredLines> ReadAnalytics(const TimerState &state, const std::str
 }
 
 // Runs change on the file's lines under the lock; true when the file holds the result.
-bool UpdateAnalytics(TimerState &state, const std::string &path, const std::function<bool(StoredLines &)> &change) {
-    UpdateResult result = UpdateSharedFile(
-        path, state.RecordLockWait, [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-            StoredLines file(state.common.settings.PrivacyCode, state.Salts.get());
-            if (current)
-                file.Load(*current, AnalyticsTest(state));
-            bool changed = change(file);
-            if (!changed && current)
-                return std::nullopt;
-            return file.Text();
-        });
+bool UpdateAnalytics(TimerState &state, const std::string &path,
+                     const std::function<bool(StoredLines &)> &change) {
+    UpdateResult result =
+        UpdateSharedFile(path, state.RecordLockWait,
+                         [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+                             StoredLines file(state.common.settings.PrivacyCode, &state.common.Salts);
+                             if (current)
+                                 file.Load(*current, AnalyticsTest(state));
+                             bool changed = change(file);
+                             if (!changed && current)
+                                 return std::nullopt;
+                             return file.Text();
+                         });
     if (UpdateSucceeded(result))
         return true;
-    state.common.log.AppendLogLine("Analytics kept for the next write, " + path + " " + UpdateResultText(result));
+    state.common.log.AppendLogLine("Analytics kept for the next write, " + path + " " +
+                                   UpdateResultText(result));
     return false;
 }
 
@@ -71,7 +80,8 @@ void DropEmptyLines(StoredLines &file, std::string_view privacyCode, bool &chang
     for (size_t i = lines.size(); i-- > 0;) {
         if (lines[i].plain)
             continue;
-        auto plain = lines[i].stored.empty() ? std::optional<std::string>("") : DecipherOwnLine(lines[i].stored, privacyCode);
+        auto plain = lines[i].stored.empty() ? std::optional<std::string>("")
+                                             : DecipherOwnLine(lines[i].stored, privacyCode);
         if (plain && plain->empty()) {
             file.Erase(i);
             changed = true;
@@ -84,18 +94,19 @@ bool WriteUsageLines(TimerState &state, bool withCurrent) {
     if (withCurrent) {
         if (state.UsageAnalyticsWeek.empty())
             state.UsageAnalyticsWeek = CurrentWeek(state);
-        writes.push_back({UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state)), state.UsageAnalytics});
+        writes.push_back(
+            {UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state)), state.UsageAnalytics});
     }
     if (writes.empty())
         return true;
-    bool written = UpdateAnalytics(state, VarnAnalyticsPath(state.common.settings.CommonFileLocation),
-                                   [&](StoredLines &file) {
-                                       bool changed = false;
-                                       for (const auto &w : writes)
-                                           SetLine(file, w.LineKey, w.LineKey + UsageLineValue(w.Values), changed);
-                                       DropEmptyLines(file, state.common.settings.PrivacyCode, changed);
-                                       return changed;
-                                   });
+    bool written = UpdateAnalytics(
+        state, VarnAnalyticsPath(state.common.settings.CommonFileLocation), [&](StoredLines &file) {
+            bool changed = false;
+            for (const auto &w : writes)
+                SetLine(file, w.LineKey, w.LineKey + UsageLineValue(w.Values), changed);
+            DropEmptyLines(file, state.common.settings.PrivacyCode, changed);
+            return changed;
+        });
     if (written)
         state.Pending.UsageWeeks.clear();
     return written;
@@ -116,20 +127,18 @@ bool WriteAppPairs(TimerState &state, const std::vector<PendingRecords::AppPair>
         KeepPending(writes, p);
     if (writes.empty())
         return true;
-    bool written = UpdateAnalytics(state, AppAnalyticsPath(state.common.settings.CommonFileLocation),
-                                   [&](StoredLines &file) {
-                                       bool changed = false;
-                                       for (const auto &w : writes) {
-                                           int at = FindKeyedLine(file, w.LineKey);
-                                           std::string items =
-                                               at < 0 ? std::string()
-                                                      : file.Lines()[static_cast<size_t>(at)].plain->substr(
-                                                            w.LineKey.size());
-                                           SetLine(file, w.LineKey,
-                                                   w.LineKey + SetCountPair(items, w.ExeName, w.Pair), changed);
-                                       }
-                                       return changed;
-                                   });
+    bool written = UpdateAnalytics(
+        state, AppAnalyticsPath(state.common.settings.CommonFileLocation), [&](StoredLines &file) {
+            bool changed = false;
+            for (const auto &w : writes) {
+                int at = FindKeyedLine(file, w.LineKey);
+                std::string items =
+                    at < 0 ? std::string()
+                           : file.Lines()[static_cast<size_t>(at)].plain->substr(w.LineKey.size());
+                SetLine(file, w.LineKey, w.LineKey + SetCountPair(items, w.ExeName, w.Pair), changed);
+            }
+            return changed;
+        });
     state.Pending.AppPairs = written ? std::vector<PendingRecords::AppPair>() : std::move(writes);
     return written;
 }
@@ -163,7 +172,8 @@ void LoadAppCounters(TimerState &state, std::string_view exeName) {
     if (exeName == kAllApps) {
         for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
             for (TAppData &app : state.RunningApps.Apps(a)) {
-                CountPair pair = at < 0 ? CountPair{1, 1} : ParseCountPair(app.ExeName, items).value_or(CountPair{1, 1});
+                CountPair pair =
+                    at < 0 ? CountPair{1, 1} : ParseCountPair(app.ExeName, items).value_or(CountPair{1, 1});
                 app.InputWeight = pair.InputWeight;
                 app.ActiveTicks = pair.ActiveTicks;
             }
@@ -193,8 +203,9 @@ void LoadUsageAnalytics(TimerState &state) {
     std::string key = UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state));
     int at = FindKeyedLine(*file, key);
     if (at >= 0)
-        ParseUsageLineValue(std::string_view(*file->Lines()[static_cast<size_t>(at)].plain).substr(key.size()),
-                            state.UsageAnalytics);
+        ParseUsageLineValue(
+            std::string_view(*file->Lines()[static_cast<size_t>(at)].plain).substr(key.size()),
+            state.UsageAnalytics);
 }
 
 void WriteUsageAnalytics(TimerState &state) {
@@ -210,7 +221,8 @@ void LoadAppAnalytics(TimerState &state, std::string_view exeName) {
 void WriteAppAnalytics(TimerState &state, std::string_view exeName, AppArray selector, int index) {
     CheckAnalyticsWeek(state);
     const auto &apps = state.RunningApps.Apps(selector);
-    if (index < 0 || static_cast<size_t>(index) >= apps.size() || apps[static_cast<size_t>(index)].ExeName != exeName)
+    if (index < 0 || static_cast<size_t>(index) >= apps.size() ||
+        apps[static_cast<size_t>(index)].ExeName != exeName)
         return;
     WriteAppPairs(state, {PairOf(state, apps[static_cast<size_t>(index)])});
 }

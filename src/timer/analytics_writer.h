@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shared/app_data.h"
+#include "timer/running_apps.h"
 
 #include <string_view>
 
@@ -30,5 +31,17 @@ void WriteAllAppAnalytics(TimerState &state);
 void CheckAnalyticsWeek(TimerState &state);
 // Writes analytics values kept from failed writes; true when nothing is left.
 bool FlushPendingAnalytics(TimerState &state);
+
+// The application counters of the running-application logic, kept in AppAnalytics.dat.
+class FileAppAnalytics final : public AppAnalyticsStore {
+public:
+    void LoadAppAnalytics(TimerState &state, const std::string &exeName) override {
+        wd::LoadAppAnalytics(state, exeName);
+    }
+    void WriteAppAnalytics(TimerState &state, const std::string &exeName, AppArray selector,
+                           int index) override {
+        wd::WriteAppAnalytics(state, exeName, selector, index);
+    }
+};
 
 } // namespace wd

@@ -13,7 +13,9 @@ namespace wd {
 
 namespace {
 
-std::string_view RecordName(std::string_view line) { return line.substr(0, line.find('=')); }
+std::string_view RecordName(std::string_view line) {
+    return line.substr(0, line.find('='));
+}
 
 // Adds the session record to the line of its user and day, or as a new line.
 bool MergeSession(StoredLines &file, const std::string &record) {
@@ -42,7 +44,7 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
     const Settings &settings = state.common.settings;
     std::string path = RecordFilePath(settings.CommonFileLocation, kind);
     auto change = [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-        StoredLines file(settings.PrivacyCode, state.Salts.get());
+        StoredLines file(settings.PrivacyCode, &state.common.Salts);
         if (current)
             file.Load(*current, [kind](std::string_view plain) { return IsRecordLine(kind, plain); });
         bool changed = false;
@@ -58,7 +60,8 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
         return true;
     }
     pending = std::move(lines);
-    state.common.log.AppendLogLine("Record kept for the next write, " + path + " " + UpdateResultText(result));
+    state.common.log.AppendLogLine("Record kept for the next write, " + path + " " +
+                                   UpdateResultText(result));
     return false;
 }
 
@@ -66,16 +69,18 @@ void KeepRecentDocs(TimerState &state) {
     const Settings &settings = state.common.settings;
     std::string path = RecentDocsPath(settings.CommonFileLocation);
     DateTime oldestKept = state.clock->Now() - settings.DaysInRecent;
-    UpdateResult result = UpdateSharedFile(
-        path, state.RecordLockWait, [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-            StringList fromFile(true);
-            if (current)
-                fromFile.SetText(*current);
-            std::string text = PruneRecentDocs(fromFile, state.RecentDocsList, oldestKept).Text();
-            if (current && text == *current)
-                return std::nullopt;
-            return text;
-        });
+    UpdateResult result =
+        UpdateSharedFile(path, state.RecordLockWait,
+                         [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+                             StringList fromFile(true);
+                             if (current)
+                                 fromFile.SetText(*current);
+                             std::string text =
+                                 PruneRecentDocs(fromFile, state.RecentDocsList, oldestKept).Text();
+                             if (current && text == *current)
+                                 return std::nullopt;
+                             return text;
+                         });
     if (!UpdateSucceeded(result))
         state.common.log.AppendLogLine("RecentDocs.txt not kept, " + std::string(UpdateResultText(result)));
 }
@@ -83,7 +88,8 @@ void KeepRecentDocs(TimerState &state) {
 } // namespace
 
 std::string BuildSessionRecord(const TimerState &state) {
-    return SessionRecordText(state.common.CurrentUser, state.clock->Now(), state.SessionStart, state.SessionEnd);
+    return SessionRecordText(state.common.CurrentUser, state.clock->Now(), state.SessionStart,
+                             state.SessionEnd);
 }
 
 void WriteTaskRecord(TimerState &state) {
@@ -91,8 +97,9 @@ void WriteTaskRecord(TimerState &state) {
     if (!state.TaskName.empty()) {
         // A task is always somebody's: an empty "perform as" means the user of the timer.
         const std::string &performAs = state.PerformAs.empty() ? state.common.CurrentUser : state.PerformAs;
-        WriteRecordFile(state, RecordKind::Task, state.Pending.Tasks,
-                        TaskRecordLine(performAs, state.TaskName, state.TaskInfo, state.TaskStart, state.TaskElapsed));
+        WriteRecordFile(
+            state, RecordKind::Task, state.Pending.Tasks,
+            TaskRecordLine(performAs, state.TaskName, state.TaskInfo, state.TaskStart, state.TaskElapsed));
         state.TaskName.clear();
         state.TaskStart = 0;
         state.TaskElapsed = 0;
@@ -133,6 +140,22 @@ void WriteSessionRecord(TimerState &state, const std::string &record) {
     }
     if (!state.TaskName.empty() && state.recordHooks)
         state.recordHooks->ShowTimerWindow("FinishWin");
+}
+
+void LoadRecentDocs(TimerState &state) {
+    std::string path = RecentDocsPath(state.common.settings.CommonFileLocation);
+    if (!TestMyFileExists(path))
+        return;
+    StringList fromFile;
+    if (fromFile.LoadFromFile(path))
+        for (const auto &line : fromFile.Lines())
+            state.RecentDocsList.Add(line);
+}
+
+void DropMissingRecentDocs(TimerState &state) {
+    for (int i = state.RecentDocsList.Count() - 1; i >= 0; --i)
+        if (!TestMyFileExists(state.RecentDocsList[i]))
+            state.RecentDocsList.Delete(i);
 }
 
 bool FlushPendingRecords(TimerState &state) {

@@ -32,6 +32,10 @@ void WriteTaskRecord(TimerState &state);
 void WriteActivityRecord(TimerState &state);
 // Merges the record into Sessions.dat, then keeps RecentDocs.txt.
 void WriteSessionRecord(TimerState &state, const std::string &record);
+// RecentDocs.txt (when it is there) into RecentDocsList, at start.
+void LoadRecentDocs(TimerState &state);
+// Drops the entries of RecentDocsList whose file is gone, from the last to the first.
+void DropMissingRecentDocs(TimerState &state);
 // Writes what is still pending for the three record files and the analytics files; true when
 // nothing is left.
 bool FlushPendingRecords(TimerState &state);

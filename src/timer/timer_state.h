@@ -7,15 +7,13 @@
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
 #include "shared/enum_stuff.h"
-#include "shared/line_cipher.h"
 #include "timer/timer_services.h"
 
 #include <chrono>
-#include <map>
-#include <utility>
 #include <cstdint>
-#include <memory>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wd {
@@ -38,7 +36,8 @@ struct PendingRecords {
     };
     std::vector<AppPair> AppPairs;
     bool Empty() const {
-        return Tasks.empty() && Activities.empty() && Sessions.empty() && UsageWeeks.empty() && AppPairs.empty();
+        return Tasks.empty() && Activities.empty() && Sessions.empty() && UsageWeeks.empty() &&
+               AppPairs.empty();
     }
 };
 
@@ -89,7 +88,6 @@ struct TimerState {
     // Bound of one wait for a shared file's lock (and retries of a failed open); the shut-down
     // save writes six shared files at most, so it stays within the session manager's delay.
     std::chrono::milliseconds RecordLockWait{500};
-    std::unique_ptr<SaltSource> Salts = std::make_unique<RandomSaltSource>();
     RecordHooks *recordHooks = nullptr; // prompt windows and tick state; none in tests
 
     // Prompt geometry, kept for the prompt windows.
