@@ -26,7 +26,9 @@ void AddKey(std::string &text, std::string_view key, int sign) {
         text[i] = static_cast<char>(static_cast<uint8_t>(text[i]) + sign * KeyByte(key, i));
 }
 
-bool BreaksLine(uint8_t b) { return b == 0 || b == '\n' || b == '\r'; }
+bool BreaksLine(uint8_t b) {
+    return b == 0 || b == '\n' || b == '\r';
+}
 
 bool SurvivesAsText(std::string_view stored) {
     for (char c : stored)
