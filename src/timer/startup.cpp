@@ -1,6 +1,7 @@
 #include "platform/file_utils.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "timer/running_apps.h"
 #include "timer/timer_process.h"
 
 namespace wd {
@@ -26,7 +27,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     // 4.
     state.IniChecksum = GetCheckSum(state.IniPath());
     // 5.
-    log.AppendLogLine("AddDefaultApplications: not built yet");
+    AddDefaultApplications(state.common.ApplicationList);
     state.SessionStart = state.clock->Now();
     // 6 to 9.
     log.AppendLogLine("Recent folder: not built yet");
