@@ -28,7 +28,8 @@ struct YearOfWork {
         const int today = DaySerial(clock.Now());
         for (int u = 0; u < 10; ++u) {
             const std::string user = "User " + std::to_string(u);
-            lines.Add(p + "02?" + user + "=" + std::to_string(365 * 20000) + "|" + std::to_string(365 * 28000) + "***");
+            lines.Add(p + "02?" + user + "=" + std::to_string(365 * 20000) + "|" +
+                      std::to_string(365 * 28000) + "***");
             for (int d = 365; d >= 1; --d)
                 lines.Add(p + "03?" + user + DaySerialText(today - d) +
                           "=(.3750-.4583)|(.4700-.5000)|(.5500-.6250)|(.6300-.7083)|");
@@ -37,7 +38,9 @@ struct YearOfWork {
         RandomSaltSource salts;
         EncipherLines(lines, kCode, salts);
         SidecarStreamStore store;
-        store.Update(doc, [&](const std::optional<std::string> &) { return std::optional<std::string>(lines.Text()); });
+        store.Update(doc, [&](const std::optional<std::string> &) {
+            return std::optional<std::string>(lines.Text());
+        });
     }
     ~YearOfWork() { std::filesystem::remove_all(folder); }
 
@@ -83,12 +86,20 @@ void WriteStoreBench(benchmark::State &state, ProgramKind kind) {
     }
 }
 
-void BM_ReadProps_Viewer(benchmark::State &state) { ReadStoreBench(state, ProgramKind::Viewer); }
-void BM_ReadProps_Timer(benchmark::State &state) { ReadStoreBench(state, ProgramKind::Timer); }
+void BM_ReadProps_Viewer(benchmark::State &state) {
+    ReadStoreBench(state, ProgramKind::Viewer);
+}
+void BM_ReadProps_Timer(benchmark::State &state) {
+    ReadStoreBench(state, ProgramKind::Timer);
+}
 // The viewer writes what it holds; the timer re-reads the store under the lock and keeps the
 // other users' lines.
-void BM_WriteProps_Viewer(benchmark::State &state) { WriteStoreBench(state, ProgramKind::Viewer); }
-void BM_WriteProps_Timer(benchmark::State &state) { WriteStoreBench(state, ProgramKind::Timer); }
+void BM_WriteProps_Viewer(benchmark::State &state) {
+    WriteStoreBench(state, ProgramKind::Viewer);
+}
+void BM_WriteProps_Timer(benchmark::State &state) {
+    WriteStoreBench(state, ProgramKind::Timer);
+}
 
 BENCHMARK(BM_ReadProps_Viewer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProps_Timer)->Unit(benchmark::kMillisecond);

@@ -20,8 +20,8 @@ constexpr size_t npos = std::string_view::npos;
 // The line kinds, each behind the line prefix P.
 struct LineKinds {
     explicit LineKinds(const std::string &prefix)
-        : P(prefix), location(P + "00="), bareLocation(P + "00"), origin(P + "01?OrigName"), oldTotals(P + "02"),
-          totals(P + "02?"), day(P + "03?"), end(P + "99") {}
+        : P(prefix), location(P + "00="), bareLocation(P + "00"), origin(P + "01?OrigName"),
+          oldTotals(P + "02"), totals(P + "02?"), day(P + "03?"), end(P + "99") {}
     std::string P, location, bareLocation, origin, oldTotals, totals, day, end;
 
     bool IsTotals(std::string_view line) const { return line.find(totals) != npos; }
@@ -76,7 +76,8 @@ std::string AfterEquals(std::string_view line) {
 }
 
 std::string TotalsLine(const LineKinds &k, const TUserData &u) {
-    return k.totals + u.Name + "=" + std::to_string(u.EditSeconds) + "|" + std::to_string(u.ElapsedSeconds) + "***";
+    return k.totals + u.Name + "=" + std::to_string(u.EditSeconds) + "|" + std::to_string(u.ElapsedSeconds) +
+           "***";
 }
 
 void Log(CommonState &common, const std::string &text) {
@@ -89,7 +90,7 @@ void Log(CommonState &common, const std::string &text) {
 // The deciphered lines of a store, old totals lines converted and lines of no known kind
 // dropped (logged). ComparePath drops location and origin lines of another path.
 std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, const std::string &bytes,
-                                    const std::string &expandedPath) {
+                                    const std::string &expandedPath, bool logDrops) {
     StringList list;
     list.SetText(bytes);
     DecipherLines(list, common.settings.PrivacyCode, false);
@@ -104,7 +105,8 @@ std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, con
             common.settings.ComparePath && !SameText(UncForm(AfterEquals(line)), expandedPath))
             keep = false;
         if (!keep) {
-            Log(common, "     >> Delete Line From InProps " + line);
+            if (logDrops)
+                Log(common, "     >> Delete Line From InProps " + line);
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
@@ -162,7 +164,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     std::optional<std::string> bytes = store.Read(path);
     if (!bytes)
         return false;
-    std::vector<std::string> read = KnownLines(common, k, *bytes, expanded);
+    std::vector<std::string> read = KnownLines(common, k, *bytes, expanded, true);
     if (read.empty() && SplitLines(*bytes).empty())
         return false;
     KeepLongerDayLines(k.P, read);
@@ -261,7 +263,8 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
         if (user.TodaySpans.empty())
             continue;
         std::string spans = NormalizeDayLine(user.TodaySpans, settings.Latency);
-        std::string line = k.day + user.Name + spans.substr(0, 5) + "=" + spans.substr(std::min<size_t>(5, spans.size()));
+        std::string line =
+            k.day + user.Name + spans.substr(0, 5) + "=" + spans.substr(std::min<size_t>(5, spans.size()));
         list.Add(line);
         if (user.Name == currentUser)
             replacedKey = k.DayKey(line);
@@ -286,7 +289,7 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
     }
 
     if (keepOthers && current) {
-        for (std::string &line : KnownLines(common, k, *current, expanded)) {
+        for (std::string &line : KnownLines(common, k, *current, expanded, false)) {
             std::optional<std::string> user = k.UserOf(line);
             if (user && *user != currentUser)
                 list.Add(std::move(line));
@@ -337,7 +340,7 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
         return n;
     };
     std::unordered_map<std::string, std::vector<size_t>> byKey; // lines with one occurrence
-    std::set<size_t> several;                                    // lines with more
+    std::set<size_t> several;                                   // lines with more
     for (size_t i = 0; i < lines.size(); ++i) {
         int n = occurrences(lines[i]);
         if (n > 1)

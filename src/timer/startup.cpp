@@ -1,6 +1,8 @@
 #include "platform/file_utils.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "timer/analytics_writer.h"
+#include "timer/records_writer.h"
 #include "timer/running_apps.h"
 #include "timer/timer_process.h"
 
@@ -21,7 +23,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     log.AppendLogLine("");
     log.AppendLogLine("Initialize  " + std::string(91, '~'));
     // 1 and 2 come first in the order but have nothing to log to before 3.
-    log.AppendLogLine("Usage analytics start values: not built yet");
+    // 1: UsageAnalytics holds its start values from construction.
     log.AppendLogLine("Document indexes: not built yet");
 
     // 4.
@@ -32,8 +34,10 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     // 6 to 9.
     log.AppendLogLine("Recent folder: not built yet");
     log.AppendLogLine("ScanRunningApps: not built yet");
-    log.AppendLogLine("LoadUsageAnalytics: not built yet");
-    log.AppendLogLine("RecentDocs.txt and dialog histories: not built yet");
+    LoadUsageAnalytics(state);
+    LoadRecentDocs(state);
+    log.AppendLogLine("Dialog histories: not built yet");
+    DropMissingRecentDocs(state);
     // 10.
     state.SessionActive = false;
     // 11 and 12.

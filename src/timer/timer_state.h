@@ -2,15 +2,41 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "shared/analytics_lines.h"
 #include "shared/app_data.h"
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
 #include "shared/enum_stuff.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wd {
+
+class RecordHooks;
+
+// Records and analytics values that could not be written yet (file locked, folder missing); each
+// writer puts them in front of its own change at its next write.
+struct PendingRecords {
+    std::vector<std::string> Tasks, Activities; // plain record lines
+    std::vector<std::string> Sessions;          // session records (user + day + "=" + span)
+    struct Usage {
+        std::string LineKey; // user and week of the values
+        TAnalyticsRec Values;
+    };
+    std::vector<Usage> UsageWeeks; // weeks whose values are final
+    struct AppPair {
+        std::string LineKey, ExeName;
+        CountPair Pair;
+    };
+    std::vector<AppPair> AppPairs;
+    bool Empty() const {
+        return Tasks.empty() && Activities.empty() && Sessions.empty() && UsageWeeks.empty() &&
+               AppPairs.empty();
+    }
+};
 
 struct TimerState {
     explicit TimerState(const Clock &clock) : clock(&clock), common(ProgramKind::Timer, clock) {}
@@ -49,6 +75,17 @@ struct TimerState {
     uint32_t ThisProcessId = 0, ThisThreadId = 0; // process and thread of the window in front
     std::string ThisAppName;
     WindowId ThisParentWnd = 0; // the window in front as last seen
+
+    // Records and weekly analytics.
+    TAnalyticsRec UsageAnalytics;
+    std::string UsageAnalyticsWeek; // week key UsageAnalytics belongs to; empty before it was loaded
+    std::string AppAnalyticsWeek;   // week key of the application counters; empty before a load
+    StringList RecentDocsList{true};
+    PendingRecords Pending;
+    // Bound of one wait for a shared file's lock (and retries of a failed open); the shut-down
+    // save writes six shared files at most, so it stays within the session manager's delay.
+    std::chrono::milliseconds RecordLockWait{500};
+    RecordHooks *recordHooks = nullptr; // prompt windows and tick state; none in tests
 
     // Prompt geometry, kept for the prompt windows.
     int PromptX = 0, PromptY = 0, PromptHeight = 0;
