@@ -16,16 +16,6 @@ void SampleInputActivity(TimerState &state, int limitSeconds) {
     state.common.log.AppendLogLine("SampleInputActivity(" + std::to_string(limitSeconds) + "): not built yet");
 }
 
-void CheckIniModified(TimerState &state) { state.common.log.AppendLogLine("CheckIniModified: not built yet"); }
-
-void HandleStateChange(TimerState &state, std::string_view what) {
-    state.common.log.AppendLogLine("HandleStateChange(" + std::string(what) + "): not built yet");
-}
-
-void AdjustForTimeChange(TimerState &state, DateTime) {
-    state.common.log.AppendLogLine("AdjustForTimeChange: not built yet");
-}
-
 } // namespace wd
 
 #include "timer/timer_routines.h"

@@ -1,6 +1,7 @@
 #include "platform/file_utils.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "timer/state_changes.h"
 #include "timer/timer_process.h"
 
 namespace wd {
@@ -24,7 +25,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     log.AppendLogLine("Document indexes: not built yet");
 
     // 4.
-    state.IniChecksum = GetCheckSum(state.IniPath());
+    state.IniChecksum = IniFileChecksum(state.IniPath());
     // 5.
     log.AppendLogLine("AddDefaultApplications: not built yet");
     state.SessionStart = state.clock->Now();
