@@ -22,8 +22,6 @@ namespace wd {
 
 namespace {
 
-void Log(TimerState &state, std::string_view text) { state.common.log.AppendLogLine(text); }
-
 // One step of a state change: a failure is logged and the following steps still run, so one
 // file that cannot be written does not cost the others their data.
 void Attempt(TimerState &state, std::string_view step, const std::function<void()> &work) {
