@@ -7,6 +7,8 @@
 #include "platform/text.h"
 
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace wd {
@@ -18,8 +20,8 @@ constexpr size_t npos = std::string_view::npos;
 // The line kinds, each behind the line prefix P.
 struct LineKinds {
     explicit LineKinds(const std::string &prefix)
-        : P(prefix), location(P + "00="), bareLocation(P + "00"), origin(P + "01?OrigName"), oldTotals(P + "02"),
-          totals(P + "02?"), day(P + "03?"), end(P + "99") {}
+        : P(prefix), location(P + "00="), bareLocation(P + "00"), origin(P + "01?OrigName"),
+          oldTotals(P + "02"), totals(P + "02?"), day(P + "03?"), end(P + "99") {}
     std::string P, location, bareLocation, origin, oldTotals, totals, day, end;
 
     bool IsTotals(std::string_view line) const { return line.find(totals) != npos; }
@@ -74,7 +76,8 @@ std::string AfterEquals(std::string_view line) {
 }
 
 std::string TotalsLine(const LineKinds &k, const TUserData &u) {
-    return k.totals + u.Name + "=" + std::to_string(u.EditSeconds) + "|" + std::to_string(u.ElapsedSeconds) + "***";
+    return k.totals + u.Name + "=" + std::to_string(u.EditSeconds) + "|" + std::to_string(u.ElapsedSeconds) +
+           "***";
 }
 
 void Log(CommonState &common, const std::string &text) {
@@ -87,7 +90,7 @@ void Log(CommonState &common, const std::string &text) {
 // The deciphered lines of a store, old totals lines converted and lines of no known kind
 // dropped (logged). ComparePath drops location and origin lines of another path.
 std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, const std::string &bytes,
-                                    const std::string &expandedPath) {
+                                    const std::string &expandedPath, bool logDrops) {
     StringList list;
     list.SetText(bytes);
     DecipherLines(list, common.settings.PrivacyCode, false);
@@ -102,25 +105,12 @@ std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, con
             common.settings.ComparePath && !SameText(UncForm(AfterEquals(line)), expandedPath))
             keep = false;
         if (!keep) {
-            Log(common, "     >> Delete Line From InProps " + line);
+            if (logDrops)
+                Log(common, "     >> Delete Line From InProps " + line);
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     return lines;
-}
-
-// Two day lines with one key: every line takes the first line of the list with its key that is
-// at least as long, so a stored line and a longer one written later collapse into the longer.
-void KeepLongerDayLines(const LineKinds &k, std::vector<std::string> &lines) {
-    for (size_t i = lines.size(); i-- > 0;) {
-        std::string key = k.DayKey(lines[i]);
-        if (key.empty())
-            continue;
-        size_t length = lines[i].size();
-        for (size_t j = lines.size(); j-- > 0;)
-            if (lines[j].size() >= length && lines[j].find(key) != npos)
-                lines[i] = lines[j];
-    }
 }
 
 bool AlwaysPurge(const Settings &s, const DocCache &cache) {
@@ -174,10 +164,10 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     std::optional<std::string> bytes = store.Read(path);
     if (!bytes)
         return false;
-    std::vector<std::string> read = KnownLines(common, k, *bytes, expanded);
+    std::vector<std::string> read = KnownLines(common, k, *bytes, expanded, true);
     if (read.empty() && SplitLines(*bytes).empty())
         return false;
-    KeepLongerDayLines(k, read);
+    KeepLongerDayLines(k.P, read);
 
     StringList lines(true); // identical lines collapse
     for (std::string &line : read)
@@ -273,7 +263,8 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
         if (user.TodaySpans.empty())
             continue;
         std::string spans = NormalizeDayLine(user.TodaySpans, settings.Latency);
-        std::string line = k.day + user.Name + spans.substr(0, 5) + "=" + spans.substr(std::min<size_t>(5, spans.size()));
+        std::string line =
+            k.day + user.Name + spans.substr(0, 5) + "=" + spans.substr(std::min<size_t>(5, spans.size()));
         list.Add(line);
         if (user.Name == currentUser)
             replacedKey = k.DayKey(line);
@@ -298,7 +289,7 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
     }
 
     if (keepOthers && current) {
-        for (std::string &line : KnownLines(common, k, *current, expanded)) {
+        for (std::string &line : KnownLines(common, k, *current, expanded, false)) {
             std::optional<std::string> user = k.UserOf(line);
             if (user && *user != currentUser)
                 list.Add(std::move(line));
@@ -334,6 +325,55 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
 }
 
 } // namespace
+
+// Every day line i (last to first) takes the last of the lines j (last to first) that contain
+// its key and are at least as long as it was, i.e. the first such line of the list other than
+// itself, else the first such line after it. A line can only contain a key at an occurrence of
+// "P03?", and a line with one occurrence contains a key exactly when its own key is that key; so
+// the candidates are the lines with the same key and the few with more than one occurrence.
+void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lines) {
+    const LineKinds k(prefix);
+    auto occurrences = [&k](const std::string &line) {
+        int n = 0;
+        for (size_t at = line.find(k.day); at != npos && n < 2; at = line.find(k.day, at + 1))
+            ++n;
+        return n;
+    };
+    std::unordered_map<std::string, std::vector<size_t>> byKey; // lines with one occurrence
+    std::set<size_t> several;                                   // lines with more
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int n = occurrences(lines[i]);
+        if (n > 1)
+            several.insert(i);
+        else if (n == 1)
+            byKey[k.DayKey(lines[i])].push_back(i);
+    }
+    for (size_t i = lines.size(); i-- > 0;) {
+        const std::string key = k.DayKey(lines[i]);
+        if (key.empty())
+            continue;
+        const size_t length = lines[i].size();
+        std::optional<size_t> before, after;
+        auto consider = [&](size_t j) {
+            if (j == i || lines[j].size() < length || lines[j].find(key) == npos)
+                return;
+            std::optional<size_t> &slot = j < i ? before : after;
+            if (!slot || j < *slot)
+                slot = j;
+        };
+        if (auto it = byKey.find(key); it != byKey.end())
+            for (size_t j : it->second)
+                consider(j);
+        for (size_t j : several)
+            consider(j);
+        std::optional<size_t> from = before ? before : after;
+        if (!from)
+            continue;
+        lines[i] = lines[*from];
+        if (several.count(*from))
+            several.insert(i);
+    }
+}
 
 bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
     cache.PurgeApplied = false;

@@ -10,6 +10,7 @@
 #include "shared/stream_store.h"
 
 #include <string>
+#include <vector>
 
 namespace wd {
 
@@ -23,5 +24,9 @@ bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const s
 // The timer replaces only the current user's lines and keeps the other users' lines as the store
 // holds them at the time of writing; the viewer writes the entry as it holds it.
 bool WriteProps(CommonState &common, StreamStore &store, SaltSource &salts, DocCache &cache, int index);
+
+// Two day lines of one user and day collapse into the longer: each day line takes the first line
+// of the list (other than itself, else after it) that holds its key and is at least as long.
+void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lines);
 
 } // namespace wd

@@ -8,7 +8,8 @@
 namespace wd {
 namespace {
 
-TDocData Doc(const std::string &path, const std::string &parentTitle = "", const std::string &childTitle = "") {
+TDocData Doc(const std::string &path, const std::string &parentTitle = "",
+             const std::string &childTitle = "") {
     TDocData d;
     SetDocPathFields(path, d);
     d.ParentTitle = parentTitle;

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 namespace wd {
 namespace {
@@ -100,7 +102,8 @@ TEST_F(TimeStore, ViewerRoundTripKeepsUsersTotalsAndDayLines) {
 
 TEST_F(TimeStore, TimerOpensTodaysSpanAndWritesItBack) {
     Program timer(ProgramKind::Timer, clock, "Ann");
-    PutStore({Base()[0], Base()[1], P + "02?Ann=600|900***", P + "03?Ann" + Day(0) + "=(.3750-.3819)|", P + "99"});
+    PutStore(
+        {Base()[0], Base()[1], P + "02?Ann=600|900***", P + "03?Ann" + Day(0) + "=(.3750-.3819)|", P + "99"});
     ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
     const TUserData *ann = UserNamed(Entry(timer), "Ann");
     ASSERT_NE(ann, nullptr);
@@ -118,9 +121,9 @@ TEST_F(TimeStore, TimerOpensTodaysSpanAndWritesItBack) {
             u.ElapsedSeconds += 3600;
         }
     ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
-    EXPECT_EQ(StoredLines(), (std::vector<std::string>{Base()[0], Base()[1], P + "02?Ann=4200|4500***",
-                                                       P + "03?Ann" + Day(0) + "=(.3750-.3819)|(.4167-.4583)|",
-                                                       P + "99"}));
+    EXPECT_EQ(StoredLines(),
+              (std::vector<std::string>{Base()[0], Base()[1], P + "02?Ann=4200|4500***",
+                                        P + "03?Ann" + Day(0) + "=(.3750-.3819)|(.4167-.4583)|", P + "99"}));
 }
 
 TEST_F(TimeStore, TimerStartsTodayForTheUserWithoutATodayLine) {
@@ -149,27 +152,25 @@ TEST_F(TimeStore, ReaderTable) {
          {Base()[0], "XXWD4_02?Eve=5|5***", "garbage", P + "02?Ann=10|20***", P + "99"},
          {"Ann=10|20"},
          {}},
-        {"old totals form is read",
-         {Base()[0], P + "02Ann=10|20***", P + "99"},
-         {"Ann=10|20"},
-         {}},
+        {"old totals form is read", {Base()[0], P + "02Ann=10|20***", P + "99"}, {"Ann=10|20"}, {}},
         {"0|0 totals are dropped, 10|0 and 0|10 kept",
-         {Base()[0], P + "02?Ann=0|0***", P + "02?Bob=10|0***", P + "02?Cy=0|10***", P + "02?Di=100|0***", P + "99"},
+         {Base()[0], P + "02?Ann=0|0***", P + "02?Bob=10|0***", P + "02?Cy=0|10***", P + "02?Di=100|0***",
+          P + "99"},
          {"Bob=10|0", "Cy=0|10", "Di=100|0"},
          {}},
         {"two lines of one user and day collapse into the longer",
-         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|(.4000-.4100)|", P + "03?Ann" + d1 + "=(.3000-.3100)|",
-          P + "99"},
+         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|(.4000-.4100)|",
+          P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "99"},
          {},
          {P + "03?Ann" + d1 + "=(.3000-.3100)|(.4000-.4100)|"}},
         {"Ann and Anna are two users",
-         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "03?Anna" + d1 + "=(.3000-.3100)|(.5000-.5100)|",
-          P + "99"},
+         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|",
+          P + "03?Anna" + d1 + "=(.3000-.3100)|(.5000-.5100)|", P + "99"},
          {},
          {P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "03?Anna" + d1 + "=(.3000-.3100)|(.5000-.5100)|"}},
         {"always purge drops day lines without a day serial, keeps dated ones (creation day unknown)",
-         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "03?Annxx=(.3000-.3100)|", P + "03?Ann00001=(.1-.2)|",
-          P + "99"},
+         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "03?Annxx=(.3000-.3100)|",
+          P + "03?Ann00001=(.1-.2)|", P + "99"},
          {},
          {P + "03?Ann00001=(.1-.2)|", P + "03?Ann" + d1 + "=(.3000-.3100)|"},
          true},
@@ -183,10 +184,49 @@ TEST_F(TimeStore, ReaderTable) {
         std::vector<std::string> totals;
         for (const auto &u : Entry(viewer).Users)
             if (!u.Name.empty())
-                totals.push_back(u.Name + "=" + std::to_string(u.EditSeconds) + "|" + std::to_string(u.ElapsedSeconds));
+                totals.push_back(u.Name + "=" + std::to_string(u.EditSeconds) + "|" +
+                                 std::to_string(u.ElapsedSeconds));
         EXPECT_EQ(totals, c.wantTotals) << c.what;
         std::vector<std::string> days(Entry(viewer).DayLines.begin() + 1, Entry(viewer).DayLines.end());
         EXPECT_EQ(days, c.wantDays) << c.what;
+    }
+}
+
+// The de-duplication as the loop states it: for every day line i (last to first), every line j
+// (last to first) holding its key and at least as long as line i was is copied over line i.
+void KeepLongerDayLinesByTheLoop(std::vector<std::string> &lines) {
+    for (size_t i = lines.size(); i-- > 0;) {
+        size_t at = lines[i].find(P + "03?");
+        size_t eq = at == std::string::npos ? at : lines[i].find('=', at);
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = lines[i].substr(at, eq - at + 1);
+        const size_t length = lines[i].size();
+        for (size_t j = lines.size(); j-- > 0;)
+            if (lines[j].size() >= length && lines[j].find(key) != std::string::npos)
+                lines[i] = lines[j];
+    }
+}
+
+TEST(KeepLongerDayLines, GivesWhatTheLoopGives) {
+    std::mt19937 gen(11);
+    auto pick = [&gen](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> users = {"Ann", "Anna", "nn", "Bob"};
+    const std::vector<std::string> days = {"46000", "46001", "4600"};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> lines;
+        for (int n = pick(12); n >= 0; --n) {
+            std::string line = P + "03?" + users[pick(4)] + days[pick(3)] + "=" + std::string(pick(4), 'x');
+            if (pick(6) == 0) // a line holding another line's key after its own
+                line += P + "03?" + users[pick(4)] + days[pick(3)] + "=";
+            if (pick(8) == 0)
+                line = P + "02?" + users[pick(4)] + "=1|2***";
+            lines.push_back(line);
+        }
+        std::vector<std::string> want = lines;
+        KeepLongerDayLinesByTheLoop(want);
+        KeepLongerDayLines(P, lines);
+        ASSERT_EQ(lines, want) << "round " << round;
     }
 }
 
@@ -235,8 +275,9 @@ TEST_F(TimeStore, AlwaysPurgeKeepsTodaysNewestSpansAndCountsWhatIsWritten) {
     timer.common.settings.RetainPercents = true;
     const std::string today = Day(0);
     // A stored today line, one of another day and one without a day serial (purged).
-    PutStore({Base()[0], P + "02?Ann=1800|3600***", P + "02?Bob=100|0***", P + "03?Ann" + Day(-1) + "=(.3750-.4167)|",
-              P + "03?Ann" + today + "=(.3000-.3100)|", P + "03?Annxxxxx=(.1000-.2000)|", P + "99"});
+    PutStore({Base()[0], P + "02?Ann=1800|3600***", P + "02?Bob=100|0***",
+              P + "03?Ann" + Day(-1) + "=(.3750-.4167)|", P + "03?Ann" + today + "=(.3000-.3100)|",
+              P + "03?Annxxxxx=(.1000-.2000)|", P + "99"});
     ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
     TDocAndUsers &e = timer.cache.AllDocsArray[0];
     // The purge pass of the reader has already dropped the undated line; put it back in the
@@ -249,14 +290,14 @@ TEST_F(TimeStore, AlwaysPurgeKeepsTodaysNewestSpansAndCountsWhatIsWritten) {
     ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
     // Ann: 1 h yesterday (.0417) + today .0100 + .0417; ratio 1800/3600.
     const long long elapsed = Round(0.0417 * 86400) + Round(0.0517 * 86400);
-    const std::vector<std::string> want = {
-        Base()[0],
-        Base()[1],
-        P + "02?Ann=" + std::to_string(Round(elapsed * 0.5)) + "|" + std::to_string(elapsed) + "***",
-        P + "02?Bob=100|0***",
-        P + "03?Ann" + Day(-1) + "=(.3750-.4167)|",
-        P + "03?Ann" + today + "=(.3000-.3100)|(.4000-.4417)|",
-        P + "99"};
+    const std::vector<std::string> want = {Base()[0],
+                                           Base()[1],
+                                           P + "02?Ann=" + std::to_string(Round(elapsed * 0.5)) + "|" +
+                                               std::to_string(elapsed) + "***",
+                                           P + "02?Bob=100|0***",
+                                           P + "03?Ann" + Day(-1) + "=(.3750-.4167)|",
+                                           P + "03?Ann" + today + "=(.3000-.3100)|(.4000-.4417)|",
+                                           P + "99"};
     EXPECT_EQ(StoredLines(), want);
     EXPECT_EQ(UserNamed(e, "Ann")->ElapsedSeconds, elapsed);
 }
@@ -298,8 +339,9 @@ TEST_F(TimeStore, TwoTimersKeepEachOthersTime) {
     SidecarStreamStore sidecar;
     Program ann(ProgramKind::Timer, clock, "Ann"), bob(ProgramKind::Timer, clock, "Bob");
     ASSERT_TRUE(sidecar.Update(doc, [&](const std::optional<std::string> &) {
-        return std::optional<std::string>(Encipher({Base()[0], P + "02?Ann=100|100***", P + "02?Bob=200|200***",
-                                                    P + "03?Bob" + Day(-1) + "=(.3000-.3100)|", P + "99"}));
+        return std::optional<std::string>(
+            Encipher({Base()[0], P + "02?Ann=100|100***", P + "02?Bob=200|200***",
+                      P + "03?Bob" + Day(-1) + "=(.3000-.3100)|", P + "99"}));
     }));
     ASSERT_TRUE(ReadProps(ann.common, sidecar, ann.cache, doc));
     ASSERT_TRUE(ReadProps(bob.common, sidecar, bob.cache, doc));
@@ -361,9 +403,8 @@ TEST_F(TimeStore, BadStoresAreReadAsFarAsTheyGo) {
     for (int i = 0; i < 4096; ++i)
         binary.push_back(static_cast<char>((i * 7919) & 0xFF));
     const std::string good = Encipher({Base()[0], P + "02?Ann=10|20***", P + "99"});
-    for (const std::string &content :
-         {binary, good + binary, good + std::string(2 << 20, 'x') + "\r\n", good.substr(0, good.size() / 2),
-          std::string("\0\0\0", 3) + good}) {
+    for (const std::string &content : {binary, good + binary, good + std::string(2 << 20, 'x') + "\r\n",
+                                       good.substr(0, good.size() / 2), std::string("\0\0\0", 3) + good}) {
         test::WriteTextFile(store, content);
         Program viewer(ProgramKind::Viewer, clock, "Ann");
         ReadProps(viewer.common, sidecar, viewer.cache, doc); // true or false; never a crash
@@ -413,7 +454,8 @@ TEST_F(TimeStore, LogNeverShowsThePrivacyCode) {
     ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
     ASSERT_TRUE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
     const std::string log = test::ReadTextFile(logPath);
-    EXPECT_NE(log.find("     >> Delete Line From InProps <P>WD4_00=/other/place.dwg"), std::string::npos) << log;
+    EXPECT_NE(log.find("     >> Delete Line From InProps <P>WD4_00=/other/place.dwg"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("  Saving Time Values for " + doc), std::string::npos) << log;
     EXPECT_EQ(log.find(kCode), std::string::npos) << log;
 }

@@ -29,6 +29,19 @@ public:
     std::vector<AnalyticsCall> loads, writes;
 };
 
+// A timer with its own desktop and process list; the timer's process shows no window.
+struct World {
+    World(const Clock &clock, const StringList &applications, AppAnalyticsStore &analytics)
+        : state(clock), env{desk, procs, analytics} {
+        state.common.ApplicationList = applications;
+        procs.Add(kTimerPid, "Wendrake.exe");
+    }
+    TimerState state;
+    FakeDesktop desk;
+    FakeProcessSource procs{kTimerPid};
+    RunningAppsEnv env;
+};
+
 class RunningAppsTest : public ::testing::Test {
 protected:
     RunningAppsTest() {
@@ -118,12 +131,8 @@ TEST_F(RunningAppsTest, ClassifiesTheWindowInFront) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TimerState s{clock};
-        s.common.ApplicationList = state.common.ApplicationList;
-        FakeDesktop d;
-        FakeProcessSource p{kTimerPid};
-        p.Add(kTimerPid, "Wendrake.exe");
-        RunningAppsEnv e{d, p, analytics};
+        World world(clock, state.common.ApplicationList, analytics);
+        auto &[s, d, p, e] = world;
         if (c.otherMonitoredRunning) {
             p.Add(300, "acad.exe");
             d.AddWindow(300, "drawing1.dwg - CAD");
@@ -180,12 +189,8 @@ TEST_F(RunningAppsTest, OnlyTheTimerRunningIsDecidedByPid) {
     EXPECT_TRUE(state.SessionActive);
 
     // With only the timer's own entry there is no session, whatever is in front.
-    TimerState s{clock};
-    s.common.ApplicationList = state.common.ApplicationList;
-    FakeDesktop d;
-    FakeProcessSource p{kTimerPid};
-    p.Add(kTimerPid, "Wendrake.exe");
-    RunningAppsEnv e{d, p, analytics};
+    World world(clock, state.common.ApplicationList, analytics);
+    auto &[s, d, p, e] = world;
     ScanRunningApps(s, e);
     ASSERT_EQ(s.RunningApps.MonitorApps.size(), 1u);
     EXPECT_TRUE(OnlyTimerRunning(s));
