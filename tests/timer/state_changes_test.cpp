@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,12 @@ protected:
         state.services.processes = &procs;
         state.services.store = &store;
         procs.Add(kTimerPid, "wendrake.exe");
+        state.common.log.SetPath(dir.File("WendrakeError.log"));
+        state.common.log.SetLoggingEnabled(true);
+    }
+    ~StateChanges() override {
+        if (HasFailure())
+            std::cerr << ReadTextFile(dir.File("WendrakeError.log"));
     }
 
     std::string IniPath() const { return dir.File("prog/Configure/Wendrake.ini"); }
