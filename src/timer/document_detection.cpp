@@ -1,4 +1,5 @@
 // DetectActiveDocument and GetActiveMdiChild: from the window in front to the current document.
+#include "platform/clock.h"
 #include "platform/file_utils.h"
 #include "platform/text.h"
 #include "shared/enum_stuff.h"
@@ -110,6 +111,9 @@ bool CheckForegroundAndChild(TimerState &s) {
             }
             s.ThisParentTitle.clear();
             s.ThisParentTitleShown.clear();
+            // The child title was the old window's: kept, it would hide the new window's child.
+            s.ThisChildTitle.clear();
+            s.ThisChildTitleShown.clear();
             s.FileNameInParent.clear();
             s.FileNameUnderCur.clear();
             TWindowList windows;
@@ -288,7 +292,6 @@ void SecondSearch(TimerState &s) {
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
         s.PreviousDocIndex = c.CurrentDocIndex;
     }
-    s.TimeChangeAdjusted = false;
 }
 
 } // namespace
@@ -325,10 +328,48 @@ WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
     return 0;
 }
 
+namespace {
+
+// Everything the tick calls sees the one time the tick read: the clock stands still until the
+// tick ends.
+class TickClockScope {
+public:
+    explicit TickClockScope(TimerState &s)
+        : s_(&s), clock_(s.clock), commonClock_(s.common.clock), frozen_(s.clock->Now()) {
+        s.clock = &frozen_;
+        s.common.clock = &frozen_;
+    }
+    ~TickClockScope() {
+        s_->clock = clock_;
+        s_->common.clock = commonClock_;
+    }
+    TickClockScope(const TickClockScope &) = delete;
+    TickClockScope &operator=(const TickClockScope &) = delete;
+    DateTime Now() const { return frozen_.Now(); }
+
+private:
+    TimerState *s_;
+    const Clock *clock_;
+    const Clock *commonClock_;
+    FakeClock frozen_;
+};
+
+void DetectInFront(TimerState &s);
+
+} // namespace
+
 void DetectActiveDocument(TimerState &s) {
     if (s.UpdateInProgress)
         return;
-    s.TickTime = s.clock->Now();
+    TickClockScope tickClock(s);
+    s.TickTime = tickClock.Now();
+    DetectInFront(s);
+    s.TimeChangeAdjusted = false;
+}
+
+namespace {
+
+void DetectInFront(TimerState &s) {
     if (s.DisplayTimerRequested)
         s.services.prompts->ShowTimerDisplay();
     DocCache &c = s.cache;
@@ -384,11 +425,10 @@ void DetectActiveDocument(TimerState &s) {
     }
     if (c.CurrentDocIndex == -1 && FirstSearch(s))
         return;
-    if (c.CurrentDocIndex == -1) {
+    if (c.CurrentDocIndex == -1)
         SecondSearch(s);
-        return;
-    }
-    s.TimeChangeAdjusted = false;
 }
+
+} // namespace
 
 } // namespace wd

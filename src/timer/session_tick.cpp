@@ -35,16 +35,17 @@ public:
             GetWindowList(*desktop_, pid, tid, false, it->second);
         return it->second;
     }
-    TWindowList ChildrenOf(WindowId w) {
-        TWindowList list;
-        if (w != 0)
-            GetChildWindowList(*desktop_, w, list);
-        return list;
+    const TWindowList &ChildrenOf(WindowId w) {
+        auto [it, added] = children_.try_emplace(w);
+        if (added && w != 0)
+            GetChildWindowList(*desktop_, w, it->second);
+        return it->second;
     }
 
 private:
     Desktop *desktop_;
     std::map<std::pair<uint32_t, uint32_t>, TWindowList> windows_;
+    std::map<WindowId, TWindowList> children_;
 };
 
 // A session record of the old day: its day is that of the session's end, not of now.
@@ -94,7 +95,7 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
         for (const TWindowEntry &w : windows.Of(d.ProcessId, d.ThreadId))
             if (w.Wnd == d.ParentWnd && LowerCase(w.Text) == d.ParentTitle)
                 parentOpen = true;
-        TWindowList children = windows.ChildrenOf(d.ParentWnd);
+        const TWindowList &children = windows.ChildrenOf(d.ParentWnd);
         const TWindowEntry *mdiClient = nullptr;
         for (const TWindowEntry &w : children)
             if (LowerCase(w.ClassName) == "mdiclient") {

@@ -122,6 +122,23 @@ TEST_F(TickTest, TwoWindowsOnOneFileGiveTwoEntries) {
     EXPECT_EQ(stored.spans.substr(stored.spans.find('=') + 1), "(.4167-.4168)|\n");
 }
 
+TEST_F(TickTest, DocumentChildrenOfTwoFramesAfterASwitch) {
+    std::string a = Drawing("a.dwg");
+    std::string b = Drawing("b.dwg");
+    WindowId f1 = OpenCad("AutoCAD - frame 1");
+    desk.AddChild(f1, a, "Drawing");
+    WindowId f2 = OpenCad("AutoCAD - frame 2", kCadPid, false);
+    desk.AddChild(f2, b, "Drawing");
+    Tick(3);
+    desk.SetForeground(f2);
+    Tick(3);
+    desk.SetForeground(f1);
+    Tick(2);
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 2u) << "no file-less entry for a frame in front";
+    EXPECT_EQ(Cached(a).elapsed, 2 + 1 + 1);
+    EXPECT_EQ(Cached(b).elapsed, 2 + 1);
+}
+
 TEST_F(TickTest, AClosedWindowsDocumentIsWrittenAndDropped) {
     std::string a = Drawing("a.dwg");
     std::string b = Drawing("b.dwg");
@@ -320,6 +337,48 @@ TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
     EXPECT_EQ(app.ActiveTicks, 100);
     // Ten inputs, five with a button held; the first comes before five active samples.
     EXPECT_EQ(app.InputWeight, 4 * 5 + 5 * 1);
+}
+
+} // namespace
+} // namespace wd::test
+
+namespace wd::test {
+namespace {
+
+class CountingClock final : public Clock {
+public:
+    explicit CountingClock(const Clock &inner) : inner_(&inner) {}
+    DateTime Now() const override {
+        ++reads;
+        return inner_->Now();
+    }
+    mutable int reads = 0;
+
+private:
+    const Clock *inner_;
+};
+
+TEST_F(TickTest, OneTickReadsTheClockOnce) {
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    state.common.log.SetLoggingEnabled(false);
+    CountingClock counting(clock);
+    state.clock = &counting;
+    state.common.clock = &counting;
+    // A tick that reads a store, one that charges, and one that writes and ends the session.
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            desk.RemoveProcessWindows(kCadPid);
+            procs.Remove(kCadPid);
+            desk.SetForeground(0);
+        }
+        counting.reads = 0;
+        Tick();
+        EXPECT_EQ(counting.reads, 1) << "tick " << i;
+    }
+    EXPECT_EQ(state.clock, &counting);
+    EXPECT_EQ(Stored(a).elapsed, 2);
+    (void)w;
 }
 
 } // namespace
