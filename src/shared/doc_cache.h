@@ -38,6 +38,10 @@ struct TUserData {
     std::string TodaySpans; // timer only: today's day line text, its last span open at now
     int32_t EditSeconds = 0;
     int32_t ElapsedSeconds = 0;
+    // Timer only: the two totals as read from the store, so the time counted since is known when
+    // two windows of one file are written one after the other.
+    int32_t ReadEditSeconds = 0;
+    int32_t ReadElapsedSeconds = 0;
 };
 
 // Element of AllDocsArray. Entries built by the store reader hold an empty user and an empty

@@ -8,14 +8,6 @@
 
 namespace wd {
 
-void DetectActiveDocument(TimerState &state) {
-    state.common.log.AppendLogLine("DetectActiveDocument: not built yet");
-}
-
-void SampleInputActivity(TimerState &state, int limitSeconds) {
-    state.common.log.AppendLogLine("SampleInputActivity(" + std::to_string(limitSeconds) + "): not built yet");
-}
-
 void CheckIniModified(TimerState &state) { state.common.log.AppendLogLine("CheckIniModified: not built yet"); }
 
 void HandleStateChange(TimerState &state, std::string_view what) {

@@ -1,7 +1,9 @@
 // The running applications on the fake desktop: classification of the window in front, the scan,
 // removal, the shared counters and the session flag.
 #include "platform/fake_desktop.h"
+#include "support/test_support.h"
 #include "timer/running_apps.h"
+#include "timer/timer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,19 @@ TEST_F(RunningAppsTest, DefaultApplicationsAreSortedAndFixed) {
     EXPECT_EQ(list[5], "zcad.exe=1");
     EXPECT_TRUE(IsListedApplication(list, "WendrakeView.exe"));
     EXPECT_TRUE(IsListedApplication(list, "Wendrake.exe"));
+}
+
+TEST_F(RunningAppsTest, StartUpAddsTheFixedLines) {
+    test::TempDir dir;
+    TimerState s{clock};
+    s.common.UserDataFolder = dir.Path();
+    s.common.ApplicationList.Add("acad.exe=1");
+    StartupInitialize(s, {});
+    EXPECT_TRUE(s.common.ApplicationList.Sorted());
+    EXPECT_TRUE(IsListedApplication(s.common.ApplicationList, "wendrake.exe"));
+    EXPECT_TRUE(IsListedApplication(s.common.ApplicationList, "acad.exe"));
+    EXPECT_EQ(s.MonitorIndex, -1);
+    EXPECT_EQ(s.IgnoreIndex, -1);
 }
 
 TEST_F(RunningAppsTest, ListedMeansTheExactProgramIgnoringCase) {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFont>
 #include <QUrl>
 
 #include <cstdio>
@@ -42,6 +43,10 @@ int main(int argc, char **argv) {
     if (HasDisplay()) {
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName("Wendrake View");
+        // The window's sizes were laid out for an 8-point interface font.
+        QFont font = QApplication::font();
+        font.setPointSize(8);
+        QApplication::setFont(font);
     }
     QtPrompter qtPrompter;
     ConsolePrompter consolePrompter;

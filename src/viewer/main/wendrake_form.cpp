@@ -387,7 +387,8 @@ QWidget *TWendrakeForm::BuildLowerArea() {
     hourGrid_ = new QTableWidget(2, 11, historySplitter_);
     hourGrid_->setObjectName("HourGrid");
     hourGrid_->verticalHeader()->hide();
-    hourGrid_->verticalHeader()->setDefaultSectionSize(ctx_.scaled(14) + 4);
+    hourGrid_->verticalHeader()->setMinimumSectionSize(ctx_.scaled(14));
+    hourGrid_->verticalHeader()->setDefaultSectionSize(ctx_.scaled(14));
     hourGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     historyTree_ = new QTreeWidget(historySplitter_);
     historyTree_->setObjectName("HistoryTree");
