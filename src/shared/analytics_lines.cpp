@@ -136,16 +136,9 @@ std::string AppLineKey(std::string_view linePrefix, std::string_view user, std::
 
 StringList LoadAnalyticsLines(const std::string &path, std::string_view privacyCode,
                               std::string_view linePrefix) {
-    StringList result;
-    auto content = ReadFileBytes(path);
-    if (!content)
-        return result;
-    StoredLines file(privacyCode, nullptr);
-    file.Load(*content, [linePrefix](std::string_view plain) { return IsAnalyticsLine(linePrefix, plain); });
-    for (const auto &line : file.Lines())
-        if (line.plain)
-            result.Add(*line.plain);
-    return result;
+    return LoadOwnLines(
+        path, privacyCode,
+        [linePrefix](std::string_view plain) { return IsAnalyticsLine(linePrefix, plain); }, false);
 }
 
 bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain) {
