@@ -4,6 +4,7 @@
 #include "timer/analytics_writer.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
+#include "timer/state_changes.h"
 #include "timer/tick_support.h"
 #include "timer/timer_process.h"
 
@@ -31,7 +32,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     state.cache.CurrentUserIndex = -1;
 
     // 4.
-    state.IniChecksum = GetCheckSum(state.IniPath());
+    state.IniChecksum = IniFileChecksum(state.IniPath());
     // 5.
     AddDefaultApplications(state.common.ApplicationList);
     state.PreviousDocIndex = -1;
