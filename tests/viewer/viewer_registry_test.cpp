@@ -18,7 +18,8 @@ TEST(ViewerRegistry, AbsentKeyTakesTheFirstRunValues) {
     struct Case {
         ScreenRect work;
         int width, height;
-    } cases[] = {{{0, 0, 1600, 1000}, 1580, 980}, {{0, 0, 800, 600}, 1010, 710}, {{0, 0, 1030, 730}, 1010, 710}};
+    } cases[] = {
+        {{0, 0, 1600, 1000}, 1580, 980}, {{0, 0, 800, 600}, 1010, 710}, {{0, 0, 1030, 730}, 1010, 710}};
     for (const Case &c : cases) {
         ViewerRegValues v;
         v.ReportMinutes = 0;
