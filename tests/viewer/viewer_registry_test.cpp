@@ -131,6 +131,22 @@ TEST(ViewerRegistry, EveryValueSurvivesWriteAndRead) {
     EXPECT_EQ(r.Col, w.Col);
 }
 
+TEST(ViewerRegistry, PositionsLeftOfThePrimaryScreenSurvive) {
+    ViewerRegValues w;
+    w.FormLeft = -1200;
+    w.FormTop = -40;
+    RegistryKey key;
+    WriteToWendrakeReg_Size(key, w);
+    ViewerRegValues r;
+    ReadFromWendrakeReg_Size(key, Settings{}, kWork, r);
+    EXPECT_EQ(r.FormLeft, -1200);
+    EXPECT_EQ(r.FormTop, -40);
+    r.FormWidth = 1000, r.FormHeight = 700;
+    FitWindowToScreens(r, kWork, {{-1280, -100, 1280, 1024}, kWork});
+    EXPECT_EQ(r.FormLeft, -1200);
+    EXPECT_EQ(r.FormTop, -40);
+}
+
 TEST(ViewerRegistry, HoursReadAsDwordOrDouble) {
     struct Case {
         bool dword;

@@ -3,15 +3,15 @@
 #include "platform/format.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace wd {
 
 namespace {
 
-int ToInt(uint32_t n) {
-    return n > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
-}
+// A DWORD holds a signed integer as its 32 bits, so a window left of or above the primary
+// screen keeps its negative position.
+int ToInt(uint32_t n) { return static_cast<int32_t>(n); }
 
 // "Default Day Hours" and "Default Week Hours" are doubles, but older keys hold a DWORD.
 std::optional<std::string> ReadHours(const RegistryKey &key, const char *name) {
@@ -117,8 +117,8 @@ void ReadFromWendrakeReg_Size(const std::optional<RegistryKey> &key, const Setti
 
 std::vector<std::string> WriteToWendrakeReg_Size(RegistryKey &key, const ViewerRegValues &v) {
     std::vector<std::string> skipped;
-    auto dword = [&](const char *name, long long n) {
-        key.WriteInteger(name, static_cast<uint32_t>(std::clamp<long long>(n, 0, 0xFFFFFFFFLL)));
+    auto dword = [&](const char *name, int n) {
+        key.WriteInteger(name, static_cast<uint32_t>(n));
     };
     auto hours = [&](const char *name, const std::string &text) {
         if (std::optional<double> d = ParseFloat(text))
