@@ -1,0 +1,317 @@
+// The real Wendrake under Xvfb, with a private D-Bus bus standing in for the system bus and a
+// stand-in for logind on it.
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wd::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWaitMs = 30000;
+
+void EnsureApp() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_desktop";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms = kWaitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A helper process whose standard output is read line by line.
+struct Helper {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QByteArray output;
+
+    bool Start(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(program, args);
+        return process->waitForStarted(kWaitMs);
+    }
+    bool WaitForOutput(const QByteArray &text, int ms = kWaitMs) {
+        return WaitFor(
+            [&] {
+                output += process->readAllStandardOutput();
+                return output.contains(text);
+            },
+            ms);
+    }
+    void Stop() {
+        if (process->state() == QProcess::NotRunning)
+            return;
+        process->closeWriteChannel();
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    ~Helper() { Stop(); }
+};
+
+// Xvfb, a private bus and the logind stand-in, shared by the tests of this file.
+class TimerProcessTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureApp();
+        services_ = std::make_unique<TempDir>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        xvfb_ = std::make_unique<Helper>();
+        ASSERT_TRUE(xvfb_->Start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                 env));
+        ASSERT_TRUE(xvfb_->WaitForOutput("\n")) << "Xvfb gave no display number";
+        display_ = ":" + xvfb_->output.trimmed().toStdString();
+
+        std::string config = services_->File("bus.conf");
+        WriteTextFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
+                                  services_->Path() +
+                                  "</listen>\n  <auth>EXTERNAL</auth>\n"
+                                  "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                  "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+        bus_ = std::make_unique<Helper>();
+        ASSERT_TRUE(bus_->Start("dbus-daemon",
+                                {"--config-file=" + QString::fromStdString(config), "--nofork", "--print-address=1"},
+                                env));
+        ASSERT_TRUE(bus_->WaitForOutput("\n"));
+        busAddress_ = bus_->output.trimmed().toStdString();
+
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", QString::fromStdString(busAddress_));
+        logind_ = std::make_unique<Helper>();
+        std::string script = (fs::path(__FILE__).parent_path() / "fake_logind.py").string();
+        ASSERT_TRUE(logind_->Start("/usr/bin/python3", {QString::fromStdString(script)}, env));
+        ASSERT_TRUE(logind_->WaitForOutput("ready\n")) << logind_->process->readAllStandardError().toStdString();
+    }
+
+    static void TearDownTestSuite() {
+        logind_.reset();
+        bus_.reset();
+        xvfb_.reset();
+        services_.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(logind_ && bus_ && xvfb_) << "services did not start";
+        const char *bin = std::getenv("WENDRAKE_BIN");
+        ASSERT_NE(bin, nullptr);
+        for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "run"})
+            fs::create_directories(root_.File(sub));
+        ::chmod(root_.File("run").c_str(), 0700);
+        // The program runs alone in its own folder.
+        fs::copy_file(fs::path(bin) / "Wendrake", root_.File("bin/Wendrake"));
+        WriteTextFile(IniPath(), "[Install]\r\nCommonFileLocation=" + root_.File("common") +
+                                     "\r\nPrivacyCode=Pq83-test\r\nInstall_Update=0\r\n");
+    }
+
+    std::string IniPath() const { return root_.File("bin/Configure/Wendrake.ini"); }
+    std::string LogPath(const std::string &data = "data") const {
+        return root_.File(data + "/Ostra/Wendrake/WendrakeError.log");
+    }
+    std::string Log(const std::string &data = "data") const {
+        return fs::exists(LogPath(data)) ? ReadTextFile(LogPath(data)) : std::string();
+    }
+    bool LogHas(const std::string &text, const std::string &data = "data") const {
+        return Log(data).find(text) != std::string::npos;
+    }
+    size_t LogCount(const std::string &text) const {
+        std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    bool WaitForLog(const std::string &text, const std::string &data = "data") {
+        return WaitFor([&] { return LogHas(text, data); });
+    }
+
+    // systemBus empty: the private bus.
+    std::unique_ptr<QProcess> StartTimer(const QStringList &args, bool display = true,
+                                         const std::string &data = "data", const std::string &systemBus = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        if (display)
+            env.insert("DISPLAY", QString::fromStdString(display_));
+        env.insert("HOME", QString::fromStdString(root_.File("home")));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(root_.File(data)));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(root_.File("config")));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_.File("run")));
+        env.insert("XDG_SESSION_ID", "c1");
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS",
+                   QString::fromStdString(systemBus.empty() ? busAddress_ : systemBus));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QString::fromStdString(root_.File("bin/Wendrake")), args);
+        EXPECT_TRUE(p->waitForStarted(kWaitMs));
+        return p;
+    }
+
+    static bool Finished(QProcess &p, int ms = kWaitMs) {
+        return WaitFor([&] { return p.state() == QProcess::NotRunning; }, ms);
+    }
+
+    static void Logind(const char *command) {
+        logind_->process->write(QByteArray(command) + "\n");
+        logind_->process->waitForBytesWritten(1000);
+    }
+
+    static void EndTimer(QProcess &p) {
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            if (!Finished(p, 10000))
+                p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    TempDir root_;
+    static inline std::unique_ptr<TempDir> services_;
+    static inline std::unique_ptr<Helper> xvfb_, bus_, logind_;
+    static inline std::string display_, busAddress_;
+};
+
+TEST_F(TimerProcessTest, PlusEWritesTheLog) {
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log() << timer->state() << timer->readAllStandardError().toStdString();
+    EXPECT_NE(Log().find("  Initialize  " + std::string(91, '~') + "\r\n"), std::string::npos);
+    EXPECT_FALSE(LogHas("Pq83-test")) << "the privacy code never reaches the log";
+    EndTimer(*timer);
+}
+
+TEST_F(TimerProcessTest, OneTimerPerUserAndDisplayAndQEndsIt) {
+    auto first = StartTimer({"+e"});
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    // Without a display the name differs: this one is a timer of its own, with its own log.
+    auto headless = StartTimer({"+e"}, false, "data2");
+    ASSERT_TRUE(WaitForLog("Timers set", "data2")) << Log("data2");
+
+    auto second = StartTimer({"q"});
+    ASSERT_TRUE(Finished(*second)) << "a second start hands over and ends";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(Finished(*first)) << Log();
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
+    std::string log = Log();
+    size_t quit = log.find("Quit Parameter Received");
+    ASSERT_NE(quit, std::string::npos) << log;
+    EXPECT_NE(log.find("WM_QUERYENDSESSION message Received", quit), std::string::npos) << log;
+    EXPECT_EQ(LogCount("Initialize"), 1u) << "the second start did not initialise";
+
+    EXPECT_EQ(headless->state(), QProcess::Running);
+    auto headlessQuit = StartTimer({"q"}, false, "data2");
+    EXPECT_TRUE(Finished(*headlessQuit));
+    EXPECT_TRUE(Finished(*headless));
+    EXPECT_EQ(headless->exitCode(), 0);
+    // The first one's socket is gone with it.
+    for (auto &entry : fs::directory_iterator(root_.File("run")))
+        EXPECT_NE(entry.path().extension(), ".socket") << entry.path();
+}
+
+TEST_F(TimerProcessTest, MissingSettingsFileIsRefused) {
+    fs::remove(IniPath());
+    auto timer = StartTimer({"+e"}, false);
+    ASSERT_TRUE(Finished(*timer));
+    EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(timer->exitCode(), 0);
+    std::string err = timer->readAllStandardError().toStdString();
+    EXPECT_NE(err.find(IniPath() + " file not found."), std::string::npos) << err;
+}
+
+TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    timer->terminate();
+    ASSERT_TRUE(Finished(*timer));
+    EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(timer->exitCode(), 0);
+    std::string log = Log();
+    size_t signal = log.find("Quit signal 15 received");
+    ASSERT_NE(signal, std::string::npos) << log;
+    EXPECT_NE(log.find("Timers killed", signal), std::string::npos) << log;
+}
+
+TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {
+    logind_->output.clear();
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    ASSERT_TRUE(LogHas("Session events: logind, session /org/freedesktop/login1/session/c1")) << Log();
+    ASSERT_TRUE(logind_->WaitForOutput("taken shutdown:sleep delay"));
+
+    // Suspend: the timer pauses and lets go of its delay inhibitor once it has saved.
+    logind_->output.clear();
+    Logind("sleep 1");
+    ASSERT_TRUE(WaitForLog("Suspend notice received")) << Log();
+    EXPECT_TRUE(logind_->WaitForOutput("released"));
+    logind_->output.clear();
+    Logind("sleep 0");
+    ASSERT_TRUE(WaitForLog("Resume notice received")) << Log();
+    EXPECT_TRUE(logind_->WaitForOutput("taken"));
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 2; })) << Log();
+
+    // Another user's session locking is none of ours; our own is.
+    Logind("lock c2");
+    Logind("status");
+    ASSERT_TRUE(logind_->WaitForOutput("held"));
+    QThread::msleep(300);
+    EXPECT_FALSE(LogHas("WM_WTSSESSION_CHANGE message Received")) << Log();
+    Logind("lock c1");
+    ASSERT_TRUE(WaitForLog("WM_WTSSESSION_CHANGE message Received")) << Log();
+    Logind("unlock c1");
+    ASSERT_TRUE(WaitForLog("Session unlocked")) << Log();
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 3; })) << Log();
+
+    // A shut-down that is cancelled takes the timer up again.
+    logind_->output.clear();
+    Logind("shutdown 1");
+    ASSERT_TRUE(WaitForLog("WM_QUERYENDSESSION message Received")) << Log();
+    EXPECT_TRUE(logind_->WaitForOutput("released"));
+    Logind("shutdown 0");
+    ASSERT_TRUE(WaitForLog("Shut-down cancelled")) << Log();
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 4; })) << Log();
+    EXPECT_EQ(timer->state(), QProcess::Running);
+    EndTimer(*timer);
+    EXPECT_EQ(timer->exitCode(), 0);
+}
+
+TEST_F(TimerProcessTest, MissingLogindLeavesTheTimerRunning) {
+    auto timer = StartTimer({"+e"}, true, "data", "unix:path=" + root_.File("run/no-bus"));
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    EXPECT_TRUE(LogHas("Session events not available")) << Log();
+    QThread::msleep(1200);
+    EXPECT_EQ(timer->state(), QProcess::Running);
+    EXPECT_TRUE(LogHas("DetectActiveDocument")) << "the tick runs on";
+    EndTimer(*timer);
+}
+
+} // namespace
+} // namespace wd::test
