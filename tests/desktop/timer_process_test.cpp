@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,11 +84,20 @@ protected:
         EnsureApp();
         services_ = std::make_unique<TempDir>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        xvfb_ = std::make_unique<Helper>();
-        ASSERT_TRUE(xvfb_->Start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                 env));
-        ASSERT_TRUE(xvfb_->WaitForOutput("\n")) << "Xvfb gave no display number";
-        display_ = ":" + xvfb_->output.trimmed().toStdString();
+        // A display number of our own far from the usual ones: several test runs may share /tmp.
+        std::random_device random;
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+            std::string number = std::to_string(100 + random() % 800);
+            if (fs::exists("/tmp/.X11-unix/X" + number))
+                continue;
+            xvfb_ = std::make_unique<Helper>();
+            if (xvfb_->Start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0",
+                                      "1280x1024x24", "-nolisten", "tcp"},
+                             env) &&
+                xvfb_->WaitForOutput("\n", 10000))
+                display_ = ":" + xvfb_->output.trimmed().toStdString();
+        }
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
 
         std::string config = services_->File("bus.conf");
         WriteTextFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -175,6 +185,15 @@ protected:
         return p;
     }
 
+    // Waits for the timer's "Timers set"; on failure says what became of the process.
+    ::testing::AssertionResult Started(QProcess &p, const std::string &data = "data") {
+        if (WaitForLog("Timers set", data))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus() << "\nstderr: "
+               << p.readAllStandardError().toStdString() << "\nlog: " << Log(data);
+    }
+
     static bool Finished(QProcess &p, int ms = kWaitMs) {
         return WaitFor([&] { return p.state() == QProcess::NotRunning; }, ms);
     }
@@ -201,7 +220,7 @@ protected:
 
 TEST_F(TimerProcessTest, PlusEWritesTheLog) {
     auto timer = StartTimer({"+e"});
-    ASSERT_TRUE(WaitForLog("Timers set")) << Log() << timer->state() << timer->readAllStandardError().toStdString();
+    ASSERT_TRUE(Started(*timer));
     EXPECT_NE(Log().find("  Initialize  " + std::string(91, '~') + "\r\n"), std::string::npos);
     EXPECT_FALSE(LogHas("Pq83-test")) << "the privacy code never reaches the log";
     EndTimer(*timer);
@@ -209,10 +228,10 @@ TEST_F(TimerProcessTest, PlusEWritesTheLog) {
 
 TEST_F(TimerProcessTest, OneTimerPerUserAndDisplayAndQEndsIt) {
     auto first = StartTimer({"+e"});
-    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    ASSERT_TRUE(Started(*first));
     // Without a display the name differs: this one is a timer of its own, with its own log.
     auto headless = StartTimer({"+e"}, false, "data2");
-    ASSERT_TRUE(WaitForLog("Timers set", "data2")) << Log("data2");
+    ASSERT_TRUE(Started(*headless, "data2"));
 
     auto second = StartTimer({"q"});
     ASSERT_TRUE(Finished(*second)) << "a second start hands over and ends";
@@ -249,7 +268,7 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsRefused) {
 
 TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
     auto timer = StartTimer({"+e"});
-    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    ASSERT_TRUE(Started(*timer));
     timer->terminate();
     ASSERT_TRUE(Finished(*timer));
     EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
@@ -263,7 +282,7 @@ TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
 TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {
     logind_->output.clear();
     auto timer = StartTimer({"+e"});
-    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    ASSERT_TRUE(Started(*timer));
     ASSERT_TRUE(LogHas("Session events: logind, session /org/freedesktop/login1/session/c1")) << Log();
     ASSERT_TRUE(logind_->WaitForOutput("taken shutdown:sleep delay"));
 
@@ -305,7 +324,7 @@ TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {
 
 TEST_F(TimerProcessTest, MissingLogindLeavesTheTimerRunning) {
     auto timer = StartTimer({"+e"}, true, "data", "unix:path=" + root_.File("run/no-bus"));
-    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    ASSERT_TRUE(Started(*timer));
     EXPECT_TRUE(LogHas("Session events not available")) << Log();
     QThread::msleep(1200);
     EXPECT_EQ(timer->state(), QProcess::Running);
