@@ -141,6 +141,7 @@ int main(int argc, char **argv) {
                                                WhitePixel(dpy, screen));
                 SetTitle(dpy, c, line.substr(6));
                 XMapWindow(dpy, c);
+                XSync(dpy, False); // the window exists before anyone hears of it
                 std::printf("child 0x%lx\n", c);
                 std::fflush(stdout);
             }

@@ -32,7 +32,7 @@ void DiagnosticLog::AppendLogLine(std::string_view text) {
     bool ok = false;
     struct stat st {};
     // Only a regular file (or a missing one, created here) is ever opened.
-    if (!path_.empty() && (lstat(path_.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
+    if (!path_.empty() && (stat(path_.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
         int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
         if (fd >= 0) {
             // One write per line, so lines from two threads never mix.

@@ -9,6 +9,7 @@
 #include "shared/settings.h"
 
 #include <string>
+#include <string_view>
 
 namespace wd {
 
@@ -33,9 +34,11 @@ struct CommonState {
 IniReadOutcome ReadIniSettings(const std::string &path, CommonState &state);
 // Shows the messages the outcome asks for; true when the program must end.
 bool ReportIniProblems(const std::string &path, const IniReadOutcome &outcome, Prompter &prompter);
-// Folder of TaskList.txt and ActivityList.txt: the common folder when TaskList.txt is there,
-// else its "Session Log" subfolder.
-std::string NameListFolder(const std::string &commonFileLocation);
+// Folder of TaskList.txt and ActivityList.txt: the common folder when placedBy (TaskList.txt at
+// start) is there, else its "Session Log" subfolder.
+std::string NameListFolder(const std::string &commonFileLocation, std::string_view placedBy = "TaskList.txt");
+// Replaces the list with the lines of the file; a missing file gives an empty list.
+void LoadNameList(StringList &list, const std::string &path);
 // The shared start-up: file-system check, user data folder, the timer's settings, the user.
 // False when the program must end (the message was shown).
 bool InitCommonOps(CommonState &state, Prompter &prompter);

@@ -13,7 +13,9 @@ namespace {
 
 constexpr double kOneSecond = 1.157E-5; // days, as the stored spans count it
 
-std::string NoFullDay(std::string text) { return ReplaceAll("1.0000", ".9999", std::move(text)); }
+std::string NoFullDay(std::string text) {
+    return ReplaceAll("1.0000", ".9999", std::move(text));
+}
 
 bool ParseInt32(std::string_view s, int32_t &out) {
     long long v = 0;
@@ -37,7 +39,9 @@ std::optional<SpanTimes> ReadSpan(const std::string &inner) {
     return SpanTimes{*start, *end};
 }
 
-bool WithinLatency(double gap, int latency) { return latency >= gap / kOneSecond; }
+bool WithinLatency(double gap, int latency) {
+    return latency >= gap / kOneSecond;
+}
 
 // Joins span r into span r - 1. The joined span ends at the later of the two ends, so a span
 // lying inside the previous one never shortens it.
@@ -67,7 +71,8 @@ bool ReadUserTotals(std::string_view line, TUserData &user) {
     size_t stars = bar == std::string_view::npos ? bar : line.find("***", bar);
     if (eq != std::string_view::npos)
         user.Name = std::string(line.substr(key + 3, eq - key - 3));
-    bool ok = stars != std::string_view::npos && ParseInt32(line.substr(eq + 1, bar - eq - 1), user.EditSeconds) &&
+    bool ok = stars != std::string_view::npos &&
+              ParseInt32(line.substr(eq + 1, bar - eq - 1), user.EditSeconds) &&
               ParseInt32(line.substr(bar + 1, stars - bar - 1), user.ElapsedSeconds);
     if (!ok) {
         user.EditSeconds = 0;
@@ -76,7 +81,8 @@ bool ReadUserTotals(std::string_view line, TUserData &user) {
     return ok;
 }
 
-bool ParseUserTotalsLine(std::string_view line, TUserData &user, DocCache &cache, std::string_view currentUser) {
+bool ParseUserTotalsLine(std::string_view line, TUserData &user, DocCache &cache,
+                         std::string_view currentUser) {
     bool ok = ReadUserTotals(line, user);
     if (user.Name == currentUser) {
         cache.CurrentUserEditSeconds = user.EditSeconds;
@@ -114,7 +120,8 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
         // The first entry of the path shows it in other windows; a later one may be this one.
         index = -1;
         for (size_t i = 0; i < cache.AllDocsArray.size() && index < 0; ++i)
-            if (SameText(cache.AllDocsArray[i].Doc.FullPath, doc.FullPath) && sameTitles(cache.AllDocsArray[i]))
+            if (SameText(cache.AllDocsArray[i].Doc.FullPath, doc.FullPath) &&
+                sameTitles(cache.AllDocsArray[i]))
                 index = cache.CurrentDocIndex = static_cast<int>(i);
     }
     if (index < 0) {

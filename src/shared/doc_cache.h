@@ -26,7 +26,7 @@ struct TDocData {
     uint32_t ProcessId = 0;
     uint32_t ThreadId = 0;
     std::string FullPath;
-    std::string Folder;   // with trailing '/'
+    std::string Folder; // with trailing '/'
     std::string FileName;
     std::string ParentTitle;
     std::string ChildTitle;
@@ -38,6 +38,10 @@ struct TUserData {
     std::string TodaySpans; // timer only: today's day line text, its last span open at now
     int32_t EditSeconds = 0;
     int32_t ElapsedSeconds = 0;
+    // Timer only: the two totals as read from the store, so the time counted since is known when
+    // two windows of one file are written one after the other.
+    int32_t ReadEditSeconds = 0;
+    int32_t ReadElapsedSeconds = 0;
 };
 
 // Element of AllDocsArray. Entries built by the store reader hold an empty user and an empty
@@ -88,7 +92,8 @@ bool ReadUserTotals(std::string_view line, TUserData &user);
 // Name and the two numbers of prefix + "02?" + name + "=" + edit + "|" + elapsed + "***"; both
 // numbers 0 when either is not an integer. The current user's numbers also go to the cache's
 // working totals. False when the numbers could not be read.
-bool ParseUserTotalsLine(std::string_view line, TUserData &user, DocCache &cache, std::string_view currentUser);
+bool ParseUserTotalsLine(std::string_view line, TUserData &user, DocCache &cache,
+                         std::string_view currentUser);
 // Stores doc with its users and day lines: into the entry with the same path and titles, else a
 // new one. Index of the entry, or -1 when doc has no folder or file name.
 int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserData> &users,

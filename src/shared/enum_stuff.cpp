@@ -4,10 +4,10 @@ namespace wd {
 
 namespace {
 
-TWindowEntry DescribeWindow(Desktop &desktop, WindowId w) {
+TWindowEntry DescribeWindow(Desktop &desktop, WindowId w, uint32_t pid) {
     TWindowEntry e;
     e.Wnd = w;
-    e.ProcessId = desktop.WindowProcessId(w);
+    e.ProcessId = pid;
     e.ThreadId = e.ProcessId;
     e.Parent = desktop.Parent(w);
     e.Owner = desktop.Owner(w);
@@ -25,7 +25,7 @@ void AddDescendants(Desktop &desktop, WindowId parent, TWindowList &list, int de
     if (depth > 64) // a cycle or a pathological tree; X11 trees are never this deep
         return;
     for (WindowId c : desktop.Children(parent)) {
-        list.push_back(DescribeWindow(desktop, c));
+        list.push_back(DescribeWindow(desktop, c, desktop.WindowProcessId(c)));
         AddDescendants(desktop, c, list, depth + 1);
     }
 }
@@ -41,7 +41,7 @@ void GetWindowList(Desktop &desktop, uint32_t processId, uint32_t threadId, bool
             continue;
         if (threadId != 0 && pid != threadId)
             continue;
-        TWindowEntry e = DescribeWindow(desktop, w);
+        TWindowEntry e = DescribeWindow(desktop, w, pid);
         if (appWindowsOnly && !e.AppWindow)
             continue;
         list.push_back(std::move(e));

@@ -26,7 +26,9 @@ void AddKey(std::string &text, std::string_view key, int sign) {
         text[i] = static_cast<char>(static_cast<uint8_t>(text[i]) + sign * KeyByte(key, i));
 }
 
-bool BreaksLine(uint8_t b) { return b == 0 || b == '\n' || b == '\r'; }
+bool BreaksLine(uint8_t b) {
+    return b == 0 || b == '\n' || b == '\r';
+}
 
 bool SurvivesAsText(std::string_view stored) {
     for (char c : stored)
@@ -119,6 +121,23 @@ void EncipherLines(StringList &list, std::string_view key, SaltSource &salts) {
     list.SetSorted(false);
     for (int i = 0; i < list.Count(); ++i)
         list.Set(i, EncipherForText(list[i], key, salts));
+}
+
+std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSource &salts) {
+    return EncipherForText(line, key, salts);
+}
+
+std::optional<std::string> DecipherOwnLine(std::string_view stored, std::string_view key) {
+    if (stored.size() < kSaltLength)
+        return std::nullopt;
+    std::string salt(stored.substr(stored.size() - kSaltLength));
+    AddKey(salt, key, -1);
+    for (char c : salt)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    std::string body(stored.substr(0, stored.size() - kSaltLength));
+    AddKey(body, salt, -1);
+    return body;
 }
 
 void DecipherLines(StringList &list, std::string_view key, bool sort) {

@@ -5,6 +5,7 @@
 #include "platform/string_list.h"
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -53,5 +54,11 @@ std::string DecipherLine(std::string_view stored, std::string_view key);
 void EncipherLines(StringList &list, std::string_view key, SaltSource &salts);
 // Deciphers every line in place; with sort the list is sorted afterwards.
 void DecipherLines(StringList &list, std::string_view key, bool sort);
+
+// One line enciphered with a new salt, guarded as by EncipherLines.
+std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSource &salts);
+// One stored line of this key: its plain text when the salt part deciphers to ten digits, nullopt
+// for a line of another key, a damaged or a short one.
+std::optional<std::string> DecipherOwnLine(std::string_view stored, std::string_view key);
 
 } // namespace wd

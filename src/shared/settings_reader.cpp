@@ -71,16 +71,15 @@ void ReadLists(const IniFile &ini, CommonState &state) {
         state.ApplicationList.Add(BareAppName(key));
 }
 
-// A missing list file reads as an empty list.
+} // namespace
+
 void LoadNameList(StringList &list, const std::string &path) {
     list.Clear();
     list.LoadFromFile(path);
 }
 
-} // namespace
-
-std::string NameListFolder(const std::string &commonFileLocation) {
-    if (TestMyFileExists(JoinPath(commonFileLocation, "TaskList.txt")))
+std::string NameListFolder(const std::string &commonFileLocation, std::string_view placedBy) {
+    if (TestMyFileExists(JoinPath(commonFileLocation, placedBy)))
         return commonFileLocation;
     return JoinPath(commonFileLocation, "Session Log");
 }

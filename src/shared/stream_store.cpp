@@ -13,7 +13,8 @@ constexpr const char *kStoreSuffix = ".Wendrake4.dat";
 } // namespace
 
 std::string SidecarStorePath(const std::string &docPath) {
-    return JoinPath(JoinPath(ExtractFileDir(docPath), kSidecarFolder), ExtractFileName(docPath) + kStoreSuffix);
+    return JoinPath(JoinPath(ExtractFileDir(docPath), kSidecarFolder),
+                    ExtractFileName(docPath) + kStoreSuffix);
 }
 
 std::optional<std::string> SidecarStreamStore::Read(const std::string &docPath) {

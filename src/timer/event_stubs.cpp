@@ -1,34 +1,6 @@
-// Stand-ins for the routines of timer_events.h until their own code exists. Delete a stand-in
-// here when its routine is implemented.
-#include "timer/timer_events.h"
-
-#include "timer/timer_state.h"
-
-#include <string>
-
-namespace wd {
-
-void DetectActiveDocument(TimerState &state) {
-    state.common.log.AppendLogLine("DetectActiveDocument: not built yet");
-}
-
-void SampleInputActivity(TimerState &state, int limitSeconds) {
-    state.common.log.AppendLogLine("SampleInputActivity(" + std::to_string(limitSeconds) + "): not built yet");
-}
-
-void CheckIniModified(TimerState &state) { state.common.log.AppendLogLine("CheckIniModified: not built yet"); }
-
-void HandleStateChange(TimerState &state, std::string_view what) {
-    state.common.log.AppendLogLine("HandleStateChange(" + std::string(what) + "): not built yet");
-}
-
-void AdjustForTimeChange(TimerState &state, DateTime) {
-    state.common.log.AppendLogLine("AdjustForTimeChange: not built yet");
-}
-
-} // namespace wd
-
+// Stand-ins for the prompt windows until their own code exists: each only writes a log line.
 #include "timer/timer_routines.h"
+#include "timer/timer_state.h"
 
 namespace wd {
 

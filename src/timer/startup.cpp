@@ -1,6 +1,11 @@
 #include "platform/file_utils.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "timer/analytics_writer.h"
+#include "timer/records_writer.h"
+#include "timer/running_apps.h"
+#include "timer/state_changes.h"
+#include "timer/tick_support.h"
 #include "timer/timer_process.h"
 
 namespace wd {
@@ -20,19 +25,28 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     log.AppendLogLine("");
     log.AppendLogLine("Initialize  " + std::string(91, '~'));
     // 1 and 2 come first in the order but have nothing to log to before 3.
-    log.AppendLogLine("Usage analytics start values: not built yet");
-    log.AppendLogLine("Document indexes: not built yet");
+    // 1: UsageAnalytics holds its start values from construction.
+    // 2: programs here show their files' extensions in titles.
+    state.ExtensionsShownInTitles = true;
+    state.cache.CurrentDocIndex = -1;
+    state.cache.CurrentUserIndex = -1;
 
     // 4.
-    state.IniChecksum = GetCheckSum(state.IniPath());
+    state.IniChecksum = IniFileChecksum(state.IniPath());
     // 5.
-    log.AppendLogLine("AddDefaultApplications: not built yet");
+    AddDefaultApplications(state.common.ApplicationList);
+    state.PreviousDocIndex = -1;
     state.SessionStart = state.clock->Now();
     // 6 to 9.
     log.AppendLogLine("Recent folder: not built yet");
-    log.AppendLogLine("ScanRunningApps: not built yet");
-    log.AppendLogLine("LoadUsageAnalytics: not built yet");
-    log.AppendLogLine("RecentDocs.txt and dialog histories: not built yet");
+    if (state.services.desktop && state.services.processes) {
+        RunningAppsEnv env = RunningAppsEnvironment(state);
+        ScanRunningApps(state, env);
+    }
+    LoadUsageAnalytics(state);
+    LoadRecentDocs(state);
+    log.AppendLogLine("Dialog histories: not built yet");
+    DropMissingRecentDocs(state);
     // 10.
     state.SessionActive = false;
     // 11 and 12.

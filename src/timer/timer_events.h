@@ -1,5 +1,5 @@
-// The routines the timer's events lead to. Each lives with its own subject; those whose subject
-// is not built yet have a stand-in in event_stubs.cpp that only writes a log line.
+// The routines the timer's events lead to, each living with its own subject (the tick, the state
+// changes).
 #pragma once
 
 #include "platform/datetime.h"

@@ -159,6 +159,10 @@ void TimerProcess::OnTimer(TimerId id) {
         break;
     case TimerId::IniCheck:
         Routines().CheckIniModified(*state_);
+        if (state_->common.settings.InstallUpdate == "Install") {
+            // The changed settings ask the timer to save and end (an installation is waiting).
+            QMetaObject::invokeMethod(this, [this] { OnClose(kCloseAndSave); }, Qt::QueuedConnection);
+        }
         break;
     case TimerId::Input:
         Routines().SampleInputActivity(*state_, kInputLimitSeconds);

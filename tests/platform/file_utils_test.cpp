@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "platform/file_utils.h"
 #include "platform/paths.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -161,6 +163,53 @@ TEST(Paths, Helpers) {
     EXPECT_EQ(ExcludeTrailingSlash("/"), "/");
     EXPECT_EQ(IncludeTrailingSlash("/a"), "/a/");
     EXPECT_FALSE(ProgramFolder().empty());
+}
+
+} // namespace
+} // namespace wd
+
+namespace wd {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name) {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Paths, XdgFoldersFollowTheEnvironment) {
+    test::TempDir dir;
+    ScopedEnv home("HOME", dir.Path());
+    ScopedEnv config("XDG_CONFIG_HOME", dir.File("cfg"));
+    ScopedEnv data("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(XdgDataHome(), dir.File(".local/share"));
+    EXPECT_EQ(UserDataFolderPath(), dir.File(".local/share/Ostra/Wendrake"));
+    test::WriteTextFile(dir.File("cfg/user-dirs.dirs"),
+                        "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    EXPECT_EQ(XdgUserDir("DESKTOP"), dir.File("Schreibtisch"));
+    EXPECT_EQ(XdgUserDir("DOCUMENTS"), dir.File("Documents"));
+}
+
+TEST(SystemClock, LocalTimeNow) {
+    SystemClock clock;
+    DateTime before = DateTimeFromUnix(std::time(nullptr));
+    DateTime now = clock.Now();
+    EXPECT_GE(now, before);
+    EXPECT_LT(now - before, 5.0 / 86400);
 }
 
 } // namespace

@@ -26,7 +26,8 @@ TEST(LineCipher, SaltKeyRepeatsWithPeriodNineAndWraps) {
     std::string line(11, '\x01');
     line[1] = '\xFF';
     std::string stored = EncipherLine(line, "0123456789", "");
-    EXPECT_EQ(stored.substr(0, 11), Bytes({0x01, 0x2F, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x01, 0x31}));
+    EXPECT_EQ(stored.substr(0, 11),
+              Bytes({0x01, 0x2F, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x01, 0x31}));
 }
 
 TEST(LineCipher, ShortKeysLeaveTheSaltPlain) {
@@ -36,7 +37,9 @@ TEST(LineCipher, ShortKeysLeaveTheSaltPlain) {
     }
 }
 
-TEST(LineCipher, ShortStoredLineIsAllSalt) { EXPECT_EQ(DecipherLine("12345", "key"), ""); }
+TEST(LineCipher, ShortStoredLineIsAllSalt) {
+    EXPECT_EQ(DecipherLine("12345", "key"), "");
+}
 
 TEST(LineCipher, ListRoundTrips) {
     FixedSaltSource salts({7, 1999999999, 42});
@@ -80,7 +83,8 @@ TEST(LineCipher, DrawsAnotherSaltWhenALineWouldBreak) {
 
 TEST(LineCipher, ChoosesDigitsWhenEveryDrawBreaks) {
     // Key byte 9 (0xC7) turns salt digit 9 = '9' into NUL; body byte 0xDD plus digit '0' gives CR.
-    std::string key = "abcdefgh\xC7" "jXY";
+    std::string key = "abcdefgh\xC7"
+                      "jXY";
     std::string line = "a\xDDz";
     FixedSaltSource salts({9}); // always 0000000009
     StringList list;

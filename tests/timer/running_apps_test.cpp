@@ -1,7 +1,9 @@
 // The running applications on the fake desktop: classification of the window in front, the scan,
 // removal, the shared counters and the session flag.
 #include "platform/fake_desktop.h"
+#include "support/test_support.h"
 #include "timer/running_apps.h"
+#include "timer/timer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,19 @@ public:
         writes.push_back({exeName, selector, index});
     }
     std::vector<AnalyticsCall> loads, writes;
+};
+
+// A timer with its own desktop and process list; the timer's process shows no window.
+struct World {
+    World(const Clock &clock, const StringList &applications, AppAnalyticsStore &analytics)
+        : state(clock), env{desk, procs, analytics} {
+        state.common.ApplicationList = applications;
+        procs.Add(kTimerPid, "Wendrake.exe");
+    }
+    TimerState state;
+    FakeDesktop desk;
+    FakeProcessSource procs{kTimerPid};
+    RunningAppsEnv env;
 };
 
 class RunningAppsTest : public ::testing::Test {
@@ -78,6 +93,19 @@ TEST_F(RunningAppsTest, DefaultApplicationsAreSortedAndFixed) {
     EXPECT_TRUE(IsListedApplication(list, "Wendrake.exe"));
 }
 
+TEST_F(RunningAppsTest, StartUpAddsTheFixedLines) {
+    test::TempDir dir;
+    TimerState s{clock};
+    s.common.UserDataFolder = dir.Path();
+    s.common.ApplicationList.Add("acad.exe=1");
+    StartupInitialize(s, {});
+    EXPECT_TRUE(s.common.ApplicationList.Sorted());
+    EXPECT_TRUE(IsListedApplication(s.common.ApplicationList, "wendrake.exe"));
+    EXPECT_TRUE(IsListedApplication(s.common.ApplicationList, "acad.exe"));
+    EXPECT_EQ(s.MonitorIndex, -1);
+    EXPECT_EQ(s.IgnoreIndex, -1);
+}
+
 TEST_F(RunningAppsTest, ListedMeansTheExactProgramIgnoringCase) {
     struct Case {
         const char *name;
@@ -118,12 +146,8 @@ TEST_F(RunningAppsTest, ClassifiesTheWindowInFront) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TimerState s{clock};
-        s.common.ApplicationList = state.common.ApplicationList;
-        FakeDesktop d;
-        FakeProcessSource p{kTimerPid};
-        p.Add(kTimerPid, "Wendrake.exe");
-        RunningAppsEnv e{d, p, analytics};
+        World world(clock, state.common.ApplicationList, analytics);
+        auto &[s, d, p, e] = world;
         if (c.otherMonitoredRunning) {
             p.Add(300, "acad.exe");
             d.AddWindow(300, "drawing1.dwg - CAD");
@@ -180,12 +204,8 @@ TEST_F(RunningAppsTest, OnlyTheTimerRunningIsDecidedByPid) {
     EXPECT_TRUE(state.SessionActive);
 
     // With only the timer's own entry there is no session, whatever is in front.
-    TimerState s{clock};
-    s.common.ApplicationList = state.common.ApplicationList;
-    FakeDesktop d;
-    FakeProcessSource p{kTimerPid};
-    p.Add(kTimerPid, "Wendrake.exe");
-    RunningAppsEnv e{d, p, analytics};
+    World world(clock, state.common.ApplicationList, analytics);
+    auto &[s, d, p, e] = world;
     ScanRunningApps(s, e);
     ASSERT_EQ(s.RunningApps.MonitorApps.size(), 1u);
     EXPECT_TRUE(OnlyTimerRunning(s));

@@ -1,6 +1,7 @@
 #include "timer/timer_harness.h"
 
 #include "platform/file_utils.h"
+#include "timer/state_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(StartupTest, StartsTheSessionClockAndTimers) {
     EXPECT_EQ(h.state.SessionStart, h.clock.Now());
     EXPECT_FALSE(h.state.SessionActive);
     EXPECT_FALSE(h.state.UpdateInProgress);
-    EXPECT_EQ(h.state.IniChecksum, GetCheckSum(h.state.IniPath()));
+    EXPECT_EQ(h.state.IniChecksum, IniFileChecksum(h.state.IniPath()));
     EXPECT_NE(h.state.IniChecksum, 0u);
     EXPECT_TRUE(h.process.AnyTimerActive());
 }

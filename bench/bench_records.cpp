@@ -1,0 +1,57 @@
+// Cost of one session record: 10,000 records merged into Sessions.dat (10 users, 1,000 days, so
+// the file grows to 10,000 lines), each through the locked update with RecentDocs.txt kept.
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "timer/records_writer.h"
+#include "timer/timer_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void BM_AppendSessionRecords(benchmark::State &bench) {
+    const int records = static_cast<int>(bench.range(0));
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        std::string dir = (std::filesystem::temp_directory_path() / "wdbench.XXXXXX").string();
+        if (!mkdtemp(dir.data())) {
+            bench.SkipWithError("mkdtemp failed");
+            return;
+        }
+        std::filesystem::create_directories(dir + "/Session Log");
+        wd::FakeClock clock(wd::EncodeDate(2024, 1, 1) + 0.5);
+        wd::TimerState state(clock);
+        state.common.settings.CommonFileLocation = dir;
+        state.common.settings.PrivacyCode = "Bench1234";
+        state.common.settings.DaysInRecent = 14;
+        bench.ResumeTiming();
+
+        for (int i = 0; i < records; ++i) {
+            state.common.CurrentUser = "User " + std::to_string(i % 10);
+            clock.Set(wd::EncodeDate(2024, 1, 1) + i / 10 + 0.5);
+            state.SessionStart = clock.Now() - 0.1;
+            state.SessionEnd = clock.Now();
+            wd::WriteSessionRecord(state, wd::BuildSessionRecord(state));
+        }
+
+        bench.PauseTiming();
+        if (!state.Pending.Sessions.empty())
+            bench.SkipWithError("records left pending");
+        std::filesystem::remove_all(dir);
+        bench.ResumeTiming();
+    }
+    bench.SetItemsProcessed(bench.iterations() * records);
+    bench.counters["per_record"] =
+        benchmark::Counter(static_cast<double>(records),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_AppendSessionRecords)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,209 @@
+#include "shared/analytics_lines.h"
+
+#include "platform/file_utils.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shared/record_file.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace wd {
+
+namespace {
+
+std::optional<int32_t> ParseInt32(std::string_view s) {
+    long long v = 0;
+    if (s.empty() || !TryStrToInt(s, v) || v < INT32_MIN || v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+// The "(a,b)" that starts at open: the two numbers and the position after ")".
+std::optional<CountPair> PairAt(std::string_view items, size_t open, size_t &end) {
+    if (open >= items.size() || items[open] != '(')
+        return std::nullopt;
+    size_t comma = items.find(',', open + 1);
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    size_t close = items.find(')', comma + 1);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    auto a = ParseInt32(items.substr(open + 1, comma - open - 1));
+    auto b = ParseInt32(items.substr(comma + 1, close - comma - 1));
+    if (!a || !b)
+        return std::nullopt;
+    end = close + 1;
+    return CountPair{*a, *b};
+}
+
+// Walks the items one by one; a name may hold "(" as long as no "(a,b)" follows it directly.
+struct ItemSpan {
+    size_t begin, end;
+    std::string_view name;
+    CountPair pair;
+};
+
+template <typename F> void ForEachItem(std::string_view items, F &&visit) {
+    size_t start = 0;
+    while (start < items.size()) {
+        size_t open = items.find('(', start);
+        std::optional<CountPair> pair;
+        size_t end = 0;
+        while (open != std::string_view::npos && !(pair = PairAt(items, open, end)))
+            open = items.find('(', open + 1);
+        if (!pair)
+            return;
+        if (visit(ItemSpan{start, end, items.substr(start, open - start), *pair}))
+            return;
+        start = end;
+    }
+}
+
+std::string PairText(std::string_view exeName, CountPair pair) {
+    return std::string(exeName) + "(" + std::to_string(pair.InputWeight) + "," +
+           std::to_string(pair.ActiveTicks) + ")";
+}
+
+// The text between "Mq<k>(" ... and the following key, split into the two values.
+bool MeasureTexts(std::string_view value, int k, std::string &first, std::string &second) {
+    std::string key = "Mq" + std::to_string(k);
+    std::string next = "Mq" + std::to_string(k + 1);
+    size_t at = value.find(key);
+    if (at == std::string_view::npos)
+        return false;
+    size_t to = value.find(next, at + key.size());
+    std::string_view pair = value.substr(
+        at + key.size(), to == std::string_view::npos ? std::string_view::npos : to - at - key.size());
+    size_t open = pair.find('(');
+    size_t comma = pair.find(',');
+    size_t close = pair.rfind(')');
+    if (open == std::string_view::npos || comma == std::string_view::npos ||
+        close == std::string_view::npos || !(open < comma && comma < close))
+        return false;
+    first = std::string(pair.substr(open + 1, comma - open - 1));
+    second = std::string(pair.substr(comma + 1, close - comma - 1));
+    return true;
+}
+
+// Reads measure k into a and b; a value that does not convert leaves its number as it was.
+template <typename T, typename Parse>
+void ReadMeasure(std::string_view value, int k, T &a, T &b, Parse parse) {
+    std::string first, second;
+    if (!MeasureTexts(value, k, first, second))
+        return;
+    if (auto v = parse(Trim(first)))
+        a = *v;
+    if (auto v = parse(Trim(second)))
+        b = *v;
+}
+
+std::optional<double> ParseDouble(std::string_view s) {
+    return ParseFloat(s);
+}
+
+} // namespace
+
+std::string AppAnalyticsPath(std::string_view commonFileLocation) {
+    return JoinPath(JoinPath(commonFileLocation, kAnalyticsFolder), kAppAnalyticsFile);
+}
+
+std::string VarnAnalyticsPath(std::string_view commonFileLocation) {
+    return JoinPath(JoinPath(commonFileLocation, kAnalyticsFolder), kVarnAnalyticsFile);
+}
+
+std::string AnalyticsWeekKey(DateTime now) {
+    DateTime day = now + 1;
+    int year, month, dayOfMonth;
+    DecodeDate(day, year, month, dayOfMonth);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d-%02d", year, WeekOfYear(day));
+    return buf;
+}
+
+std::string UsageLineKey(std::string_view linePrefix, std::string_view weekKey, std::string_view user) {
+    std::string key(linePrefix);
+    key.append("03?").append(weekKey).append(user).append("=");
+    return key;
+}
+
+std::string AppLineKey(std::string_view linePrefix, std::string_view user, std::string_view weekKey) {
+    std::string key(linePrefix);
+    key.append("03?").append(user).append(weekKey).append("=");
+    return key;
+}
+
+StringList LoadAnalyticsLines(const std::string &path, std::string_view privacyCode,
+                              std::string_view linePrefix) {
+    return LoadOwnLines(
+        path, privacyCode,
+        [linePrefix](std::string_view plain) { return IsAnalyticsLine(linePrefix, plain); }, false);
+}
+
+bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain) {
+    std::string head = std::string(linePrefix) + "03?";
+    if (plain.size() <= head.size() || plain.substr(0, head.size()) != head ||
+        plain.find('=') == std::string_view::npos)
+        return false;
+    for (char c : plain) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+std::string UsageLineValue(const TAnalyticsRec &rec) {
+    auto two = [](double a, double b) {
+        return "(" + FormatFloat("0.00", a) + "," + FormatFloat("0.00", b) + ")";
+    };
+    auto ints = [](int32_t a, int32_t b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; };
+    return "Mq1" + two(rec.Mq1a, rec.Mq1b) + "Mq2" + two(rec.Mq2a, rec.Mq2b) + "Mq3" +
+           two(rec.Mq3a, rec.Mq3b) + "Mq4" + ints(rec.Mq4a, rec.Mq4b) + "Mq5" + ints(rec.Mq5a, rec.Mq5b) +
+           "Mq6" + ints(rec.Mq6a, rec.Mq6b) + "Mq7(" + rec.Mq7 + ")Mq8(" + rec.Mq8 + ")";
+}
+
+void ParseUsageLineValue(std::string_view value, TAnalyticsRec &rec) {
+    ReadMeasure(value, 1, rec.Mq1a, rec.Mq1b, ParseDouble);
+    ReadMeasure(value, 2, rec.Mq2a, rec.Mq2b, ParseDouble);
+    ReadMeasure(value, 3, rec.Mq3a, rec.Mq3b, ParseDouble);
+    ReadMeasure(value, 4, rec.Mq4a, rec.Mq4b, ParseInt32);
+    ReadMeasure(value, 5, rec.Mq5a, rec.Mq5b, ParseInt32);
+    ReadMeasure(value, 6, rec.Mq6a, rec.Mq6b, ParseInt32);
+    if (size_t at = value.find("Mq7("); at != std::string_view::npos) {
+        size_t close = value.find(')', at + 4);
+        if (close != std::string_view::npos)
+            rec.Mq7 = std::string(value.substr(at + 4, close - at - 4));
+    }
+    if (size_t at = value.find("Mq8("); at != std::string_view::npos && value.back() == ')')
+        rec.Mq8 = std::string(value.substr(at + 4, value.size() - 1 - at - 4));
+}
+
+std::optional<CountPair> ParseCountPair(std::string_view exeName, std::string_view items) {
+    std::optional<CountPair> found;
+    ForEachItem(items, [&](const ItemSpan &item) {
+        if (item.name != exeName)
+            return false;
+        found = item.pair;
+        return true;
+    });
+    return found;
+}
+
+std::string SetCountPair(std::string_view items, std::string_view exeName, CountPair pair) {
+    std::optional<ItemSpan> at;
+    ForEachItem(items, [&](const ItemSpan &item) {
+        if (item.name != exeName)
+            return false;
+        at = item;
+        return true;
+    });
+    std::string result(items);
+    if (!at)
+        return result + PairText(exeName, pair);
+    result.replace(at->begin, at->end - at->begin, PairText(exeName, pair));
+    return result;
+}
+
+} // namespace wd

@@ -1,0 +1,68 @@
+// The weekly analytics files Analytics/AppAnalytics.dat and Analytics/VarnAnalytics.dat: the usage
+// record, the week key and the plain line forms (each stored line is enciphered).
+//   usage:        P + "03?" + YYYY-WW + user + "=" + "Mq1(a,b)Mq2(a,b)...Mq6(a,b)Mq7(text)Mq8(text)"
+//   applications: P + "03?" + user + YYYY-WW + "=" + items "name.exe(weight,ticks)" one after another
+#pragma once
+
+#include "platform/datetime.h"
+#include "platform/string_list.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wd {
+
+inline constexpr std::string_view kAnalyticsFolder = "Analytics";
+inline constexpr std::string_view kAppAnalyticsFile = "AppAnalytics.dat";
+inline constexpr std::string_view kVarnAnalyticsFile = "VarnAnalytics.dat";
+
+// One user's usage measures of a week; the values are those a run starts with.
+struct TAnalyticsRec {
+    double Mq1a = 0.00001, Mq1b = 0.00001;
+    double Mq2a = 1.0, Mq2b = 1.0;
+    double Mq3a = 1.0, Mq3b = 1.0;
+    int32_t Mq4a = 1, Mq4b = 1;
+    int32_t Mq5a = 1, Mq5b = 1;
+    int32_t Mq6a = 1, Mq6b = 1;
+    std::string Mq7, Mq8;
+};
+
+struct CountPair {
+    int32_t InputWeight = 0;
+    int32_t ActiveTicks = 0;
+    bool operator==(const CountPair &) const = default;
+};
+
+std::string AppAnalyticsPath(std::string_view commonFileLocation);
+std::string VarnAnalyticsPath(std::string_view commonFileLocation);
+
+// "YYYY-WW" of the analytics week (Sunday to Saturday) holding now: the week of the next day,
+// with that day's year.
+std::string AnalyticsWeekKey(DateTime now);
+
+// Line keys up to and including "=".
+std::string UsageLineKey(std::string_view linePrefix, std::string_view weekKey, std::string_view user);
+std::string AppLineKey(std::string_view linePrefix, std::string_view user, std::string_view weekKey);
+
+// This installation's lines of an analytics file, deciphered, in file order; empty when the file
+// is missing or unreadable (the viewer's AppAnalyticsLines and VarnAnalyticsLines).
+StringList LoadAnalyticsLines(const std::string &path, std::string_view privacyCode,
+                              std::string_view linePrefix);
+
+// A deciphered line of this installation's analytics (its key form).
+bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain);
+
+// The measures after the key; doubles as "0.00", integers and texts as they are.
+std::string UsageLineValue(const TAnalyticsRec &rec);
+// Reads the measures of a usage line's value into rec; a value that does not convert keeps rec's.
+void ParseUsageLineValue(std::string_view value, TAnalyticsRec &rec);
+
+// The pair of the item named exeName (exact case) in the items of an application line. Only whole
+// items match: "bcd.exe" is not found in "abcd.exe(10,20)".
+std::optional<CountPair> ParseCountPair(std::string_view exeName, std::string_view items);
+// The items with that program's pair set: replaced where it stands, else appended.
+std::string SetCountPair(std::string_view items, std::string_view exeName, CountPair pair);
+
+} // namespace wd

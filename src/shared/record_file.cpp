@@ -1,0 +1,133 @@
+#include "shared/record_file.h"
+
+#include "platform/file_utils.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+namespace wd {
+
+void StoredLines::Load(std::string_view content, const RecordTest &isRecord) {
+    lines_.clear();
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t lf = content.find('\n', start);
+        size_t end = lf == std::string_view::npos ? content.size() : lf;
+        size_t bodyEnd =
+            (lf != std::string_view::npos && end > start && content[end - 1] == '\r') ? end - 1 : end;
+        StoredLine line{std::string(content.substr(start, bodyEnd - start)), std::nullopt};
+        if (auto plain = DecipherOwnLine(line.stored, key_); plain && isRecord(*plain))
+            line.plain = std::move(*plain);
+        lines_.push_back(std::move(line));
+        if (lf == std::string_view::npos)
+            break;
+        start = lf + 1;
+    }
+}
+
+std::string StoredLines::Text() const {
+    std::string out;
+    size_t size = 0;
+    for (const auto &l : lines_)
+        size += l.stored.size() + 2;
+    out.reserve(size);
+    for (const auto &l : lines_) {
+        out += l.stored;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string StoredLines::Encipher(std::string_view plain) const {
+    if (!salts_)
+        throw std::logic_error("record file opened for reading only");
+    return EncipherNewLine(plain, key_, *salts_);
+}
+
+void StoredLines::SetPlain(size_t i, std::string plain) {
+    StoredLine &line = lines_.at(i);
+    line.stored = Encipher(plain);
+    line.plain = std::move(plain);
+}
+
+void StoredLines::InsertPlain(size_t i, std::string plain) {
+    StoredLine line{Encipher(plain), std::move(plain)};
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(std::min(i, lines_.size())), std::move(line));
+}
+
+bool StoredLines::InsertSorted(std::string plain) {
+    size_t at = lines_.size();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (!lines_[i].plain)
+            continue;
+        int c = CompareText(*lines_[i].plain, plain);
+        if (c == 0)
+            return false;
+        if (c > 0 && at == lines_.size())
+            at = i;
+    }
+    InsertPlain(at, std::move(plain));
+    return true;
+}
+
+void StoredLines::Erase(size_t i) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+StringList LoadOwnLines(const std::string &path, std::string_view privacyCode, const RecordTest &isRecord,
+                        bool sorted) {
+    StringList result(sorted);
+    auto content = ReadFileBytes(path);
+    if (!content)
+        return result;
+    StoredLines file(privacyCode, nullptr);
+    file.Load(*content, isRecord);
+    for (const auto &line : file.Lines())
+        if (line.plain)
+            result.Add(*line.plain);
+    return result;
+}
+
+bool UpdateSucceeded(UpdateResult result) {
+    return result == UpdateResult::Written || result == UpdateResult::Unchanged;
+}
+
+const char *UpdateResultText(UpdateResult result) {
+    switch (result) {
+    case UpdateResult::Written:
+        return "written";
+    case UpdateResult::Unchanged:
+        return "unchanged";
+    case UpdateResult::LockTimeout:
+        return "lock held by another program";
+    case UpdateResult::ReadFailed:
+        return "could not be read";
+    case UpdateResult::WriteFailed:
+        return "could not be written";
+    }
+    return "failed";
+}
+
+UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,
+                              const FileChange &change) {
+    using namespace std::chrono;
+    // A missing folder does not come back within the wait.
+    if (!IsDirectory(ExtractFileDir(path)))
+        return UpdateResult::WriteFailed;
+    const auto deadline = steady_clock::now() + wait;
+    for (;;) {
+        auto remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
+        UpdateResult result = LockedUpdate(path, std::max(remaining, milliseconds(0)), change);
+        if (UpdateSucceeded(result) || result == UpdateResult::LockTimeout)
+            return result;
+        remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (remaining <= milliseconds(0))
+            return result;
+        std::this_thread::sleep_for(std::min(remaining, milliseconds(50)));
+    }
+}
+
+} // namespace wd

@@ -1,0 +1,68 @@
+// An enciphered shared file (records, analytics) seen as its stored lines. Every line keeps its
+// stored bytes; a line that deciphers to a record of the file also carries its plain text. Writers
+// change or add plain lines and re-encipher only those, so another installation's lines and damaged
+// lines are written back byte for byte.
+#pragma once
+
+#include "platform/locked_file.h"
+#include "shared/line_cipher.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wd {
+
+struct StoredLine {
+    std::string stored;
+    std::optional<std::string> plain; // set for records of this file
+};
+
+// Decides whether a deciphered line is a record of the file.
+using RecordTest = std::function<bool(std::string_view plain)>;
+
+class StoredLines {
+public:
+    // salts may be null for a reader that changes nothing.
+    StoredLines(std::string_view privacyCode, SaltSource *salts) : key_(privacyCode), salts_(salts) {}
+
+    // Splits at LF (a CR before it belongs to the terminator); a CR inside a line stays in it.
+    void Load(std::string_view content, const RecordTest &isRecord);
+    // Lines joined by CR LF with a final CR LF.
+    std::string Text() const;
+
+    std::vector<StoredLine> &Lines() { return lines_; }
+    const std::vector<StoredLine> &Lines() const { return lines_; }
+    // Replaces the plain text of record i and enciphers it anew.
+    void SetPlain(size_t i, std::string plain);
+    // Inserts a record before position i (Lines().size() appends).
+    void InsertPlain(size_t i, std::string plain);
+    // Inserts a record before the first record that sorts after it (ignoring case); an equal
+    // record (ignoring case) already there leaves the file unchanged. True when inserted.
+    bool InsertSorted(std::string plain);
+    void Erase(size_t i);
+
+private:
+    std::string Encipher(std::string_view plain) const;
+
+    std::string key_;
+    SaltSource *salts_;
+    std::vector<StoredLine> lines_;
+};
+
+// The plain text of a file's records (read without the lock: writers replace files whole), in
+// file order or sorted; empty when the file is missing or unreadable.
+StringList LoadOwnLines(const std::string &path, std::string_view privacyCode, const RecordTest &isRecord,
+                        bool sorted);
+
+// wd::LockedUpdate, with a read or write that failed tried again until the wait is used up. A
+// lock that stays held gives LockTimeout at once (the wait is spent inside the lock attempt).
+UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,
+                              const FileChange &change);
+bool UpdateSucceeded(UpdateResult result);
+const char *UpdateResultText(UpdateResult result);
+
+} // namespace wd

@@ -1,0 +1,47 @@
+// The timer's weekly analytics: the usage measures (UsageAnalytics) and the running applications'
+// counters, loaded from and stored into Analytics/VarnAnalytics.dat and Analytics/AppAnalytics.dat.
+// The values belong to the week they were counted in: when the week changes during a run, the old
+// week's values are stored under the old week's key and the counting starts over.
+#pragma once
+
+#include "shared/app_data.h"
+#include "timer/running_apps.h"
+
+#include <string_view>
+
+namespace wd {
+
+struct TimerState;
+
+inline constexpr std::string_view kAllApps = "AllApps";
+
+// This week's usage line into UsageAnalytics (the start values stay when there is none).
+void LoadUsageAnalytics(TimerState &state);
+// UsageAnalytics as the usage line of its week.
+void WriteUsageAnalytics(TimerState &state);
+// Counters of the running-application entries from this week's line: kAllApps sets every entry
+// (a program without an item gets 1 and 1), a program id sets the first entry of that id.
+void LoadAppAnalytics(TimerState &state, std::string_view exeName);
+// The counters of entry index of the selected array as that program's item of this week.
+void WriteAppAnalytics(TimerState &state, std::string_view exeName, AppArray selector, int index);
+// Every entry of MonitorApps, then of IgnoreApps, each from the last to the first, in one write.
+void WriteAllAppAnalytics(TimerState &state);
+// When the analytics week has changed since the values were loaded: the old week's values are
+// stored under its key and the counters start over for the new week. Cheap when nothing changed.
+void CheckAnalyticsWeek(TimerState &state);
+// Writes analytics values kept from failed writes; true when nothing is left.
+bool FlushPendingAnalytics(TimerState &state);
+
+// The application counters of the running-application logic, kept in AppAnalytics.dat.
+class FileAppAnalytics final : public AppAnalyticsStore {
+public:
+    void LoadAppAnalytics(TimerState &state, const std::string &exeName) override {
+        wd::LoadAppAnalytics(state, exeName);
+    }
+    void WriteAppAnalytics(TimerState &state, const std::string &exeName, AppArray selector,
+                           int index) override {
+        wd::WriteAppAnalytics(state, exeName, selector, index);
+    }
+};
+
+} // namespace wd

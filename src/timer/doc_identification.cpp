@@ -1,0 +1,332 @@
+#include "timer/doc_identification.h"
+
+#include "platform/file_utils.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "timer/tick_support.h"
+#include "timer/timer_state.h"
+#include "timer/title_paths.h"
+
+#include <exception>
+
+namespace wd {
+
+namespace {
+
+bool Contains(std::string_view hay, std::string_view needle) { return FindText(hay, needle) != std::string_view::npos; }
+
+std::string NoDocName(const std::string &childTitle) { return std::string(kNoDocNamePrefix) + childTitle; }
+
+std::string FileNameOf(std::string_view path) { return ExtractFileName(path); }
+
+} // namespace
+
+bool IsUnnamedEntryName(std::string_view fileName) { return SameText(fileName, kUnnamedDocument); }
+
+int FindWatchedExtension(const StringList &extensions, std::string_view text) {
+    auto hit = FindExtensionHit(extensions, text);
+    return hit ? static_cast<int>(hit->pos) : -1;
+}
+
+std::string DocBaseName(const StringList &extensions, std::string_view path) {
+    std::string name = FileNameOf(path);
+    if (FindWatchedExtension(extensions, path) >= 0)
+        return name;
+    return ChangeFileExt(name, "");
+}
+
+std::string FileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
+    if (title.empty())
+        return {};
+    const std::string t = LowerCase(title);
+    const StringList &exts = s.common.ExtensionList;
+    const std::vector<std::string> &entries = s.RecentDocsList.Lines();
+    std::string result;
+    std::string label;
+    try {
+        auto hit = FindExtensionHit(exts, t);
+        for (const std::string &entry : entries) { // New A***
+            if (!entry.empty() && Contains(t, entry)) {
+                result = entry;
+                label = "New A***";
+                break;
+            }
+        }
+        if (result.empty()) { // New B***: the longest file name that the title holds
+            size_t best = 0;
+            for (const std::string &entry : entries) {
+                std::string name = FileNameOf(entry);
+                if (!name.empty() && name.size() > best && Contains(t, name)) {
+                    best = name.size();
+                    result = entry;
+                    label = "New B***";
+                }
+            }
+        }
+        if (result.empty() && hit) {
+            if (auto path = DrivePathInTitle(title, *hit)) {
+                result = *path;
+                label = "A***";
+            } else if (auto unc = NetworkPathInTitle(title, *hit)) {
+                result = *unc;
+                label = "B***";
+            }
+        }
+        if (result.empty() && !hit) {
+            for (const std::string &entry : entries) { // E***
+                std::string stem = ChangeFileExt(entry, "");
+                if (!stem.empty() && Contains(t, stem)) {
+                    result = entry;
+                    label = "E***";
+                    break;
+                }
+            }
+            if (result.empty() && (!s.ExtensionsShownInTitles || s.ThisAppName == "123D.exe")) {
+                for (const std::string &entry : entries) { // F***
+                    std::string base = DocBaseName(exts, entry);
+                    if (base.size() > 3 && Contains(t, base)) {
+                        result = entry;
+                        label = "F***";
+                        break;
+                    }
+                }
+            }
+        }
+        // (Step C*** of the design, an entry whose lower-case form is in the title, is step
+        // New A*** again under case-insensitive comparison.)
+        if (result.empty()) {
+            StringList candidates(true);
+            for (const std::string &entry : entries) {
+                std::string base = DocBaseName(exts, entry);
+                bool take = (!hit && Contains(entry, t)) || (!hit && !base.empty() && Contains(t, base)) ||
+                            (s.ExtensionsShownInTitles && Contains(t, FileNameOf(entry)));
+                if (take)
+                    candidates.Add(entry);
+            }
+            std::string best;
+            size_t bestLen = 0;
+            for (const std::string &c : candidates.Lines()) {
+                size_t len = hit ? FileNameOf(c).size() : DocBaseName(exts, c).size();
+                if (best.empty() || len > bestLen) {
+                    best = c;
+                    bestLen = len;
+                }
+            }
+            if (!best.empty()) {
+                result = s.services.recent->GetRecentDocsList(s, best, "FileNameInTitle - A");
+                label = "G***";
+            } else {
+                result = s.services.recent->GetRecentDocsList(s, t, "FileNameInTitle - B");
+                label = "H***";
+            }
+            if (s.FileAdded && !result.empty())
+                s.FileNameUnderCur = result;
+        }
+        if (result.empty() && !s.SkimmedPath.empty() && Contains(t, DocBaseName(exts, s.SkimmedPath))) {
+            result = s.SkimmedPath;
+            s.FileNameUnderCur = s.SkimmedPath;
+            label = "I***";
+        }
+        DocCache &c = s.cache;
+        // The entry of this file in this window: one file in two windows has two entries.
+        int found = FindWindowDocEntry(s, result, s.ThisParentWnd, s.ThisChildWnd, s.ThisParentTitle,
+                                       s.ThisChildTitle);
+        if (found >= 0) {
+            result = c.AllDocsArray[static_cast<size_t>(found)].Doc.FullPath;
+            label = "Loc " + label + "_2";
+        } else if (ValidDocIndex(s, s.PreviousDocIndex)) {
+            const TDocData &prev = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc;
+            if (prev.ParentTitle == t && prev.FullPath == NoDocName(s.ThisChildTitle) &&
+                s.services.desktop->TopLevelWindowWithTitleExists(t)) {
+                c.CurrentDocIndex = s.PreviousDocIndex;
+                FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
+            }
+        }
+    } catch (const std::exception &) {
+        // The search ends with what it found.
+    }
+    Log(s, "<<< Find FileNameInTitle <" + t + "> " + tag + " " + label + " - " + result + " >>>> ");
+    return result;
+}
+
+int IsAuxiliaryCadWindow(TimerState &s) {
+    const std::string &child = s.ThisChildTitle;
+    const std::string &parent = s.ThisParentTitle;
+    bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" || child == "command line" ||
+                     parent == "autocad text window" || parent == "aerial view" ||
+                     (Contains(parent, "dwg trueview") && Contains(parent, "text window"));
+    if (!auxiliary || !ValidDocIndex(s, s.PreviousDocIndex))
+        return -1;
+    DocCache &c = s.cache;
+    if (c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.ProcessId != s.ThisProcessId)
+        return -1;
+    c.CurrentDocIndex = s.PreviousDocIndex;
+    FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
+    return s.PreviousDocIndex;
+}
+
+int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &fileName,
+                const std::string &parentTitle, const std::string &childTitle, const std::string &tag) {
+    DocCache &c = s.cache;
+    try {
+        auto &docs = c.AllDocsArray;
+        const int count = static_cast<int>(docs.size());
+        auto doc = [&](int i) -> const TDocData & { return docs[static_cast<size_t>(i)].Doc; };
+        auto sameProcess = [&](int i) { return doc(i).ProcessId == s.ThisProcessId; };
+        auto scan = [&](auto pred) {
+            for (int i = count - 1; i >= 0; --i)
+                if (pred(i))
+                    return i;
+            return -1;
+        };
+        const std::string lowerName = LowerCase(fileName);
+        auto keepsFile = [&](int i) {
+            return ValidDocIndex(s, i) && sameProcess(i) && Contains(lowerName, doc(i).FileName);
+        };
+        int hit = -1;
+        std::string rule;
+        if (!childTitle.empty())
+            hit = scan([&](int i) { return sameProcess(i) && doc(i).ChildWnd == childWnd; }), rule = "1";
+        if (hit < 0 && !parentTitle.empty())
+            hit = scan([&](int i) {
+                return sameProcess(i) && doc(i).ParentTitle == parentTitle && doc(i).ParentWnd == parentWnd &&
+                       doc(i).ChildWnd == s.ThisChildWnd;
+            }), rule = "2";
+        if (hit < 0 && keepsFile(c.CurrentDocIndex))
+            hit = c.CurrentDocIndex, rule = "3";
+        if (hit < 0 && keepsFile(s.PreviousDocIndex))
+            hit = s.PreviousDocIndex, rule = "4";
+        if (hit < 0 && !childTitle.empty())
+            hit = scan([&](int i) {
+                return Contains(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
+            }), rule = "5";
+        if (hit < 0)
+            hit = scan([&](int i) {
+                return !doc(i).ChildTitle.empty() && doc(i).ParentTitle == parentTitle &&
+                       doc(i).ChildTitle == childTitle;
+            }), rule = "6";
+        if (hit < 0 && childWnd != 0) {
+            WindowId parentOfChild = s.services.desktop->Parent(childWnd);
+            hit = scan([&](int i) { return doc(i).ChildWnd == parentOfChild; }), rule = "7";
+        }
+        if (hit >= 0) {
+            c.CurrentDocIndex = hit;
+            Log(s, "FindInArray " + tag + " rule " + rule + " - Index = " + std::to_string(hit));
+        }
+        if (!ValidDocIndex(s, c.CurrentDocIndex))
+            return -1;
+        const TDocAndUsers &entry = docs[static_cast<size_t>(c.CurrentDocIndex)];
+        c.CurrentDocEditSeconds = entry.EditSeconds;
+        c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
+        if (FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser) >= 0) {
+            c.CurrentUserEditSeconds = c.CurrentUserData.EditSeconds;
+            c.CurrentUserElapsedSeconds = c.CurrentUserData.ElapsedSeconds;
+        }
+        s.PreviousDocIndex = c.CurrentDocIndex;
+        return c.CurrentDocIndex;
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &path,
+               const std::string &parentTitle, const std::string &childTitle) {
+    DocCache &c = s.cache;
+    const std::string &user = s.common.CurrentUser;
+    try {
+        c.CurrentUserEditSeconds = 0;
+        c.CurrentUserElapsedSeconds = 0;
+        c.CurrentTodaySpans.clear();
+        c.CurrentUserData.TodaySpans.clear();
+        // The entry of this file in this window (one file in two windows gives two entries).
+        if (FindWindowDocEntry(s, path, parentWnd, childWnd, parentTitle, childTitle) >= 0 &&
+            FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
+            TakeCurrentUserValues(s);
+            AppendOpenSpan(s);
+        }
+        if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
+            c.CurrentDocEditSeconds = 0;
+            c.CurrentDocElapsedSeconds = 0;
+            if (ReadDocumentProps(s, path) && ValidDocIndex(s, c.CurrentDocIndex)) {
+                MarkTotalsAsRead(DocEntry(s, c.CurrentDocIndex));
+                SetWindowValues(s, c.CurrentDoc, parentWnd, childWnd, parentTitle, childTitle);
+                c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc = c.CurrentDoc;
+                if (FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
+                    TakeCurrentUserValues(s);
+                    AppendOpenSpan(s);
+                }
+            }
+        }
+        if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
+            Log(s, "TestMyFileExists J");
+            std::string file = TestMyFileExists(path) ? path : TestMyFileExists(parentTitle) ? parentTitle : "";
+            if (!file.empty()) {
+                if (ValidDocIndex(s, s.PreviousDocIndex) &&
+                    IsUnnamedEntryName(c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.FileName)) {
+                    // The window's file-less entry gets its file.
+                    TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)];
+                    entry.Doc.ParentTitle = parentTitle;
+                    entry.Doc.ChildTitle = childTitle;
+                    SetDocPathFields(file, entry.Doc);
+                    c.CurrentDocIndex = s.PreviousDocIndex;
+                    c.CurrentDoc = entry.Doc;
+                    FindUserInDoc(c, c.CurrentDocIndex, user);
+                } else {
+                    StoreNewDocEntry(s, file, parentWnd, childWnd, parentTitle, childTitle);
+                    s.FileAdded = true;
+                }
+            }
+        }
+    } catch (const std::exception &) {
+        // The remaining steps are skipped; the entry found so far stays current.
+    }
+    try {
+        if (ValidDocIndex(s, c.CurrentDocIndex)) {
+            TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)];
+            entry.LastUser = user;
+            c.CurrentDocEditSeconds = entry.EditSeconds;
+            c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
+            s.CurrentDocument = entry.Doc.FullPath;
+            s.PreviousDocIndex = c.CurrentDocIndex;
+        }
+    } catch (const std::exception &) {
+        c.CurrentDocIndex = -1;
+    }
+}
+
+void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &,
+                 const std::string &parentTitle, const std::string &childTitle) {
+    DocCache &c = s.cache;
+    const std::string &user = s.common.CurrentUser;
+    try {
+        c.CurrentTodaySpans.clear();
+        c.CurrentUserData.TodaySpans.clear();
+        c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
+        c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
+        if (FindInArray(s, s.ThisParentWnd, s.ThisChildWnd, "", parentTitle, childTitle, "<In AssignNoDoc>") >= 0 &&
+            FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
+            TakeCurrentUserValues(s);
+            AppendOpenSpan(s);
+        }
+        if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
+            StoreUnnamedEntry(s, parentWnd, childWnd, parentTitle, childTitle);
+            s.FileAdded = false;
+        }
+        if (ValidDocIndex(s, c.CurrentDocIndex) && c.CurrentUserIndex < 0)
+            AddCurrentUserToEntry(s, c.CurrentDocIndex);
+        if (ValidDocIndex(s, c.CurrentDocIndex)) {
+            TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)];
+            c.CurrentDocEditSeconds = entry.EditSeconds;
+            c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
+            if (c.CurrentUserIndex >= 0)
+                TakeCurrentUserValues(s);
+            s.CurrentDocument = entry.Doc.FullPath;
+            s.PreviousDocIndex = c.CurrentDocIndex;
+        }
+    } catch (const std::exception &) {
+        // Silent, as every identification step.
+    }
+}
+
+} // namespace wd

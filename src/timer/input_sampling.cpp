@@ -1,0 +1,55 @@
+// SampleInputActivity: every 100 ms, whether the user gave input, for the weekly usage analytics
+// and the counters of the application in front.
+#include "timer/running_apps.h"
+#include "timer/tick.h"
+#include "timer/timer_state.h"
+
+#include <cmath>
+
+namespace wd {
+
+namespace {
+
+TAppData *AppAt(TimerState &s, AppArray which, int index) {
+    auto &apps = s.RunningApps.Apps(which);
+    return index >= 0 && index < static_cast<int>(apps.size()) ? &apps[static_cast<size_t>(index)] : nullptr;
+}
+
+} // namespace
+
+void SampleInputActivity(TimerState &s, int limitSeconds) {
+    if (s.UpdateInProgress)
+        return;
+    s.SecondsSinceInput += 0.1;
+    Desktop &desktop = *s.services.desktop;
+    const double lastInput = DateTimeMs(s.clock->Now()) - static_cast<double>(desktop.IdleMilliseconds());
+    TAnalyticsRec &usage = s.UsageAnalytics;
+    TAppData *monitored = s.CurrentAppMonitored ? AppAt(s, AppArray::Monitor, s.MonitorIndex) : nullptr;
+    TAppData *ignored = monitored ? nullptr : AppAt(s, AppArray::Ignore, s.IgnoreIndex);
+    if (s.SecondsSinceInput < limitSeconds) {
+        usage.Mq5b += 1;
+        if (s.CurrentAppMonitored) {
+            usage.Mq5a += 1;
+            if (monitored) {
+                monitored->ActiveTicks += 1;
+                usage.Mq3b += 0.11;
+            }
+        } else if (AppAt(s, AppArray::Ignore, s.IgnoreIndex)) {
+            AppAt(s, AppArray::Ignore, s.IgnoreIndex)->ActiveTicks += 1;
+            usage.Mq2b += 0.11;
+        }
+    }
+    if (s.LastSampledInputTick >= 0 && std::fabs(lastInput - s.LastSampledInputTick) <= kInputToleranceMs)
+        return; // no new input
+    const int weight = desktop.ButtonsDown().Any() ? 5 : 1;
+    TAppData *app = monitored ? monitored : ignored;
+    if (app) {
+        (monitored ? usage.Mq3a : usage.Mq2a) += 0.11;
+        if (app->InputWeight < app->ActiveTicks - 5)
+            app->InputWeight += weight;
+    }
+    s.LastSampledInputTick = lastInput;
+    s.SecondsSinceInput = 0;
+}
+
+} // namespace wd

@@ -1,0 +1,174 @@
+#include "timer/records_writer.h"
+
+#include "platform/file_utils.h"
+#include "platform/text.h"
+#include "shared/record_file.h"
+#include "shared/records.h"
+#include "timer/analytics_writer.h"
+#include "timer/timer_state.h"
+
+#include <exception>
+
+namespace wd {
+
+namespace {
+
+std::string_view RecordName(std::string_view line) {
+    return line.substr(0, line.find('='));
+}
+
+// Adds the session record to the line of its user and day, or as a new line.
+bool MergeSession(StoredLines &file, const std::string &record) {
+    std::string_view name = RecordName(record);
+    auto &lines = file.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].plain || !SameText(RecordName(*lines[i].plain), name))
+            continue;
+        auto merged = MergeSessionSpan(*lines[i].plain, record);
+        if (!merged)
+            return false;
+        file.SetPlain(i, std::move(*merged));
+        return true;
+    }
+    return file.InsertSorted(record);
+}
+
+// Writes the pending lines of one record file, then newLine; what cannot be written stays pending.
+bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string> &pending,
+                     std::optional<std::string> newLine) {
+    std::vector<std::string> lines = pending;
+    if (newLine)
+        lines.push_back(std::move(*newLine));
+    if (lines.empty())
+        return true;
+    const Settings &settings = state.common.settings;
+    std::string path = RecordFilePath(settings.CommonFileLocation, kind);
+    auto change = [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+        StoredLines file(settings.PrivacyCode, &state.common.Salts);
+        if (current)
+            file.Load(*current, [kind](std::string_view plain) { return IsRecordLine(kind, plain); });
+        bool changed = false;
+        for (const auto &line : lines)
+            changed |= kind == RecordKind::Session ? MergeSession(file, line) : file.InsertSorted(line);
+        if (!changed && current)
+            return std::nullopt;
+        return file.Text();
+    };
+    UpdateResult result = UpdateSharedFile(path, state.RecordLockWait, change);
+    if (UpdateSucceeded(result)) {
+        pending.clear();
+        return true;
+    }
+    pending = std::move(lines);
+    state.common.log.AppendLogLine("Record kept for the next write, " + path + " " +
+                                   UpdateResultText(result));
+    return false;
+}
+
+void KeepRecentDocs(TimerState &state) {
+    const Settings &settings = state.common.settings;
+    std::string path = RecentDocsPath(settings.CommonFileLocation);
+    DateTime oldestKept = state.clock->Now() - settings.DaysInRecent;
+    UpdateResult result =
+        UpdateSharedFile(path, state.RecordLockWait,
+                         [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+                             StringList fromFile(true);
+                             if (current)
+                                 fromFile.SetText(*current);
+                             std::string text =
+                                 PruneRecentDocs(fromFile, state.RecentDocsList, oldestKept).Text();
+                             if (current && text == *current)
+                                 return std::nullopt;
+                             return text;
+                         });
+    if (!UpdateSucceeded(result))
+        state.common.log.AppendLogLine("RecentDocs.txt not kept, " + std::string(UpdateResultText(result)));
+}
+
+} // namespace
+
+std::string BuildSessionRecord(const TimerState &state) {
+    return SessionRecordText(state.common.CurrentUser, state.clock->Now(), state.SessionStart,
+                             state.SessionEnd);
+}
+
+void WriteTaskRecord(TimerState &state) {
+    if (!state.TaskName.empty()) {
+        // Only a running task has an elapsed time (Now - 0 would read as unsaved task time later).
+        state.TaskElapsed = state.clock->Now() - state.TaskStart;
+        // A task is always somebody's: an empty "perform as" means the user of the timer.
+        const std::string &performAs = state.PerformAs.empty() ? state.common.CurrentUser : state.PerformAs;
+        WriteRecordFile(
+            state, RecordKind::Task, state.Pending.Tasks,
+            TaskRecordLine(performAs, state.TaskName, state.TaskInfo, state.TaskStart, state.TaskElapsed));
+        state.TaskName.clear();
+        state.TaskStart = 0;
+        state.TaskElapsed = 0;
+        if (state.recordHooks) {
+            if (!state.SessionActive)
+                state.recordHooks->SetTaskFinishCaption("Sleep");
+            if (state.common.settings.TaskRePrompt)
+                state.recordHooks->ShowTimerWindow("TaskWin");
+            else
+                state.recordHooks->HideTaskWindow();
+        }
+        state.TaskClosed = true;
+    } else if (!state.Pending.Tasks.empty()) {
+        WriteRecordFile(state, RecordKind::Task, state.Pending.Tasks, std::nullopt);
+    }
+    state.TaskInfo.clear();
+    state.TaskPromptSuppressed = false;
+}
+
+void WriteActivityRecord(TimerState &state) {
+    WriteRecordFile(state, RecordKind::Activity, state.Pending.Activities,
+                    ActivityRecordLine(state.common.CurrentUser, state.ActivityText, state.ActivityInfo,
+                                       state.ActivityStart, state.ActivityElapsed));
+    // A later shut-down appends its word to ActivityText; what was recorded must not come back.
+    state.ActivityText.clear();
+    state.ActivityInfo.clear();
+}
+
+void WriteSessionRecord(TimerState &state, const std::string &record) {
+    try {
+        WriteRecordFile(state, RecordKind::Session, state.Pending.Sessions, record);
+        state.common.log.AppendLogLine("Session ended <<<<<<<<\r\n\r\n");
+        if (state.recordHooks)
+            state.recordHooks->SessionRecordWritten();
+        KeepRecentDocs(state);
+    } catch (const std::exception &e) {
+        state.common.log.AppendLogLine(std::string("WriteSessionRecord: ") + e.what());
+    }
+    if (!state.TaskName.empty() && state.recordHooks)
+        state.recordHooks->ShowTimerWindow("FinishWin");
+}
+
+void LoadRecentDocs(TimerState &state) {
+    std::string path = RecentDocsPath(state.common.settings.CommonFileLocation);
+    if (!TestMyFileExists(path))
+        return;
+    StringList fromFile;
+    if (fromFile.LoadFromFile(path))
+        for (const auto &line : fromFile.Lines())
+            state.RecentDocsList.Add(line);
+}
+
+void DropMissingRecentDocs(TimerState &state) {
+    for (int i = state.RecentDocsList.Count() - 1; i >= 0; --i)
+        if (!TestMyFileExists(state.RecentDocsList[i]))
+            state.RecentDocsList.Delete(i);
+}
+
+bool FlushPendingRecords(TimerState &state) {
+    PendingRecords &p = state.Pending;
+    if (!p.Tasks.empty())
+        WriteRecordFile(state, RecordKind::Task, p.Tasks, std::nullopt);
+    if (!p.Activities.empty())
+        WriteRecordFile(state, RecordKind::Activity, p.Activities, std::nullopt);
+    if (!p.Sessions.empty())
+        WriteRecordFile(state, RecordKind::Session, p.Sessions, std::nullopt);
+    FlushPendingAnalytics(state);
+    return p.Empty();
+}
+
+} // namespace wd

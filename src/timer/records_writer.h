@@ -1,0 +1,43 @@
+// The timer's writers of Tasks.dat, Activity.dat, Sessions.dat and RecentDocs.txt. Every write goes
+// through the locked update with a bounded wait; a record that cannot be written now stays in
+// TimerState::Pending and goes out with the next write of its file (or FlushPendingRecords).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wd {
+
+struct TimerState;
+
+// The prompt windows and the tick as the writers reach them.
+class RecordHooks {
+public:
+    virtual ~RecordHooks() = default;
+    // ShowTimerWindow("TaskWin") or ("FinishWin").
+    virtual void ShowTimerWindow(std::string_view kind) = 0;
+    virtual void HideTaskWindow() = 0;
+    // The Task window's Finish button caption ("Sleep" after a task when no session is active).
+    virtual void SetTaskFinishCaption(std::string_view caption) = 0;
+    // After a session record: the tick forgets the file names it found in the last window
+    // (FileNameUnderCur, FileNameInChild, FileNameInParent) and the display its LastDisplayText.
+    virtual void SessionRecordWritten() = 0;
+};
+
+// CurrentUser + day serial of now + "=(" + start fraction + "-" + end fraction + ")|".
+std::string BuildSessionRecord(const TimerState &state);
+// Adds the running task to Tasks.dat and ends the task (nothing is written without a task name).
+void WriteTaskRecord(TimerState &state);
+// Adds the pending activity to Activity.dat; ActivityText and ActivityInfo are emptied.
+void WriteActivityRecord(TimerState &state);
+// Merges the record into Sessions.dat, then keeps RecentDocs.txt.
+void WriteSessionRecord(TimerState &state, const std::string &record);
+// RecentDocs.txt (when it is there) into RecentDocsList, at start.
+void LoadRecentDocs(TimerState &state);
+// Drops the entries of RecentDocsList whose file is gone, from the last to the first.
+void DropMissingRecentDocs(TimerState &state);
+// Writes what is still pending for the three record files and the analytics files; true when
+// nothing is left.
+bool FlushPendingRecords(TimerState &state);
+
+} // namespace wd

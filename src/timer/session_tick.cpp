@@ -1,0 +1,260 @@
+// SessionTick: the session's start and end, the split at midnight, documents whose windows have
+// closed written and dropped, and applications that have ended removed.
+#include "platform/datetime.h"
+#include "platform/text.h"
+#include "shared/enum_stuff.h"
+#include "shared/records.h"
+#include "timer/analytics_writer.h"
+#include "timer/doc_identification.h"
+#include "timer/records_writer.h"
+#include "timer/running_apps.h"
+#include "timer/tick.h"
+#include "timer/tick_support.h"
+#include "timer/timer_services.h"
+#include "timer/timer_state.h"
+
+#include <exception>
+#include <map>
+#include <utility>
+
+namespace wd {
+
+namespace {
+
+bool Contains(std::string_view hay, std::string_view needle) {
+    return !needle.empty() && FindText(hay, needle) != std::string_view::npos;
+}
+
+// Window lists asked for more than once in one tick are taken once.
+class TickWindows {
+public:
+    explicit TickWindows(Desktop &desktop) : desktop_(&desktop) {}
+    const TWindowList &Of(uint32_t pid, uint32_t tid) {
+        auto [it, added] = windows_.try_emplace({pid, tid});
+        if (added)
+            GetWindowList(*desktop_, pid, tid, false, it->second);
+        return it->second;
+    }
+    const TWindowList &ChildrenOf(WindowId w) {
+        auto [it, added] = children_.try_emplace(w);
+        if (added && w != 0)
+            GetChildWindowList(*desktop_, w, it->second);
+        return it->second;
+    }
+
+private:
+    Desktop *desktop_;
+    std::map<std::pair<uint32_t, uint32_t>, TWindowList> windows_;
+    std::map<WindowId, TWindowList> children_;
+};
+
+// A session record of the old day: its day is that of the session's end, not of now.
+void WriteSessionOfDay(TimerState &s, DateTime end) {
+    WriteSessionRecord(s, SessionRecordText(s.common.CurrentUser, end, s.SessionStart, end));
+}
+
+// The first tick of a new day: everything of the old day is written and the session restarts.
+void MidnightSplit(TimerState &s) {
+    Log(s, ">>> New day - writing documents, task and session");
+    DocCache &c = s.cache;
+    for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
+        if (WriteDocumentProps(s, i)) {
+            RemoveDocEntry(c, i);
+            s.PreviousDocIndex = -1;
+            s.FileNameUnderCur.clear();
+        } else {
+            // Kept for a later write; its old day is stored as a day line, never extended.
+            RetireStaleTodaySpans(s, DocEntry(s, i));
+        }
+    }
+    if (!s.TaskName.empty()) {
+        WriteTaskRecord(s);
+        s.services.prompts->DisableTaskFinish();
+    }
+    if (s.SessionLength > 0.0002)
+        WriteSessionOfDay(s, s.SessionEnd);
+    WriteUsageAnalytics(s);
+    c.CurrentDocIndex = -1;
+    c.CurrentUserIndex = -1;
+    s.SessionStart = s.TickTime;
+    s.SessionEnd = s.TickTime;
+    s.SessionLength = 0;
+}
+
+// Step 4: whether the windows of each tracked document are still open.
+void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
+    DocCache &c = s.cache;
+    Desktop &desktop = *s.services.desktop;
+    for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
+        if (!ValidDocIndex(s, i))
+            continue; // an earlier removal moved the last entry here
+        TDocData &d = DocEntry(s, i).Doc;
+        const bool unnamed = IsUnnamedEntryName(d.FileName);
+        bool parentOpen = false;
+        bool childOpen = false;
+        for (const TWindowEntry &w : windows.Of(d.ProcessId, d.ThreadId))
+            if (w.Wnd == d.ParentWnd && LowerCase(w.Text) == d.ParentTitle)
+                parentOpen = true;
+        const TWindowList &children = windows.ChildrenOf(d.ParentWnd);
+        const TWindowEntry *mdiClient = nullptr;
+        for (const TWindowEntry &w : children)
+            if (LowerCase(w.ClassName) == "mdiclient") {
+                mdiClient = &w;
+                break;
+            }
+        if (mdiClient) {
+            for (const TWindowEntry &w : windows.ChildrenOf(mdiClient->Wnd))
+                if (LowerCase(w.Text) == d.ChildTitle || (w.Wnd == d.ChildWnd && unnamed))
+                    parentOpen = childOpen = true;
+        } else {
+            for (const TWindowEntry &w : children)
+                if (Contains(LowerCase(w.Text), d.FileName))
+                    parentOpen = childOpen = true;
+            if (!childOpen && parentOpen)
+                for (const TWindowEntry &w : children)
+                    if (w.Wnd == d.ChildWnd || d.ChildWnd == 0)
+                        childOpen = true;
+        }
+        if (!childOpen) {
+            if (s.FileNameInParent.empty() && (!s.FileNameInChild.empty() || s.ThisChildTitle != d.ChildTitle) &&
+                d.ProcessId == s.ThisProcessId)
+                parentOpen = false;
+            if (parentOpen && s.FileNameInChild.empty() && !d.ParentTitle.empty() &&
+                Contains(d.ParentTitle, s.FileNameInParent))
+                childOpen = true;
+            if (d.ChildWnd == 0 && unnamed)
+                childOpen = true;
+        }
+        if (!parentOpen && childOpen && !d.ChildTitle.empty() && Contains(d.ParentTitle, d.ChildTitle)) {
+            Log(s, " Marking Child Closed - E");
+            childOpen = false;
+        }
+        if (!parentOpen && desktop.ForegroundWindow() == d.ParentWnd && unnamed) {
+            Log(s, " Marking Parent Open - F");
+            parentOpen = true;
+        }
+        if (!childOpen && d.ChildTitle.empty() && d.ChildWnd == 0 && parentOpen)
+            childOpen = true;
+        d.ParentIsOpen = parentOpen;
+        d.ChildIsOpen = childOpen;
+        if (parentOpen && childOpen)
+            continue;
+        if (!parentOpen)
+            Log(s, "ParentIsOpen = false");
+        if (!childOpen)
+            Log(s, "ChildIsOpen = false");
+        Log(s, ">>> Attempting WriteProps - A " + d.FileName);
+        WriteAndDropEntry(s, i);
+    }
+}
+
+bool HasWindows(TickWindows &windows, const TAppData &app) { return !windows.Of(app.ProcessId, app.ThreadId).empty(); }
+
+bool HasTreeView(TickWindows &windows, const TAppData &app) {
+    for (const TWindowEntry &w : windows.ChildrenOf(app.Wnd))
+        if (w.Text == "Tree View")
+            return true;
+    return false;
+}
+
+// Steps 5 and 6: applications whose windows are gone.
+void RemoveEndedApps(TimerState &s, TickWindows &windows) {
+    RunningAppsEnv env = RunningAppsEnvironment(s);
+    auto sweep = [&](AppArray which) {
+        auto &apps = s.RunningApps.Apps(which);
+        for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {
+            if (i >= static_cast<int>(apps.size()))
+                continue;
+            const TAppData app = apps[static_cast<size_t>(i)];
+            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId || app.ExeName != s.ThisAppName)
+                continue;
+            const bool explorer = LowerCase(app.ExeName) == "explorer.exe";
+            if (!HasWindows(windows, app) && (which == AppArray::Monitor || !explorer)) {
+                Log(s, "  >>> Removing App - A " + app.ExeName);
+                RemoveRunningApp(s, env, app.ProcessId);
+            } else if (explorer && !HasTreeView(windows, app)) {
+                Log(s, "  >>> Removing App - B " + app.ExeName);
+                RemoveRunningApp(s, env, app.ProcessId);
+            }
+        }
+    };
+    sweep(AppArray::Monitor);
+    sweep(AppArray::Ignore);
+    auto &monitored = s.RunningApps.MonitorApps;
+    if (s.cache.AllDocsArray.empty() && monitored.size() > 1) {
+        for (int i = static_cast<int>(monitored.size()) - 1; i >= 0; --i) {
+            if (i >= static_cast<int>(monitored.size()))
+                continue;
+            const TAppData app = monitored[static_cast<size_t>(i)];
+            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId || HasWindows(windows, app))
+                continue;
+            Log(s, "  >>> Removing App - C " + app.ExeName);
+            RemoveRunningApp(s, env, app.ProcessId);
+        }
+    }
+}
+
+// Session end: every entry is written before the cache empties; one that cannot be written yet
+// stays for the following ticks (a bounded number of tries).
+void EndSessionDocuments(TimerState &s) {
+    for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i)
+        if (ValidDocIndex(s, i))
+            WriteAndDropEntry(s, i);
+}
+
+} // namespace
+
+void SessionTick(TimerState &s) {
+    if (s.UpdateInProgress)
+        return;
+    const DateTime now = s.TickTime;
+    const bool dayChanged = s.LastTickTime > 0 && DaySerial(now) != DaySerial(s.LastTickTime);
+    if (s.SessionActive) {
+        // At the first tick of a new day the old day's session ends with its last tick.
+        s.SessionEnd = dayChanged ? s.LastTickTime : now;
+        if (s.SessionLength == 0)
+            Log(s, "Session started <<<<<<<<");
+        s.SessionLength = s.SessionEnd - s.SessionStart;
+        const Settings &set = s.common.settings;
+        if (set.TaskPromptOnSessionStart && set.TaskPrompt && !s.TaskPromptSuppressed &&
+            !s.services.prompts->TaskWindowVisible() && !s.cache.AllDocsArray.empty())
+            s.services.prompts->ShowTaskWindow();
+        s.UsageAnalytics.Mq1a += 1.0 / 3600.0;
+    } else {
+        s.SessionLength = 0;
+    }
+    if (dayChanged)
+        MidnightSplit(s);
+
+    TickWindows windows(*s.services.desktop);
+    try {
+        CheckOpenDocuments(s, windows);
+    } catch (const std::exception &) {
+        // This part of the tick ends; the next tick starts afresh.
+    }
+    try {
+        RemoveEndedApps(s, windows);
+    } catch (const std::exception &) {
+    }
+    if (s.RunningAppCount < s.RunningAppCountMark) {
+        s.RunningAppCountMark = s.RunningAppCount;
+        WriteUsageAnalytics(s);
+    }
+    if (s.SessionActive && OnlyTimerRunning(s)) {
+        EndSessionDocuments(s);
+        s.SessionEnd = now;
+        s.SessionActive = false;
+        if (s.SessionLength > 0.0002)
+            WriteSessionOfDay(s, s.SessionEnd);
+        s.RunningApps.Current.ExeName.clear();
+        s.RunningApps.Current.ProcessId = 0;
+        s.RunningApps.Current.ThreadId = 0;
+    }
+    if (s.cache.AllDocsArray.empty()) {
+        s.cache.CurrentDocIndex = -1;
+        s.PreviousDocIndex = -1;
+        s.cache.CurrentUserIndex = -1;
+    }
+}
+
+} // namespace wd

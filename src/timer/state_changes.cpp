@@ -1,0 +1,280 @@
+#include "timer/state_changes.h"
+
+#include "platform/file_utils.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shared/common_state.h"
+#include "timer/analytics_writer.h"
+#include "timer/records_writer.h"
+#include "timer/running_apps.h"
+#include "timer/tick_support.h"
+#include "timer/timer_services.h"
+#include "timer/timer_state.h"
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+namespace wd {
+
+namespace {
+
+// One step of a state change: a failure is logged and the following steps still run, so one
+// file that cannot be written does not cost the others their data.
+void Attempt(TimerState &state, std::string_view step, const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const std::exception &e) {
+        Log(state, std::string(step) + " failed: " + e.what());
+    }
+}
+
+uint32_t Fnv1a(uint32_t hash, const void *data, size_t size) {
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+bool HaveDesktop(const TimerState &state) {
+    return state.services.desktop != nullptr && state.services.processes != nullptr;
+}
+
+// Writes the stores of every tracked document; those written leave the cache.
+void WriteAllDocuments(TimerState &state) {
+    for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
+        Attempt(state, "WriteProps", [&] {
+            if (WriteDocumentProps(state, i))
+                RemoveDocEntry(state.cache, i);
+        });
+    }
+}
+
+void Shutdown(TimerState &state) {
+    Log(state, ">>> Attempting ShutDown");
+    if (state.ActivityElapsed > 0)
+        Attempt(state, "Activity record", [&] { ClosePendingActivity(state, " Wendrake Shutdown"); });
+    Log(state, ">>> Attempting ShutDown - A");
+    WriteAllDocuments(state);
+    Log(state, ">>> Attempting ShutDown - B");
+    Attempt(state, "Task record", [&] { CloseRunningTask(state); });
+    Attempt(state, "Session record", [&] { CloseSession(state); });
+    Attempt(state, "Usage analytics", [&] { WriteUsageAnalytics(state); });
+    Attempt(state, "Application analytics", [&] { WriteAllAppAnalytics(state); });
+    ClearRunningApps(state);
+    state.PreviousDocIndex = -1;
+    // Records kept from earlier failed writes get this last chance before the process may end.
+    Attempt(state, "Pending records", [&] { FlushPendingRecords(state); });
+    Log(state, ">>> Attempting ShutDown - Data Write Completed");
+}
+
+void Standby(TimerState &state) {
+    Attempt(state, "Task record", [&] { CloseRunningTask(state); });
+    if (state.ActivityElapsed > 0)
+        Attempt(state, "Activity record", [&] { ClosePendingActivity(state, " Wendrake Standby"); });
+    Attempt(state, "Session record", [&] { CloseSession(state); });
+    Attempt(state, "Usage analytics", [&] { WriteUsageAnalytics(state); });
+    state.SessionActive = false;
+    Attempt(state, "Pending records", [&] { FlushPendingRecords(state); });
+}
+
+void Wakeup(TimerState &state) {
+    const DateTime now = state.clock->Now();
+    state.SessionEnd = now;
+    state.SessionStart = now;
+    state.SessionLength = 0;
+    state.TimeChangeAdjusted = true;
+    // A lock empties the application arrays but leaves the process running: without a new scan
+    // the applications already open would count for nothing until they came to the front.
+    const TRunningApps &apps = state.RunningApps;
+    if (apps.MonitorApps.empty() && apps.IgnoreApps.empty() && HaveDesktop(state)) {
+        RunningAppsEnv env = RunningAppsEnvironment(state);
+        ScanRunningApps(state, env);
+    }
+}
+
+// The settings file read into a state of its own; nullopt (with the reason logged) when it is
+// missing or unusable, so the settings in force stay as they are.
+struct FreshSettings {
+    explicit FreshSettings(const Clock &clock) : common(ProgramKind::Timer, clock) {}
+    CommonState common;
+    IniReadOutcome outcome;
+};
+
+std::unique_ptr<FreshSettings> ReadFreshSettings(TimerState &state) {
+    const std::string path = state.IniPath();
+    auto fresh = std::make_unique<FreshSettings>(*state.clock);
+    fresh->outcome = ReadIniSettings(path, fresh->common);
+    const IniReadOutcome &o = fresh->outcome;
+    const char *problem = o.fileMissing            ? "missing"
+                          : o.readError             ? "not readable"
+                          : o.commonLocationMissing ? "without CommonFileLocation"
+                                                    : nullptr;
+    if (problem == nullptr)
+        return fresh;
+    Log(state, "Settings file " + path + " " + problem + ": settings kept, read again at the next check");
+    return nullptr;
+}
+
+void TakeSettings(TimerState &state, FreshSettings &fresh) {
+    CommonState &common = state.common;
+    common.settings = std::move(fresh.common.settings);
+    common.ApplicationList = std::move(fresh.common.ApplicationList);
+    common.ExtensionList = std::move(fresh.common.ExtensionList);
+    common.log.SetSecret(common.settings.PrivacyCode);
+}
+
+void Update(TimerState &state) {
+    state.UpdateInProgress = true;
+    std::unique_ptr<FreshSettings> fresh = ReadFreshSettings(state);
+    if (!fresh) {
+        state.IniChecksum = 0;
+        return;
+    }
+    if (fresh->outcome.installRequested) {
+        // The installation asks the running timer to save and end; the process does that once
+        // the check returns. The other settings stay as they are.
+        Log(state, "Ini file sends WM_CLOSE message");
+        state.common.settings.InstallUpdate = fresh->common.settings.InstallUpdate;
+        return;
+    }
+    // The counters go out under the settings they were counted with.
+    WriteUsageAnalytics(state);
+    WriteAllAppAnalytics(state);
+    TakeSettings(state, *fresh);
+    AddDefaultApplications(state.common.ApplicationList);
+
+    ClearRunningApps(state);
+    if (HaveDesktop(state)) {
+        RunningAppsEnv env = RunningAppsEnvironment(state);
+        ScanRunningApps(state, env);
+    }
+    if (OnlyTimerRunning(state)) {
+        state.SessionActive = false;
+        CloseSession(state);
+        state.SessionStart = state.clock->Now();
+        state.SessionLength = 0; // no session runs: a save before the next tick records nothing
+    }
+    Log(state, "Task window Display Timer button: not built yet");
+
+    // Each list is placed by its own file; a missing one is an empty list.
+    const std::string &common = state.common.settings.CommonFileLocation;
+    LoadNameList(state.common.TaskList, JoinPath(NameListFolder(common, "TaskList.txt"), "TaskList.txt"));
+    LoadNameList(state.common.ActivityList,
+                 JoinPath(NameListFolder(common, "ActivityList.txt"), "ActivityList.txt"));
+    Log(state, "Task and Activity lists of the prompt windows: not built yet");
+}
+
+} // namespace
+
+uint32_t IniFileChecksum(const std::string &path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return 0;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return 0;
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes)
+        return 0;
+    const long long stamp = written.time_since_epoch().count();
+    uint32_t hash = 2166136261u;
+    hash = Fnv1a(hash, &size, sizeof size);
+    hash = Fnv1a(hash, &stamp, sizeof stamp);
+    hash = Fnv1a(hash, bytes->data(), bytes->size());
+    return hash == 0 ? 1 : hash;
+}
+
+void ClosePendingActivity(TimerState &state, std::string_view word) {
+    state.ActivityElapsed = state.clock->Now() - state.ActivityStart;
+    state.ActivityText += word;
+    const DocCache &cache = state.cache;
+    const int index = cache.CurrentDocIndex;
+    if (index > -1 && index < static_cast<int>(cache.AllDocsArray.size()))
+        state.ActivityText = cache.AllDocsArray[static_cast<size_t>(index)].Doc.FileName + "|" + state.ActivityText;
+    else
+        state.ActivityText = "No Document |" + state.ActivityText;
+    WriteActivityRecord(state);
+    state.ActivityStart = 0;
+    state.ActivityElapsed = 0;
+}
+
+void CloseRunningTask(TimerState &state) {
+    if (state.TaskName.empty())
+        return;
+    WriteTaskRecord(state);
+    state.TaskPromptSuppressed = true;
+    state.TaskName.clear();
+}
+
+void CloseSession(TimerState &state) {
+    if (state.SessionLength > kMinSessionLength)
+        WriteSessionRecord(state, BuildSessionRecord(state));
+}
+
+void HandleStateChange(TimerState &state, std::string_view what) {
+    try {
+        state.services.prompts->RefreshDisplays();
+        if (what == "Shutdown")
+            Shutdown(state);
+        else if (what == "Standby")
+            Standby(state);
+        else if (what == "Wakeup")
+            Wakeup(state);
+        else if (what == "Update")
+            Update(state);
+    } catch (const std::exception &e) {
+        Log(state, "HandleStateChange(" + std::string(what) + "): " + e.what());
+        if (what == "Update")
+            state.IniChecksum = 0;
+    }
+    state.UpdateInProgress = false;
+}
+
+void CheckIniModified(TimerState &state) {
+    try {
+        const std::string path = state.IniPath();
+        const uint32_t sum = IniFileChecksum(path);
+        if (sum != state.IniChecksum || state.IniChecksum == 0) {
+            Log(state, "     ~~~~~~~~~~~~~~~~ Wendrake.ini Modified ~~~~~~~~~~~~~~~~");
+            state.IniChecksum = IniFileChecksum(path);
+            HandleStateChange(state, "Update");
+        }
+    } catch (const std::exception &e) {
+        Log(state, std::string("CheckIniModified: ") + e.what());
+        state.IniChecksum = 0;
+    }
+}
+
+void AdjustForTimeChange(TimerState &state, DateTime now) {
+    if (state.TimeChangeAdjusted)
+        return;
+    state.TimeChangeAdjusted = true;
+    if (state.TickTime <= 0)
+        return; // no tick yet: nothing runs on the old clock
+    const double shift = now - state.TickTime;
+    state.SessionStart += shift;
+    state.SessionEnd += shift;
+    state.SessionLength = state.SessionEnd - state.SessionStart;
+    if (state.TaskElapsed > 0) {
+        state.TaskStart += shift;
+        state.TaskElapsed += shift;
+    }
+    if (state.ActivityElapsed > 0) {
+        state.ActivityStart += shift;
+        state.ActivityElapsed += shift;
+    }
+    // The open span of today ends where the old clock stood; the time from here on is a new span.
+    state.TickTime = now;
+    if (state.LastTickTime > 0)
+        state.LastTickTime += shift;
+    AppendOpenSpan(state);
+}
+
+} // namespace wd

@@ -1,0 +1,32 @@
+// The one-second tick: the second that passed is charged to the document found one second
+// earlier, the session is kept, and the document in front is found again; plus the 100 ms input
+// sampler of the weekly usage analytics.
+#pragma once
+
+#include "platform/desktop.h"
+
+namespace wd {
+
+struct TimerState;
+
+// The tick, once a second. Reads the clock once (TickTime).
+void DetectActiveDocument(TimerState &state);
+// The window inside W that holds the document, or 0.
+WindowId GetActiveMdiChild(TimerState &state, WindowId w);
+// Charges the second that passed to entry docIndex and its user userIndex.
+void AccumulateDocumentTime(TimerState &state, int docIndex, int userIndex);
+// Session start and end, the midnight split, closed documents written and dropped, ended
+// applications removed.
+void SessionTick(TimerState &state);
+// The input sampler, every 100 ms; limitSeconds is 15.
+void SampleInputActivity(TimerState &state, int limitSeconds);
+
+// A pause of ticks longer than this starts a new span instead of stretching the open one.
+inline constexpr double kTickGapSeconds = 5.0;
+// The last-input time read from the idle counter jitters; changes within this are no input.
+inline constexpr double kInputToleranceMs = 50.0;
+
+// Milliseconds of a date-time, the scale of the last-input stamps.
+inline double DateTimeMs(double dt) { return dt * 86400000.0; }
+
+} // namespace wd

@@ -1,0 +1,296 @@
+#include "timer/tick_support.h"
+
+#include "platform/file_utils.h"
+#include "platform/format.h"
+#include "platform/fs_check.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shared/time_store.h"
+#include "timer/doc_identification.h"
+#include "timer/timer_state.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace wd {
+
+namespace {
+
+std::string EntryKey(const TDocData &doc) { return doc.FullPath + '\n' + doc.ParentTitle + '\n' + doc.ChildTitle; }
+
+std::string TodaySerialText(const TimerState &s) { return DaySerialText(DaySerial(s.TickTime)); }
+
+// Failed writes count once per tick, however often the tick tries.
+int CountWriteFailure(TimerState &s, const std::string &key) {
+    auto &failure = s.WriteFailures[key];
+    if (failure.second != s.TickTime) {
+        failure.first += 1;
+        failure.second = s.TickTime;
+    }
+    return failure.first;
+}
+
+// Span texts of one day line ("ddddd(.ssss-.eeee)|...") joined: overlapping spans become one.
+std::string UniteDaySpans(const std::string &a, const std::string &b) {
+    if (a.size() < 5 || b.size() < 5 || a.compare(0, 5, b, 0, 5) != 0)
+        return b;
+    std::vector<std::pair<std::string, std::string>> spans;
+    for (const std::string *text : {&a, &b})
+        for (size_t p = 5; p + 14 <= text->size(); p += 14)
+            if ((*text)[p] == '(' && (*text)[p + 6] == '-' && text->compare(p + 12, 2, ")|") == 0)
+                spans.emplace_back(text->substr(p + 1, 5), text->substr(p + 7, 5));
+    std::sort(spans.begin(), spans.end());
+    std::string out = b.substr(0, 5);
+    for (size_t i = 0; i < spans.size();) {
+        auto [start, end] = spans[i];
+        for (++i; i < spans.size() && spans[i].first <= end; ++i)
+            end = std::max(end, spans[i].second);
+        out += "(" + start + "-" + end + ")|";
+    }
+    return out;
+}
+
+// The store now holds the time that the written entry counted. Other entries of the same file
+// (its other windows) read the store before that: they take the written time over, so their
+// own later write keeps it.
+void ShareWrittenTime(TimerState &s, int written) {
+    const TDocAndUsers &from = s.cache.AllDocsArray.at(static_cast<size_t>(written));
+    if (SameText(from.Doc.FileName, kUnnamedDocument))
+        return;
+    for (int i = 0; i < static_cast<int>(s.cache.AllDocsArray.size()); ++i) {
+        TDocAndUsers &other = s.cache.AllDocsArray[static_cast<size_t>(i)];
+        if (i == written || !SameText(other.Doc.FullPath, from.Doc.FullPath))
+            continue;
+        for (const TUserData &u : from.Users) {
+            if (u.Name.empty())
+                continue;
+            const int32_t edit = u.EditSeconds - u.ReadEditSeconds;
+            const int32_t elapsed = u.ElapsedSeconds - u.ReadElapsedSeconds;
+            for (TUserData &o : other.Users) {
+                if (!SameText(o.Name, u.Name))
+                    continue;
+                o.EditSeconds += edit;
+                o.ElapsedSeconds += elapsed;
+                o.ReadEditSeconds += edit;
+                o.ReadElapsedSeconds += elapsed;
+                other.EditSeconds += edit;
+                other.ElapsedSeconds += elapsed;
+                if (!u.TodaySpans.empty())
+                    o.TodaySpans = o.TodaySpans.empty() ? u.TodaySpans : UniteDaySpans(u.TodaySpans, o.TodaySpans);
+            }
+        }
+    }
+}
+
+void MakeCurrent(DocCache &c, int index) {
+    c.CurrentDocIndex = index;
+    c.CurrentDoc = c.AllDocsArray[static_cast<size_t>(index)].Doc;
+    c.DocXData.Doc = c.CurrentDoc;
+}
+
+} // namespace
+
+RunningAppsEnv RunningAppsEnvironment(TimerState &s) {
+    static NoAppAnalytics noAnalytics; // stateless
+    AppAnalyticsStore &analytics = s.services.appAnalytics ? *s.services.appAnalytics : noAnalytics;
+    return RunningAppsEnv{*s.services.desktop, *s.services.processes, analytics};
+}
+
+bool ReadDocumentProps(TimerState &s, const std::string &path) {
+    return s.services.store && ReadProps(s.common, *s.services.store, s.cache, path);
+}
+
+bool WriteDocumentProps(TimerState &s, int index) {
+    if (!s.services.store || !WriteProps(s.common, *s.services.store, s.common.Salts, s.cache, index))
+        return false;
+    ShareWrittenTime(s, index);
+    return true;
+}
+
+void MarkTotalsAsRead(TDocAndUsers &entry) {
+    for (TUserData &u : entry.Users) {
+        u.ReadEditSeconds = u.EditSeconds;
+        u.ReadElapsedSeconds = u.ElapsedSeconds;
+    }
+}
+
+void Log(TimerState &s, std::string_view text) { s.common.log.AppendLogLine(text); }
+
+bool ValidDocIndex(const TimerState &s, int index) {
+    return index >= 0 && index < static_cast<int>(s.cache.AllDocsArray.size());
+}
+
+TDocAndUsers &DocEntry(TimerState &s, int index) { return s.cache.AllDocsArray.at(static_cast<size_t>(index)); }
+
+std::string TickFractionText(const TimerState &s) { return DayFractionText(Frac(s.TickTime)); }
+
+int FindWindowDocEntry(TimerState &s, const std::string &path, WindowId parentWnd, WindowId childWnd,
+                       const std::string &parentTitle, const std::string &childTitle) {
+    DocCache &c = s.cache;
+    c.CurrentDocIndex = -1;
+    if (path.empty())
+        return -1;
+    const int count = static_cast<int>(c.AllDocsArray.size());
+    for (int i = 0; i < count; ++i) {
+        const TDocData &d = c.AllDocsArray[static_cast<size_t>(i)].Doc;
+        if (SameText(d.FullPath, path) && d.ParentTitle == parentTitle && d.ChildTitle == childTitle) {
+            MakeCurrent(c, i);
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        TDocData &d = c.AllDocsArray[static_cast<size_t>(i)].Doc;
+        if (SameText(d.FullPath, path) && parentWnd != 0 && d.ParentWnd == parentWnd && d.ChildWnd == childWnd) {
+            // The same window shows the file under a changed title: the entry follows it.
+            d.ParentTitle = parentTitle;
+            d.ChildTitle = childTitle;
+            MakeCurrent(c, i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TakeCurrentUserValues(TimerState &s) {
+    DocCache &c = s.cache;
+    c.CurrentUserEditSeconds = c.CurrentUserData.EditSeconds;
+    c.CurrentUserElapsedSeconds = c.CurrentUserData.ElapsedSeconds;
+    c.CurrentTodaySpans = c.CurrentUserData.TodaySpans;
+}
+
+void RetireStaleTodaySpans(TimerState &s, TDocAndUsers &entry) {
+    const std::string today = TodaySerialText(s);
+    for (TUserData &u : entry.Users) {
+        if (u.Name.empty() || u.TodaySpans.empty() || StartsWithText(u.TodaySpans, today))
+            continue;
+        std::string line = NormalizeDayLine(u.TodaySpans, s.common.settings.Latency);
+        if (line.size() > 5)
+            entry.DayLines.push_back(s.common.settings.LinePrefix + "03?" + u.Name + line.substr(0, 5) + "=" +
+                                     line.substr(5));
+        u.TodaySpans.clear();
+    }
+}
+
+void AppendOpenSpan(TimerState &s) {
+    DocCache &c = s.cache;
+    if (!ValidDocIndex(s, c.CurrentDocIndex))
+        return;
+    TDocAndUsers &entry = DocEntry(s, c.CurrentDocIndex);
+    if (c.CurrentUserIndex < 0 || c.CurrentUserIndex >= static_cast<int>(entry.Users.size()))
+        return;
+    RetireStaleTodaySpans(s, entry);
+    TUserData &user = entry.Users[static_cast<size_t>(c.CurrentUserIndex)];
+    std::string text = user.TodaySpans;
+    if (text.empty()) {
+        text = NewIntervalText(s.TickTime);
+    } else {
+        std::string now = TickFractionText(s);
+        const std::string open = "(" + now + "-" + now + ")|";
+        // A span from now to now that is already there (the store reader opens one) is enough.
+        if (!EndsWithText(text, open))
+            text += open;
+        text = ReplaceAll("1.0000", ".9999", text);
+        text = NormalizeDayLine(text, s.common.settings.Latency);
+    }
+    user.TodaySpans = text;
+    c.CurrentUserData.TodaySpans = text;
+    c.CurrentTodaySpans = text;
+}
+
+void SetWindowValues(const TimerState &s, TDocData &doc, WindowId parentWnd, WindowId childWnd,
+                     const std::string &parentTitle, const std::string &childTitle) {
+    doc.ParentWnd = parentWnd;
+    doc.ChildWnd = childWnd;
+    doc.ParentTitle = parentTitle;
+    doc.ChildTitle = childTitle;
+    doc.ProcessId = s.ThisProcessId;
+    doc.ThreadId = s.ThisThreadId;
+}
+
+namespace {
+
+int StoreWithCurrentUser(TimerState &s, const TDocData &doc) {
+    DocCache &c = s.cache;
+    TUserData user;
+    user.Name = s.common.CurrentUser;
+    user.TodaySpans = NewIntervalText(s.TickTime);
+    c.CurrentDoc = doc;
+    c.CurrentUserData = user;
+    FindOrAddUser(c, user, s.common.CurrentUser);
+    // An entry of this window that already holds stored days keeps them.
+    std::vector<std::string> dayLines;
+    for (const TDocAndUsers &e : c.AllDocsArray)
+        if (EntryKey(e.Doc) == EntryKey(doc))
+            dayLines = e.DayLines;
+    int index = StoreDocEntry(c, doc, c.DocXData.Users, dayLines);
+    c.CurrentDocIndex = index;
+    if (index >= 0) {
+        c.CurrentDoc = DocEntry(s, index).Doc;
+        FindUserInDoc(c, index, s.common.CurrentUser);
+    }
+    return index;
+}
+
+} // namespace
+
+void StoreNewDocEntry(TimerState &s, const std::string &path, WindowId parentWnd, WindowId childWnd,
+                      const std::string &parentTitle, const std::string &childTitle) {
+    TDocData doc;
+    SetWindowValues(s, doc, parentWnd, childWnd, parentTitle, childTitle);
+    SetDocPathFields(path, doc);
+    StoreWithCurrentUser(s, doc);
+}
+
+void StoreUnnamedEntry(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &parentTitle,
+                       const std::string &childTitle) {
+    s.cache.DocXData.Users.clear();
+    TDocData doc;
+    SetWindowValues(s, doc, parentWnd, childWnd, parentTitle, childTitle);
+    doc.Folder = std::string(kUnnamedDocument);
+    doc.FileName = std::string(kUnnamedDocument);
+    doc.FullPath = std::string(kNoDocNamePrefix) + childTitle;
+    StoreWithCurrentUser(s, doc);
+}
+
+void AddCurrentUserToEntry(TimerState &s, int index) {
+    if (!ValidDocIndex(s, index))
+        return;
+    TUserData user;
+    user.Name = s.common.CurrentUser;
+    user.TodaySpans = NewIntervalText(s.TickTime);
+    DocEntry(s, index).Users.push_back(user);
+    FindUserInDoc(s.cache, index, s.common.CurrentUser);
+}
+
+DropResult WriteAndDropEntry(TimerState &s, int index) {
+    if (!ValidDocIndex(s, index))
+        return DropResult::Kept;
+    const TDocData doc = DocEntry(s, index).Doc;
+    const std::string key = EntryKey(doc);
+    DropResult result;
+    if (!TestMyFileExists(doc.FullPath)) {
+        Log(s, "  >>> Remove Unnamed Doc <<<");
+        result = DropResult::Unnamed;
+    } else if (WriteDocumentProps(s, index)) {
+        Log(s, ">>> Props Written");
+        result = DropResult::Written;
+    } else if (!CanKeepSidecarStreams(ExtractFileDir(doc.FullPath))) {
+        Log(s, "  >>> Unwritable media <<<");
+        result = DropResult::Unwritable;
+    } else if (CountWriteFailure(s, key) < kWriteAttempts) {
+        return DropResult::Kept;
+    } else {
+        Log(s, "  >>> Time store not written after " + std::to_string(kWriteAttempts) +
+                   " tries, time dropped: " + doc.FullPath);
+        result = DropResult::GaveUp;
+    }
+    s.WriteFailures.erase(key);
+    RemoveDocEntry(s.cache, index);
+    s.PreviousDocIndex = -1;
+    s.cache.CurrentUserIndex = -1;
+    s.FileNameUnderCur.clear();
+    return result;
+}
+
+} // namespace wd

@@ -1,0 +1,70 @@
+// Small pieces the tick and the document identification share: the log, index checks, the
+// current user's values and spans, the reads and writes of a document's store, new entries.
+#pragma once
+
+#include "platform/desktop.h"
+#include "shared/doc_cache.h"
+#include "timer/running_apps.h"
+
+#include <string>
+#include <string_view>
+
+namespace wd {
+
+struct TimerState;
+
+void Log(TimerState &state, std::string_view text);
+
+// The desktop, processes and application counters for the running-application routines.
+RunningAppsEnv RunningAppsEnvironment(TimerState &state);
+
+// The index points at an entry of AllDocsArray.
+bool ValidDocIndex(const TimerState &state, int index);
+TDocAndUsers &DocEntry(TimerState &state, int index);
+
+// Time of day of the tick as ".0000" (never "1.0000").
+std::string TickFractionText(const TimerState &state);
+
+// The entry of the document at path shown in this window: same path and titles, else the same
+// path in the same windows (a title that changed). Becomes current; -1 when none.
+int FindWindowDocEntry(TimerState &state, const std::string &path, WindowId parentWnd, WindowId childWnd,
+                       const std::string &parentTitle, const std::string &childTitle);
+
+// The current user's entry (CurrentUserData) gives the working totals and today's spans.
+void TakeCurrentUserValues(TimerState &state);
+// Appends an open span from now to now to the current user's today text (a new day line when it
+// has none, or when the one it has is of another day) and stores it back.
+void AppendOpenSpan(TimerState &state);
+// A user's today text of an earlier day becomes a stored day line of the entry.
+void RetireStaleTodaySpans(TimerState &state, TDocAndUsers &entry);
+
+// The users' totals as the store holds them now (just read).
+void MarkTotalsAsRead(TDocAndUsers &entry);
+
+// The window values of the tick go into doc.
+void SetWindowValues(const TimerState &state, TDocData &doc, WindowId parentWnd, WindowId childWnd,
+                     const std::string &parentTitle, const std::string &childTitle);
+// A new entry for a document file with the current user at 0 seconds and an open span.
+void StoreNewDocEntry(TimerState &state, const std::string &path, WindowId parentWnd, WindowId childWnd,
+                      const std::string &parentTitle, const std::string &childTitle);
+// A new "Unnamed Document" entry for a window without a document file.
+void StoreUnnamedEntry(TimerState &state, WindowId parentWnd, WindowId childWnd, const std::string &parentTitle,
+                       const std::string &childTitle);
+// Adds the current user (0 seconds, an open span) to an entry that lacks it; the user becomes current.
+void AddCurrentUserToEntry(TimerState &state, int index);
+
+// ReadProps of the document into the cache; true when an entry was stored.
+bool ReadDocumentProps(TimerState &state, const std::string &path);
+// WriteProps of the entry; true when written (or nothing to write for a file-less entry). The
+// entry's other windows on the same file then take over the time it counted.
+bool WriteDocumentProps(TimerState &state, int index);
+
+// How a write-and-drop ended.
+enum class DropResult { Written, Unwritable, Unnamed, Kept, GaveUp };
+// Writes the entry's store and drops it from the cache: a written entry, an entry whose file is
+// gone, and one whose folder cannot keep a store are dropped; a failing write elsewhere keeps the
+// entry for the next try, up to kWriteAttempts tries, then it is logged once and dropped.
+DropResult WriteAndDropEntry(TimerState &state, int index);
+inline constexpr int kWriteAttempts = 30;
+
+} // namespace wd

@@ -1,0 +1,35 @@
+// Paths written inside window titles: the drive, network and absolute POSIX forms that a
+// program shows, cut from the title as shown and accepted only when they name a regular file.
+#pragma once
+
+#include "platform/string_list.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wd {
+
+// A monitored extension found in a text: its position and the extension itself.
+struct ExtensionHit {
+    size_t pos = 0;
+    std::string ext;
+};
+
+// The first extension of the list, taken in list order, that occurs in the text (ignoring case).
+std::optional<ExtensionHit> FindExtensionHit(const StringList &extensions, std::string_view text);
+
+// A Windows path seen in the title of a program run under Wine ("x:\a\b.dwg", "\\srv\share\b.dwg")
+// as a local path, through the drive links of the Wine prefix ($WINEPREFIX, else ~/.wine);
+// empty when the prefix has no such drive.
+std::string WinePathToLocal(std::string_view windowsPath);
+
+// The drive-path step: a Windows drive path ("x:\...") when ":\" stands before the extension, else
+// an absolute POSIX path that starts with "/" at the start of the title or after a blank, "[", "("
+// or a quote, each up to the last character of the extension. Only a regular file is accepted.
+std::optional<std::string> DrivePathInTitle(std::string_view title, const ExtensionHit &hit);
+
+// The network-path step: "\\server\share\..." up to the extension, for titles without ":\".
+std::optional<std::string> NetworkPathInTitle(std::string_view title, const ExtensionHit &hit);
+
+} // namespace wd

@@ -1,0 +1,73 @@
+// The viewer's process-wide state: what the design kept in the main form unit's globals. One
+// object per viewer, passed explicitly, so tests build as many as they like.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "platform/key_store.h"
+#include "platform/prompter.h"
+#include "platform/string_list.h"
+#include "shared/common_state.h"
+#include "viewer/main/app_tables.h"
+#include "viewer/main/viewer_registry.h"
+
+#include <string>
+#include <vector>
+
+namespace wd {
+
+struct ViewerContext {
+    ViewerContext(const Clock &clock, Prompter &prompter, KeyStore keyStore = KeyStore())
+        : clock(&clock), common(ProgramKind::Viewer, clock), prompter(&prompter),
+          keyStore(std::move(keyStore)) {}
+
+    const Clock *clock;
+    CommonState common;
+    Prompter *prompter;
+    KeyStore keyStore;
+    HelpOpener openHelp; // opens a help topic; set by the program, captured by tests
+
+    // Where WendrakeView itself lives (Configure/SetUp.ini is beside it).
+    std::string ViewerProgramPath;
+    std::string ViewerProgramFolder;
+
+    std::string TempFolder; // private to this run, with trailing '/'
+    std::string LogProgramLocation;
+    std::string SetupCommonFileLocation;
+
+    StringList VarnAnalyticsLines;
+    StringList AppAnalyticsLines;
+    StringList CurrentDocLines;
+    StringList SessionLines;
+    StringList RecentDocsList{true};
+    StringList TaskLogLines;
+    StringList ActivityLogLines;
+    StringList TreeFilterFolders{true};
+    StringList CheckedFiles{true};
+    StringList UserLines{true};
+
+    int ScreenDpi = 96;
+    double ScreenScale = 1.0;
+    int scaled(int n) const { return static_cast<int>(Round(n * ScreenScale)); }
+
+    std::vector<TAppRecord> AppRecords;
+    std::vector<TExtRecord> ExtRecords;
+    std::string ExtFilterText;
+
+    ViewerRegValues reg;
+
+    bool FilesViewActive = false;
+    bool SessionViewActive = false;
+    bool SessionReportMade = false;
+    bool SettingsChanged = false;
+    bool ApplicationsChanged = false;
+    bool ExtensionsChanged = false;
+    bool PurgePromptEnabled = false;
+    bool ForcePurge = false;
+
+    std::string SetupIniPath() const;    // ViewerProgramFolder/Configure/SetUp.ini
+    std::string SettingsIniPath() const; // LogProgramLocation/Configure/Wendrake.ini
+    std::string UsersFilePath() const;   // UserDataFolder/WendrakeUsers.ini
+};
+
+} // namespace wd

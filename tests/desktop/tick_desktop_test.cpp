@@ -1,0 +1,139 @@
+// The real Wendrake on a private Xvfb display with openbox: a monitored window (the helper
+// window copied as acad.exe) titled with a drawing's path is in front for some seconds; after
+// "Wendrake q" (or the window's closing) the drawing's store holds the user's seconds and
+// today's span.
+#include "desktop/xvfb_fixture.h"
+#include "platform/datetime.h"
+#include "platform/file_utils.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/user.h"
+#include "shared/common_state.h"
+#include "shared/stream_store.h"
+#include "shared/time_store.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace wd {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::WaitUntil;
+using test::XvfbFixture;
+
+class TickDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
+        for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "run", "drawings", "tools"})
+            ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
+        ::chmod(root.File("run").c_str(), 0700);
+        timerExe = test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
+        ASSERT_FALSE(timerExe.empty());
+        test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                            "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                                "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                                "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
+        drawing = root.File("drawings/Site Plan.dwg");
+        test::WriteTextFile(drawing, "a drawing");
+    }
+
+    std::map<std::string, std::string> TimerEnv() const {
+        return {{"HOME", root.File("home")},
+                {"XDG_DATA_HOME", root.File("data")},
+                {"XDG_CONFIG_HOME", root.File("config")},
+                {"XDG_RUNTIME_DIR", root.File("run")},
+                {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root.File("run/no-bus")}};
+    }
+    bool StartTimer(ChildProcess &child, const std::string &word) const {
+        return xvfb.Launch(child, {timerExe, word}, TimerEnv());
+    }
+    std::string Log() const {
+        auto text = ReadFileBytes(root.File("data/Ostra/Wendrake/WendrakeError.log"));
+        return text ? *text : std::string();
+    }
+    bool WaitForLog(const std::string &text, std::chrono::milliseconds timeout = 20s) const {
+        return WaitUntil([&] { return Log().find(text) != std::string::npos; }, timeout, 100ms);
+    }
+
+    void StartDrawingWindow(ChildProcess &window) {
+        std::string acad = test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
+        ASSERT_FALSE(acad.empty());
+        ASSERT_TRUE(xvfb.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
+        auto ready = window.ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    }
+    void EndWithQ(ChildProcess &timer) {
+        ChildProcess quit;
+        ASSERT_TRUE(StartTimer(quit, "q"));
+        EXPECT_TRUE(quit.Wait(20s).has_value());
+        auto status = timer.Wait(20s);
+        ASSERT_TRUE(status.has_value()) << Log();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+    // The store, read back as the viewer would: the user's seconds and a span of today.
+    void ExpectStoreHoldsTodaysSeconds() {
+        FakeClock clock(SystemClock().Now());
+        CommonState common(ProgramKind::Viewer, clock);
+        common.settings.PrivacyCode = "Tk55-test";
+        common.settings.LinePrefix = "Tk55-testWD4_";
+        common.CurrentUser = CurrentUserName();
+        DocCache cache;
+        SidecarStreamStore store;
+        ASSERT_TRUE(ReadProps(common, store, cache, drawing)) << Log();
+        const TDocAndUsers &entry = cache.AllDocsArray.back();
+        EXPECT_EQ(entry.Doc.FullPath, drawing);
+        const TUserData *user = nullptr;
+        for (const TUserData &u : entry.Users)
+            if (u.Name == common.CurrentUser)
+                user = &u;
+        ASSERT_NE(user, nullptr) << "no totals for " << common.CurrentUser;
+        EXPECT_GE(user->ElapsedSeconds, 4);
+        EXPECT_LE(user->ElapsedSeconds, 30);
+        const std::string todayKey = "03?" + common.CurrentUser + DaySerialText(DaySerial(clock.Now())) + "=(";
+        bool today = false;
+        for (const std::string &line : entry.DayLines)
+            today = today || line.find(todayKey) != std::string::npos;
+        EXPECT_TRUE(today) << "no span of today";
+        // The document file itself is untouched.
+        EXPECT_EQ(test::ReadTextFile(drawing), "a drawing");
+    }
+
+    XvfbFixture xvfb;
+    test::TempDir root;
+    std::string timerExe;
+    std::string drawing;
+};
+
+TEST_F(TickDesktopTest, QEndsTheTimerAndWritesTheDrawingInFront) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(4s);
+    EndWithQ(timer);
+    ExpectStoreHoldsTodaysSeconds();
+}
+
+TEST_F(TickDesktopTest, AClosedDrawingWindowIsWrittenByTheTick) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(4s);
+    window.WriteLine("quit");
+    ASSERT_TRUE(window.Wait(10s).has_value());
+    ASSERT_TRUE(WaitForLog(">>> Props Written")) << Log();
+    ExpectStoreHoldsTodaysSeconds();
+    EndWithQ(timer);
+}
+
+} // namespace
+} // namespace wd

@@ -1,0 +1,124 @@
+// WendrakeView as a process on a private X display: start on a default installation, show the
+// main window, close it, and find what it writes.
+#include "support/test_support.h"
+#include "xvfb_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+
+namespace wd {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::XvfbFixture;
+
+// The first line a helper program prints, after it ended.
+std::string FirstLine(const XvfbFixture &x, const std::vector<std::string> &argv) {
+    ChildProcess p;
+    if (!x.Launch(p, argv))
+        return {};
+    std::string line = p.ReadLine(5000ms).value_or("");
+    p.Wait(5000ms);
+    return line;
+}
+
+std::string FindWindow(const XvfbFixture &x, const std::string &title) {
+    return FirstLine(x, {"/usr/bin/xdotool", "search", "--name", "^" + title + "$"});
+}
+
+struct Installation {
+    Installation() {
+        bin = dir.File("bin");
+        std::filesystem::create_directories(bin);
+        program = test::CopyExecutable(test::BinFolder() + "/WendrakeView", bin, "WendrakeView");
+        test::WriteTextFile(bin + "/Configure/SetUp.ini",
+                            "[Install]\r\nLogProgramLocation=" + dir.File("timer") +
+                                "\r\nCommonFileLocation=" + dir.File("common") +
+                                "\r\nPrivacyCode=1234567\r\n");
+        test::WriteTextFile(dir.File("timer/Configure/Wendrake.ini"),
+                            "[Install]\r\nCommonFileLocation=" + dir.File("common") +
+                                "\r\nPrivacyCode=1234567\r\n[Applications]\r\nacad.exe=1\r\n"
+                                "[FileExtensions]\r\n*.dwg=1\r\n*.dxf=1\r\n");
+        std::filesystem::create_directories(dir.File("common"));
+    }
+    std::map<std::string, std::string> Env() const {
+        return {{"XDG_CONFIG_HOME", dir.File("config")},
+                {"XDG_DATA_HOME", dir.File("data")},
+                {"QT_QPA_PLATFORM", "xcb"}};
+    }
+    test::TempDir dir;
+    std::string bin, program;
+};
+
+TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
+    XvfbFixture::Options options;
+    options.screen = "1600x1000x24";
+    XvfbFixture x(options);
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    ASSERT_FALSE(inst.program.empty());
+
+    ChildProcess viewer;
+    ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
+    std::string window;
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+    std::this_thread::sleep_for(1500ms); // the second start-up stage and the first paint
+
+    // Kept in the test's working folder for a look at how the window stands on the desktop.
+    const std::string shot = std::filesystem::absolute("viewer_startup.png").string();
+    std::filesystem::remove(shot);
+    FirstLine(x, {"/usr/bin/import", "-window", "root", shot});
+    EXPECT_GT(std::filesystem::exists(shot) ? std::filesystem::file_size(shot) : 0, 10000u);
+
+    FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", window, "key", "alt+F4"});
+    const std::optional<int> status = viewer.Wait(10000ms);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+    const std::string key = test::ReadTextFile(inst.dir.File("config/Ostra/Wendrake/Main Form.key"));
+    EXPECT_NE(key.find("Form Width=dword:"), std::string::npos);
+    EXPECT_NE(key.find("Split=string:Horizontal"), std::string::npos);
+    const std::string users = test::ReadTextFile(inst.dir.File("data/Ostra/Wendrake/WendrakeUsers.ini"));
+    EXPECT_NE(users.find("=Active|320159|8.00|40.00|"), std::string::npos);
+}
+
+TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {
+    XvfbFixture x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    std::filesystem::remove(inst.bin + "/Configure/SetUp.ini");
+
+    ChildProcess viewer;
+    ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env()));
+    std::string box;
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !(box = FindWindow(x, "Initialization Error")).empty(); }, 15000ms));
+    EXPECT_TRUE(FindWindow(x, "Wendrake Viewer").empty());
+    FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", box, "key", "Return"});
+    const std::optional<int> status = viewer.Wait(10000ms);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
+    EXPECT_FALSE(std::filesystem::exists(inst.dir.File("config/Ostra/Wendrake/Main Form.key")));
+}
+
+TEST(ViewerProcess, WithoutADisplayTheMessageGoesToStandardError) {
+    Installation inst;
+    std::filesystem::remove(inst.bin + "/Configure/SetUp.ini");
+    ChildProcess viewer;
+    auto env = inst.Env();
+    env["DISPLAY"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    env["QT_QPA_PLATFORM"] = "";
+    ASSERT_TRUE(viewer.Start({inst.program}, env));
+    const std::optional<int> status = viewer.Wait(10000ms);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+}
+
+} // namespace
+} // namespace wd

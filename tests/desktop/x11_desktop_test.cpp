@@ -1,0 +1,190 @@
+// The X11 desktop on a private Xvfb display: the helper window, copied as acad.exe, is found in
+// front with its title, process and program id, and is classified as a monitored application.
+#include "desktop/xvfb_fixture.h"
+#include "platform/process_source.h"
+#include "platform/x11_desktop.h"
+#include "support/test_support.h"
+#include "timer/running_apps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace wd {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::WaitUntil;
+using test::XvfbFixture;
+
+bool Contains(const std::vector<WindowId> &v, WindowId w) {
+    return std::find(v.begin(), v.end(), w) != v.end();
+}
+
+// "ready 0x1a00001" -> the window id.
+WindowId IdFrom(const std::optional<std::string> &line, const std::string &tag) {
+    if (!line || line->rfind(tag + " ", 0) != 0)
+        return 0;
+    return std::stoull(line->substr(tag.size() + 1), nullptr, 16);
+}
+
+class X11DesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { xvfb = std::make_unique<XvfbFixture>(); }
+    static void TearDownTestSuite() { xvfb.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(xvfb->Ok()) << xvfb->Error();
+        desk = std::make_unique<X11Desktop>(xvfb->Display());
+        ASSERT_TRUE(desk->Connected());
+    }
+
+    // Starts the helper window under the given program name; returns its window id.
+    WindowId OpenWindow(ChildProcess &child, const std::string &programName, const std::string &title,
+                        const std::vector<std::string> &options = {}) {
+        std::string exe = test::CopyExecutable(test::BinFolder() + "/wd_window", dir.Path(), programName);
+        EXPECT_FALSE(exe.empty()) << "wd_window not found in " << test::BinFolder();
+        std::vector<std::string> argv{exe};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(title);
+        EXPECT_TRUE(xvfb->Launch(child, argv)) << child.Error();
+        return IdFrom(child.ReadLine(10s), "ready");
+    }
+
+    static std::unique_ptr<XvfbFixture> xvfb;
+    std::unique_ptr<X11Desktop> desk;
+    test::TempDir dir;
+};
+
+std::unique_ptr<XvfbFixture> X11DesktopTest::xvfb;
+
+TEST_F(X11DesktopTest, HelperWindowIsTheMonitoredApplicationInFront) {
+    ChildProcess cad;
+    WindowId w = OpenWindow(cad, "acad.exe", "Plan-1.dwg - CAD", {"--class", "AcadFrame"});
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return desk->ForegroundWindow() == w; }, 10s));
+
+    EXPECT_EQ(desk->WindowText(w), "Plan-1.dwg - CAD");
+    EXPECT_EQ(desk->ClassName(w), "AcadFrame");
+    EXPECT_EQ(desk->WindowProcessId(w), static_cast<uint32_t>(cad.Pid()));
+    EXPECT_EQ(desk->Kind(w), WindowKind::Normal);
+    EXPECT_TRUE(desk->IsVisible(w));
+    EXPECT_EQ(desk->Parent(w), 0u);
+    EXPECT_TRUE(Contains(desk->TopLevelWindows(), w));
+    EXPECT_TRUE(desk->TopLevelWindowWithTitleExists("plan-1.DWG - cad"));
+    EXPECT_FALSE(desk->TopLevelWindowWithTitleExists("Plan-1.dwg"));
+    WindowRect r = desk->Rect(w);
+    EXPECT_EQ(r.Right - r.Left, 480);
+    EXPECT_EQ(r.Bottom - r.Top, 240);
+
+    ProcProcessSource procs;
+    EXPECT_EQ(procs.ProgramIdOf(static_cast<uint32_t>(cad.Pid())), "acad.exe");
+
+    FakeClock clock(46000.5);
+    TimerState state(clock);
+    state.common.ApplicationList.Add("acad.exe=1");
+    AddDefaultApplications(state.common.ApplicationList);
+    NoAppAnalytics analytics;
+    RunningAppsEnv env{*desk, procs, analytics};
+    ScanRunningApps(state, env);
+    EXPECT_GE(FindRunningApp(state, AppArray::Monitor, static_cast<uint32_t>(cad.Pid())), 0);
+    EXPECT_TRUE(IdentifyForegroundApp(state, env, clock.Now()));
+    EXPECT_EQ(state.ThisAppName, "acad.exe");
+    EXPECT_EQ(state.ThisProcessId, static_cast<uint32_t>(cad.Pid()));
+    EXPECT_TRUE(state.SessionActive);
+    EXPECT_FALSE(IsOwnToolApp(state, *desk));
+
+    // A new title and a child window show at once.
+    ASSERT_TRUE(cad.WriteLine("title Plan-2.dwg - CAD"));
+    EXPECT_TRUE(WaitUntil([&] { return desk->WindowText(w) == "Plan-2.dwg - CAD"; }, 5s));
+    ASSERT_TRUE(cad.WriteLine("child Plan-2.dwg"));
+    WindowId child = IdFrom(cad.ReadLine(5s), "child");
+    ASSERT_NE(child, 0u);
+    EXPECT_TRUE(Contains(desk->Children(w), child));
+    EXPECT_EQ(desk->Parent(child), w);
+    EXPECT_EQ(desk->WindowText(child), "Plan-2.dwg");
+    EXPECT_EQ(desk->WindowProcessId(child), static_cast<uint32_t>(cad.Pid()));
+
+    // Closing it: the window is gone, and asking about it is harmless.
+    ASSERT_TRUE(cad.WriteLine("quit"));
+    ASSERT_TRUE(cad.Wait(5s));
+    EXPECT_TRUE(WaitUntil([&] { return !Contains(desk->TopLevelWindows(), w); }, 5s));
+    EXPECT_EQ(desk->WindowText(w), "");
+    EXPECT_EQ(desk->WindowProcessId(child), 0u);
+    EXPECT_TRUE(desk->Children(w).empty());
+    EXPECT_EQ(desk->Owner(w), 0u);
+    EXPECT_FALSE(desk->IsVisible(w));
+}
+
+TEST_F(X11DesktopTest, DesktopAndDockWindowsAreKnown) {
+    ChildProcess dockProcess, desktopProcess;
+    WindowId dock = OpenWindow(dockProcess, "panel", "panel", {"--type", "dock"});
+    WindowId background = OpenWindow(desktopProcess, "pcmanfm", "desktop", {"--type", "desktop"});
+    ASSERT_NE(dock, 0u);
+    ASSERT_NE(background, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return desk->Kind(dock) == WindowKind::Dock; }, 5s));
+    EXPECT_EQ(desk->Kind(background), WindowKind::Desktop);
+    ProcProcessSource procs;
+    EXPECT_EQ(procs.ProgramIdOf(static_cast<uint32_t>(dockProcess.Pid())), "panel.exe");
+}
+
+TEST_F(X11DesktopTest, IdleTimeAndMouseButtons) {
+    ASSERT_EQ(access("/usr/bin/xdotool", X_OK), 0) << "xdotool is not installed";
+    ChildProcess tool;
+    ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mousemove", "100", "100", "mousedown", "1"}));
+    ASSERT_TRUE(tool.Wait(5s));
+    EXPECT_TRUE(desk->ButtonsDown().Left);
+    EXPECT_FALSE(desk->ButtonsDown().Right);
+    EXPECT_LT(desk->IdleMilliseconds(), 2000u);
+    ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mouseup", "1"}));
+    ASSERT_TRUE(tool.Wait(5s));
+    EXPECT_FALSE(desk->ButtonsDown().Any());
+    uint64_t before = desk->IdleMilliseconds();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GE(desk->IdleMilliseconds(), before + 250);
+}
+
+TEST_F(X11DesktopTest, UnknownWindowsReadAsNothing) {
+    WindowId bogus = 0x7ffffff0;
+    EXPECT_EQ(desk->WindowText(bogus), "");
+    EXPECT_EQ(desk->ClassName(bogus), "");
+    EXPECT_EQ(desk->WindowProcessId(bogus), 0u);
+    EXPECT_TRUE(desk->Children(bogus).empty());
+    EXPECT_EQ(desk->Parent(bogus), 0u);
+    EXPECT_FALSE(desk->IsVisible(bogus));
+    EXPECT_EQ(desk->Rect(bogus).Right, 0);
+    EXPECT_EQ(desk->WindowText(0), "");
+}
+
+TEST(X11DesktopNoWindowManager, FallsBackToTheInputFocus) {
+    XvfbFixture::Options options;
+    options.windowManager = false;
+    XvfbFixture xvfb(options);
+    ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
+    X11Desktop desk(xvfb.Display());
+    ASSERT_TRUE(desk.Connected());
+    EXPECT_EQ(desk.ForegroundWindow(), 0u);
+
+    test::TempDir dir;
+    std::string exe = test::CopyExecutable(test::BinFolder() + "/wd_window", dir.Path(), "draw.exe");
+    ChildProcess win;
+    ASSERT_TRUE(xvfb.Launch(win, {exe, "Sketch"}));
+    WindowId w = IdFrom(win.ReadLine(10s), "ready");
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(Contains(desk.TopLevelWindows(), w));
+
+    char id[32];
+    std::snprintf(id, sizeof id, "%llu", static_cast<unsigned long long>(w));
+    ChildProcess tool;
+    ASSERT_TRUE(xvfb.Launch(tool, {"/usr/bin/xdotool", "windowfocus", "--sync", id}));
+    ASSERT_TRUE(tool.Wait(5s));
+    EXPECT_TRUE(WaitUntil([&] { return desk.ForegroundWindow() == w; }, 5s));
+    EXPECT_EQ(desk.WindowText(desk.ForegroundWindow()), "Sketch");
+}
+
+} // namespace
+} // namespace wd

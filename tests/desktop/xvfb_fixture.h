@@ -1,0 +1,89 @@
+// A private X display for desktop tests: Xvfb started with -displayfd and, on request, the
+// openbox window manager; plus child processes with pipes and time-outs. Everything started here
+// is stopped by the destructors, and dies with the test process if that ends early.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace wd::test {
+
+// A child process in its own process group, with its standard input and output as pipes.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess() { Stop(); }
+    ChildProcess(ChildProcess &&other) noexcept;
+    ChildProcess &operator=(ChildProcess &&other) noexcept;
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // Starts argv[0] (a path) with the environment of this process plus env. Error() tells why not.
+    bool Start(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {});
+    bool Running();
+    pid_t Pid() const { return pid_; }
+    const std::string &Error() const { return error_; }
+
+    bool WriteLine(const std::string &line);
+    // The next line of its standard output without the newline; nullopt at the end or after timeout.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    // Waits for the exit; its status (as waitpid gives it), or nullopt after timeout.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    // SIGTERM to the process group, SIGKILL after a grace period; reaps the process.
+    void Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+private:
+    void CloseFds();
+
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::string buffer_;
+    std::string error_;
+};
+
+class XvfbFixture {
+public:
+    struct Options {
+        bool windowManager = true; // openbox
+        std::chrono::milliseconds timeout{15000};
+        std::string screen = "1024x768x24";
+    };
+    XvfbFixture() : XvfbFixture(Options{}) {}
+    explicit XvfbFixture(Options options);
+    ~XvfbFixture();
+    XvfbFixture(const XvfbFixture &) = delete;
+    XvfbFixture &operator=(const XvfbFixture &) = delete;
+
+    bool Ok() const { return error_.empty(); }
+    const std::string &Error() const { return error_; }
+    // ":N"
+    const std::string &Display() const { return display_; }
+    // The environment additions for programs on this display.
+    std::map<std::string, std::string> Env() const { return {{"DISPLAY", display_}}; }
+    // Starts a program on this display.
+    bool Launch(ChildProcess &child, const std::vector<std::string> &argv,
+                std::map<std::string, std::string> env = {}) const;
+
+private:
+    ChildProcess xvfb_, wm_;
+    std::string display_;
+    std::string error_;
+};
+
+// Polls cond every step until it holds or the timeout passes; true when it held.
+bool WaitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step = std::chrono::milliseconds(20));
+
+// Copies the file to folder/name with the execute bits (a symlink would not change the program
+// id, as /proc/PID/exe resolves links). Returns the new path, empty on failure.
+std::string CopyExecutable(const std::string &from, const std::string &folder, const std::string &name);
+
+// The folder of the project's built programs (WENDRAKE_BIN, set by the test runner).
+std::string BinFolder();
+
+} // namespace wd::test

@@ -1,0 +1,464 @@
+// The document time store: round trips, the reader's and writer's rules on small fixtures written
+// with fixed salts, two timers on one store, and bad input.
+#include "shared/time_store.h"
+
+#include "platform/file_utils.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+namespace wd {
+namespace {
+
+const std::string kCode = "Pq7";
+const std::string P = kCode + "WD4_";
+
+struct Program {
+    Program(ProgramKind kind, const Clock &clock, const std::string &user) : common(kind, clock) {
+        Settings &s = common.settings;
+        s.PrivacyCode = kCode;
+        s.LinePrefix = P;
+        s.Latency = 9;
+        s.RetainPercents = true;
+        s.ComparePath = true;
+        common.CurrentUser = user;
+    }
+    CommonState common;
+    DocCache cache;
+};
+
+class TimeStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc = dir.File("Part A.dwg");
+        test::WriteTextFile(doc, "drawing bytes");
+        path = UncForm(doc);
+    }
+    int Today() const { return DaySerial(clock.Now()); }
+    std::string Day(int offset) const { return DaySerialText(Today() + offset); }
+
+    std::string Encipher(const std::vector<std::string> &plain, const std::string &code = kCode) {
+        StringList list;
+        for (const auto &l : plain)
+            list.Add(l);
+        EncipherLines(list, code, salts);
+        return list.Text();
+    }
+    void PutStore(const std::vector<std::string> &plain) { memory.stores[doc] = Encipher(plain); }
+    std::vector<std::string> Plain(const std::string &bytes) {
+        StringList list;
+        list.SetText(bytes);
+        DecipherLines(list, kCode, false);
+        return list.Lines();
+    }
+    std::vector<std::string> StoredLines() { return Plain(memory.stores[doc]); }
+    std::vector<std::string> Base() { return {P + "00=" + path, P + "01?OrigName=" + path}; }
+    static const TDocAndUsers &Entry(const Program &p) { return p.cache.AllDocsArray.at(0); }
+    static const TUserData *UserNamed(const TDocAndUsers &e, const std::string &name) {
+        for (const auto &u : e.Users)
+            if (u.Name == name)
+                return &u;
+        return nullptr;
+    }
+
+    test::TempDir dir;
+    std::string doc, path;
+    FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0)};
+    FixedSaltSource salts{{1234567, 987654321, 42, 2000000000}};
+    MemoryStreamStore memory;
+};
+
+TEST_F(TimeStore, ViewerRoundTripKeepsUsersTotalsAndDayLines) {
+    Program viewer(ProgramKind::Viewer, clock, "Ann");
+    std::vector<std::string> lines = Base();
+    lines.push_back(P + "02?Ann=120|300***");
+    lines.push_back(P + "02?Bob=60|90***");
+    lines.push_back(P + "03?Ann" + Day(-1) + "=(.3750-.4167)|");
+    lines.push_back(P + "03?Bob" + Day(-2) + "=(.5000-.5417)|");
+    lines.push_back(P + "99");
+    PutStore(lines);
+
+    ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+    const TDocAndUsers &e = Entry(viewer);
+    EXPECT_EQ(e.EditSeconds, 180);
+    EXPECT_EQ(e.ElapsedSeconds, 390);
+    ASSERT_EQ(e.Users.size(), 3u); // the reader's empty first user
+    EXPECT_EQ(e.Users[0].Name, "");
+    EXPECT_EQ(e.DayLines, (std::vector<std::string>{"", lines[4], lines[5]}));
+    EXPECT_EQ(e.Doc.FullPath, doc);
+
+    ASSERT_TRUE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
+    EXPECT_EQ(StoredLines(), lines);
+}
+
+TEST_F(TimeStore, TimerOpensTodaysSpanAndWritesItBack) {
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    PutStore(
+        {Base()[0], Base()[1], P + "02?Ann=600|900***", P + "03?Ann" + Day(0) + "=(.3750-.3819)|", P + "99"});
+    ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
+    const TUserData *ann = UserNamed(Entry(timer), "Ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->TodaySpans, Day(0) + "(.3750-.3819)|(.4167-.4167)|");
+    EXPECT_EQ(timer.cache.CurrentTodaySpans, ann->TodaySpans);
+    EXPECT_EQ(timer.cache.CurrentUserEditSeconds, 600);
+    EXPECT_EQ(timer.cache.CurrentDocElapsedSeconds, 900);
+
+    // An hour of work: the open span reaches 11:00.
+    TDocAndUsers &e = timer.cache.AllDocsArray[0];
+    for (auto &u : e.Users)
+        if (u.Name == "Ann") {
+            u.TodaySpans = Day(0) + "(.3750-.3819)|(.4167-.4583)|";
+            u.EditSeconds += 3600;
+            u.ElapsedSeconds += 3600;
+        }
+    ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
+    EXPECT_EQ(StoredLines(),
+              (std::vector<std::string>{Base()[0], Base()[1], P + "02?Ann=4200|4500***",
+                                        P + "03?Ann" + Day(0) + "=(.3750-.3819)|(.4167-.4583)|", P + "99"}));
+}
+
+TEST_F(TimeStore, TimerStartsTodayForTheUserWithoutATodayLine) {
+    // "Anna" has a line of today; "Ann" does not and must not take it.
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    PutStore({Base()[0], P + "02?Anna=10|20***", P + "03?Anna" + Day(0) + "=(.3000-.3100)|", P + "99"});
+    ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
+    const TUserData *ann = UserNamed(Entry(timer), "Ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->TodaySpans, NewIntervalText(clock.Now()));
+    EXPECT_EQ(UserNamed(Entry(timer), "Anna")->TodaySpans, "");
+}
+
+// Reader rules, each on a small store; the check names the lines the entry must hold.
+TEST_F(TimeStore, ReaderTable) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> stored;
+        std::vector<std::string> wantTotals; // "name=edit|elapsed"
+        std::vector<std::string> wantDays;
+        bool alwaysPurge = false;
+    };
+    const std::string d1 = Day(-1);
+    const std::vector<Case> cases = {
+        {"foreign lines are dropped",
+         {Base()[0], "XXWD4_02?Eve=5|5***", "garbage", P + "02?Ann=10|20***", P + "99"},
+         {"Ann=10|20"},
+         {}},
+        {"old totals form is read", {Base()[0], P + "02Ann=10|20***", P + "99"}, {"Ann=10|20"}, {}},
+        {"0|0 totals are dropped, 10|0 and 0|10 kept",
+         {Base()[0], P + "02?Ann=0|0***", P + "02?Bob=10|0***", P + "02?Cy=0|10***", P + "02?Di=100|0***",
+          P + "99"},
+         {"Bob=10|0", "Cy=0|10", "Di=100|0"},
+         {}},
+        {"two lines of one user and day collapse into the longer",
+         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|(.4000-.4100)|",
+          P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "99"},
+         {},
+         {P + "03?Ann" + d1 + "=(.3000-.3100)|(.4000-.4100)|"}},
+        {"Ann and Anna are two users",
+         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|",
+          P + "03?Anna" + d1 + "=(.3000-.3100)|(.5000-.5100)|", P + "99"},
+         {},
+         {P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "03?Anna" + d1 + "=(.3000-.3100)|(.5000-.5100)|"}},
+        {"always purge drops day lines without a day serial, keeps dated ones (creation day unknown)",
+         {Base()[0], P + "03?Ann" + d1 + "=(.3000-.3100)|", P + "03?Annxx=(.3000-.3100)|",
+          P + "03?Ann00001=(.1-.2)|", P + "99"},
+         {},
+         {P + "03?Ann00001=(.1-.2)|", P + "03?Ann" + d1 + "=(.3000-.3100)|"},
+         true},
+        {"truncated lines are dropped", {Base()[0], "short", P.substr(0, 4), P + "99"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        Program viewer(ProgramKind::Viewer, clock, "Ann");
+        viewer.common.settings.View_AlwaysPurge = c.alwaysPurge;
+        PutStore(c.stored);
+        ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc)) << c.what;
+        std::vector<std::string> totals;
+        for (const auto &u : Entry(viewer).Users)
+            if (!u.Name.empty())
+                totals.push_back(u.Name + "=" + std::to_string(u.EditSeconds) + "|" +
+                                 std::to_string(u.ElapsedSeconds));
+        EXPECT_EQ(totals, c.wantTotals) << c.what;
+        std::vector<std::string> days(Entry(viewer).DayLines.begin() + 1, Entry(viewer).DayLines.end());
+        EXPECT_EQ(days, c.wantDays) << c.what;
+    }
+}
+
+// The de-duplication as the loop states it: for every day line i (last to first), every line j
+// (last to first) holding its key and at least as long as line i was is copied over line i.
+void KeepLongerDayLinesByTheLoop(std::vector<std::string> &lines) {
+    for (size_t i = lines.size(); i-- > 0;) {
+        size_t at = lines[i].find(P + "03?");
+        size_t eq = at == std::string::npos ? at : lines[i].find('=', at);
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = lines[i].substr(at, eq - at + 1);
+        const size_t length = lines[i].size();
+        for (size_t j = lines.size(); j-- > 0;)
+            if (lines[j].size() >= length && lines[j].find(key) != std::string::npos)
+                lines[i] = lines[j];
+    }
+}
+
+TEST(KeepLongerDayLines, GivesWhatTheLoopGives) {
+    std::mt19937 gen(11);
+    auto pick = [&gen](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> users = {"Ann", "Anna", "nn", "Bob"};
+    const std::vector<std::string> days = {"46000", "46001", "4600"};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> lines;
+        for (int n = pick(12); n >= 0; --n) {
+            std::string line = P + "03?" + users[pick(4)] + days[pick(3)] + "=" + std::string(pick(4), 'x');
+            if (pick(6) == 0) // a line holding another line's key after its own
+                line += P + "03?" + users[pick(4)] + days[pick(3)] + "=";
+            if (pick(8) == 0)
+                line = P + "02?" + users[pick(4)] + "=1|2***";
+            lines.push_back(line);
+        }
+        std::vector<std::string> want = lines;
+        KeepLongerDayLinesByTheLoop(want);
+        KeepLongerDayLines(P, lines);
+        ASSERT_EQ(lines, want) << "round " << round;
+    }
+}
+
+TEST_F(TimeStore, CopiedFile) {
+    const std::string oldPath = "/elsewhere/Part A.dwg";
+    const std::vector<std::string> stored = {P + "00=" + oldPath, P + "01?OrigName=" + oldPath,
+                                             P + "02?Ann=10|20***", P + "99"};
+    {
+        // Compare paths: the old location and origin lines go, the history stays with the copy.
+        Program viewer(ProgramKind::Viewer, clock, "Ann");
+        PutStore(stored);
+        ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+        EXPECT_FALSE(viewer.cache.PurgeApplied);
+        EXPECT_EQ(Entry(viewer).ElapsedSeconds, 20);
+    }
+    {
+        // Without comparing: purge previous drops the old origin line and says so.
+        Program viewer(ProgramKind::Viewer, clock, "Ann");
+        viewer.common.settings.ComparePath = false;
+        viewer.common.settings.View_PurgePrevious = true;
+        PutStore(stored);
+        ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+        EXPECT_TRUE(viewer.cache.PurgeApplied);
+    }
+    {
+        // An origin line that holds the path inside a longer one belongs to another file.
+        Program timer(ProgramKind::Timer, clock, "Ann");
+        timer.common.settings.Log_PurgePrevious = true;
+        PutStore({Base()[0], P + "01?OrigName=/mnt" + path, P + "02?Ann=10|20***", P + "99"});
+        EXPECT_FALSE(ReadProps(timer.common, memory, timer.cache, doc));
+        EXPECT_TRUE(timer.cache.AllDocsArray.empty());
+    }
+}
+
+TEST_F(TimeStore, OtherPrivacyCodeReadsAsEmpty) {
+    Program viewer(ProgramKind::Viewer, clock, "Ann");
+    memory.stores[doc] = Encipher({"ZZWD4_00=" + path, "ZZWD4_02?Ann=10|20***", "ZZWD4_99"}, "ZZ");
+    ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+    EXPECT_EQ(Entry(viewer).Users.size(), 1u);
+    EXPECT_EQ(Entry(viewer).ElapsedSeconds, 0);
+}
+
+TEST_F(TimeStore, AlwaysPurgeKeepsTodaysNewestSpansAndCountsWhatIsWritten) {
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    timer.common.settings.Log_AlwaysPurge = true;
+    timer.common.settings.RetainPercents = true;
+    const std::string today = Day(0);
+    // A stored today line, one of another day and one without a day serial (purged).
+    PutStore({Base()[0], P + "02?Ann=1800|3600***", P + "02?Bob=100|0***",
+              P + "03?Ann" + Day(-1) + "=(.3750-.4167)|", P + "03?Ann" + today + "=(.3000-.3100)|",
+              P + "03?Annxxxxx=(.1000-.2000)|", P + "99"});
+    ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
+    TDocAndUsers &e = timer.cache.AllDocsArray[0];
+    // The purge pass of the reader has already dropped the undated line; put it back in the
+    // entry as a timer holding it from an earlier read would.
+    e.DayLines.push_back(P + "03?Annxxxxx=(.1000-.2000)|");
+    for (auto &u : e.Users)
+        if (u.Name == "Ann")
+            u.TodaySpans = today + "(.3000-.3100)|(.4000-.4417)|";
+
+    ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
+    // Ann: 1 h yesterday (.0417) + today .0100 + .0417; ratio 1800/3600.
+    const long long elapsed = Round(0.0417 * 86400) + Round(0.0517 * 86400);
+    const std::vector<std::string> want = {Base()[0],
+                                           Base()[1],
+                                           P + "02?Ann=" + std::to_string(Round(elapsed * 0.5)) + "|" +
+                                               std::to_string(elapsed) + "***",
+                                           P + "02?Bob=100|0***",
+                                           P + "03?Ann" + Day(-1) + "=(.3750-.4167)|",
+                                           P + "03?Ann" + today + "=(.3000-.3100)|(.4000-.4417)|",
+                                           P + "99"};
+    EXPECT_EQ(StoredLines(), want);
+    EXPECT_EQ(UserNamed(e, "Ann")->ElapsedSeconds, elapsed);
+}
+
+TEST_F(TimeStore, PurgeThatLeavesNoTimeLeavesNoEditTime) {
+    Program viewer(ProgramKind::Viewer, clock, "Ann");
+    viewer.common.settings.View_AlwaysPurge = true;
+    TDocData d;
+    SetDocPathFields(doc, d);
+    TUserData ann;
+    ann.Name = "Ann";
+    ann.EditSeconds = 50;
+    ann.ElapsedSeconds = 100;
+    StoreDocEntry(viewer.cache, d, {TUserData{}, ann}, {"", P + "03?Annxxxxx=(.1000-.2000)|"});
+    ASSERT_TRUE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
+    EXPECT_EQ(StoredLines(), (std::vector<std::string>{Base()[0], Base()[1], P + "02?Ann=0|0***", P + "99"}));
+    EXPECT_EQ(viewer.cache.AllDocsArray[0].DayLines[1], "");
+}
+
+TEST_F(TimeStore, WriteRefusals) {
+    Program viewer(ProgramKind::Viewer, clock, "Ann");
+    EXPECT_FALSE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
+    TDocData unnamed;
+    unnamed.Folder = unnamed.FileName = std::string(kUnnamedDocument);
+    StoreDocEntry(viewer.cache, unnamed, {}, {});
+    EXPECT_FALSE(WriteProps(viewer.common, memory, salts, viewer.cache, -1));
+    EXPECT_FALSE(WriteProps(viewer.common, memory, salts, viewer.cache, 1));
+    EXPECT_TRUE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
+    EXPECT_TRUE(memory.stores.empty());
+    TDocData d;
+    SetDocPathFields(doc, d);
+    StoreDocEntry(viewer.cache, d, {}, {});
+    memory.failWrites = true;
+    EXPECT_FALSE(WriteProps(viewer.common, memory, salts, viewer.cache, 1));
+}
+
+// Two timers on one shared drawing, each reading before the other writes.
+TEST_F(TimeStore, TwoTimersKeepEachOthersTime) {
+    SidecarStreamStore sidecar;
+    Program ann(ProgramKind::Timer, clock, "Ann"), bob(ProgramKind::Timer, clock, "Bob");
+    ASSERT_TRUE(sidecar.Update(doc, [&](const std::optional<std::string> &) {
+        return std::optional<std::string>(
+            Encipher({Base()[0], P + "02?Ann=100|100***", P + "02?Bob=200|200***",
+                      P + "03?Bob" + Day(-1) + "=(.3000-.3100)|", P + "99"}));
+    }));
+    ASSERT_TRUE(ReadProps(ann.common, sidecar, ann.cache, doc));
+    ASSERT_TRUE(ReadProps(bob.common, sidecar, bob.cache, doc));
+    auto work = [](Program &p, int seconds) {
+        for (auto &u : p.cache.AllDocsArray[0].Users)
+            if (u.Name == p.common.CurrentUser) {
+                u.EditSeconds += seconds;
+                u.ElapsedSeconds += seconds;
+            }
+    };
+    work(ann, 60);
+    work(bob, 30);
+    ASSERT_TRUE(WriteProps(ann.common, sidecar, salts, ann.cache, 0));
+    ASSERT_TRUE(WriteProps(bob.common, sidecar, salts, bob.cache, 0));
+
+    Program viewer(ProgramKind::Viewer, clock, "Vic");
+    ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, doc));
+    EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 160);
+    EXPECT_EQ(UserNamed(Entry(viewer), "Bob")->ElapsedSeconds, 230);
+    // Bob's older day line survived both writes, and each timer wrote its today line.
+    const auto &days = Entry(viewer).DayLines;
+    EXPECT_EQ(std::count(days.begin(), days.end(), P + "03?Bob" + Day(-1) + "=(.3000-.3100)|"), 1);
+    EXPECT_EQ(days.size(), 4u);
+}
+
+TEST_F(TimeStore, SidecarLayoutLeavesTheDocumentAlone) {
+    SidecarStreamStore sidecar;
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    ASSERT_TRUE(SetFileModifiedDate(doc, EncodeDate(2020, 1, 2)));
+    const DateTime before = GetFileModifiedDate(doc);
+    EXPECT_FALSE(ReadProps(timer.common, sidecar, timer.cache, doc)); // no store yet
+    TDocData d;
+    SetDocPathFields(doc, d);
+    TUserData ann;
+    ann.Name = "Ann";
+    ann.EditSeconds = ann.ElapsedSeconds = 5;
+    StoreDocEntry(timer.cache, d, {TUserData{}, ann}, {""});
+    ASSERT_TRUE(WriteProps(timer.common, sidecar, salts, timer.cache, 0));
+
+    const std::string store = dir.Path() + "/.wendrake/Part A.dwg.Wendrake4.dat";
+    EXPECT_EQ(SidecarStorePath(doc), store);
+    ASSERT_TRUE(IsRegularFile(store));
+    EXPECT_EQ(test::ReadTextFile(doc), "drawing bytes");
+    EXPECT_EQ(GetFileModifiedDate(doc), before);
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path() + "/.wendrake")) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Part A.dwg.Wendrake4.dat" || name == "Part A.dwg.Wendrake4.dat.lock") << name;
+    }
+    Program viewer(ProgramKind::Viewer, clock, "Ann");
+    ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, doc));
+    EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 5);
+}
+
+TEST_F(TimeStore, BadStoresAreReadAsFarAsTheyGo) {
+    SidecarStreamStore sidecar;
+    const std::string store = SidecarStorePath(doc);
+    ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(store)));
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.push_back(static_cast<char>((i * 7919) & 0xFF));
+    const std::string good = Encipher({Base()[0], P + "02?Ann=10|20***", P + "99"});
+    for (const std::string &content : {binary, good + binary, good + std::string(2 << 20, 'x') + "\r\n",
+                                       good.substr(0, good.size() / 2), std::string("\0\0\0", 3) + good}) {
+        test::WriteTextFile(store, content);
+        Program viewer(ProgramKind::Viewer, clock, "Ann");
+        ReadProps(viewer.common, sidecar, viewer.cache, doc); // true or false; never a crash
+        for (const auto &e : viewer.cache.AllDocsArray)
+            for (const auto &u : e.Users)
+                EXPECT_TRUE(u.Name.empty() || u.Name == "Ann") << u.Name;
+    }
+}
+
+TEST_F(TimeStore, NoStoreBesideWhatIsNoRegularFile) {
+    SidecarStreamStore sidecar;
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    const std::string fifo = dir.File("pipe.dwg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &p : {fifo, std::string("/dev/null"), dir.File("missing.dwg")}) {
+        EXPECT_FALSE(ReadProps(timer.common, sidecar, timer.cache, p)) << p;
+        TDocData d;
+        SetDocPathFields(p, d);
+        timer.cache.AllDocsArray.clear();
+        StoreDocEntry(timer.cache, d, {}, {});
+        EXPECT_FALSE(WriteProps(timer.common, sidecar, salts, timer.cache, 0)) << p;
+    }
+    EXPECT_FALSE(IsDirectory(dir.File(".wendrake")));
+    EXPECT_FALSE(IsDirectory("/dev/.wendrake"));
+}
+
+TEST_F(TimeStore, ReadOnlyFolderFailsTheWrite) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    SidecarStreamStore sidecar;
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    TDocData d;
+    SetDocPathFields(doc, d);
+    StoreDocEntry(timer.cache, d, {}, {});
+    chmod(dir.Path().c_str(), 0500);
+    EXPECT_FALSE(WriteProps(timer.common, sidecar, salts, timer.cache, 0));
+    chmod(dir.Path().c_str(), 0700);
+    EXPECT_FALSE(IsDirectory(dir.File(".wendrake")));
+}
+
+TEST_F(TimeStore, LogNeverShowsThePrivacyCode) {
+    Program viewer(ProgramKind::Viewer, clock, "Ann");
+    const std::string logPath = dir.File("store.log");
+    viewer.common.log.SetPath(logPath);
+    viewer.common.log.SetLoggingEnabled(true);
+    PutStore({Base()[0], P + "00=/other/place.dwg", P + "02?Ann=10|20***", P + "99"});
+    ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+    ASSERT_TRUE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
+    const std::string log = test::ReadTextFile(logPath);
+    EXPECT_NE(log.find("     >> Delete Line From InProps <P>WD4_00=/other/place.dwg"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("  Saving Time Values for " + doc), std::string::npos) << log;
+    EXPECT_EQ(log.find(kCode), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace wd

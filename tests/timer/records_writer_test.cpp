@@ -1,0 +1,319 @@
+#include "platform/file_utils.h"
+#include "platform/format.h"
+#include "shared/line_cipher.h"
+#include "shared/records.h"
+#include "timer/analytics_writer.h"
+#include "timer/record_fixture.h"
+
+#include <sys/stat.h>
+
+namespace wd {
+namespace {
+
+using test::FakeRecordHooks;
+using test::ForeignLock;
+using test::kPrivacyCode;
+using test::ReadTextFile;
+using test::RecordFixture;
+using test::WriteTextFile;
+
+std::vector<std::string> Records(const RecordFixture &f, RecordKind kind) {
+    return LoadRecordLines(RecordFilePath(f.dir.Path(), kind), kPrivacyCode, kind).Lines();
+}
+
+void StartTask(RecordFixture &f, const std::string &name, DateTime start) {
+    f.state.TaskName = name;
+    f.state.TaskInfo = "rev B";
+    f.state.TaskStart = start;
+}
+
+TEST(WriteTaskRecord, RecordsTheTaskAndEndsIt) {
+    RecordFixture f;
+    FakeRecordHooks hooks;
+    f.state.recordHooks = &hooks;
+    f.state.common.settings.TaskRePrompt = true;
+    DateTime day = EncodeDate(2026, 3, 10);
+    StartTask(f, "Layout", day + EncodeTime(9, 5, 0, 0));
+    f.state.PerformAs = "Bob";
+    f.state.TaskPromptSuppressed = true;
+
+    WriteTaskRecord(f.state);
+
+    auto lines = Records(f, RecordKind::Task);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Bob|Layout|rev B|" + DaySerialText(DaySerial(day)) + "|9:05 AM|01:25:00");
+    EXPECT_TRUE(IsRegularFile(f.dir.File("Session Log/Tasks.dat")));
+    EXPECT_EQ(f.state.TaskName, "");
+    EXPECT_EQ(f.state.TaskStart, 0);
+    EXPECT_EQ(f.state.TaskInfo, "");
+    EXPECT_TRUE(f.state.TaskClosed);
+    EXPECT_FALSE(f.state.TaskPromptSuppressed);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"caption Sleep", "show TaskWin"}));
+}
+
+TEST(WriteTaskRecord, EmptyPerformAsIsTheCurrentUser) {
+    RecordFixture f;
+    StartTask(f, "Layout", f.clock.Now() - 0.01);
+    WriteTaskRecord(f.state);
+    auto lines = Records(f, RecordKind::Task);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 17), "Ann Smith|Layout|");
+}
+
+TEST(WriteTaskRecord, WithoutTaskNothingIsWritten) {
+    RecordFixture f;
+    f.state.TaskInfo = "left over";
+    WriteTaskRecord(f.state);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.File("Session Log/Tasks.dat")));
+    EXPECT_EQ(f.state.TaskInfo, "");
+}
+
+TEST(WriteActivityRecord, RecordsAndEmptiesTheActivity) {
+    RecordFixture f;
+    DateTime start = f.clock.Now() - EncodeTime(0, 30, 0, 0);
+    f.state.ActivityText = "No Document |Meeting";
+    f.state.ActivityInfo = "room 2";
+    f.state.ActivityStart = start;
+    f.state.ActivityElapsed = EncodeTime(0, 30, 0, 0);
+    WriteActivityRecord(f.state);
+    EXPECT_EQ(f.state.ActivityText, "");
+    EXPECT_EQ(f.state.ActivityInfo, "");
+
+    // A shut-down after it closes the pending period with its word alone: no field of the last record.
+    f.state.ActivityText += " Wendrake Shutdown";
+    f.state.ActivityText = "No Document |" + f.state.ActivityText;
+    WriteActivityRecord(f.state);
+
+    auto lines = Records(f, RecordKind::Activity);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto &l : lines)
+        EXPECT_EQ(std::count(l.begin(), l.end(), '|'), 6) << l;
+    // Sorted: " Wendrake Shutdown" comes before "Meeting".
+    EXPECT_EQ(ParseActivityLine(lines[0], 0).Activity, " Wendrake Shutdown");
+    auto a = ParseActivityLine(lines[1], 0);
+    EXPECT_EQ(a.FileName, "No Document ");
+    EXPECT_EQ(a.Activity, "Meeting");
+    EXPECT_EQ(a.Info, "room 2");
+    EXPECT_NEAR(a.Hours, 0.5, 1e-9);
+}
+
+TEST(WriteSessionRecord, TwoSessionsOfOneUserAndDayMakeOneLine) {
+    RecordFixture f;
+    FakeRecordHooks hooks;
+    f.state.recordHooks = &hooks;
+    DateTime day = EncodeDate(2026, 3, 10);
+    f.state.SessionStart = day + 0.375;
+    f.state.SessionEnd = day + 0.4167;
+    std::string first = BuildSessionRecord(f.state);
+    WriteSessionRecord(f.state, first);
+    f.state.SessionStart = day + 0.5;
+    f.state.SessionEnd = day + 0.5417;
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    // Written again before the next tick (suspend request, then suspend): no second copy.
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, first);
+    f.state.common.CurrentUser = "Bob";
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+
+    auto lines = Records(f, RecordKind::Session);
+    std::string serial = DaySerialText(DaySerial(day));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Ann Smith" + serial + "=(.3750-.4167)|(.5000-.5417)|");
+    EXPECT_EQ(lines[1], "Bob" + serial + "=(.5000-.5417)|");
+    EXPECT_EQ(hooks.calls.back(), "session written");
+}
+
+TEST(WriteSessionRecord, AsksAboutARunningTask) {
+    RecordFixture f;
+    FakeRecordHooks hooks;
+    f.state.recordHooks = &hooks;
+    f.state.TaskName = "Layout";
+    f.state.SessionStart = f.clock.Now() - 0.01;
+    f.state.SessionEnd = f.clock.Now();
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"session written", "show FinishWin"}));
+}
+
+TEST(WriteSessionRecord, ForeignAndDamagedLinesSurviveByteForByte) {
+    RecordFixture f;
+    DateTime day = EncodeDate(2026, 3, 10);
+    std::string serial = DaySerialText(DaySerial(day));
+    std::string foreign = EncipherLine("Ann Smith" + serial + "=(.1000-.2000)|", "0123456789", "OtherCode");
+    std::string noEquals = EncipherLine("not a session line", "1111111111", kPrivacyCode);
+    std::string untouched = EncipherLine("Zoe" + serial + "=(.1000-.2000)|", "2222222222", kPrivacyCode);
+    std::string binary("\x01\x02\xff\xfe garbage", 12);
+    std::string path = f.dir.File("Sessions.dat");
+    WriteTextFile(path, foreign + "\r\n" + noEquals + "\r\n" + binary + "\r\n" + untouched + "\r\n");
+
+    f.state.SessionStart = day + 0.375;
+    f.state.SessionEnd = day + 0.4167;
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+
+    std::string content = ReadTextFile(path);
+    for (const auto &kept : {foreign, noEquals, binary, untouched})
+        EXPECT_NE(content.find(kept + "\r\n"), std::string::npos);
+    auto lines = Records(f, RecordKind::Session);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Ann Smith" + serial + "=(.3750-.4167)|");
+}
+
+TEST(WriteSessionRecord, KeepsRecentDocs) {
+    RecordFixture f;
+    DateTime now = f.clock.Now();
+    for (const char *name : {"kept.dwg", "old.dwg", "new.dwg"})
+        WriteTextFile(f.dir.File(name), "x");
+    ASSERT_TRUE(SetFileModifiedDate(f.dir.File("old.dwg"), now - 15));
+    ASSERT_TRUE(SetFileModifiedDate(f.dir.File("kept.dwg"), now - 3));
+    WriteTextFile(f.dir.File("RecentDocs.txt"), f.dir.File("kept.dwg") + "\r\n" + f.dir.File("old.dwg") +
+                                                    "\r\n" + f.dir.File("gone.dwg") + "\r\n");
+    f.state.RecentDocsList.Add(f.dir.File("new.dwg"));
+    f.state.SessionStart = now - 0.01;
+    f.state.SessionEnd = now;
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    EXPECT_EQ(ReadTextFile(f.dir.File("RecentDocs.txt")),
+              f.dir.File("kept.dwg") + "\r\n" + f.dir.File("new.dwg") + "\r\n");
+    EXPECT_EQ(f.state.RecentDocsList.Count(), 1);
+}
+
+TEST(RecordWriters, ALockHeldElsewhereKeepsTheRecordForLater) {
+    RecordFixture f;
+    std::string path = f.dir.File("Tasks.dat");
+    std::string foreign = EncipherLine("Old|T|I|46000|9:00 AM|01:00:00", "0123456789", "OtherCode");
+    WriteTextFile(path, foreign + "\r\n");
+    ForeignLock lock({path});
+
+    StartTask(f, "Layout", f.clock.Now() - 0.01);
+    auto begin = std::chrono::steady_clock::now();
+    WriteTaskRecord(f.state);
+    auto waited = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    EXPECT_EQ(f.state.TaskName, "");
+    ASSERT_EQ(f.state.Pending.Tasks.size(), 1u);
+    EXPECT_EQ(ReadTextFile(path), foreign + "\r\n");
+
+    lock.Release();
+    EXPECT_TRUE(FlushPendingRecords(f.state));
+    EXPECT_TRUE(f.state.Pending.Tasks.empty());
+    auto lines = Records(f, RecordKind::Task);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 17), "Ann Smith|Layout|");
+    EXPECT_EQ(ReadTextFile(path).substr(0, foreign.size() + 2), foreign + "\r\n");
+}
+
+TEST(RecordWriters, PendingRecordsGoOutWithTheNextWriteOfTheirFile) {
+    RecordFixture f;
+    std::string path = f.dir.File("Session Log/Sessions.dat");
+    DateTime day = EncodeDate(2026, 3, 10);
+    {
+        ForeignLock lock({path});
+        f.state.SessionStart = day + 0.375;
+        f.state.SessionEnd = day + 0.4167;
+        WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+        EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
+    }
+    f.state.SessionStart = day + 0.5;
+    f.state.SessionEnd = day + 0.5417;
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    EXPECT_TRUE(f.state.Pending.Sessions.empty());
+    auto lines = Records(f, RecordKind::Session);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Ann Smith" + DaySerialText(DaySerial(day)) + "=(.3750-.4167)|(.5000-.5417)|");
+}
+
+TEST(RecordWriters, AnExistingFileThatCannotBeReadIsNeverReplaced) {
+    RecordFixture f;
+    // Something that is there but cannot be read as the file: a FIFO in place of Sessions.dat.
+    std::string path = f.dir.File("Session Log/Sessions.dat");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    f.state.SessionStart = f.clock.Now() - 0.01;
+    f.state.SessionEnd = f.clock.Now();
+    auto begin = std::chrono::steady_clock::now();
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
+}
+
+TEST(RecordWriters, ShutDownSaveWithEveryFileLockedFitsTheDelay) {
+    RecordFixture f;
+    f.state.RecordLockWait = std::chrono::milliseconds(500); // the timer's own bound
+    std::vector<std::string> paths = {
+        f.dir.File("Session Log/Tasks.dat"),       f.dir.File("Session Log/Activity.dat"),
+        f.dir.File("Session Log/Sessions.dat"),    f.dir.File("RecentDocs.txt"),
+        f.dir.File("Analytics/VarnAnalytics.dat"), f.dir.File("Analytics/AppAnalytics.dat")};
+    f.state.RunningApps.MonitorApps.push_back(TAppData{"wendrake.exe", 0, 1, 1, 1, 1});
+    f.state.RunningApps.IgnoreApps.push_back(TAppData{"editor.exe", 0, 2, 2, 30, 40});
+    {
+        ForeignLock lock(paths);
+        auto begin = std::chrono::steady_clock::now();
+        f.state.ActivityText = "No Document | Wendrake Shutdown";
+        f.state.ActivityStart = f.clock.Now() - 0.05;
+        f.state.ActivityElapsed = 0.05;
+        WriteActivityRecord(f.state);
+        StartTask(f, "Layout", f.clock.Now() - 0.01);
+        WriteTaskRecord(f.state);
+        f.state.SessionStart = f.clock.Now() - 0.01;
+        f.state.SessionEnd = f.clock.Now();
+        WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+        WriteUsageAnalytics(f.state);
+        WriteAllAppAnalytics(f.state);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(4500));
+        EXPECT_EQ(f.state.Pending.Tasks.size(), 1u);
+        EXPECT_EQ(f.state.Pending.Activities.size(), 1u);
+        EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
+        EXPECT_EQ(f.state.Pending.AppPairs.size(), 2u);
+    }
+    EXPECT_TRUE(FlushPendingRecords(f.state));
+    WriteUsageAnalytics(f.state);
+    EXPECT_EQ(Records(f, RecordKind::Task).size(), 1u);
+    EXPECT_EQ(Records(f, RecordKind::Activity).size(), 1u);
+    EXPECT_EQ(Records(f, RecordKind::Session).size(), 1u);
+    EXPECT_TRUE(IsRegularFile(f.dir.File("Analytics/VarnAnalytics.dat")));
+    EXPECT_TRUE(IsRegularFile(f.dir.File("Analytics/AppAnalytics.dat")));
+}
+
+TEST(RecentDocsAtStart, LoadedAndMissingFilesDropped) {
+    RecordFixture f;
+    WriteTextFile(f.dir.File("here.dwg"), "x");
+    WriteTextFile(f.dir.File("RecentDocs.txt"),
+                  f.dir.File("here.dwg") + "\r\n" + f.dir.File("gone.dwg") + "\r\n");
+    LoadRecentDocs(f.state);
+    EXPECT_EQ(f.state.RecentDocsList.Count(), 2);
+    DropMissingRecentDocs(f.state);
+    EXPECT_EQ(f.state.RecentDocsList.Lines(), (std::vector<std::string>{f.dir.File("here.dwg")}));
+}
+
+TEST(RecordWriters, RoundTripThroughTheViewersParsers) {
+    RecordFixture f;
+    DateTime day = EncodeDate(2026, 3, 10);
+    StartTask(f, "Layout", day + EncodeTime(9, 5, 0, 0));
+    WriteTaskRecord(f.state);
+    f.state.ActivityText = "plan.dwg|Phone";
+    f.state.ActivityStart = day + EncodeTime(8, 0, 0, 0);
+    f.state.ActivityElapsed = EncodeTime(0, 20, 0, 0);
+    WriteActivityRecord(f.state);
+    f.state.SessionStart = day + EncodeTime(8, 0, 0, 0);
+    f.state.SessionEnd = day + EncodeTime(10, 30, 0, 0);
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+
+    auto task = ParseTaskLine(Records(f, RecordKind::Task).at(0), 15);
+    EXPECT_EQ(task.User, "Ann Smith");
+    EXPECT_EQ(task.Task, "Layout");
+    EXPECT_EQ(task.Info, "rev B");
+    EXPECT_NEAR(task.BeginDateTime, day + EncodeTime(9, 5, 0, 0), 1e-6);
+    EXPECT_NEAR(task.Hours, 1.5, 1e-9);
+    auto activity = ParseActivityLine(Records(f, RecordKind::Activity).at(0), 0);
+    EXPECT_EQ(activity.FileName, "plan.dwg");
+    EXPECT_EQ(activity.Activity, "Phone");
+    EXPECT_NEAR(activity.Hours, 1.0 / 3, 1e-9);
+    auto session = ParseSessionDayLine(Records(f, RecordKind::Session).at(0));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->User, "Ann Smith");
+    EXPECT_EQ(session->DayNo, DaySerial(day));
+    EXPECT_EQ(session->Spans, (std::vector<std::string>{"(.3333-.4375)|"}));
+}
+
+} // namespace
+} // namespace wd

@@ -1,0 +1,385 @@
+// The one-second tick on the fake desktop and clock: what each second is charged to, the idle
+// limits, switches, closed windows, the midnight split, pauses and the session end.
+#include "platform/format.h"
+#include "timer/doc_identification.h"
+#include "timer/tick_support.h"
+#include "tick_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace wd::test {
+namespace {
+
+TEST_F(TickTest, SecondsInFrontAreElapsedSeconds) {
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick(); // finds the drawing
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 1u);
+    for (int i = 0; i < 20; ++i) {
+        Input();
+        Tick();
+    }
+    UserTime t = Cached(plan);
+    EXPECT_EQ(t.elapsed, 20);
+    EXPECT_EQ(t.edit, 20);
+    EXPECT_EQ(state.cache.AllDocsArray[0].ElapsedSeconds, 20);
+}
+
+// Edit and elapsed seconds per tick, by whole seconds since the last input, with the Activity
+// prompt on and ProhibitActivityIncrementing on or off.
+class IdleLimitTest : public TickTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IdleLimitTest, EditAndElapsedAroundTheIdleLimits) {
+    struct Row {
+        int sinceInput;
+        bool prohibit;
+        bool edit, elapsed;
+    };
+    const std::vector<Row> rows = {
+        {0, false, true, true},     {1, false, true, true},     {299, false, true, true},
+        {300, false, true, true},   {301, false, false, true},  {302, false, false, true},
+        {1200, false, false, true}, {1500, false, false, true}, {1503, false, false, true},
+        {1700, false, false, true}, {0, true, true, true},      {300, true, true, true},
+        {301, true, false, true},   {1000, true, false, true},  {1500, true, false, true},
+        {1503, true, false, false}, {1700, true, false, false},
+    };
+    const bool prohibit = GetParam();
+    state.common.settings.ActivityPrompt = true;
+    state.common.settings.ProhibitActivityIncrementing = prohibit;
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick();
+    ASSERT_GE(state.cache.CurrentDocIndex, 0);
+    lastInput = clock.Now() + 0.5 / 86400; // input just before the next tick
+    std::vector<std::pair<bool, bool>> grew;
+    int lastEdit = 0, lastElapsed = 0;
+    for (int k = 0; k <= 1700; ++k) {
+        Tick();
+        UserTime t = Cached(plan);
+        grew.emplace_back(t.edit > lastEdit, t.elapsed > lastElapsed);
+        lastEdit = t.edit;
+        lastElapsed = t.elapsed;
+    }
+    for (const Row &r : rows) {
+        if (r.prohibit != prohibit)
+            continue;
+        SCOPED_TRACE("seconds since input " + std::to_string(r.sinceInput));
+        EXPECT_EQ(grew[static_cast<size_t>(r.sinceInput)].first, r.edit);
+        EXPECT_EQ(grew[static_cast<size_t>(r.sinceInput)].second, r.elapsed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Prohibit, IdleLimitTest, ::testing::Bool());
+
+TEST_F(TickTest, TheSwitchSecondGoesToTheOldDocument) {
+    std::string a = Drawing("a.dwg");
+    std::string b = Drawing("b.dwg");
+    WindowId wa = OpenCad("AutoCAD - [" + a + "]");
+    WindowId wb = OpenCad("AutoCAD - [" + b + "]", kCadPid + 1, false);
+    Tick();
+    Tick(5);
+    EXPECT_EQ(Cached(a).elapsed, 5);
+    desk.SetForeground(wb);
+    Tick(); // charged to a, then b is found
+    EXPECT_EQ(Cached(a).elapsed, 6);
+    EXPECT_EQ(Cached(b).elapsed, 0);
+    Tick(3);
+    EXPECT_EQ(Cached(a).elapsed, 6);
+    EXPECT_EQ(Cached(b).elapsed, 3);
+    desk.SetForeground(wa);
+    Tick(2);
+    EXPECT_EQ(Cached(a).elapsed, 7);
+    EXPECT_EQ(Cached(b).elapsed, 4);
+}
+
+TEST_F(TickTest, TwoWindowsOnOneFileGiveTwoEntries) {
+    std::string plan = Drawing("plan.dwg");
+    WindowId w1 = OpenCad("AutoCAD - [" + plan + "]");
+    WindowId w2 = OpenCad("AutoCAD (2) - [" + plan + "]", kCadPid, false);
+    Tick(3);
+    desk.SetForeground(w2);
+    Tick(4);
+    desk.SetForeground(w1);
+    Tick(2);
+    ASSERT_EQ(EntriesOf(plan), 2);
+    const auto &docs = state.cache.AllDocsArray;
+    EXPECT_EQ(docs[0].Doc.ParentWnd, w1);
+    EXPECT_EQ(docs[1].Doc.ParentWnd, w2);
+    EXPECT_EQ(docs[0].ElapsedSeconds, 4); // 2, the switch second, and 1 after coming back
+    EXPECT_EQ(docs[1].ElapsedSeconds, 4); // 3 and the switch second back
+    // Each window writes when it closes; neither write loses the other window's time.
+    desk.RemoveWindow(w2);
+    Tick(); // the second goes to w1
+    EXPECT_EQ(Stored(plan).elapsed, 4);
+    desk.RemoveWindow(w1);
+    desk.SetForeground(0);
+    Tick();
+    EXPECT_TRUE(state.cache.AllDocsArray.empty());
+    UserTime stored = Stored(plan);
+    EXPECT_EQ(stored.elapsed, 10);
+    EXPECT_EQ(stored.spans.substr(stored.spans.find('=') + 1), "(.4167-.4168)|\n");
+}
+
+TEST_F(TickTest, DocumentChildrenOfTwoFramesAfterASwitch) {
+    std::string a = Drawing("a.dwg");
+    std::string b = Drawing("b.dwg");
+    WindowId f1 = OpenCad("AutoCAD - frame 1");
+    desk.AddChild(f1, a, "Drawing");
+    WindowId f2 = OpenCad("AutoCAD - frame 2", kCadPid, false);
+    desk.AddChild(f2, b, "Drawing");
+    Tick(3);
+    desk.SetForeground(f2);
+    Tick(3);
+    desk.SetForeground(f1);
+    Tick(2);
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 2u) << "no file-less entry for a frame in front";
+    EXPECT_EQ(Cached(a).elapsed, 2 + 1 + 1);
+    EXPECT_EQ(Cached(b).elapsed, 2 + 1);
+}
+
+TEST_F(TickTest, AClosedWindowsDocumentIsWrittenAndDropped) {
+    std::string a = Drawing("a.dwg");
+    std::string b = Drawing("b.dwg");
+    WindowId wa = OpenCad("AutoCAD - [" + a + "]");
+    WindowId wb = OpenCad("AutoCAD - [" + b + "]", kCadPid, false);
+    Tick(1);
+    Input();
+    Tick(4);
+    desk.SetForeground(wb);
+    Tick(2);
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 2u);
+    desk.RemoveWindow(wa);
+    Tick();
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 1u);
+    EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FullPath, b);
+    UserTime stored = Stored(a);
+    EXPECT_EQ(stored.elapsed, 5);
+    EXPECT_EQ(stored.edit, 5);
+    EXPECT_NE(stored.spans.find("03?Ann"), std::string::npos);
+    EXPECT_EQ(state.PreviousDocIndex, -1);
+    // The next second still goes to b, now at another index.
+    Tick();
+    EXPECT_EQ(Cached(b).elapsed, 3);
+}
+
+TEST_F(TickTest, ANewDaySplitsAtMidnight) {
+    clock.Set(EncodeDate(2026, 3, 10) + EncodeTime(23, 59, 50, 0));
+    lastInput = clock.Now();
+    std::string plan = Drawing("plan.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + plan + "]");
+    OpenCad("AutoCAD - other", kCadPid + 1, false);
+    Tick(); // 23:59:51
+    Tick(9); // 00:00:00 is the first tick of the new day
+    const int oldDay = DaySerial(EncodeDate(2026, 3, 10));
+    UserTime stored = Stored(plan);
+    EXPECT_EQ(stored.elapsed, 9);
+    EXPECT_NE(stored.spans.find("03?Ann" + DaySerialText(oldDay) + "=(.9999-.9999)|"), std::string::npos)
+        << stored.spans;
+    Tick(5);
+    UserTime today = Cached(plan);
+    EXPECT_EQ(today.elapsed, 9 + 5); // found again at 00:00:00
+    ASSERT_GE(today.spans.size(), 19u);
+    EXPECT_EQ(today.spans.substr(0, 5), DaySerialText(oldDay + 1));
+    EXPECT_EQ(today.spans.substr(5), "(.0000-.0001)|");
+    (void)w;
+}
+
+TEST_F(TickTest, MidnightAlsoSplitsAfterAResumeOnAnotherDay) {
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick(3);
+    clock.AdvanceSeconds(86400 * 2 + 3600); // suspended for two days
+    TickNow();
+    UserTime stored = Stored(plan);
+    EXPECT_EQ(stored.elapsed, 3);
+    EXPECT_NE(stored.spans.find("=(.4167-.4167)|"), std::string::npos) << stored.spans;
+    // Nothing of the old day runs to the end of that day: the open span closes at its last tick.
+    EXPECT_EQ(stored.spans.find(".9999"), std::string::npos) << stored.spans;
+}
+
+TEST_F(TickTest, APauseOfTicksStartsANewSpan) {
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick(10);
+    clock.AdvanceSeconds(600); // a stalled machine
+    Tick(10);
+    std::string spans = Cached(plan).spans;
+    EXPECT_EQ(spans.substr(5), "(.4167-.4168)|(.4237-.4238)|") << spans;
+}
+
+TEST_F(TickTest, AClockSetBackNeverGivesABackwardSpan) {
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick(10);
+    clock.AdvanceSeconds(-3600);
+    Tick(2);
+    std::string spans = Cached(plan).spans;
+    EXPECT_EQ(spans.substr(5), "(.4167-.4168)|(.3751-.3751)|") << spans;
+}
+
+TEST_F(TickTest, AFileLessWindowBecomesAnUnnamedEntryThenTheDocument) {
+    WindowId w = OpenCad("AutoCAD - Start");
+    Tick(3);
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 1u);
+    EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FileName, kUnnamedDocument);
+    EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FullPath, "NoDocName - in Title ");
+    std::string plan = Drawing("plan.dwg");
+    desk.SetTitle(w, "AutoCAD - [" + plan + "]");
+    Tick(3);
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 1u);
+    EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FullPath, plan);
+    EXPECT_EQ(Cached(plan).elapsed, 5); // the file-less seconds stay with the window's document
+}
+
+TEST_F(TickTest, SessionEndWritesEveryDocument) {
+    std::string a = Drawing("a.dwg");
+    OpenCad("AutoCAD - [" + a + "]");
+    Tick(30);
+    EXPECT_TRUE(state.SessionActive);
+    desk.RemoveProcessWindows(kCadPid);
+    procs.Remove(kCadPid);
+    desk.SetForeground(0);
+    Tick();
+    EXPECT_FALSE(state.SessionActive);
+    EXPECT_TRUE(state.cache.AllDocsArray.empty());
+    EXPECT_EQ(Stored(a).elapsed, 30);
+}
+
+TEST_F(TickTest, AFailingWriteIsRetriedABoundedNumberOfTimes) {
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    Tick(5);
+    store.failWrites = true;
+    desk.RemoveWindow(w);
+    desk.SetForeground(0);
+    for (int i = 1; i < kWriteAttempts; ++i) {
+        Tick();
+        ASSERT_EQ(state.cache.AllDocsArray.size(), 1u) << "try " << i;
+    }
+    store.failWrites = false;
+    Tick();
+    EXPECT_TRUE(state.cache.AllDocsArray.empty());
+    EXPECT_EQ(Stored(a).elapsed, 5);
+}
+
+TEST_F(TickTest, AWriteThatKeepsFailingIsDroppedOnceLogged) {
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    Tick(5);
+    store.failWrites = true;
+    desk.RemoveWindow(w);
+    Tick(kWriteAttempts + 3);
+    EXPECT_TRUE(state.cache.AllDocsArray.empty());
+    std::string log = LogText();
+    size_t first = log.find("tries, time dropped: " + a);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("tries, time dropped", first + 1), std::string::npos);
+}
+
+TEST_F(TickTest, IdleCounterJitterIsNoInput) {
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick();
+    for (int i = 0; i < 400; ++i) {
+        clock.AdvanceSeconds(1);
+        // The idle counter reads a millisecond more or less than the clock moved.
+        double idle = DateTimeMs(clock.Now() - lastInput) + (i % 2 ? 1 : -1);
+        desk.SetIdleMilliseconds(static_cast<uint64_t>(std::llround(idle)));
+        DetectActiveDocument(state);
+    }
+    EXPECT_EQ(Cached(plan).elapsed, 400);
+    EXPECT_EQ(Cached(plan).edit, 301); // idle 0 to 300 seconds
+}
+
+TEST_F(TickTest, StaleIndexesAreResetNotUsed) {
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    state.cache.CurrentDocIndex = 4;
+    state.cache.CurrentUserIndex = 2;
+    state.PreviousDocIndex = 7;
+    state.MonitorIndex = 9;
+    state.IgnoreIndex = 9;
+    SampleInputActivity(state, 15);
+    Tick();
+    EXPECT_EQ(state.cache.CurrentDocIndex, 0);
+    EXPECT_EQ(state.PreviousDocIndex, 0);
+    Tick(2);
+    EXPECT_EQ(Cached(plan).elapsed, 2);
+}
+
+TEST_F(TickTest, AnUntrackedApplicationKeepsTheSessionButNoDocument) {
+    procs.Add(300, "notes.exe");
+    desk.SetForeground(desk.AddWindow(300, "Notes - " + Drawing("n.dwg")));
+    Tick(3);
+    EXPECT_TRUE(state.SessionActive);
+    EXPECT_TRUE(state.cache.AllDocsArray.empty());
+    EXPECT_EQ(state.cache.CurrentDocIndex, -1);
+}
+
+TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick();
+    ASSERT_TRUE(state.CurrentAppMonitored);
+    const TAppData &app = state.RunningApps.MonitorApps.at(static_cast<size_t>(state.MonitorIndex));
+    const double mq5b = state.UsageAnalytics.Mq5b;
+    for (int i = 0; i < 100; ++i) {
+        clock.AdvanceSeconds(0.1);
+        if (i % 10 == 0)
+            Input();
+        desk.SetButtons(MouseButtons{i % 20 == 0, false, false});
+        desk.SetIdleMilliseconds(static_cast<uint64_t>(std::llround(DateTimeMs(clock.Now() - lastInput))));
+        SampleInputActivity(state, 15);
+    }
+    EXPECT_EQ(state.UsageAnalytics.Mq5b - mq5b, 100);
+    EXPECT_EQ(app.ActiveTicks, 100);
+    // Ten inputs, five with a button held; the first comes before five active samples.
+    EXPECT_EQ(app.InputWeight, 4 * 5 + 5 * 1);
+}
+
+} // namespace
+} // namespace wd::test
+
+namespace wd::test {
+namespace {
+
+class CountingClock final : public Clock {
+public:
+    explicit CountingClock(const Clock &inner) : inner_(&inner) {}
+    DateTime Now() const override {
+        ++reads;
+        return inner_->Now();
+    }
+    mutable int reads = 0;
+
+private:
+    const Clock *inner_;
+};
+
+TEST_F(TickTest, OneTickReadsTheClockOnce) {
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    state.common.log.SetLoggingEnabled(false);
+    CountingClock counting(clock);
+    state.clock = &counting;
+    state.common.clock = &counting;
+    // A tick that reads a store, one that charges, and one that writes and ends the session.
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            desk.RemoveProcessWindows(kCadPid);
+            procs.Remove(kCadPid);
+            desk.SetForeground(0);
+        }
+        counting.reads = 0;
+        Tick();
+        EXPECT_EQ(counting.reads, 1) << "tick " << i;
+    }
+    EXPECT_EQ(state.clock, &counting);
+    EXPECT_EQ(Stored(a).elapsed, 2);
+    (void)w;
+}
+
+} // namespace
+} // namespace wd::test

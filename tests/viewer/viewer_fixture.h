@@ -1,0 +1,27 @@
+// A viewer installation in a temporary folder: the program folder with Configure/SetUp.ini, the
+// timer's folder with Configure/Wendrake.ini, a common folder, and the user's config and data
+// folders; and a context pointed at it.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/prompter.h"
+#include "support/test_support.h"
+#include "viewer/main/viewer_context.h"
+
+#include <memory>
+#include <string>
+
+namespace wd::test {
+
+struct ViewerInstall {
+    ViewerInstall();
+    void WriteSetup(const std::string &body);    // [Install] lines of SetUp.ini
+    void WriteSettings(const std::string &body); // whole Wendrake.ini
+    // A context for this installation (XDG folders of this process pointed here too).
+    std::unique_ptr<ViewerContext> MakeContext(const Clock &clock, Prompter &prompter) const;
+
+    TempDir dir;
+    std::string bin, timer, common, config, data;
+};
+
+} // namespace wd::test

@@ -1,0 +1,282 @@
+#include "viewer/main/wendrake_form.h"
+
+#include "components/range_calendar.h"
+#include "platform/file_utils.h"
+#include "viewer/main/ok_right_dlg.h"
+#include "viewer/options/options_form.h"
+#include "viewer/reports/reports_form.h"
+#include "viewer_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace wd {
+namespace {
+
+// A started viewer on a default installation, its pages attached, the second stage run.
+struct StartedViewer {
+    StartedViewer() {
+        ctx = inst.MakeContext(clock, prompter);
+        EXPECT_TRUE(InitViewerGlobals(*ctx));
+        form = std::make_unique<TWendrakeForm>(*ctx);
+        form->FormCreate({});
+        options = std::make_unique<TOptionsForm>(*ctx);
+        reports = std::make_unique<TReportsForm>(*ctx);
+        dialog = std::make_unique<TOKRightDlg>(*ctx, form.get());
+        form->AttachPages(options.get(), reports.get(), dialog.get());
+        QApplication::processEvents();
+    }
+    ~StartedViewer() {
+        dialog.reset();
+        reports.reset();
+        options.reset();
+        form.reset();
+    }
+    std::string KeyFile() const { return inst.config + "/Ostra/Wendrake/Main Form.key"; }
+
+    test::ViewerInstall inst;
+    FakeClock clock{EncodeDate(2024, 5, 8) + 0.5};
+    FakePrompter prompter;
+    std::unique_ptr<ViewerContext> ctx;
+    std::unique_ptr<TWendrakeForm> form;
+    std::unique_ptr<TOptionsForm> options;
+    std::unique_ptr<TReportsForm> reports;
+    std::unique_ptr<TOKRightDlg> dialog;
+};
+
+TEST(WendrakeForm, StartsWithFilesOpenAndRunsTheSecondStageOnce) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    EXPECT_EQ(f.windowTitle(), "Wendrake Viewer");
+    EXPECT_EQ(f.OpenSection(), Section::Files);
+    EXPECT_TRUE(f.DeferredStartupDone());
+    EXPECT_TRUE(v.ctx->PurgePromptEnabled);
+    EXPECT_FALSE(v.ctx->SettingsChanged);
+    auto *lookUnder = f.findChild<QComboBox *>("LookUnder");
+    ASSERT_NE(lookUnder, nullptr);
+    QStringList items;
+    for (int i = 0; i < lookUnder->count(); ++i)
+        items << lookUnder->itemText(i);
+    EXPECT_EQ(items, (QStringList{"", "*.*", "*.dwg", "*.dxf"}));
+    EXPECT_EQ(v.ctx->ExtFilterText, "|.dwg|");
+    EXPECT_EQ(f.StatusText(3), "Press F1 for help");
+    // The current week, Sunday first (2024-05-08 is a Wednesday).
+    EXPECT_EQ(f.Calendar()->SelectionStart(), QDate(2024, 5, 5));
+    EXPECT_EQ(f.Calendar()->SelectionEnd(), QDate(2024, 5, 11));
+    ASSERT_EQ(v.ctx->UserLines.Count(), 1);
+}
+
+TEST(WendrakeForm, SectionsDecideWhatFillsBothAreas) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    struct Case {
+        Section section;
+        bool explorer, workbook, calendar, history, chart, options, reports;
+    } cases[] = {
+        {Section::Session, false, true, true, true, false, false, false},
+        {Section::Reports, false, true, true, false, false, false, true},
+        {Section::Charts, true, false, false, false, true, false, false},
+        {Section::Options, true, false, false, false, false, true, false},
+        {Section::Files, true, false, true, true, false, false, false},
+    };
+    for (const Case &c : cases) {
+        f.SectionButton(c.section)->click();
+        QApplication::processEvents();
+        const int s = static_cast<int>(c.section);
+        EXPECT_EQ(f.OpenSection(), c.section) << s;
+        for (Section other :
+             {Section::Files, Section::Session, Section::Reports, Section::Charts, Section::Options})
+            EXPECT_EQ(f.SectionIsOpen(other), other == c.section) << s;
+        EXPECT_EQ(f.FolderTreePane()->isVisible(), c.explorer) << s;
+        EXPECT_EQ(f.ThumbnailPane()->isVisible(), c.explorer) << s;
+        EXPECT_EQ(f.WorkbookPane()->isVisible(), c.workbook) << s;
+        EXPECT_EQ(f.CalendarPane()->isVisible(), c.calendar) << s;
+        EXPECT_EQ(f.HistoryPane()->isVisible(), c.history) << s;
+        EXPECT_EQ(f.ChartPane()->isVisible(), c.chart) << s;
+        EXPECT_EQ(v.options->isVisible(), c.options) << s;
+        EXPECT_EQ(v.reports->isVisible(), c.reports) << s;
+        if (c.options || c.reports) {
+            EXPECT_EQ((c.options ? static_cast<QWidget *>(v.options.get()) : v.reports.get())->parentWidget(),
+                      f.LowerHost());
+        }
+        // Only an open Files, Session or Reports section has a body; the closed ones show their button.
+        const int closed = v.ctx->scaled(23);
+        if (c.section != Section::Options) {
+            EXPECT_GT(f.SectionPanel(c.section)->height(), 4 * closed) << s;
+        }
+        EXPECT_EQ(f.SectionPanel(c.section == Section::Files ? Section::Charts : Section::Files)->height(),
+                  closed);
+    }
+    EXPECT_TRUE(v.ctx->FilesViewActive);
+    EXPECT_FALSE(v.ctx->SessionViewActive);
+    EXPECT_TRUE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+}
+
+TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    f.SectionButton(Section::Session)->click();
+    EXPECT_EQ(f.ViewingFileText(), "Sessions.dat");
+    EXPECT_TRUE(v.ctx->SessionViewActive);
+    EXPECT_FALSE(v.ctx->FilesViewActive);
+    f.SectionButton(Section::Options)->click();
+    EXPECT_EQ(f.StatusText(0), "Browsing Disabled");
+    EXPECT_FALSE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_FALSE(f.findChild<QComboBox *>("PathCombo")->isEnabled());
+}
+
+TEST(WendrakeForm, OpenSectionClickedAgainChangesNothing) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    f.SectionButton(Section::Charts)->click();
+    auto *created = f.findChild<QLabel *>("ReportCreated");
+    created->setText("Report Created");
+    const QString status = f.StatusText(1);
+    f.SectionButton(Section::Charts)->click();
+    EXPECT_EQ(f.OpenSection(), Section::Charts);
+    EXPECT_TRUE(f.ChartPane()->isVisible());
+    EXPECT_FALSE(f.CalendarPane()->isVisible());
+    EXPECT_EQ(created->text(), ""); // emptied before the check
+    EXPECT_EQ(f.StatusText(1), status);
+}
+
+TEST(WendrakeForm, OptionsPageIsReHostedNotRebuilt) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    f.SectionButton(Section::Options)->click();
+    f.SectionButton(Section::Files)->click();
+    f.SectionButton(Section::Options)->click();
+    EXPECT_EQ(f.LowerHost()->findChildren<TOptionsForm *>().size(), 1);
+    EXPECT_EQ(v.options->parentWidget(), f.LowerHost());
+    EXPECT_TRUE(v.options->isVisible());
+}
+
+TEST(WendrakeForm, ThumbnailSplitterSetsTheThumbnailList) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    f.resize(1600, 900);
+    QApplication::processEvents();
+    QSplitter *s = f.ExplorerSplitter();
+    s->setSizes({200, 900, 200});
+    ASSERT_TRUE(f.Splitter2CanResize());
+    const QList<int> before = s->sizes();
+    s->setSizes({before[0], before[1] + before[2] - 1, 1});
+    EXPECT_TRUE(f.Splitter2CanResize());
+    EXPECT_FALSE(f.ThumbnailActive());
+    s->setSizes({before[0], before[1] + before[2] - 256, 256});
+    EXPECT_TRUE(f.Splitter2CanResize());
+    EXPECT_TRUE(f.ThumbnailActive());
+    EXPECT_EQ(f.ThumbnailSize(), s->sizes()[2] - 40);
+}
+
+TEST(WendrakeForm, CustomMessageBoxReturnsAnswerAndCheckBox) {
+    StartedViewer v;
+    std::vector<std::string> opened;
+    v.ctx->openHelp = [&](const std::string &topic) { opened.push_back(topic); };
+    v.prompter.pressHelp = true;
+    struct Case {
+        std::string check, help;
+        MessageAnswer answer;
+        bool checked;
+        MessageIcon icon;
+        bool okOnly, result;
+    } cases[] = {
+        {"", "Options05.htm", MessageAnswer::Yes, false, MessageIcon::Warning, false, true},
+        {"", "Options05.htm", MessageAnswer::Cancel, false, MessageIcon::Warning, false, false},
+        {"Do not ask again.", "Purge01.htm", MessageAnswer::No, true, MessageIcon::Information, false, false},
+        {"Username and Email are Correct", "", MessageAnswer::Ok, false, MessageIcon::Information, true,
+         false},
+        {"Username and Email are Correct", "", MessageAnswer::Cancel, true, MessageIcon::Information, true,
+         true},
+    };
+    v.ctx->ForcePurge = false;
+    v.ctx->PurgePromptEnabled = true;
+    for (const Case &c : cases) {
+        opened.clear();
+        v.prompter.answers = {c.answer};
+        v.prompter.checks = {c.checked};
+        const CustomBoxResult r = v.form->MakeCustomMessageBox("Cap", "Text", c.check, c.help);
+        EXPECT_EQ(r.result, c.result) << c.check;
+        EXPECT_EQ(r.checked, c.checked) << c.check;
+        const CustomQuestion &q = v.prompter.customShown.back();
+        EXPECT_EQ(q.icon, c.icon);
+        EXPECT_EQ(q.okOnly, c.okOnly);
+        EXPECT_EQ(opened, c.help.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.help});
+    }
+    // The box sets no purge flags of its own.
+    EXPECT_FALSE(v.ctx->ForcePurge);
+    EXPECT_TRUE(v.ctx->PurgePromptEnabled);
+}
+
+TEST(WendrakeForm, HelpTopicsAreFilesInTheHelpFolder) {
+    EXPECT_EQ(HelpTopicPath("/opt/wv", "::/Options05.htm"), "/opt/wv/Help/Options05.htm");
+    EXPECT_EQ(HelpTopicPath("/opt/wv", "Options05.htm"), "/opt/wv/Help/Options05.htm");
+    EXPECT_EQ(HelpTopicPath("/opt/wv", "../../etc/passwd"), "/opt/wv/Help/passwd");
+}
+
+TEST(WendrakeForm, CloseWritesTheKeyAndTheUsersFile) {
+    StartedViewer v;
+    v.form->close();
+    EXPECT_TRUE(v.prompter.customShown.empty()); // nothing changed: nothing asked
+    EXPECT_TRUE(IsRegularFile(v.KeyFile()));
+    EXPECT_TRUE(IsRegularFile(v.ctx->UsersFilePath()));
+    std::optional<RegistryKey> key = v.ctx->keyStore.OpenKeyReadOnly(kMainFormKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadInteger("Form Width"), static_cast<uint32_t>(v.form->width()));
+    EXPECT_EQ(key->ReadString("Filter"), "*.dwg");
+}
+
+TEST(WendrakeForm, ChangedOptionsAskAndNoStillSaves) {
+    for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        StartedViewer v;
+        v.ctx->SettingsChanged = true;
+        v.prompter.answers = {answer};
+        v.form->close();
+        ASSERT_EQ(v.prompter.customShown.size(), 1u);
+        EXPECT_EQ(v.prompter.customShown[0].caption, "WendrakeView Message");
+        EXPECT_NE(v.prompter.customShown[0].text.find("Do you want to save your changes?"),
+                  std::string::npos);
+        EXPECT_FALSE(v.prompter.customShown[0].helpTopic.empty());
+        EXPECT_EQ(v.ctx->SettingsChanged, answer == MessageAnswer::No); // Yes applied them
+        EXPECT_TRUE(IsRegularFile(v.KeyFile()));
+        EXPECT_TRUE(IsRegularFile(v.ctx->UsersFilePath()));
+    }
+}
+
+TEST(WendrakeForm, EachCloseStepRunsOnItsOwn) {
+    StartedViewer v;
+    // The key store's folder cannot be made, and one hours text does not convert.
+    test::WriteTextFile(v.inst.dir.File("blocker"), "x");
+    v.ctx->keyStore = KeyStore(v.inst.dir.File("blocker") + "/keys");
+    v.ctx->reg.DefaultDayHoursText = "eight";
+    v.ctx->UserLines.Add("Zed=Active|1|8.00|40.00|");
+    v.form->close();
+    EXPECT_NE(test::ReadTextFile(v.ctx->UsersFilePath()).find("Zed=Active"), std::string::npos);
+
+    StartedViewer w;
+    w.ctx->reg.DefaultDayHoursText = "eight";
+    w.form->close();
+    std::optional<RegistryKey> key = w.ctx->keyStore.OpenKeyReadOnly(kMainFormKey);
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->ValueExists("Default Day Hours"));
+    EXPECT_TRUE(key->ValueExists("Col8"));
+}
+
+TEST(WendrakeForm, CloseStoresTheWindowSize) {
+    StartedViewer first;
+    first.form->resize(1100, 700);
+    first.form->close();
+    std::optional<RegistryKey> key = first.ctx->keyStore.OpenKeyReadOnly(kMainFormKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadInteger("Form Width"), 1100u);
+    EXPECT_EQ(key->ReadInteger("Form Height"), 700u);
+}
+
+} // namespace
+} // namespace wd
