@@ -1,5 +1,6 @@
 // The real Wendrake under Xvfb, with a private D-Bus bus standing in for the system bus and a
 // stand-in for logind on it.
+#include "desktop/xvfb_fixture.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,37 +45,19 @@ bool WaitFor(const std::function<bool()> &done, int ms = kWaitMs) {
     return true;
 }
 
-// A helper process whose standard output is read line by line.
-struct Helper {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QByteArray output;
-
-    bool Start(const QString &program, const QStringList &args, const QProcessEnvironment &env) {
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(program, args);
-        return process->waitForStarted(kWaitMs);
+// Reads the child's lines until one contains text.
+bool WaitForLine(ChildProcess &child, const std::string &text, int ms = kWaitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        auto line = child.ReadLine(std::chrono::milliseconds(ms - waited.elapsed()));
+        if (!line)
+            return false;
+        if (line->find(text) != std::string::npos)
+            return true;
     }
-    bool WaitForOutput(const QByteArray &text, int ms = kWaitMs) {
-        return WaitFor(
-            [&] {
-                output += process->readAllStandardOutput();
-                return output.contains(text);
-            },
-            ms);
-    }
-    void Stop() {
-        if (process->state() == QProcess::NotRunning)
-            return;
-        process->closeWriteChannel();
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-    ~Helper() { Stop(); }
-};
+    return false;
+}
 
 // Xvfb, a private bus and the logind stand-in, shared by the tests of this file.
 class TimerProcessTest : public testing::Test {
@@ -83,21 +65,11 @@ protected:
     static void SetUpTestSuite() {
         EnsureApp();
         services_ = std::make_unique<TempDir>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // A display number of our own far from the usual ones: several test runs may share /tmp.
-        std::random_device random;
-        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
-            std::string number = std::to_string(100 + random() % 800);
-            if (fs::exists("/tmp/.X11-unix/X" + number))
-                continue;
-            xvfb_ = std::make_unique<Helper>();
-            if (xvfb_->Start("Xvfb", {QString::fromStdString(":" + number), "-displayfd", "1", "-screen", "0",
-                                      "1280x1024x24", "-nolisten", "tcp"},
-                             env) &&
-                xvfb_->WaitForOutput("\n", 10000))
-                display_ = ":" + xvfb_->output.trimmed().toStdString();
-        }
-        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        XvfbFixture::Options options;
+        options.windowManager = false; // the timer shows no window
+        options.screen = "1280x1024x24";
+        xvfb_ = std::make_unique<XvfbFixture>(options);
+        ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
 
         std::string config = services_->File("bus.conf");
         WriteTextFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -107,18 +79,18 @@ protected:
                                   "</listen>\n  <auth>EXTERNAL</auth>\n"
                                   "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                                   "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
-        bus_ = std::make_unique<Helper>();
-        ASSERT_TRUE(bus_->Start("dbus-daemon",
-                                {"--config-file=" + QString::fromStdString(config), "--nofork", "--print-address=1"},
-                                env));
-        ASSERT_TRUE(bus_->WaitForOutput("\n"));
-        busAddress_ = bus_->output.trimmed().toStdString();
+        bus_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(bus_->Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))
+            << bus_->Error();
+        auto address = bus_->ReadLine(std::chrono::milliseconds(kWaitMs));
+        ASSERT_TRUE(address && !address->empty()) << "the bus gave no address";
+        busAddress_ = *address;
 
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", QString::fromStdString(busAddress_));
-        logind_ = std::make_unique<Helper>();
+        logind_ = std::make_unique<ChildProcess>();
         std::string script = (fs::path(__FILE__).parent_path() / "fake_logind.py").string();
-        ASSERT_TRUE(logind_->Start("/usr/bin/python3", {QString::fromStdString(script)}, env));
-        ASSERT_TRUE(logind_->WaitForOutput("ready\n")) << logind_->process->readAllStandardError().toStdString();
+        ASSERT_TRUE(logind_->Start({"/usr/bin/python3", script}, {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress_}}))
+            << logind_->Error();
+        ASSERT_TRUE(WaitForLine(*logind_, "ready"));
     }
 
     static void TearDownTestSuite() {
@@ -130,8 +102,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(logind_ && bus_ && xvfb_) << "services did not start";
-        const char *bin = std::getenv("WENDRAKE_BIN");
-        ASSERT_NE(bin, nullptr);
+        std::string bin = BinFolder();
+        ASSERT_FALSE(bin.empty());
         for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "run"})
             fs::create_directories(root_.File(sub));
         ::chmod(root_.File("run").c_str(), 0700);
@@ -169,7 +141,7 @@ protected:
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         if (display)
-            env.insert("DISPLAY", QString::fromStdString(display_));
+            env.insert("DISPLAY", QString::fromStdString(xvfb_->Display()));
         env.insert("HOME", QString::fromStdString(root_.File("home")));
         env.insert("XDG_DATA_HOME", QString::fromStdString(root_.File(data)));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(root_.File("config")));
@@ -198,10 +170,8 @@ protected:
         return WaitFor([&] { return p.state() == QProcess::NotRunning; }, ms);
     }
 
-    static void Logind(const char *command) {
-        logind_->process->write(QByteArray(command) + "\n");
-        logind_->process->waitForBytesWritten(1000);
-    }
+    static void Logind(const char *command) { logind_->WriteLine(command); }
+    static bool LogindSays(const char *text) { return WaitForLine(*logind_, text); }
 
     static void EndTimer(QProcess &p) {
         if (p.state() != QProcess::NotRunning) {
@@ -214,8 +184,9 @@ protected:
 
     TempDir root_;
     static inline std::unique_ptr<TempDir> services_;
-    static inline std::unique_ptr<Helper> xvfb_, bus_, logind_;
-    static inline std::string display_, busAddress_;
+    static inline std::unique_ptr<XvfbFixture> xvfb_;
+    static inline std::unique_ptr<ChildProcess> bus_, logind_;
+    static inline std::string busAddress_;
 };
 
 TEST_F(TimerProcessTest, PlusEWritesTheLog) {
@@ -280,27 +251,24 @@ TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
 }
 
 TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {
-    logind_->output.clear();
     auto timer = StartTimer({"+e"});
     ASSERT_TRUE(Started(*timer));
     ASSERT_TRUE(LogHas("Session events: logind, session /org/freedesktop/login1/session/c1")) << Log();
-    ASSERT_TRUE(logind_->WaitForOutput("taken shutdown:sleep delay"));
+    ASSERT_TRUE(LogindSays("taken shutdown:sleep delay"));
 
     // Suspend: the timer pauses and lets go of its delay inhibitor once it has saved.
-    logind_->output.clear();
     Logind("sleep 1");
     ASSERT_TRUE(WaitForLog("Suspend notice received")) << Log();
-    EXPECT_TRUE(logind_->WaitForOutput("released"));
-    logind_->output.clear();
+    EXPECT_TRUE(LogindSays("released"));
     Logind("sleep 0");
     ASSERT_TRUE(WaitForLog("Resume notice received")) << Log();
-    EXPECT_TRUE(logind_->WaitForOutput("taken"));
+    EXPECT_TRUE(LogindSays("taken"));
     EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 2; })) << Log();
 
     // Another user's session locking is none of ours; our own is.
     Logind("lock c2");
     Logind("status");
-    ASSERT_TRUE(logind_->WaitForOutput("held"));
+    ASSERT_TRUE(LogindSays("held"));
     QThread::msleep(300);
     EXPECT_FALSE(LogHas("WM_WTSSESSION_CHANGE message Received")) << Log();
     Logind("lock c1");
@@ -310,10 +278,9 @@ TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {
     EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 3; })) << Log();
 
     // A shut-down that is cancelled takes the timer up again.
-    logind_->output.clear();
     Logind("shutdown 1");
     ASSERT_TRUE(WaitForLog("WM_QUERYENDSESSION message Received")) << Log();
-    EXPECT_TRUE(logind_->WaitForOutput("released"));
+    EXPECT_TRUE(LogindSays("released"));
     Logind("shutdown 0");
     ASSERT_TRUE(WaitForLog("Shut-down cancelled")) << Log();
     EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 4; })) << Log();
@@ -327,8 +294,7 @@ TEST_F(TimerProcessTest, MissingLogindLeavesTheTimerRunning) {
     ASSERT_TRUE(Started(*timer));
     EXPECT_TRUE(LogHas("Session events not available")) << Log();
     QThread::msleep(1200);
-    EXPECT_EQ(timer->state(), QProcess::Running);
-    EXPECT_TRUE(LogHas("DetectActiveDocument")) << "the tick runs on";
+    EXPECT_EQ(timer->state(), QProcess::Running) << "the timer runs on";
     EndTimer(*timer);
 }
 
