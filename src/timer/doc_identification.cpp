@@ -14,15 +14,19 @@ namespace wd {
 
 namespace {
 
-bool Contains(std::string_view hay, std::string_view needle) { return FindText(hay, needle) != std::string_view::npos; }
+std::string NoDocName(const std::string &childTitle) {
+    return std::string(kNoDocNamePrefix) + childTitle;
+}
 
-std::string NoDocName(const std::string &childTitle) { return std::string(kNoDocNamePrefix) + childTitle; }
-
-std::string FileNameOf(std::string_view path) { return ExtractFileName(path); }
+std::string FileNameOf(std::string_view path) {
+    return ExtractFileName(path);
+}
 
 } // namespace
 
-bool IsUnnamedEntryName(std::string_view fileName) { return SameText(fileName, kUnnamedDocument); }
+bool IsUnnamedEntryName(std::string_view fileName) {
+    return SameText(fileName, kUnnamedDocument);
+}
 
 int FindWatchedExtension(const StringList &extensions, std::string_view text) {
     auto hit = FindExtensionHit(extensions, text);
@@ -47,7 +51,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
     try {
         auto hit = FindExtensionHit(exts, t);
         for (const std::string &entry : entries) { // New A***
-            if (!entry.empty() && Contains(t, entry)) {
+            if (!entry.empty() && ContainsText(t, entry)) {
                 result = entry;
                 label = "New A***";
                 break;
@@ -57,7 +61,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             size_t best = 0;
             for (const std::string &entry : entries) {
                 std::string name = FileNameOf(entry);
-                if (!name.empty() && name.size() > best && Contains(t, name)) {
+                if (!name.empty() && name.size() > best && ContainsText(t, name)) {
                     best = name.size();
                     result = entry;
                     label = "New B***";
@@ -76,7 +80,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
         if (result.empty() && !hit) {
             for (const std::string &entry : entries) { // E***
                 std::string stem = ChangeFileExt(entry, "");
-                if (!stem.empty() && Contains(t, stem)) {
+                if (!stem.empty() && ContainsText(t, stem)) {
                     result = entry;
                     label = "E***";
                     break;
@@ -85,7 +89,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             if (result.empty() && (!s.ExtensionsShownInTitles || s.ThisAppName == "123D.exe")) {
                 for (const std::string &entry : entries) { // F***
                     std::string base = DocBaseName(exts, entry);
-                    if (base.size() > 3 && Contains(t, base)) {
+                    if (base.size() > 3 && ContainsText(t, base)) {
                         result = entry;
                         label = "F***";
                         break;
@@ -99,8 +103,9 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             StringList candidates(true);
             for (const std::string &entry : entries) {
                 std::string base = DocBaseName(exts, entry);
-                bool take = (!hit && Contains(entry, t)) || (!hit && !base.empty() && Contains(t, base)) ||
-                            (s.ExtensionsShownInTitles && Contains(t, FileNameOf(entry)));
+                bool take = (!hit && ContainsText(entry, t)) ||
+                            (!hit && !base.empty() && ContainsText(t, base)) ||
+                            (s.ExtensionsShownInTitles && ContainsText(t, FileNameOf(entry)));
                 if (take)
                     candidates.Add(entry);
             }
@@ -123,7 +128,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             if (s.FileAdded && !result.empty())
                 s.FileNameUnderCur = result;
         }
-        if (result.empty() && !s.SkimmedPath.empty() && Contains(t, DocBaseName(exts, s.SkimmedPath))) {
+        if (result.empty() && !s.SkimmedPath.empty() && ContainsText(t, DocBaseName(exts, s.SkimmedPath))) {
             result = s.SkimmedPath;
             s.FileNameUnderCur = s.SkimmedPath;
             label = "I***";
@@ -153,9 +158,9 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
 int IsAuxiliaryCadWindow(TimerState &s) {
     const std::string &child = s.ThisChildTitle;
     const std::string &parent = s.ThisParentTitle;
-    bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" || child == "command line" ||
-                     parent == "autocad text window" || parent == "aerial view" ||
-                     (Contains(parent, "dwg trueview") && Contains(parent, "text window"));
+    bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" ||
+                     child == "command line" || parent == "autocad text window" || parent == "aerial view" ||
+                     (ContainsText(parent, "dwg trueview") && ContainsText(parent, "text window"));
     if (!auxiliary || !ValidDocIndex(s, s.PreviousDocIndex))
         return -1;
     DocCache &c = s.cache;
@@ -182,7 +187,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         };
         const std::string lowerName = LowerCase(fileName);
         auto keepsFile = [&](int i) {
-            return ValidDocIndex(s, i) && sameProcess(i) && Contains(lowerName, doc(i).FileName);
+            return ValidDocIndex(s, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
         };
         int hit = -1;
         std::string rule;
@@ -192,20 +197,23 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             hit = scan([&](int i) {
                 return sameProcess(i) && doc(i).ParentTitle == parentTitle && doc(i).ParentWnd == parentWnd &&
                        doc(i).ChildWnd == s.ThisChildWnd;
-            }), rule = "2";
+            }),
+            rule = "2";
         if (hit < 0 && keepsFile(c.CurrentDocIndex))
             hit = c.CurrentDocIndex, rule = "3";
         if (hit < 0 && keepsFile(s.PreviousDocIndex))
             hit = s.PreviousDocIndex, rule = "4";
         if (hit < 0 && !childTitle.empty())
             hit = scan([&](int i) {
-                return Contains(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
-            }), rule = "5";
+                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
+            }),
+            rule = "5";
         if (hit < 0)
             hit = scan([&](int i) {
                 return !doc(i).ChildTitle.empty() && doc(i).ParentTitle == parentTitle &&
                        doc(i).ChildTitle == childTitle;
-            }), rule = "6";
+            }),
+            rule = "6";
         if (hit < 0 && childWnd != 0) {
             WindowId parentOfChild = s.services.desktop->Parent(childWnd);
             hit = scan([&](int i) { return doc(i).ChildWnd == parentOfChild; }), rule = "7";
@@ -260,10 +268,13 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
         }
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             Log(s, "TestMyFileExists J");
-            std::string file = TestMyFileExists(path) ? path : TestMyFileExists(parentTitle) ? parentTitle : "";
+            // A title is taken as a path only when it is an absolute one.
+            const bool titleIsFile = StartsWithText(parentTitle, "/") && TestMyFileExists(parentTitle);
+            std::string file = TestMyFileExists(path) ? path : titleIsFile ? parentTitle : "";
             if (!file.empty()) {
                 if (ValidDocIndex(s, s.PreviousDocIndex) &&
-                    IsUnnamedEntryName(c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.FileName)) {
+                    IsUnnamedEntryName(
+                        c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.FileName)) {
                     // The window's file-less entry gets its file.
                     TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)];
                     entry.Doc.ParentTitle = parentTitle;
@@ -304,7 +315,8 @@ void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std
         c.CurrentUserData.TodaySpans.clear();
         c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
         c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
-        if (FindInArray(s, s.ThisParentWnd, s.ThisChildWnd, "", parentTitle, childTitle, "<In AssignNoDoc>") >= 0 &&
+        if (FindInArray(s, s.ThisParentWnd, s.ThisChildWnd, "", parentTitle, childTitle,
+                        "<In AssignNoDoc>") >= 0 &&
             FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
             TakeCurrentUserValues(s);
             AppendOpenSpan(s);

@@ -21,10 +21,6 @@ namespace wd {
 
 namespace {
 
-bool Contains(std::string_view hay, std::string_view needle) {
-    return !needle.empty() && FindText(hay, needle) != std::string_view::npos;
-}
-
 // Window lists asked for more than once in one tick are taken once.
 class TickWindows {
 public:
@@ -108,7 +104,7 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
                     parentOpen = childOpen = true;
         } else {
             for (const TWindowEntry &w : children)
-                if (Contains(LowerCase(w.Text), d.FileName))
+                if (ContainsText(LowerCase(w.Text), d.FileName))
                     parentOpen = childOpen = true;
             if (!childOpen && parentOpen)
                 for (const TWindowEntry &w : children)
@@ -116,16 +112,17 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
                         childOpen = true;
         }
         if (!childOpen) {
-            if (s.FileNameInParent.empty() && (!s.FileNameInChild.empty() || s.ThisChildTitle != d.ChildTitle) &&
+            if (s.FileNameInParent.empty() &&
+                (!s.FileNameInChild.empty() || s.ThisChildTitle != d.ChildTitle) &&
                 d.ProcessId == s.ThisProcessId)
                 parentOpen = false;
             if (parentOpen && s.FileNameInChild.empty() && !d.ParentTitle.empty() &&
-                Contains(d.ParentTitle, s.FileNameInParent))
+                ContainsText(d.ParentTitle, s.FileNameInParent))
                 childOpen = true;
             if (d.ChildWnd == 0 && unnamed)
                 childOpen = true;
         }
-        if (!parentOpen && childOpen && !d.ChildTitle.empty() && Contains(d.ParentTitle, d.ChildTitle)) {
+        if (!parentOpen && childOpen && !d.ChildTitle.empty() && ContainsText(d.ParentTitle, d.ChildTitle)) {
             Log(s, " Marking Child Closed - E");
             childOpen = false;
         }
@@ -148,7 +145,9 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
     }
 }
 
-bool HasWindows(TickWindows &windows, const TAppData &app) { return !windows.Of(app.ProcessId, app.ThreadId).empty(); }
+bool HasWindows(TickWindows &windows, const TAppData &app) {
+    return !windows.Of(app.ProcessId, app.ThreadId).empty();
+}
 
 bool HasTreeView(TickWindows &windows, const TAppData &app) {
     for (const TWindowEntry &w : windows.ChildrenOf(app.Wnd))
@@ -166,7 +165,8 @@ void RemoveEndedApps(TimerState &s, TickWindows &windows) {
             if (i >= static_cast<int>(apps.size()))
                 continue;
             const TAppData app = apps[static_cast<size_t>(i)];
-            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId || app.ExeName != s.ThisAppName)
+            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId ||
+                app.ExeName != s.ThisAppName)
                 continue;
             const bool explorer = LowerCase(app.ExeName) == "explorer.exe";
             if (!HasWindows(windows, app) && (which == AppArray::Monitor || !explorer)) {

@@ -15,6 +15,9 @@ struct TimerState;
 
 void Log(TimerState &state, std::string_view text);
 
+// The needle occurs in the text, ignoring ASCII case; an empty needle never does.
+bool ContainsText(std::string_view hay, std::string_view needle);
+
 // The desktop, processes and application counters for the running-application routines.
 RunningAppsEnv RunningAppsEnvironment(TimerState &state);
 
@@ -48,8 +51,8 @@ void SetWindowValues(const TimerState &state, TDocData &doc, WindowId parentWnd,
 void StoreNewDocEntry(TimerState &state, const std::string &path, WindowId parentWnd, WindowId childWnd,
                       const std::string &parentTitle, const std::string &childTitle);
 // A new "Unnamed Document" entry for a window without a document file.
-void StoreUnnamedEntry(TimerState &state, WindowId parentWnd, WindowId childWnd, const std::string &parentTitle,
-                       const std::string &childTitle);
+void StoreUnnamedEntry(TimerState &state, WindowId parentWnd, WindowId childWnd,
+                       const std::string &parentTitle, const std::string &childTitle);
 // Adds the current user (0 seconds, an open span) to an entry that lacks it; the user becomes current.
 void AddCurrentUserToEntry(TimerState &state, int index);
 
