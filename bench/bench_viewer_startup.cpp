@@ -64,7 +64,8 @@ void MakeInstallation(const std::string &root) {
             varn.Add(std::string(kCode) + "WD4_" + user + "|" + week + "|1|2|3|4|5|6|7|8|");
         }
         for (int f = 0; f < 10; ++f) {
-            const std::string doc = root + "/docs/project" + std::to_string(u) + "/sheet" + std::to_string(f) + ".dwg";
+            const std::string doc =
+                root + "/docs/project" + std::to_string(u) + "/sheet" + std::to_string(f) + ".dwg";
             Write(doc, "drawing");
             recent.Add(doc);
         }

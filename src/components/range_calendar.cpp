@@ -67,7 +67,9 @@ QSize RangeCalendar::sizeHint() const {
     return {static_cast<int>(kMonthWidth * scale) * columns_, static_cast<int>(kMonthHeight * scale) * rows_};
 }
 
-QSize RangeCalendar::minimumSizeHint() const { return sizeHint(); }
+QSize RangeCalendar::minimumSizeHint() const {
+    return sizeHint();
+}
 
 QDate RangeCalendar::FirstCellDate(QDate month, int firstDay) {
     const QDate first(month.year(), month.month(), 1);
@@ -133,8 +135,8 @@ void RangeCalendar::PaintMonth(QPainter &p, const QRect &r, QDate month) const {
     bold.setBold(true);
     p.setFont(bold);
     p.setPen(pal.color(QPalette::ButtonText));
-    p.drawText(title, Qt::AlignCenter, QLocale::c().standaloneMonthName(month.month()) + " " +
-                                           QString::number(month.year()));
+    p.drawText(title, Qt::AlignCenter,
+               QLocale::c().standaloneMonthName(month.month()) + " " + QString::number(month.year()));
     p.setFont(font());
     // Weekday names.
     static const char *names[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};

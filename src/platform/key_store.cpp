@@ -196,7 +196,9 @@ void RegistryKey::WriteInteger(std::string_view name, uint32_t value) {
     Put(name, ValueKind::Dword, std::to_string(value));
 }
 
-void RegistryKey::WriteBool(std::string_view name, bool value) { Put(name, ValueKind::Bool, value ? "1" : "0"); }
+void RegistryKey::WriteBool(std::string_view name, bool value) {
+    Put(name, ValueKind::Bool, value ? "1" : "0");
+}
 
 void RegistryKey::WriteString(std::string_view name, std::string_view value) {
     Put(name, ValueKind::String, std::string(value));

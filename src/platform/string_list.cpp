@@ -11,9 +11,6 @@ void StringList::SetSorted(bool sorted) {
     if (sorted && !sorted_) {
         std::stable_sort(lines_.begin(), lines_.end(),
                          [](const std::string &a, const std::string &b) { return CompareText(a, b) < 0; });
-        lines_.erase(std::unique(lines_.begin(), lines_.end(),
-                                 [](const std::string &a, const std::string &b) { return SameText(a, b); }),
-                     lines_.end());
     }
     sorted_ = sorted;
 }

@@ -14,7 +14,7 @@ public:
     explicit StringList(bool sorted) : sorted_(sorted) {}
 
     bool Sorted() const { return sorted_; }
-    // Turning sorting on sorts the lines and drops later duplicates.
+    // Turning sorting on sorts the lines; duplicates already there stay, only later adds are ignored.
     void SetSorted(bool sorted);
 
     int Count() const { return static_cast<int>(lines_.size()); }

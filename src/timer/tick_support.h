@@ -65,6 +65,6 @@ enum class DropResult { Written, Unwritable, Unnamed, Kept, GaveUp };
 // gone, and one whose folder cannot keep a store are dropped; a failing write elsewhere keeps the
 // entry for the next try, up to kWriteAttempts tries, then it is logged once and dropped.
 DropResult WriteAndDropEntry(TimerState &state, int index);
-inline constexpr int kWriteAttempts = 10;
+inline constexpr int kWriteAttempts = 30;
 
 } // namespace wd

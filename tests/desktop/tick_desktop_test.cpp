@@ -1,6 +1,7 @@
 // The real Wendrake on a private Xvfb display with openbox: a monitored window (the helper
-// window copied as acad.exe) titled with a drawing's path is in front for some seconds; the
-// drawing's store then holds the user's seconds and today's span.
+// window copied as acad.exe) titled with a drawing's path is in front for some seconds; after
+// "Wendrake q" (or the window's closing) the drawing's store holds the user's seconds and
+// today's span.
 #include "desktop/xvfb_fixture.h"
 #include "platform/datetime.h"
 #include "platform/file_utils.h"
@@ -61,63 +62,77 @@ protected:
         return WaitUntil([&] { return Log().find(text) != std::string::npos; }, timeout, 100ms);
     }
 
+    void StartDrawingWindow(ChildProcess &window) {
+        std::string acad = test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
+        ASSERT_FALSE(acad.empty());
+        ASSERT_TRUE(xvfb.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
+        auto ready = window.ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    }
+    void EndWithQ(ChildProcess &timer) {
+        ChildProcess quit;
+        ASSERT_TRUE(StartTimer(quit, "q"));
+        EXPECT_TRUE(quit.Wait(20s).has_value());
+        auto status = timer.Wait(20s);
+        ASSERT_TRUE(status.has_value()) << Log();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+    // The store, read back as the viewer would: the user's seconds and a span of today.
+    void ExpectStoreHoldsTodaysSeconds() {
+        FakeClock clock(SystemClock().Now());
+        CommonState common(ProgramKind::Viewer, clock);
+        common.settings.PrivacyCode = "Tk55-test";
+        common.settings.LinePrefix = "Tk55-testWD4_";
+        common.CurrentUser = CurrentUserName();
+        DocCache cache;
+        SidecarStreamStore store;
+        ASSERT_TRUE(ReadProps(common, store, cache, drawing)) << Log();
+        const TDocAndUsers &entry = cache.AllDocsArray.back();
+        EXPECT_EQ(entry.Doc.FullPath, drawing);
+        const TUserData *user = nullptr;
+        for (const TUserData &u : entry.Users)
+            if (u.Name == common.CurrentUser)
+                user = &u;
+        ASSERT_NE(user, nullptr) << "no totals for " << common.CurrentUser;
+        EXPECT_GE(user->ElapsedSeconds, 4);
+        EXPECT_LE(user->ElapsedSeconds, 30);
+        const std::string todayKey = "03?" + common.CurrentUser + DaySerialText(DaySerial(clock.Now())) + "=(";
+        bool today = false;
+        for (const std::string &line : entry.DayLines)
+            today = today || line.find(todayKey) != std::string::npos;
+        EXPECT_TRUE(today) << "no span of today";
+        // The document file itself is untouched.
+        EXPECT_EQ(test::ReadTextFile(drawing), "a drawing");
+    }
+
     XvfbFixture xvfb;
     test::TempDir root;
     std::string timerExe;
     std::string drawing;
 };
 
-TEST_F(TickDesktopTest, SecondsInFrontOfADrawingReachItsStore) {
-    ChildProcess window;
-    std::string acad = test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
-    ASSERT_FALSE(acad.empty());
-    ASSERT_TRUE(xvfb.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
-    auto ready = window.ReadLine(10s);
-    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
-
-    ChildProcess timer;
+TEST_F(TickDesktopTest, QEndsTheTimerAndWritesTheDrawingInFront) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
     ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
     ASSERT_TRUE(WaitForLog("Timers set")) << Log();
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
     std::this_thread::sleep_for(4s);
-    // The window closes: the tick writes the drawing's store and drops it.
+    EndWithQ(timer);
+    ExpectStoreHoldsTodaysSeconds();
+}
+
+TEST_F(TickDesktopTest, AClosedDrawingWindowIsWrittenByTheTick) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(4s);
     window.WriteLine("quit");
     ASSERT_TRUE(window.Wait(10s).has_value());
     ASSERT_TRUE(WaitForLog(">>> Props Written")) << Log();
-
-    ChildProcess quit;
-    ASSERT_TRUE(StartTimer(quit, "q"));
-    EXPECT_TRUE(quit.Wait(20s).has_value());
-    auto status = timer.Wait(20s);
-    ASSERT_TRUE(status.has_value()) << Log();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-
-    // The store, read back as the viewer would.
-    FakeClock clock(SystemClock().Now());
-    CommonState common(ProgramKind::Viewer, clock);
-    common.settings.PrivacyCode = "Tk55-test";
-    common.settings.LinePrefix = "Tk55-testWD4_";
-    common.CurrentUser = CurrentUserName();
-    DocCache cache;
-    SidecarStreamStore store;
-    ASSERT_TRUE(ReadProps(common, store, cache, drawing)) << Log();
-    const TDocAndUsers &entry = cache.AllDocsArray.back();
-    EXPECT_EQ(entry.Doc.FullPath, drawing);
-    const TUserData *user = nullptr;
-    for (const TUserData &u : entry.Users)
-        if (u.Name == common.CurrentUser)
-            user = &u;
-    ASSERT_NE(user, nullptr) << "no totals for " << common.CurrentUser;
-    EXPECT_GE(user->ElapsedSeconds, 4);
-    EXPECT_LE(user->ElapsedSeconds, 30);
-    EXPECT_GE(user->EditSeconds, 0);
-    const std::string todayKey = "03?" + common.CurrentUser + DaySerialText(DaySerial(clock.Now())) + "=(";
-    bool today = false;
-    for (const std::string &line : entry.DayLines)
-        today = today || line.find(todayKey) != std::string::npos;
-    EXPECT_TRUE(today) << "no span of today";
-    // The document file itself is untouched.
-    EXPECT_EQ(test::ReadTextFile(drawing), "a drawing");
+    ExpectStoreHoldsTodaysSeconds();
+    EndWithQ(timer);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 
 namespace wd {
 namespace {
@@ -35,9 +35,10 @@ struct Installation {
         bin = dir.File("bin");
         std::filesystem::create_directories(bin);
         program = test::CopyExecutable(test::BinFolder() + "/WendrakeView", bin, "WendrakeView");
-        test::WriteTextFile(bin + "/Configure/SetUp.ini", "[Install]\r\nLogProgramLocation=" + dir.File("timer") +
-                                                             "\r\nCommonFileLocation=" + dir.File("common") +
-                                                             "\r\nPrivacyCode=1234567\r\n");
+        test::WriteTextFile(bin + "/Configure/SetUp.ini",
+                            "[Install]\r\nLogProgramLocation=" + dir.File("timer") +
+                                "\r\nCommonFileLocation=" + dir.File("common") +
+                                "\r\nPrivacyCode=1234567\r\n");
         test::WriteTextFile(dir.File("timer/Configure/Wendrake.ini"),
                             "[Install]\r\nCommonFileLocation=" + dir.File("common") +
                                 "\r\nPrivacyCode=1234567\r\n[Applications]\r\nacad.exe=1\r\n"
@@ -45,7 +46,8 @@ struct Installation {
         std::filesystem::create_directories(dir.File("common"));
     }
     std::map<std::string, std::string> Env() const {
-        return {{"XDG_CONFIG_HOME", dir.File("config")}, {"XDG_DATA_HOME", dir.File("data")},
+        return {{"XDG_CONFIG_HOME", dir.File("config")},
+                {"XDG_DATA_HOME", dir.File("data")},
                 {"QT_QPA_PLATFORM", "xcb"}};
     }
     test::TempDir dir;
@@ -63,7 +65,8 @@ TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
     ChildProcess viewer;
     ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
     std::string window;
-    ASSERT_TRUE(test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
     std::this_thread::sleep_for(1500ms); // the second start-up stage and the first paint
 
     // Kept in the test's working folder for a look at how the window stands on the desktop.
@@ -93,7 +96,8 @@ TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {
     ChildProcess viewer;
     ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env()));
     std::string box;
-    ASSERT_TRUE(test::WaitUntil([&] { return !(box = FindWindow(x, "Initialization Error")).empty(); }, 15000ms));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !(box = FindWindow(x, "Initialization Error")).empty(); }, 15000ms));
     EXPECT_TRUE(FindWindow(x, "Wendrake Viewer").empty());
     FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", box, "key", "Return"});
     const std::optional<int> status = viewer.Wait(10000ms);

@@ -78,14 +78,15 @@ TEST(StringList, SortedIgnoresDuplicatesAnyCase) {
     EXPECT_EQ(list.IndexOf("Zoning"), 2);
 }
 
-TEST(StringList, TurningSortOnKeepsTheFirstOfDuplicates) {
+TEST(StringList, TurningSortOnKeepsDuplicatesAlreadyThere) {
     StringList list;
     list.SetText("b\nA=1\na=2\nB\n");
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Value("a"), "1");
     EXPECT_EQ(list.IndexOfName("A"), 1);
     list.SetSorted(true);
-    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"A=1", "a=2", "b"}));
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"A=1", "a=2", "b", "B"}));
+    EXPECT_EQ(list.Add("B"), -1);
 }
 
 TEST(StringList, FileRoundTripWritesCrLf) {

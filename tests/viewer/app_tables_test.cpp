@@ -58,7 +58,8 @@ TEST(AppTables, Applications) {
         {"browsed program keeps its full path and the list's flag",
          {"mycad.exe", "mycad.exe=0"},
          "[Applications]\r\nmycad.exe=0\r\n[BrowsedAppPaths]\r\nmycad.exe=/opt/my cad/bin/mycad.exe\r\n",
-         {{"mycad.exe", "/opt/my cad/bin/mycad.exe", false}, {"mycad.exe", "/opt/my cad/bin/mycad.exe", false}}},
+         {{"mycad.exe", "/opt/my cad/bin/mycad.exe", false},
+          {"mycad.exe", "/opt/my cad/bin/mycad.exe", false}}},
         {"missing file: all production", {"acad.exe=0"}, "", {{"acad.exe", "", true}}},
     };
     for (const Case &c : cases) {
@@ -82,7 +83,7 @@ TEST(AppTables, Extensions) {
     EXPECT_FALSE(t.exts[1].Enabled); // stays in the table
     EXPECT_EQ(t.exts[2].Ext, ".sldprt");
     EXPECT_EQ(t.exts[3].Ext, ".abcdefghi"); // cut to 10 characters
-    EXPECT_TRUE(t.exts[3].Enabled);          // its key is not in the file
+    EXPECT_TRUE(t.exts[3].Enabled);         // its key is not in the file
     EXPECT_EQ(MakeExtFilterText(t.exts), "|.dwg||.sldprt||.abcdefghi|");
 }
 

@@ -41,8 +41,10 @@ ViewerInstall::ViewerInstall() {
     data = dir.File("data");
     for (const std::string &f : {bin, timer, common, config, data})
         std::filesystem::create_directories(f);
-    WriteSetup("LogProgramLocation=" + timer + "\r\nCommonFileLocation=" + common + "\r\nPrivacyCode=1234567\r\n");
-    WriteSettings("[Install]\r\nCommonFileLocation=" + common + "\r\nPrivacyCode=1234567\r\n"
+    WriteSetup("LogProgramLocation=" + timer + "\r\nCommonFileLocation=" + common +
+               "\r\nPrivacyCode=1234567\r\n");
+    WriteSettings("[Install]\r\nCommonFileLocation=" + common +
+                  "\r\nPrivacyCode=1234567\r\n"
                   "[Applications]\r\nacad.exe=1\r\nnotepad.exe=0\r\n"
                   "[FileExtensions]\r\n*.dwg=1\r\n*.dxf=0\r\n");
 }
@@ -51,7 +53,9 @@ void ViewerInstall::WriteSetup(const std::string &body) {
     WriteTextFile(bin + "/Configure/SetUp.ini", "[Install]\r\n" + body);
 }
 
-void ViewerInstall::WriteSettings(const std::string &body) { WriteTextFile(timer + "/Configure/Wendrake.ini", body); }
+void ViewerInstall::WriteSettings(const std::string &body) {
+    WriteTextFile(timer + "/Configure/Wendrake.ini", body);
+}
 
 std::unique_ptr<ViewerContext> ViewerInstall::MakeContext(const Clock &clock, Prompter &prompter) const {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);

@@ -18,7 +18,8 @@ TEST(ViewerRegistry, AbsentKeyTakesTheFirstRunValues) {
     struct Case {
         ScreenRect work;
         int width, height;
-    } cases[] = {{{0, 0, 1600, 1000}, 1580, 980}, {{0, 0, 800, 600}, 1010, 710}, {{0, 0, 1030, 730}, 1010, 710}};
+    } cases[] = {
+        {{0, 0, 1600, 1000}, 1580, 980}, {{0, 0, 800, 600}, 1010, 710}, {{0, 0, 1030, 730}, 1010, 710}};
     for (const Case &c : cases) {
         ViewerRegValues v;
         v.ReportMinutes = 0;
@@ -128,6 +129,22 @@ TEST(ViewerRegistry, EveryValueSurvivesWriteAndRead) {
     EXPECT_TRUE(r.ChartByMinutes);
     EXPECT_EQ(r.ExcelFormatName, "Excel 97");
     EXPECT_EQ(r.Col, w.Col);
+}
+
+TEST(ViewerRegistry, PositionsLeftOfThePrimaryScreenSurvive) {
+    ViewerRegValues w;
+    w.FormLeft = -1200;
+    w.FormTop = -40;
+    RegistryKey key;
+    WriteToWendrakeReg_Size(key, w);
+    ViewerRegValues r;
+    ReadFromWendrakeReg_Size(key, Settings{}, kWork, r);
+    EXPECT_EQ(r.FormLeft, -1200);
+    EXPECT_EQ(r.FormTop, -40);
+    r.FormWidth = 1000, r.FormHeight = 700;
+    FitWindowToScreens(r, kWork, {{-1280, -100, 1280, 1024}, kWork});
+    EXPECT_EQ(r.FormLeft, -1200);
+    EXPECT_EQ(r.FormTop, -40);
 }
 
 TEST(ViewerRegistry, HoursReadAsDwordOrDouble) {

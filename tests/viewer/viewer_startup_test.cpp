@@ -98,9 +98,9 @@ TEST(RecentDocs, PurgeKeepsOnlyYoungRegularFiles) {
     test::WriteTextFile(docs + "/a/old.dwg", "x");
     SetFileModifiedDate(docs + "/a/old.dwg", clock.Now() - 30);
     ASSERT_EQ(mkfifo((docs + "/a/pipe.dwg").c_str(), 0600), 0);
-    test::WriteTextFile(inst.common + "/RecentDocs.txt", docs + "/a/b/young.dwg\r\n" + docs + "/a/old.dwg\r\n" + docs +
-                                                             "/a/pipe.dwg\r\n" + docs + "/gone.dwg\r\n" + docs +
-                                                             "/a/b/second.dwg\r\n");
+    test::WriteTextFile(inst.common + "/RecentDocs.txt",
+                        docs + "/a/b/young.dwg\r\n" + docs + "/a/old.dwg\r\n" + docs + "/a/pipe.dwg\r\n" +
+                            docs + "/gone.dwg\r\n" + docs + "/a/b/second.dwg\r\n");
     LoadRecentDocs(*ctx);
     EXPECT_EQ(ctx->RecentDocsList.Lines(),
               (std::vector<std::string>{docs + "/a/b/second.dwg", docs + "/a/b/young.dwg"}));
@@ -230,8 +230,9 @@ TEST(FrameRules, ThumbnailListHasOneRule) {
         double scale;
         bool active;
         int size;
-    } cases[] = {{0, 1, false, 0},   {1, 1, false, 0},   {2, 1, true, 0},      {64, 1, true, 0},
-                 {65, 1, true, 25},  {256, 1, true, 216}, {256, 1.5, true, 196}, {65, 2, true, 0}, {81, 2, true, 1}};
+    } cases[] = {{0, 1, false, 0},      {1, 1, false, 0},  {2, 1, true, 0},
+                 {64, 1, true, 0},      {65, 1, true, 25}, {256, 1, true, 216},
+                 {256, 1.5, true, 196}, {65, 2, true, 0},  {81, 2, true, 1}};
     for (const Case &c : cases) {
         const ThumbnailState s = ThumbnailRule(c.width, c.scale);
         EXPECT_EQ(s.active, c.active) << c.width;
@@ -252,7 +253,8 @@ TEST(FrameRules, CalendarPaneShowsWholeMonths) {
     struct Case {
         int w, h, top;
         int rows, columns, width, height;
-    } cases[] = {{400, 330, 49, 1, 2, 394, 153}, {196, 100, 49, 1, 1, 197, 153}, {600, 400, 49, 2, 3, 591, 306}};
+    } cases[] = {
+        {400, 330, 49, 1, 2, 394, 153}, {196, 100, 49, 1, 1, 197, 153}, {600, 400, 49, 2, 3, 591, 306}};
     for (const Case &c : cases) {
         const CalendarGrid g = CalendarPaneLayout(c.w, c.h, c.top);
         EXPECT_EQ(g.rows, c.rows);

@@ -90,7 +90,8 @@ TEST(WendrakeForm, SectionsDecideWhatFillsBothAreas) {
         QApplication::processEvents();
         const int s = static_cast<int>(c.section);
         EXPECT_EQ(f.OpenSection(), c.section) << s;
-        for (Section other : {Section::Files, Section::Session, Section::Reports, Section::Charts, Section::Options})
+        for (Section other :
+             {Section::Files, Section::Session, Section::Reports, Section::Charts, Section::Options})
             EXPECT_EQ(f.SectionIsOpen(other), other == c.section) << s;
         EXPECT_EQ(f.FolderTreePane()->isVisible(), c.explorer) << s;
         EXPECT_EQ(f.ThumbnailPane()->isVisible(), c.explorer) << s;
@@ -109,7 +110,8 @@ TEST(WendrakeForm, SectionsDecideWhatFillsBothAreas) {
         if (c.section != Section::Options) {
             EXPECT_GT(f.SectionPanel(c.section)->height(), 4 * closed) << s;
         }
-        EXPECT_EQ(f.SectionPanel(c.section == Section::Files ? Section::Charts : Section::Files)->height(), closed);
+        EXPECT_EQ(f.SectionPanel(c.section == Section::Files ? Section::Charts : Section::Files)->height(),
+                  closed);
     }
     EXPECT_TRUE(v.ctx->FilesViewActive);
     EXPECT_FALSE(v.ctx->SessionViewActive);
@@ -188,8 +190,10 @@ TEST(WendrakeForm, CustomMessageBoxReturnsAnswerAndCheckBox) {
         {"", "Options05.htm", MessageAnswer::Yes, false, MessageIcon::Warning, false, true},
         {"", "Options05.htm", MessageAnswer::Cancel, false, MessageIcon::Warning, false, false},
         {"Do not ask again.", "Purge01.htm", MessageAnswer::No, true, MessageIcon::Information, false, false},
-        {"Username and Email are Correct", "", MessageAnswer::Ok, false, MessageIcon::Information, true, false},
-        {"Username and Email are Correct", "", MessageAnswer::Cancel, true, MessageIcon::Information, true, true},
+        {"Username and Email are Correct", "", MessageAnswer::Ok, false, MessageIcon::Information, true,
+         false},
+        {"Username and Email are Correct", "", MessageAnswer::Cancel, true, MessageIcon::Information, true,
+         true},
     };
     v.ctx->ForcePurge = false;
     v.ctx->PurgePromptEnabled = true;
@@ -236,7 +240,8 @@ TEST(WendrakeForm, ChangedOptionsAskAndNoStillSaves) {
         v.form->close();
         ASSERT_EQ(v.prompter.customShown.size(), 1u);
         EXPECT_EQ(v.prompter.customShown[0].caption, "WendrakeView Message");
-        EXPECT_NE(v.prompter.customShown[0].text.find("Do you want to save your changes?"), std::string::npos);
+        EXPECT_NE(v.prompter.customShown[0].text.find("Do you want to save your changes?"),
+                  std::string::npos);
         EXPECT_FALSE(v.prompter.customShown[0].helpTopic.empty());
         EXPECT_EQ(v.ctx->SettingsChanged, answer == MessageAnswer::No); // Yes applied them
         EXPECT_TRUE(IsRegularFile(v.KeyFile()));

@@ -25,7 +25,8 @@ std::vector<TAppRecord> CreateApplications(const StringList &applicationList) {
     return apps;
 }
 
-void SetFromWendrakeIni(const std::string &iniPath, std::vector<TAppRecord> &apps, std::vector<TExtRecord> &exts) {
+void SetFromWendrakeIni(const std::string &iniPath, std::vector<TAppRecord> &apps,
+                        std::vector<TExtRecord> &exts) {
     IniFile ini(iniPath);
     const std::vector<std::string> unaware = ini.ReadSection("UnawareAppPaths");
     const std::vector<std::string> browsed = ini.ReadSection("BrowsedAppPaths");

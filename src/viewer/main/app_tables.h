@@ -23,7 +23,8 @@ struct TExtRecord {
 std::vector<TExtRecord> CreateExtensions(const StringList &extensionList);
 std::vector<TAppRecord> CreateApplications(const StringList &applicationList);
 // Completes both tables from the settings file; a missing file reads as empty.
-void SetFromWendrakeIni(const std::string &iniPath, std::vector<TAppRecord> &apps, std::vector<TExtRecord> &exts);
+void SetFromWendrakeIni(const std::string &iniPath, std::vector<TAppRecord> &apps,
+                        std::vector<TExtRecord> &exts);
 // "|.dwg||.dxf|": every enabled extension between bars.
 std::string MakeExtFilterText(const std::vector<TExtRecord> &exts);
 

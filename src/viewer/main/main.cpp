@@ -64,7 +64,8 @@ int main(int argc, char **argv) {
     }
     const std::string programFolder = ctx.ViewerProgramFolder;
     ctx.openHelp = [programFolder](const std::string &topic) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(HelpTopicPath(programFolder, topic))));
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(HelpTopicPath(programFolder, topic))));
     };
 
     TWendrakeForm form(ctx);

@@ -28,7 +28,8 @@ QMessageBox::Icon ToIcon(MessageIcon icon) {
 } // namespace
 
 void QtPrompter::ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) {
-    QMessageBox box(ToIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(ToIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }

@@ -18,7 +18,8 @@ namespace wd {
 
 struct ViewerContext {
     ViewerContext(const Clock &clock, Prompter &prompter, KeyStore keyStore = KeyStore())
-        : clock(&clock), common(ProgramKind::Viewer, clock), prompter(&prompter), keyStore(std::move(keyStore)) {}
+        : clock(&clock), common(ProgramKind::Viewer, clock), prompter(&prompter),
+          keyStore(std::move(keyStore)) {}
 
     const Clock *clock;
     CommonState common;

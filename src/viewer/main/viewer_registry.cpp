@@ -3,13 +3,15 @@
 #include "platform/format.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace wd {
 
 namespace {
 
-int ToInt(uint32_t n) { return n > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); }
+// A DWORD holds a signed integer as its 32 bits, so a window left of or above the primary
+// screen keeps its negative position.
+int ToInt(uint32_t n) { return static_cast<int32_t>(n); }
 
 // "Default Day Hours" and "Default Week Hours" are doubles, but older keys hold a DWORD.
 std::optional<std::string> ReadHours(const RegistryKey &key, const char *name) {
@@ -115,8 +117,8 @@ void ReadFromWendrakeReg_Size(const std::optional<RegistryKey> &key, const Setti
 
 std::vector<std::string> WriteToWendrakeReg_Size(RegistryKey &key, const ViewerRegValues &v) {
     std::vector<std::string> skipped;
-    auto dword = [&](const char *name, long long n) {
-        key.WriteInteger(name, static_cast<uint32_t>(std::clamp<long long>(n, 0, 0xFFFFFFFFLL)));
+    auto dword = [&](const char *name, int n) {
+        key.WriteInteger(name, static_cast<uint32_t>(n));
     };
     auto hours = [&](const char *name, const std::string &text) {
         if (std::optional<double> d = ParseFloat(text))
@@ -166,7 +168,8 @@ std::vector<std::string> WriteToWendrakeReg_Size(RegistryKey &key, const ViewerR
     return skipped;
 }
 
-void FitWindowToScreens(ViewerRegValues &v, const ScreenRect &workArea, const std::vector<ScreenRect> &screens) {
+void FitWindowToScreens(ViewerRegValues &v, const ScreenRect &workArea,
+                        const std::vector<ScreenRect> &screens) {
     if (v.FormWidth < kMinFormWidth || v.FormHeight < kMinFormHeight) {
         v.FormWidth = std::max(workArea.Right() - 20, 1010);
         v.FormHeight = std::max(workArea.Bottom() - 20, 710);
@@ -174,8 +177,10 @@ void FitWindowToScreens(ViewerRegValues &v, const ScreenRect &workArea, const st
     // On a screen: enough of the window shows there to grab and move it.
     bool onScreen = false;
     for (const ScreenRect &s : screens) {
-        long long w = std::min<long long>(s.Right(), 1LL * v.FormLeft + v.FormWidth) - std::max(s.left, v.FormLeft);
-        long long h = std::min<long long>(s.Bottom(), 1LL * v.FormTop + v.FormHeight) - std::max(s.top, v.FormTop);
+        long long w =
+            std::min<long long>(s.Right(), 1LL * v.FormLeft + v.FormWidth) - std::max(s.left, v.FormLeft);
+        long long h =
+            std::min<long long>(s.Bottom(), 1LL * v.FormTop + v.FormHeight) - std::max(s.top, v.FormTop);
         if (w >= 100 && h >= 50 && v.FormTop >= s.top && v.FormTop < s.Bottom())
             onScreen = true;
     }

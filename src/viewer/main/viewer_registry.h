@@ -25,13 +25,13 @@ struct ScreenRect {
 // "unchanged" keeps what is here.
 struct ViewerRegValues {
     int FormWidth = 1010, FormHeight = 710, FormTop = 10, FormLeft = 10;
-    int TreeWidth = 240;      // folder-tree pane width
-    int TreeHeight = 300;     // chart pane height
-    int CalendarWidth = 214;  // calendar pane
+    int TreeWidth = 240;     // folder-tree pane width
+    int TreeHeight = 300;    // chart pane height
+    int CalendarWidth = 214; // calendar pane
     int CalendarHeight = 330;
     bool HotTrack = false;
-    int PreviewBar = 200;     // thumbnail pane width
-    int History = 330;        // lower area height
+    int PreviewBar = 200; // thumbnail pane width
+    int History = 330;    // lower area height
     double DayStart = 1.0 / 3.0;
     double DayEnd = 17.0 / 24.0;
     bool View_AlwaysPurge = false;
@@ -76,6 +76,7 @@ inline constexpr int kMinFormHeight = 480;
 // Makes stored geometry usable on the screens there are now: a size missing or too small takes
 // the first-run default, a window on no screen is moved onto the primary work area, pane sizes
 // are clamped to it.
-void FitWindowToScreens(ViewerRegValues &v, const ScreenRect &workArea, const std::vector<ScreenRect> &screens);
+void FitWindowToScreens(ViewerRegValues &v, const ScreenRect &workArea,
+                        const std::vector<ScreenRect> &screens);
 
 } // namespace wd

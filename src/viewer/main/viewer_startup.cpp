@@ -20,7 +20,9 @@ std::string ViewerContext::SettingsIniPath() const {
     return JoinPath(JoinPath(LogProgramLocation, "Configure"), "Wendrake.ini");
 }
 
-std::string ViewerContext::UsersFilePath() const { return JoinPath(common.UserDataFolder, "WendrakeUsers.ini"); }
+std::string ViewerContext::UsersFilePath() const {
+    return JoinPath(common.UserDataFolder, "WendrakeUsers.ini");
+}
 
 bool ReadSetupSettings(const std::string &path, ViewerContext &ctx) {
     if (!TestMyFileExists(path)) {

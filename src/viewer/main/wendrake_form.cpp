@@ -2,8 +2,8 @@
 
 #include "components/range_calendar.h"
 #include "platform/datetime.h"
-#include "platform/paths.h"
 #include "platform/file_utils.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "shared/line_cipher.h"
 #include "viewer/main/ok_right_dlg.h"
@@ -46,17 +46,22 @@ namespace wd {
 namespace {
 
 constexpr const char *kSectionNames[] = {"Files", "Session", "Reports - Analytics", "Charts", "Options"};
-constexpr const char *kSectionHints[] = {"Browse Files", "Create and view reports", "View, save, and print reports",
-                                         "View Charts of selected files", "Change operating settings"};
+constexpr const char *kSectionHints[] = {"Browse Files", "Create and view reports",
+                                         "View, save, and print reports", "View Charts of selected files",
+                                         "Change operating settings"};
 
-QDate DateOfSerial(int serial) { return QDate(1899, 12, 30).addDays(serial); }
+QDate DateOfSerial(int serial) {
+    return QDate(1899, 12, 30).addDays(serial);
+}
 
 QTime TimeOfFraction(double f) {
     const int ms = static_cast<int>(Round(Frac(f) * 86400000.0));
     return QTime(0, 0).addMSecs(std::clamp(ms, 0, 86399999));
 }
 
-double FractionOfTime(QTime t) { return t.msecsSinceStartOfDay() / 86400000.0; }
+double FractionOfTime(QTime t) {
+    return t.msecsSinceStartOfDay() / 86400000.0;
+}
 
 QFrame *Pane(const char *name, QWidget *parent) {
     auto *f = new QFrame(parent);
@@ -429,9 +434,13 @@ void TWendrakeForm::BuildStatusBar() {
     status_[3]->setText(tr("Press F1 for help"));
 }
 
-QString TWendrakeForm::StatusText(int panel) const { return status_.at(static_cast<size_t>(panel))->text(); }
+QString TWendrakeForm::StatusText(int panel) const {
+    return status_.at(static_cast<size_t>(panel))->text();
+}
 
-QString TWendrakeForm::ViewingFileText() const { return viewingFile_->text(); }
+QString TWendrakeForm::ViewingFileText() const {
+    return viewingFile_->text();
+}
 
 void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TOKRightDlg *scriptList) {
     options_ = options;
@@ -475,7 +484,8 @@ void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
     thumbSize_ = thumbState_.size ? thumbState_.size : thumbSize_;
     thumbnailList_->setEnabled(thumbState_.active);
 
-    const char *headers[] = {"", "User", "Edit Time", "Total Time", "Percent", "First Access", "Last Access", "Time", ""};
+    const char *headers[] = {
+        "", "User", "Edit Time", "Total Time", "Percent", "First Access", "Last Access", "Time", ""};
     summaryGrid_->setHorizontalHeaderLabels([&] {
         QStringList l;
         for (const char *h : headers)
@@ -502,7 +512,8 @@ void TWendrakeForm::ReadFromWendrakeReg_Size() {
         const QRect g = s->availableGeometry();
         screens.push_back({g.left(), g.top(), g.width(), g.height()});
     }
-    wd::ReadFromWendrakeReg_Size(ctx_.keyStore.OpenKeyReadOnly(kMainFormKey), ctx_.common.settings, work, ctx_.reg);
+    wd::ReadFromWendrakeReg_Size(ctx_.keyStore.OpenKeyReadOnly(kMainFormKey), ctx_.common.settings, work,
+                                 ctx_.reg);
     FitWindowToScreens(ctx_.reg, work, screens);
 }
 
@@ -529,7 +540,8 @@ void TWendrakeForm::ApplyRegValues() {
     dayEnd_->setTime(TimeOfFraction(r.DayEnd));
     for (int n = 0; n < 9; ++n)
         summaryGrid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
-    explorerSplitter_->setSizes({r.TreeWidth, std::max(1, width() - r.TreeWidth - r.PreviewBar), r.PreviewBar});
+    explorerSplitter_->setSizes(
+        {r.TreeWidth, std::max(1, width() - r.TreeWidth - r.PreviewBar), r.PreviewBar});
     explorerSizes_ = explorerSplitter_->sizes();
     mainSplitter_->setSizes({std::max(1, mainSplitter_->height() - r.History), r.History});
     lowerSplitter_->setSizes({r.CalendarWidth, std::max(1, lowerSplitter_->width() - r.CalendarWidth)});
@@ -603,10 +615,13 @@ Section TWendrakeForm::OpenSection() const {
     return Section::Files;
 }
 
-int TWendrakeForm::SectionOpenHeight() const { return leftColumn_->height() - 4 * ctx_.scaled(23); }
+int TWendrakeForm::SectionOpenHeight() const {
+    return leftColumn_->height() - 4 * ctx_.scaled(23);
+}
 
 void TWendrakeForm::ShowLower(QWidget *front) {
-    for (QWidget *w : {historyPane_, chartPane_, static_cast<QWidget *>(options_), static_cast<QWidget *>(reports_)})
+    for (QWidget *w :
+         {historyPane_, chartPane_, static_cast<QWidget *>(options_), static_cast<QWidget *>(reports_)})
         if (w && w != front)
             w->hide();
     if (front)
@@ -614,8 +629,8 @@ void TWendrakeForm::ShowLower(QWidget *front) {
 }
 
 void TWendrakeForm::SetExplorerEnabled(bool on) {
-    for (QWidget *w : {static_cast<QWidget *>(pathCombo_), thumbnailList_, static_cast<QWidget *>(folderTree_),
-                       static_cast<QWidget *>(fileList_)})
+    for (QWidget *w : {static_cast<QWidget *>(pathCombo_), thumbnailList_,
+                       static_cast<QWidget *>(folderTree_), static_cast<QWidget *>(fileList_)})
         w->setEnabled(on && (w != thumbnailList_ || thumbState_.active));
     if (on)
         fileList_->setFocus();
@@ -667,9 +682,9 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         SetExplorerEnabled(true);
         ctx_.FilesViewActive = true;
         ctx_.SessionViewActive = false;
-        viewingFile_->setText(fileList_->currentItem()
-                                  ? QString::fromStdString(UncForm(fileList_->currentItem()->text(0).toStdString()))
-                                  : QString());
+        viewingFile_->setText(fileList_->currentItem() ? QString::fromStdString(UncForm(
+                                                             fileList_->currentItem()->text(0).toStdString()))
+                                                       : QString());
         ShowLower(historyPane_);
         break;
     case Section::Session:
@@ -678,7 +693,8 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.SessionViewActive = true;
         if (ctx_.SessionLines.Empty()) {
             const std::string top = JoinPath(ctx_.SetupCommonFileLocation, "Sessions.dat");
-            const std::string sub = JoinPath(JoinPath(ctx_.SetupCommonFileLocation, "Session Log"), "Sessions.dat");
+            const std::string sub =
+                JoinPath(JoinPath(ctx_.SetupCommonFileLocation, "Session Log"), "Sessions.dat");
             if (TestMyFileExists(top))
                 ctx_.SessionLines.LoadFromFile(top);
             else if (TestMyFileExists(sub))
@@ -702,9 +718,9 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         break;
     case Section::Charts:
         SetExplorerEnabled(true);
-        chartHeader_->setText(fileList_->currentItem()
-                                  ? QString::fromStdString(UncForm(fileList_->currentItem()->text(0).toStdString()))
-                                  : QString());
+        chartHeader_->setText(fileList_->currentItem() ? QString::fromStdString(UncForm(
+                                                             fileList_->currentItem()->text(0).toStdString()))
+                                                       : QString());
         ShowLower(chartPane_);
         break;
     case Section::Options:
@@ -723,10 +739,13 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
     workbookPane_->setVisible(workbook);
 }
 
-void TWendrakeForm::Exit1Click() { close(); }
+void TWendrakeForm::Exit1Click() {
+    close();
+}
 
 void TWendrakeForm::Panel19Resize() {
-    const CalendarGrid g = CalendarPaneLayout(calendarPane_->width(), calendarPane_->height(), calendar_->y());
+    const CalendarGrid g =
+        CalendarPaneLayout(calendarPane_->width(), calendarPane_->height(), calendar_->y());
     calendar_->SetMonthGrid(g.height > 153 ? g.rows : 1, g.width > 197 ? g.columns : 1);
 }
 
@@ -745,7 +764,8 @@ bool TWendrakeForm::Splitter2CanResize() {
 }
 
 CustomBoxResult TWendrakeForm::MakeCustomMessageBox(const std::string &caption, const std::string &text,
-                                                    const std::string &checkBoxText, const std::string &helpTopic) {
+                                                    const std::string &checkBoxText,
+                                                    const std::string &helpTopic) {
     return wd::MakeCustomMessageBox(ctx_, caption, text, checkBoxText, helpTopic);
 }
 

@@ -33,6 +33,8 @@ void TReportsForm::HideCharts() {}
 
 void TReportsForm::HideWebPanel() {}
 
-void TReportsForm::PageControlChange() { (void)ctx_; }
+void TReportsForm::PageControlChange() {
+    (void)ctx_;
+}
 
 } // namespace wd
