@@ -1,8 +1,10 @@
 #include "shared/analytics_lines.h"
 
+#include "platform/file_utils.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/record_file.h"
 
 #include <climits>
 #include <cstdio>
@@ -130,6 +132,13 @@ std::string AppLineKey(std::string_view linePrefix, std::string_view user, std::
     std::string key(linePrefix);
     key.append("03?").append(user).append(weekKey).append("=");
     return key;
+}
+
+StringList LoadAnalyticsLines(const std::string &path, std::string_view privacyCode,
+                              std::string_view linePrefix) {
+    return LoadOwnLines(
+        path, privacyCode,
+        [linePrefix](std::string_view plain) { return IsAnalyticsLine(linePrefix, plain); }, false);
 }
 
 bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain) {

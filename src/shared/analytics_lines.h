@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "platform/string_list.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,11 @@ std::string AnalyticsWeekKey(DateTime now);
 // Line keys up to and including "=".
 std::string UsageLineKey(std::string_view linePrefix, std::string_view weekKey, std::string_view user);
 std::string AppLineKey(std::string_view linePrefix, std::string_view user, std::string_view weekKey);
+
+// This installation's lines of an analytics file, deciphered, in file order; empty when the file
+// is missing or unreadable (the viewer's AppAnalyticsLines and VarnAnalyticsLines).
+StringList LoadAnalyticsLines(const std::string &path, std::string_view privacyCode,
+                              std::string_view linePrefix);
 
 // A deciphered line of this installation's analytics (its key form).
 bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain);

@@ -77,6 +77,20 @@ void StoredLines::Erase(size_t i) {
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+StringList LoadOwnLines(const std::string &path, std::string_view privacyCode, const RecordTest &isRecord,
+                        bool sorted) {
+    StringList result(sorted);
+    auto content = ReadFileBytes(path);
+    if (!content)
+        return result;
+    StoredLines file(privacyCode, nullptr);
+    file.Load(*content, isRecord);
+    for (const auto &line : file.Lines())
+        if (line.plain)
+            result.Add(*line.plain);
+    return result;
+}
+
 bool UpdateSucceeded(UpdateResult result) {
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;
 }

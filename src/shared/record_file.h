@@ -53,6 +53,11 @@ private:
     std::vector<StoredLine> lines_;
 };
 
+// The plain text of a file's records (read without the lock: writers replace files whole), in
+// file order or sorted; empty when the file is missing or unreadable.
+StringList LoadOwnLines(const std::string &path, std::string_view privacyCode, const RecordTest &isRecord,
+                        bool sorted);
+
 // wd::LockedUpdate, with a read or write that failed tried again until the wait is used up. A
 // lock that stays held gives LockTimeout at once (the wait is spent inside the lock attempt).
 UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,

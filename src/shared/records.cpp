@@ -263,16 +263,8 @@ std::string NormalizeLogDate(std::string_view text) {
 }
 
 StringList LoadRecordLines(const std::string &path, std::string_view privacyCode, RecordKind kind) {
-    StringList result(true);
-    auto content = ReadFileBytes(path);
-    if (!content)
-        return result;
-    StoredLines lines(privacyCode, nullptr);
-    lines.Load(*content, [kind](std::string_view plain) { return IsRecordLine(kind, plain); });
-    for (const auto &l : lines.Lines())
-        if (l.plain)
-            result.Add(*l.plain);
-    return result;
+    return LoadOwnLines(
+        path, privacyCode, [kind](std::string_view plain) { return IsRecordLine(kind, plain); }, true);
 }
 
 StringList PruneRecentDocs(const StringList &fromFile, const StringList &recentDocsList,

@@ -93,8 +93,9 @@ std::string BuildSessionRecord(const TimerState &state) {
 }
 
 void WriteTaskRecord(TimerState &state) {
-    state.TaskElapsed = state.clock->Now() - state.TaskStart;
     if (!state.TaskName.empty()) {
+        // Only a running task has an elapsed time (Now - 0 would read as unsaved task time later).
+        state.TaskElapsed = state.clock->Now() - state.TaskStart;
         // A task is always somebody's: an empty "perform as" means the user of the timer.
         const std::string &performAs = state.PerformAs.empty() ? state.common.CurrentUser : state.PerformAs;
         WriteRecordFile(

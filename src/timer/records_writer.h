@@ -20,7 +20,7 @@ public:
     // The Task window's Finish button caption ("Sleep" after a task when no session is active).
     virtual void SetTaskFinishCaption(std::string_view caption) = 0;
     // After a session record: the tick forgets the file names it found in the last window
-    // (FileNameUnderCur, FileNameInChild, FileNameInParent).
+    // (FileNameUnderCur, FileNameInChild, FileNameInParent) and the display its LastDisplayText.
     virtual void SessionRecordWritten() = 0;
 };
 

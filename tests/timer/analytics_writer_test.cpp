@@ -64,6 +64,10 @@ TEST(UsageAnalytics, WriteThenLoad) {
     WriteUsageAnalytics(f.state);
     ASSERT_EQ(PlainLines(path).size(), 2u);
 
+    StringList own = LoadAnalyticsLines(path, kPrivacyCode, kPrefix);
+    ASSERT_EQ(own.Count(), 1);
+    EXPECT_NE(own[0].find("Mq1(2.25,0.00)"), std::string::npos);
+
     RecordFixture g;
     g.state.common.settings.CommonFileLocation = f.dir.Path();
     LoadUsageAnalytics(g.state);
