@@ -97,8 +97,8 @@ struct TickWorld {
                     user.TodaySpans = std::to_string(today) + "(.3750-.4000)|";
                 users.push_back(user);
                 for (int day = 1; day <= 30; ++day)
-                    days.push_back(set.LinePrefix + "03?user" + std::to_string(u) + std::to_string(today - day) +
-                                   "=(.3750-.4167)|(.5000-.5417)|");
+                    days.push_back(set.LinePrefix + "03?user" + std::to_string(u) +
+                                   std::to_string(today - day) + "=(.3750-.4167)|(.5000-.5417)|");
             }
             StoreDocEntry(state.cache, doc, users, days);
         }
@@ -167,8 +167,9 @@ void BM_TimerResidentMemory(benchmark::State &st) {
                  "/run' && chmod 700 '" + root + "/run' && cp '" + timer + "' '" + program + "'")
                     .c_str());
     WriteFileAtomic(JoinPath(root, "Configure/Wendrake.ini"),
-                    "[Install]\r\nCommonFileLocation=" + root + "/common\r\nPrivacyCode=Bn11\r\n"
-                    "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
+                    "[Install]\r\nCommonFileLocation=" + root +
+                        "/common\r\nPrivacyCode=Bn11\r\n"
+                        "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
     long rss = -1;
     for (auto _ : st) {
         pid_t pid = fork();

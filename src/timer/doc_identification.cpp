@@ -14,15 +14,23 @@ namespace wd {
 
 namespace {
 
-bool Contains(std::string_view hay, std::string_view needle) { return FindText(hay, needle) != std::string_view::npos; }
+bool Contains(std::string_view hay, std::string_view needle) {
+    return FindText(hay, needle) != std::string_view::npos;
+}
 
-std::string NoDocName(const std::string &childTitle) { return std::string(kNoDocNamePrefix) + childTitle; }
+std::string NoDocName(const std::string &childTitle) {
+    return std::string(kNoDocNamePrefix) + childTitle;
+}
 
-std::string FileNameOf(std::string_view path) { return ExtractFileName(path); }
+std::string FileNameOf(std::string_view path) {
+    return ExtractFileName(path);
+}
 
 } // namespace
 
-bool IsUnnamedEntryName(std::string_view fileName) { return SameText(fileName, kUnnamedDocument); }
+bool IsUnnamedEntryName(std::string_view fileName) {
+    return SameText(fileName, kUnnamedDocument);
+}
 
 int FindWatchedExtension(const StringList &extensions, std::string_view text) {
     auto hit = FindExtensionHit(extensions, text);
@@ -153,8 +161,8 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
 int IsAuxiliaryCadWindow(TimerState &s) {
     const std::string &child = s.ThisChildTitle;
     const std::string &parent = s.ThisParentTitle;
-    bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" || child == "command line" ||
-                     parent == "autocad text window" || parent == "aerial view" ||
+    bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" ||
+                     child == "command line" || parent == "autocad text window" || parent == "aerial view" ||
                      (Contains(parent, "dwg trueview") && Contains(parent, "text window"));
     if (!auxiliary || !ValidDocIndex(s, s.PreviousDocIndex))
         return -1;
@@ -192,7 +200,8 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             hit = scan([&](int i) {
                 return sameProcess(i) && doc(i).ParentTitle == parentTitle && doc(i).ParentWnd == parentWnd &&
                        doc(i).ChildWnd == s.ThisChildWnd;
-            }), rule = "2";
+            }),
+            rule = "2";
         if (hit < 0 && keepsFile(c.CurrentDocIndex))
             hit = c.CurrentDocIndex, rule = "3";
         if (hit < 0 && keepsFile(s.PreviousDocIndex))
@@ -200,12 +209,14 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         if (hit < 0 && !childTitle.empty())
             hit = scan([&](int i) {
                 return Contains(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
-            }), rule = "5";
+            }),
+            rule = "5";
         if (hit < 0)
             hit = scan([&](int i) {
                 return !doc(i).ChildTitle.empty() && doc(i).ParentTitle == parentTitle &&
                        doc(i).ChildTitle == childTitle;
-            }), rule = "6";
+            }),
+            rule = "6";
         if (hit < 0 && childWnd != 0) {
             WindowId parentOfChild = s.services.desktop->Parent(childWnd);
             hit = scan([&](int i) { return doc(i).ChildWnd == parentOfChild; }), rule = "7";
@@ -260,10 +271,13 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
         }
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             Log(s, "TestMyFileExists J");
-            std::string file = TestMyFileExists(path) ? path : TestMyFileExists(parentTitle) ? parentTitle : "";
+            std::string file = TestMyFileExists(path)          ? path
+                               : TestMyFileExists(parentTitle) ? parentTitle
+                                                               : "";
             if (!file.empty()) {
                 if (ValidDocIndex(s, s.PreviousDocIndex) &&
-                    IsUnnamedEntryName(c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.FileName)) {
+                    IsUnnamedEntryName(
+                        c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.FileName)) {
                     // The window's file-less entry gets its file.
                     TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)];
                     entry.Doc.ParentTitle = parentTitle;
@@ -304,7 +318,8 @@ void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std
         c.CurrentUserData.TodaySpans.clear();
         c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
         c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
-        if (FindInArray(s, s.ThisParentWnd, s.ThisChildWnd, "", parentTitle, childTitle, "<In AssignNoDoc>") >= 0 &&
+        if (FindInArray(s, s.ThisParentWnd, s.ThisChildWnd, "", parentTitle, childTitle,
+                        "<In AssignNoDoc>") >= 0 &&
             FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
             TakeCurrentUserValues(s);
             AppendOpenSpan(s);

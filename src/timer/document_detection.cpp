@@ -32,7 +32,9 @@ bool HasWatchedExtension(const TimerState &s, std::string_view text) {
 }
 
 // Gives memory back after an assignment, as the design trims its working set.
-void TrimWorkingSet() { malloc_trim(0); }
+void TrimWorkingSet() {
+    malloc_trim(0);
+}
 
 void LogAssignment(TimerState &s, const std::string &tag, bool withDocument) {
     std::string text = "<<< Assigning Doc Main Loc - " + tag;
@@ -204,8 +206,8 @@ void SecondSearch(TimerState &s) {
         return ValidDocIndex(s, s.PreviousDocIndex) ? &DocEntry(s, s.PreviousDocIndex).Doc : nullptr;
     };
 
-    if (const TDocData *prev = previous(); prev && prev->ParentWnd == s.ThisParentWnd &&
-                                           prev->ChildWnd == s.ThisChildWnd) {
+    if (const TDocData *prev = previous();
+        prev && prev->ParentWnd == s.ThisParentWnd && prev->ChildWnd == s.ThisChildWnd) {
         Reassign(s, "Reassign Window - A");
         return;
     }
@@ -391,8 +393,8 @@ void DetectInFront(TimerState &s) {
     }
     if (IsOwnToolApp(s, *s.services.desktop))
         return;
-    if (c.CurrentDocIndex > -1 &&
-        (!ValidDocIndex(s, c.CurrentDocIndex) || DocEntry(s, c.CurrentDocIndex).Doc.ProcessId != s.ThisProcessId))
+    if (c.CurrentDocIndex > -1 && (!ValidDocIndex(s, c.CurrentDocIndex) ||
+                                   DocEntry(s, c.CurrentDocIndex).Doc.ProcessId != s.ThisProcessId))
         c.CurrentDocIndex = -1;
     if (!CheckForegroundAndChild(s))
         return;
@@ -419,7 +421,8 @@ void DetectInFront(TimerState &s) {
         if (s.FileAdded && !s.SkimmedPath.empty())
             s.FileNameUnderCur = s.SkimmedPath;
     }
-    if (!s.FileNameUnderCur.empty() && c.CurrentDocIndex > -1 && !SameText(s.FileNameUnderCur, s.CurrentDocument)) {
+    if (!s.FileNameUnderCur.empty() && c.CurrentDocIndex > -1 &&
+        !SameText(s.FileNameUnderCur, s.CurrentDocument)) {
         c.CurrentDocIndex = -1;
         s.CurrentDocument = s.FileNameUnderCur;
     }

@@ -116,7 +116,8 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
                         childOpen = true;
         }
         if (!childOpen) {
-            if (s.FileNameInParent.empty() && (!s.FileNameInChild.empty() || s.ThisChildTitle != d.ChildTitle) &&
+            if (s.FileNameInParent.empty() &&
+                (!s.FileNameInChild.empty() || s.ThisChildTitle != d.ChildTitle) &&
                 d.ProcessId == s.ThisProcessId)
                 parentOpen = false;
             if (parentOpen && s.FileNameInChild.empty() && !d.ParentTitle.empty() &&
@@ -148,7 +149,9 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
     }
 }
 
-bool HasWindows(TickWindows &windows, const TAppData &app) { return !windows.Of(app.ProcessId, app.ThreadId).empty(); }
+bool HasWindows(TickWindows &windows, const TAppData &app) {
+    return !windows.Of(app.ProcessId, app.ThreadId).empty();
+}
 
 bool HasTreeView(TickWindows &windows, const TAppData &app) {
     for (const TWindowEntry &w : windows.ChildrenOf(app.Wnd))
@@ -166,7 +169,8 @@ void RemoveEndedApps(TimerState &s, TickWindows &windows) {
             if (i >= static_cast<int>(apps.size()))
                 continue;
             const TAppData app = apps[static_cast<size_t>(i)];
-            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId || app.ExeName != s.ThisAppName)
+            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId ||
+                app.ExeName != s.ThisAppName)
                 continue;
             const bool explorer = LowerCase(app.ExeName) == "explorer.exe";
             if (!HasWindows(windows, app) && (which == AppArray::Monitor || !explorer)) {

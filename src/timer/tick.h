@@ -27,6 +27,8 @@ inline constexpr double kTickGapSeconds = 5.0;
 inline constexpr double kInputToleranceMs = 50.0;
 
 // Milliseconds of a date-time, the scale of the last-input stamps.
-inline double DateTimeMs(double dt) { return dt * 86400000.0; }
+inline double DateTimeMs(double dt) {
+    return dt * 86400000.0;
+}
 
 } // namespace wd

@@ -17,9 +17,13 @@ namespace wd {
 
 namespace {
 
-std::string EntryKey(const TDocData &doc) { return doc.FullPath + '\n' + doc.ParentTitle + '\n' + doc.ChildTitle; }
+std::string EntryKey(const TDocData &doc) {
+    return doc.FullPath + '\n' + doc.ParentTitle + '\n' + doc.ChildTitle;
+}
 
-std::string TodaySerialText(const TimerState &s) { return DaySerialText(DaySerial(s.TickTime)); }
+std::string TodaySerialText(const TimerState &s) {
+    return DaySerialText(DaySerial(s.TickTime));
+}
 
 // Failed writes count once per tick, however often the tick tries.
 int CountWriteFailure(TimerState &s, const std::string &key) {
@@ -77,7 +81,8 @@ void ShareWrittenTime(TimerState &s, int written) {
                 other.EditSeconds += edit;
                 other.ElapsedSeconds += elapsed;
                 if (!u.TodaySpans.empty())
-                    o.TodaySpans = o.TodaySpans.empty() ? u.TodaySpans : UniteDaySpans(u.TodaySpans, o.TodaySpans);
+                    o.TodaySpans =
+                        o.TodaySpans.empty() ? u.TodaySpans : UniteDaySpans(u.TodaySpans, o.TodaySpans);
             }
         }
     }
@@ -115,15 +120,21 @@ void MarkTotalsAsRead(TDocAndUsers &entry) {
     }
 }
 
-void Log(TimerState &s, std::string_view text) { s.common.log.AppendLogLine(text); }
+void Log(TimerState &s, std::string_view text) {
+    s.common.log.AppendLogLine(text);
+}
 
 bool ValidDocIndex(const TimerState &s, int index) {
     return index >= 0 && index < static_cast<int>(s.cache.AllDocsArray.size());
 }
 
-TDocAndUsers &DocEntry(TimerState &s, int index) { return s.cache.AllDocsArray.at(static_cast<size_t>(index)); }
+TDocAndUsers &DocEntry(TimerState &s, int index) {
+    return s.cache.AllDocsArray.at(static_cast<size_t>(index));
+}
 
-std::string TickFractionText(const TimerState &s) { return DayFractionText(Frac(s.TickTime)); }
+std::string TickFractionText(const TimerState &s) {
+    return DayFractionText(Frac(s.TickTime));
+}
 
 int FindWindowDocEntry(TimerState &s, const std::string &path, WindowId parentWnd, WindowId childWnd,
                        const std::string &parentTitle, const std::string &childTitle) {
@@ -141,7 +152,8 @@ int FindWindowDocEntry(TimerState &s, const std::string &path, WindowId parentWn
     }
     for (int i = 0; i < count; ++i) {
         TDocData &d = c.AllDocsArray[static_cast<size_t>(i)].Doc;
-        if (SameText(d.FullPath, path) && parentWnd != 0 && d.ParentWnd == parentWnd && d.ChildWnd == childWnd) {
+        if (SameText(d.FullPath, path) && parentWnd != 0 && d.ParentWnd == parentWnd &&
+            d.ChildWnd == childWnd) {
             // The same window shows the file under a changed title: the entry follows it.
             d.ParentTitle = parentTitle;
             d.ChildTitle = childTitle;

@@ -48,8 +48,8 @@ void SetWindowValues(const TimerState &state, TDocData &doc, WindowId parentWnd,
 void StoreNewDocEntry(TimerState &state, const std::string &path, WindowId parentWnd, WindowId childWnd,
                       const std::string &parentTitle, const std::string &childTitle);
 // A new "Unnamed Document" entry for a window without a document file.
-void StoreUnnamedEntry(TimerState &state, WindowId parentWnd, WindowId childWnd, const std::string &parentTitle,
-                       const std::string &childTitle);
+void StoreUnnamedEntry(TimerState &state, WindowId parentWnd, WindowId childWnd,
+                       const std::string &parentTitle, const std::string &childTitle);
 // Adds the current user (0 seconds, an open span) to an entry that lacks it; the user becomes current.
 void AddCurrentUserToEntry(TimerState &state, int index);
 

@@ -75,7 +75,8 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
         }
         TUserData &user = entry.Users[static_cast<size_t>(userIndex)];
         const bool dayChanged = s.LastTickTime > 0 && DaySerial(now) != DaySerial(s.LastTickTime);
-        if (!dayChanged && !user.TodaySpans.empty() && !StartsWithText(user.TodaySpans, DaySerialText(DaySerial(now))))
+        if (!dayChanged && !user.TodaySpans.empty() &&
+            !StartsWithText(user.TodaySpans, DaySerialText(DaySerial(now))))
             RetireStaleTodaySpans(s, entry); // a day line kept from an earlier day is stored, not extended
         // The working totals are those of the entry being charged, whatever was current before.
         c.CurrentUserEditSeconds = user.EditSeconds;
@@ -92,7 +93,8 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
             c.CurrentUserElapsedSeconds -= 1;
             c.CurrentDocElapsedSeconds -= 1;
         }
-        const double lastInput = DateTimeMs(now) - static_cast<double>(s.services.desktop->IdleMilliseconds());
+        const double lastInput =
+            DateTimeMs(now) - static_cast<double>(s.services.desktop->IdleMilliseconds());
         if (s.LastInputTick < 0 || std::fabs(lastInput - s.LastInputTick) > kInputToleranceMs) {
             s.LastInputTick = lastInput;
             s.IdleSeconds = 0;

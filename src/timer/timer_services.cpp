@@ -16,13 +16,22 @@ void NoteOnce(DiagnosticLog &log, bool &noted, const char *text) {
 }
 } // namespace
 
-void UnbuiltPrompts::Note() { NoteOnce(*log_, noted_, "Prompt windows not built yet: request ignored"); }
-void UnbuiltPrompts::ShowTaskWindow() { Note(); }
-void UnbuiltPrompts::ShowActivityWindow() { Note(); }
-void UnbuiltPrompts::ShowTimerDisplay() { Note(); }
+void UnbuiltPrompts::Note() {
+    NoteOnce(*log_, noted_, "Prompt windows not built yet: request ignored");
+}
+void UnbuiltPrompts::ShowTaskWindow() {
+    Note();
+}
+void UnbuiltPrompts::ShowActivityWindow() {
+    Note();
+}
+void UnbuiltPrompts::ShowTimerDisplay() {
+    Note();
+}
 
 void RecentListSources::Note() {
-    NoteOnce(*log_, noted_, "Recent folder, dialog histories and matched windows not built yet: not searched");
+    NoteOnce(*log_, noted_,
+             "Recent folder, dialog histories and matched windows not built yet: not searched");
 }
 
 bool RecentListSources::Find(TimerState &, const std::string &, const std::string &, std::string &found) {
@@ -55,6 +64,8 @@ std::string RecentListSources::GetRecentDocsList(TimerState &, const std::string
     return {};
 }
 
-void RecentListSources::GetRegMru(TimerState &) { Note(); }
+void RecentListSources::GetRegMru(TimerState &) {
+    Note();
+}
 
 } // namespace wd

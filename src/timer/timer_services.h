@@ -50,10 +50,12 @@ struct TimerState;
 class RecentSources {
 public:
     virtual ~RecentSources() = default;
-    virtual bool Find(TimerState &state, const std::string &name, const std::string &tag, std::string &found) = 0;
+    virtual bool Find(TimerState &state, const std::string &name, const std::string &tag,
+                      std::string &found) = 0;
     virtual bool FindInRecentDocsList(TimerState &state, const std::string &name, const std::string &tag,
                                       std::string &found) = 0;
-    virtual std::string GetRecentDocsList(TimerState &state, const std::string &text, const std::string &tag) = 0;
+    virtual std::string GetRecentDocsList(TimerState &state, const std::string &text,
+                                          const std::string &tag) = 0;
     virtual void GetRegMru(TimerState &state) = 0;
 };
 

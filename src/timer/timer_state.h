@@ -96,20 +96,20 @@ struct TimerState {
     int LastPromptX = 0, LastPromptY = 0;
 
     // The one-second tick: the windows and titles in front and the document found in them.
-    WindowId ThisChildWnd = 0;                          // the document child of ThisParentWnd, 0 when none
-    std::string ThisParentTitle, ThisChildTitle;        // lower case, for comparisons
+    WindowId ThisChildWnd = 0;                             // the document child of ThisParentWnd, 0 when none
+    std::string ThisParentTitle, ThisChildTitle;           // lower case, for comparisons
     std::string ThisParentTitleShown, ThisChildTitleShown; // as shown: paths are cut from these
-    std::string FileNameInParent, FileNameInChild;      // file names found in the two titles
-    std::string FileNameUnderCur;                       // the file taken as the document in front
-    std::string CurrentDocument;                        // full path of the document of the window
-    bool FileAdded = false;                             // a recent source found a file ...
-    std::string SkimmedPath;                            // ... and this is its path
-    int PreviousDocIndex = -1;   // entry found at an earlier tick, kept through dialogs and tool windows
-    int IdleSeconds = 0;         // seconds since the last input while a document is current
-    double LastInputTick = -1;   // last input time (ms) seen by the tick; -1 before the first
+    std::string FileNameInParent, FileNameInChild;         // file names found in the two titles
+    std::string FileNameUnderCur;                          // the file taken as the document in front
+    std::string CurrentDocument;                           // full path of the document of the window
+    bool FileAdded = false;                                // a recent source found a file ...
+    std::string SkimmedPath;                               // ... and this is its path
+    int PreviousDocIndex = -1;    // entry found at an earlier tick, kept through dialogs and tool windows
+    int IdleSeconds = 0;          // seconds since the last input while a document is current
+    double LastInputTick = -1;    // last input time (ms) seen by the tick; -1 before the first
     double SecondsSinceInput = 0; // counted by the input sampler in steps of 0.1
     double LastSampledInputTick = -1;
-    DateTime LastTickTime = 0;   // TickTime of the previous tick; 0 before the first
+    DateTime LastTickTime = 0;           // TickTime of the previous tick; 0 before the first
     bool ExtensionsShownInTitles = true; // programs here show file extensions in their titles
     std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
 

@@ -31,7 +31,8 @@ class TickDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
-        for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "run", "drawings", "tools"})
+        for (const char *sub :
+             {"bin/Configure", "common", "data", "config", "home", "run", "drawings", "tools"})
             ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
         ::chmod(root.File("run").c_str(), 0700);
         timerExe = test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
@@ -63,7 +64,8 @@ protected:
     }
 
     void StartDrawingWindow(ChildProcess &window) {
-        std::string acad = test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
+        std::string acad =
+            test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
         ASSERT_FALSE(acad.empty());
         ASSERT_TRUE(xvfb.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
         auto ready = window.ReadLine(10s);
@@ -96,7 +98,8 @@ protected:
         ASSERT_NE(user, nullptr) << "no totals for " << common.CurrentUser;
         EXPECT_GE(user->ElapsedSeconds, 4);
         EXPECT_LE(user->ElapsedSeconds, 30);
-        const std::string todayKey = "03?" + common.CurrentUser + DaySerialText(DaySerial(clock.Now())) + "=(";
+        const std::string todayKey =
+            "03?" + common.CurrentUser + DaySerialText(DaySerial(clock.Now())) + "=(";
         bool today = false;
         for (const std::string &line : entry.DayLines)
             today = today || line.find(todayKey) != std::string::npos;

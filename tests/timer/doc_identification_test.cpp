@@ -2,9 +2,9 @@
 // tool windows of CAD programs, and the document child of a window.
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "tick_fixture.h"
 #include "timer/doc_identification.h"
 #include "timer/title_paths.h"
-#include "tick_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +41,11 @@ TEST_F(TitleTest, PosixPathsInTitles) {
         {"LibreCAD \"" + other + "\"", other},
         {"LibreCAD '" + other + "' modified", other},
         {"CAD " + other, other},
-        {"CAD x" + other, ""},                         // a slash inside a word starts no path
-        {"other.dwg - " + other, ""},                  // the file is named before the path
+        {"CAD x" + other, ""},                             // a slash inside a word starts no path
+        {"other.dwg - " + other, ""},                      // the file is named before the path
         {"CAD - [" + dir.File("proj/gone.dwg") + "]", ""}, // no such file
         {"CAD - [" + dir.File("proj/folder.dwg") + "]", ""},
-        {"CAD - [" + dir.File("proj/pipe.dwg") + "]", ""}, // a FIFO is never taken
+        {"CAD - [" + dir.File("proj/pipe.dwg") + "]", ""},   // a FIFO is never taken
         {"CAD - [" + dir.File("proj/PLAN 1.DWG") + "]", ""}, // case is kept, and differs
         {"CAD - untitled", ""},
     };

@@ -1,9 +1,9 @@
 // The one-second tick on the fake desktop and clock: what each second is charged to, the idle
 // limits, switches, closed windows, the midnight split, pauses and the session end.
 #include "platform/format.h"
+#include "tick_fixture.h"
 #include "timer/doc_identification.h"
 #include "timer/tick_support.h"
-#include "tick_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,7 @@ TEST_F(TickTest, ANewDaySplitsAtMidnight) {
     std::string plan = Drawing("plan.dwg");
     WindowId w = OpenCad("AutoCAD - [" + plan + "]");
     OpenCad("AutoCAD - other", kCadPid + 1, false);
-    Tick(); // 23:59:51
+    Tick();  // 23:59:51
     Tick(9); // 00:00:00 is the first tick of the new day
     const int oldDay = DaySerial(EncodeDate(2026, 3, 10));
     UserTime stored = Stored(plan);
