@@ -1,7 +1,7 @@
 // Cost of one tick of the timer with 50 windows on the desktop and 200 documents in the cache,
 // on the scripted desktop (the logic alone); plus the resident memory of this process holding
-// that state and of the real timer running headless for a few seconds (targets: under 1 ms per
-// tick, under 30 MiB).
+// that state and of the real timer running for a few seconds, headless and (with $DISPLAY, e.g.
+// under xvfb-run) on a display (targets: under 1 ms per tick, under 30 MiB).
 #include "platform/datetime.h"
 #include "platform/fake_desktop.h"
 #include "platform/file_utils.h"
@@ -151,8 +151,15 @@ void BM_TickSwitchingDocuments(benchmark::State &st) {
 }
 BENCHMARK(BM_TickSwitchingDocuments)->Unit(benchmark::kMicrosecond);
 
-// The real timer, headless, for three seconds: its resident memory.
+// The real timer for three seconds, headless (argument 0) or on $DISPLAY (argument 1): its
+// resident memory.
 void BM_TimerResidentMemory(benchmark::State &st) {
+    const bool onDisplay = st.range(0) == 1;
+    const char *display = std::getenv("DISPLAY");
+    if (onDisplay && (!display || !*display)) {
+        st.SkipWithError("no $DISPLAY");
+        return;
+    }
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string bin = n > 0 ? ExtractFileDir(std::string(self, static_cast<size_t>(n))) : ".";
@@ -174,7 +181,8 @@ void BM_TimerResidentMemory(benchmark::State &st) {
     for (auto _ : st) {
         pid_t pid = fork();
         if (pid == 0) {
-            unsetenv("DISPLAY");
+            if (!onDisplay)
+                unsetenv("DISPLAY");
             setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (root + "/data").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
@@ -190,7 +198,7 @@ void BM_TimerResidentMemory(benchmark::State &st) {
     std::system(("rm -rf '" + root + "'").c_str());
     st.counters["timer_rss_MiB"] = static_cast<double>(rss) / 1024.0;
 }
-BENCHMARK(BM_TimerResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimerResidentMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace wd

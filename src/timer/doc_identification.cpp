@@ -14,10 +14,6 @@ namespace wd {
 
 namespace {
 
-bool Contains(std::string_view hay, std::string_view needle) {
-    return FindText(hay, needle) != std::string_view::npos;
-}
-
 std::string NoDocName(const std::string &childTitle) {
     return std::string(kNoDocNamePrefix) + childTitle;
 }
@@ -55,7 +51,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
     try {
         auto hit = FindExtensionHit(exts, t);
         for (const std::string &entry : entries) { // New A***
-            if (!entry.empty() && Contains(t, entry)) {
+            if (!entry.empty() && ContainsText(t, entry)) {
                 result = entry;
                 label = "New A***";
                 break;
@@ -65,7 +61,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             size_t best = 0;
             for (const std::string &entry : entries) {
                 std::string name = FileNameOf(entry);
-                if (!name.empty() && name.size() > best && Contains(t, name)) {
+                if (!name.empty() && name.size() > best && ContainsText(t, name)) {
                     best = name.size();
                     result = entry;
                     label = "New B***";
@@ -84,7 +80,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
         if (result.empty() && !hit) {
             for (const std::string &entry : entries) { // E***
                 std::string stem = ChangeFileExt(entry, "");
-                if (!stem.empty() && Contains(t, stem)) {
+                if (!stem.empty() && ContainsText(t, stem)) {
                     result = entry;
                     label = "E***";
                     break;
@@ -93,7 +89,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             if (result.empty() && (!s.ExtensionsShownInTitles || s.ThisAppName == "123D.exe")) {
                 for (const std::string &entry : entries) { // F***
                     std::string base = DocBaseName(exts, entry);
-                    if (base.size() > 3 && Contains(t, base)) {
+                    if (base.size() > 3 && ContainsText(t, base)) {
                         result = entry;
                         label = "F***";
                         break;
@@ -107,8 +103,9 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             StringList candidates(true);
             for (const std::string &entry : entries) {
                 std::string base = DocBaseName(exts, entry);
-                bool take = (!hit && Contains(entry, t)) || (!hit && !base.empty() && Contains(t, base)) ||
-                            (s.ExtensionsShownInTitles && Contains(t, FileNameOf(entry)));
+                bool take = (!hit && ContainsText(entry, t)) ||
+                            (!hit && !base.empty() && ContainsText(t, base)) ||
+                            (s.ExtensionsShownInTitles && ContainsText(t, FileNameOf(entry)));
                 if (take)
                     candidates.Add(entry);
             }
@@ -131,7 +128,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
             if (s.FileAdded && !result.empty())
                 s.FileNameUnderCur = result;
         }
-        if (result.empty() && !s.SkimmedPath.empty() && Contains(t, DocBaseName(exts, s.SkimmedPath))) {
+        if (result.empty() && !s.SkimmedPath.empty() && ContainsText(t, DocBaseName(exts, s.SkimmedPath))) {
             result = s.SkimmedPath;
             s.FileNameUnderCur = s.SkimmedPath;
             label = "I***";
@@ -163,7 +160,7 @@ int IsAuxiliaryCadWindow(TimerState &s) {
     const std::string &parent = s.ThisParentTitle;
     bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" ||
                      child == "command line" || parent == "autocad text window" || parent == "aerial view" ||
-                     (Contains(parent, "dwg trueview") && Contains(parent, "text window"));
+                     (ContainsText(parent, "dwg trueview") && ContainsText(parent, "text window"));
     if (!auxiliary || !ValidDocIndex(s, s.PreviousDocIndex))
         return -1;
     DocCache &c = s.cache;
@@ -190,7 +187,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         };
         const std::string lowerName = LowerCase(fileName);
         auto keepsFile = [&](int i) {
-            return ValidDocIndex(s, i) && sameProcess(i) && Contains(lowerName, doc(i).FileName);
+            return ValidDocIndex(s, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
         };
         int hit = -1;
         std::string rule;
@@ -208,7 +205,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             hit = s.PreviousDocIndex, rule = "4";
         if (hit < 0 && !childTitle.empty())
             hit = scan([&](int i) {
-                return Contains(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
+                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
             }),
             rule = "5";
         if (hit < 0)
@@ -271,9 +268,9 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
         }
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             Log(s, "TestMyFileExists J");
-            std::string file = TestMyFileExists(path)          ? path
-                               : TestMyFileExists(parentTitle) ? parentTitle
-                                                               : "";
+            // A title is taken as a path only when it is an absolute one.
+            const bool titleIsFile = StartsWithText(parentTitle, "/") && TestMyFileExists(parentTitle);
+            std::string file = TestMyFileExists(path) ? path : titleIsFile ? parentTitle : "";
             if (!file.empty()) {
                 if (ValidDocIndex(s, s.PreviousDocIndex) &&
                     IsUnnamedEntryName(

@@ -16,10 +16,6 @@ namespace wd {
 
 namespace {
 
-bool Contains(std::string_view hay, std::string_view needle) {
-    return !needle.empty() && FindText(hay, needle) != std::string_view::npos;
-}
-
 TWindowList ChildrenOf(TimerState &s, WindowId w) {
     TWindowList list;
     if (w != 0)
@@ -143,7 +139,7 @@ bool CheckForegroundAndChild(TimerState &s) {
     bool taken = false;
     for (const TWindowEntry &child : children) {
         std::string text = Trim(child.Text);
-        if (text.empty() || !Contains(s.ThisParentTitle, LowerCase(text)))
+        if (text.empty() || !ContainsText(s.ThisParentTitle, LowerCase(text)))
             continue;
         if (!desktop.TopLevelWindowWithTitleExists(s.ThisParentTitle))
             return false;
@@ -183,7 +179,7 @@ bool FirstSearch(TimerState &s) {
     if (!found)
         return false;
     std::string base = DocBaseName(s.common.ExtensionList, s.FileNameUnderCur);
-    if (Contains(s.ThisParentTitle, base) || Contains(s.ThisChildTitle, base)) {
+    if (ContainsText(s.ThisParentTitle, base) || ContainsText(s.ThisChildTitle, base)) {
         AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
         LogAssignment(s, "AAA", true);
     }
@@ -233,18 +229,18 @@ void SecondSearch(TimerState &s) {
         if (s.ThisChildTitle.empty()) {
             std::string base = DocBaseName(exts, s.CurrentDocument);
             for (const TWindowEntry &child : ChildrenOf(s, s.ThisParentWnd)) {
-                if (Contains(LowerCase(child.Text), base)) {
+                if (ContainsText(LowerCase(child.Text), base)) {
                     SetChildFromList(s, child);
                     break;
                 }
             }
-        } else if (Contains(s.ThisParentTitle, s.ThisChildTitle)) {
+        } else if (ContainsText(s.ThisParentTitle, s.ThisChildTitle)) {
             s.FileNameInChild = s.FileNameInParent;
         }
         std::string base = DocBaseName(exts, s.FileNameUnderCur);
-        if (Contains(s.ThisParentTitle, base))
+        if (ContainsText(s.ThisParentTitle, base))
             s.FileNameInParent = s.FileNameUnderCur;
-        if (Contains(s.ThisChildTitle, base))
+        if (ContainsText(s.ThisChildTitle, base))
             s.FileNameInChild = s.FileNameUnderCur;
         AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
         LogAssignment(s, "BBB", true);
@@ -267,7 +263,7 @@ void SecondSearch(TimerState &s) {
             }
         }
         for (const TWindowEntry &child : children) {
-            if (Contains(LowerCase(child.Text), base)) {
+            if (ContainsText(LowerCase(child.Text), base)) {
                 SetChildFromList(s, child);
                 break;
             }
@@ -321,7 +317,7 @@ WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
         if (!HasWatchedExtension(s, text))
             continue;
         if (parentHasExtension) {
-            if (Contains(s.ThisParentTitle, text))
+            if (ContainsText(s.ThisParentTitle, text))
                 return child.Wnd;
         } else {
             return !s.ThisChildTitle.empty() && s.ThisChildTitle != text ? 0 : child.Wnd;

@@ -21,10 +21,6 @@ namespace wd {
 
 namespace {
 
-bool Contains(std::string_view hay, std::string_view needle) {
-    return !needle.empty() && FindText(hay, needle) != std::string_view::npos;
-}
-
 // Window lists asked for more than once in one tick are taken once.
 class TickWindows {
 public:
@@ -108,7 +104,7 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
                     parentOpen = childOpen = true;
         } else {
             for (const TWindowEntry &w : children)
-                if (Contains(LowerCase(w.Text), d.FileName))
+                if (ContainsText(LowerCase(w.Text), d.FileName))
                     parentOpen = childOpen = true;
             if (!childOpen && parentOpen)
                 for (const TWindowEntry &w : children)
@@ -121,12 +117,12 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
                 d.ProcessId == s.ThisProcessId)
                 parentOpen = false;
             if (parentOpen && s.FileNameInChild.empty() && !d.ParentTitle.empty() &&
-                Contains(d.ParentTitle, s.FileNameInParent))
+                ContainsText(d.ParentTitle, s.FileNameInParent))
                 childOpen = true;
             if (d.ChildWnd == 0 && unnamed)
                 childOpen = true;
         }
-        if (!parentOpen && childOpen && !d.ChildTitle.empty() && Contains(d.ParentTitle, d.ChildTitle)) {
+        if (!parentOpen && childOpen && !d.ChildTitle.empty() && ContainsText(d.ParentTitle, d.ChildTitle)) {
             Log(s, " Marking Child Closed - E");
             childOpen = false;
         }

@@ -124,6 +124,10 @@ void Log(TimerState &s, std::string_view text) {
     s.common.log.AppendLogLine(text);
 }
 
+bool ContainsText(std::string_view hay, std::string_view needle) {
+    return !needle.empty() && FindText(hay, needle) != std::string_view::npos;
+}
+
 bool ValidDocIndex(const TimerState &s, int index) {
     return index >= 0 && index < static_cast<int>(s.cache.AllDocsArray.size());
 }

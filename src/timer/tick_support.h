@@ -15,6 +15,9 @@ struct TimerState;
 
 void Log(TimerState &state, std::string_view text);
 
+// The needle occurs in the text, ignoring ASCII case; an empty needle never does.
+bool ContainsText(std::string_view hay, std::string_view needle);
+
 // The desktop, processes and application counters for the running-application routines.
 RunningAppsEnv RunningAppsEnvironment(TimerState &state);
 

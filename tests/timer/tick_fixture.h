@@ -55,6 +55,7 @@ protected:
         RunningAppsEnv env{desk, procs, analytics};
         ScanRunningApps(state, env);
         ForceDirectoryPath(dir.File("proj"));
+        ForceDirectoryPath(dir.File("Session Log")); // the record files' folder of an installation
     }
 
     void TearDown() override {

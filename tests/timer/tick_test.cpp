@@ -1,6 +1,7 @@
 // The one-second tick on the fake desktop and clock: what each second is charged to, the idle
 // limits, switches, closed windows, the midnight split, pauses and the session end.
 #include "platform/format.h"
+#include "shared/records.h"
 #include "tick_fixture.h"
 #include "timer/doc_identification.h"
 #include "timer/tick_support.h"
@@ -184,6 +185,21 @@ TEST_F(TickTest, ANewDaySplitsAtMidnight) {
     EXPECT_EQ(today.spans.substr(0, 5), DaySerialText(oldDay + 1));
     EXPECT_EQ(today.spans.substr(5), "(.0000-.0001)|");
     (void)w;
+}
+
+TEST_F(TickTest, TheSessionOfTheOldDayIsRecordedUnderThatDay) {
+    clock.Set(EncodeDate(2026, 3, 10) + EncodeTime(23, 59, 0, 0));
+    state.SessionStart = clock.Now(); // as at start-up
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick(70); // 23:59:01 to 00:00:10
+    StringList lines = LoadRecordLines(RecordFilePath(dir.Path(), RecordKind::Session),
+                                       state.common.settings.PrivacyCode, RecordKind::Session);
+    const int oldDay = DaySerial(EncodeDate(2026, 3, 10));
+    ASSERT_EQ(lines.Count(), 1);
+    // The session ended with the old day's last tick.
+    EXPECT_EQ(lines[0], "Ann" + DaySerialText(oldDay) + "=(.9993-.9999)|");
+    EXPECT_EQ(DaySerial(state.SessionStart), oldDay + 1);
 }
 
 TEST_F(TickTest, MidnightAlsoSplitsAfterAResumeOnAnotherDay) {

@@ -175,6 +175,24 @@ TEST(WendrakeForm, ThumbnailSplitterSetsTheThumbnailList) {
     EXPECT_EQ(f.ThumbnailSize(), s->sizes()[2] - 40);
 }
 
+TEST(WendrakeForm, CalendarShowsTheMonthsItsPaneHolds) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    f.resize(1600, 1100);
+    auto *split = f.findChild<QSplitter *>("MainSplitter");
+    split->setSizes({400, 600});
+    f.findChild<QSplitter *>("LowerSplitter")->setSizes({420, 900});
+    QApplication::processEvents();
+    const CalendarGrid g =
+        CalendarPaneLayout(f.CalendarPane()->width(), f.CalendarPane()->height(), f.Calendar()->y());
+    ASSERT_GE(g.rows, 2);
+    EXPECT_EQ(f.Calendar()->MonthRows(), g.rows);
+    EXPECT_EQ(f.Calendar()->MonthColumns(), g.columns);
+    split->setSizes({800, 200});
+    QApplication::processEvents();
+    EXPECT_EQ(f.Calendar()->MonthRows(), 1);
+}
+
 TEST(WendrakeForm, CustomMessageBoxReturnsAnswerAndCheckBox) {
     StartedViewer v;
     std::vector<std::string> opened;

@@ -11,7 +11,9 @@ namespace {
 
 // A DWORD holds a signed integer as its 32 bits, so a window left of or above the primary
 // screen keeps its negative position.
-int ToInt(uint32_t n) { return static_cast<int32_t>(n); }
+int ToInt(uint32_t n) {
+    return static_cast<int32_t>(n);
+}
 
 // "Default Day Hours" and "Default Week Hours" are doubles, but older keys hold a DWORD.
 std::optional<std::string> ReadHours(const RegistryKey &key, const char *name) {
@@ -117,9 +119,7 @@ void ReadFromWendrakeReg_Size(const std::optional<RegistryKey> &key, const Setti
 
 std::vector<std::string> WriteToWendrakeReg_Size(RegistryKey &key, const ViewerRegValues &v) {
     std::vector<std::string> skipped;
-    auto dword = [&](const char *name, int n) {
-        key.WriteInteger(name, static_cast<uint32_t>(n));
-    };
+    auto dword = [&](const char *name, int n) { key.WriteInteger(name, static_cast<uint32_t>(n)); };
     auto hours = [&](const char *name, const std::string &text) {
         if (std::optional<double> d = ParseFloat(text))
             key.WriteFloat(name, *d);

@@ -362,11 +362,11 @@ QWidget *TWendrakeForm::BuildLowerArea() {
     times->addWidget(dayEnd_);
     times->addStretch(1);
     cv->addLayout(times);
-    cv->addSpacing(8);
+    cv->addStretch(1);
+    // Placed by hand below the pickers: the months it shows follow the pane, never the reverse.
     calendar_ = new RangeCalendar(calendarPane_);
     calendar_->setObjectName("Calendar");
-    cv->addWidget(calendar_, 0, Qt::AlignLeft | Qt::AlignTop);
-    cv->addStretch(1);
+    calendarPane_->installEventFilter(this);
 
     lowerHost_ = Pane("LowerHost", lowerSplitter_);
     auto *hv = new QVBoxLayout(lowerHost_);
@@ -809,6 +809,17 @@ void TWendrakeForm::SizeOrMoveStep() {
         WMEnterSizeMove();
     }
     sizeMoveTimer_->start();
+}
+
+bool TWendrakeForm::eventFilter(QObject *watched, QEvent *event) {
+    // Until the second start-up stage the calendar keeps the size it has.
+    if (watched == calendarPane_ && event->type() == QEvent::Resize) {
+        calendar_->move(calendarPane_->layout()->contentsMargins().left(),
+                        dayStart_->geometry().bottom() + 8);
+        if (deferredDone_)
+            Panel19Resize();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TWendrakeForm::resizeEvent(QResizeEvent *event) {
