@@ -3,18 +3,24 @@
 
 #include <X11/Xlib.h>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace wd {
 
-bool DisplayAvailable() {
+DisplayProbe::DisplayProbe() {
     const char *name = std::getenv("DISPLAY");
     if (!name || !*name)
-        return false;
-    Display *display = XOpenDisplay(name);
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+        return;
+    for (int attempt = 0; attempt < 5 && !display_; ++attempt) {
+        if (attempt > 0)
+            usleep(100 * 1000);
+        display_ = XOpenDisplay(name);
+    }
+}
+
+DisplayProbe::~DisplayProbe() {
+    if (display_)
+        XCloseDisplay(static_cast<Display *>(display_));
 }
 
 } // namespace wd

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace wd {
@@ -29,8 +30,9 @@ SignalEvents::SignalEvents(QObject *parent) : QObject(parent) {}
 SignalEvents::~SignalEvents() {
     if (readFd_ < 0)
         return;
-    for (int s : kSignals)
-        std::signal(s, SIG_DFL);
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        if (handled_[i])
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
     int w = gWriteFd;
     gWriteFd = -1;
     ::close(w);
@@ -51,9 +53,16 @@ bool SignalEvents::Install() {
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int s : kSignals)
-        if (::sigaction(s, &sa, nullptr) != 0)
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        struct sigaction old = {};
+        ::sigaction(kSignals[i], nullptr, &old);
+        // A signal ignored by whoever started us (nohup, a background job) stays ignored.
+        if (old.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(kSignals[i], &sa, &previous_[i]) != 0)
             return false;
+        handled_[i] = true;
+    }
     return true;
 }
 

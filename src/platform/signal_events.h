@@ -1,8 +1,11 @@
 // SIGTERM, SIGHUP and SIGINT reach the Qt event loop through a self-pipe; each means "save
-// everything and quit". One instance per process.
+// everything and quit". One instance per process. A signal that was ignored when the program
+// started (nohup, a background job of a script) stays ignored.
 #pragma once
 
 #include <QObject>
+
+#include <csignal>
 
 class QSocketNotifier;
 
@@ -22,6 +25,8 @@ signals:
 private:
     void OnReadable();
     int readFd_ = -1;
+    struct sigaction previous_[3] = {};
+    bool handled_[3] = {};
     QSocketNotifier *notifier_ = nullptr;
 };
 

@@ -123,7 +123,8 @@ void TimerProcess::OnClose(int code) {
         return;
     }
     // Any other close saves first: only 8 is "end without saving".
-    SaveAndPause("WM_CLOSE message Received");
+    Log("WM_CLOSE message Received");
+    SaveAndPause({});
     Quit(0);
 }
 

@@ -50,6 +50,24 @@ TEST(SignalEventsTest, HandlersAreRemovedAfterwards) {
     EXPECT_TRUE(again.Install());
 }
 
+TEST(SignalEventsTest, IgnoredSignalStaysIgnored) {
+    EnsureQtCore();
+    std::signal(SIGHUP, SIG_IGN);
+    {
+        SignalEvents events;
+        ASSERT_TRUE(events.Install());
+        int got = 0;
+        QObject::connect(&events, &SignalEvents::QuitRequested, [&got](int) { ++got; });
+        ::raise(SIGHUP);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(got, 0);
+    }
+    struct sigaction sa = {};
+    ::sigaction(SIGHUP, nullptr, &sa);
+    EXPECT_EQ(sa.sa_handler, SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
+}
+
 TEST(ClockChangeTest, ArmsWithoutFiring) {
     EnsureQtCore();
     ClockChangeWatcher watcher;

@@ -1,0 +1,302 @@
+// The real Wendrake under Xvfb, with a private D-Bus bus standing in for the system bus and a
+// stand-in for logind on it.
+#include "desktop/xvfb_fixture.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wd::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWaitMs = 30000;
+
+void EnsureApp() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_desktop";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms = kWaitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Reads the child's lines until one contains text.
+bool WaitForLine(ChildProcess &child, const std::string &text, int ms = kWaitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        auto line = child.ReadLine(std::chrono::milliseconds(ms - waited.elapsed()));
+        if (!line)
+            return false;
+        if (line->find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Xvfb, a private bus and the logind stand-in, shared by the tests of this file.
+class TimerProcessTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureApp();
+        services_ = std::make_unique<TempDir>();
+        XvfbFixture::Options options;
+        options.windowManager = false; // the timer shows no window
+        options.screen = "1280x1024x24";
+        xvfb_ = std::make_unique<XvfbFixture>(options);
+        ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
+
+        std::string config = services_->File("bus.conf");
+        WriteTextFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
+                                  services_->Path() +
+                                  "</listen>\n  <auth>EXTERNAL</auth>\n"
+                                  "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                  "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+        bus_ = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(bus_->Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))
+            << bus_->Error();
+        auto address = bus_->ReadLine(std::chrono::milliseconds(kWaitMs));
+        ASSERT_TRUE(address && !address->empty()) << "the bus gave no address";
+        busAddress_ = *address;
+
+        logind_ = std::make_unique<ChildProcess>();
+        std::string script = (fs::path(__FILE__).parent_path() / "fake_logind.py").string();
+        ASSERT_TRUE(logind_->Start({"/usr/bin/python3", script}, {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress_}}))
+            << logind_->Error();
+        ASSERT_TRUE(WaitForLine(*logind_, "ready"));
+    }
+
+    static void TearDownTestSuite() {
+        logind_.reset();
+        bus_.reset();
+        xvfb_.reset();
+        services_.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(logind_ && bus_ && xvfb_) << "services did not start";
+        std::string bin = BinFolder();
+        ASSERT_FALSE(bin.empty());
+        for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "run"})
+            fs::create_directories(root_.File(sub));
+        ::chmod(root_.File("run").c_str(), 0700);
+        // The program runs alone in its own folder.
+        fs::copy_file(fs::path(bin) / "Wendrake", root_.File("bin/Wendrake"));
+        WriteTextFile(IniPath(), "[Install]\r\nCommonFileLocation=" + root_.File("common") +
+                                     "\r\nPrivacyCode=Pq83-test\r\nInstall_Update=0\r\n");
+    }
+
+    std::string IniPath() const { return root_.File("bin/Configure/Wendrake.ini"); }
+    std::string LogPath(const std::string &data = "data") const {
+        return root_.File(data + "/Ostra/Wendrake/WendrakeError.log");
+    }
+    std::string Log(const std::string &data = "data") const {
+        return fs::exists(LogPath(data)) ? ReadTextFile(LogPath(data)) : std::string();
+    }
+    bool LogHas(const std::string &text, const std::string &data = "data") const {
+        return Log(data).find(text) != std::string::npos;
+    }
+    size_t LogCount(const std::string &text) const {
+        std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    bool WaitForLog(const std::string &text, const std::string &data = "data") {
+        return WaitFor([&] { return LogHas(text, data); });
+    }
+
+    // systemBus empty: the private bus.
+    std::unique_ptr<QProcess> StartTimer(const QStringList &args, bool display = true,
+                                         const std::string &data = "data", const std::string &systemBus = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        if (display)
+            env.insert("DISPLAY", QString::fromStdString(xvfb_->Display()));
+        env.insert("HOME", QString::fromStdString(root_.File("home")));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(root_.File(data)));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(root_.File("config")));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_.File("run")));
+        env.insert("XDG_SESSION_ID", "c1");
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS",
+                   QString::fromStdString(systemBus.empty() ? busAddress_ : systemBus));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QString::fromStdString(root_.File("bin/Wendrake")), args);
+        EXPECT_TRUE(p->waitForStarted(kWaitMs));
+        return p;
+    }
+
+    // Waits for the timer's "Timers set"; on failure says what became of the process.
+    ::testing::AssertionResult Started(QProcess &p, const std::string &data = "data") {
+        if (WaitForLog("Timers set", data))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus() << "\nstderr: "
+               << p.readAllStandardError().toStdString() << "\nlog: " << Log(data);
+    }
+
+    static bool Finished(QProcess &p, int ms = kWaitMs) {
+        return WaitFor([&] { return p.state() == QProcess::NotRunning; }, ms);
+    }
+
+    static void Logind(const char *command) { logind_->WriteLine(command); }
+    static bool LogindSays(const char *text) { return WaitForLine(*logind_, text); }
+
+    static void EndTimer(QProcess &p) {
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            if (!Finished(p, 10000))
+                p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    TempDir root_;
+    static inline std::unique_ptr<TempDir> services_;
+    static inline std::unique_ptr<XvfbFixture> xvfb_;
+    static inline std::unique_ptr<ChildProcess> bus_, logind_;
+    static inline std::string busAddress_;
+};
+
+TEST_F(TimerProcessTest, PlusEWritesTheLog) {
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(Started(*timer));
+    EXPECT_NE(Log().find("  Initialize  " + std::string(91, '~') + "\r\n"), std::string::npos);
+    EXPECT_FALSE(LogHas("Pq83-test")) << "the privacy code never reaches the log";
+    EndTimer(*timer);
+}
+
+TEST_F(TimerProcessTest, OneTimerPerUserAndDisplayAndQEndsIt) {
+    auto first = StartTimer({"+e"});
+    ASSERT_TRUE(Started(*first));
+    // Without a display the name differs: this one is a timer of its own, with its own log.
+    auto headless = StartTimer({"+e"}, false, "data2");
+    ASSERT_TRUE(Started(*headless, "data2"));
+
+    auto second = StartTimer({"q"});
+    ASSERT_TRUE(Finished(*second)) << "a second start hands over and ends";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(Finished(*first)) << Log();
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
+    std::string log = Log();
+    size_t quit = log.find("Quit Parameter Received");
+    ASSERT_NE(quit, std::string::npos) << log;
+    EXPECT_NE(log.find("WM_QUERYENDSESSION message Received", quit), std::string::npos) << log;
+    EXPECT_EQ(LogCount("Initialize"), 1u) << "the second start did not initialise";
+
+    EXPECT_EQ(headless->state(), QProcess::Running);
+    auto headlessQuit = StartTimer({"q"}, false, "data2");
+    EXPECT_TRUE(Finished(*headlessQuit));
+    EXPECT_TRUE(Finished(*headless));
+    EXPECT_EQ(headless->exitCode(), 0);
+    // The first one's socket is gone with it.
+    for (auto &entry : fs::directory_iterator(root_.File("run")))
+        EXPECT_NE(entry.path().extension(), ".socket") << entry.path();
+}
+
+TEST_F(TimerProcessTest, MissingSettingsFileIsRefused) {
+    fs::remove(IniPath());
+    auto timer = StartTimer({"+e"}, false);
+    ASSERT_TRUE(Finished(*timer));
+    EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(timer->exitCode(), 0);
+    std::string err = timer->readAllStandardError().toStdString();
+    EXPECT_NE(err.find(IniPath() + " file not found."), std::string::npos) << err;
+}
+
+TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(Started(*timer));
+    timer->terminate();
+    ASSERT_TRUE(Finished(*timer));
+    EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(timer->exitCode(), 0);
+    std::string log = Log();
+    size_t signal = log.find("Quit signal 15 received");
+    ASSERT_NE(signal, std::string::npos) << log;
+    EXPECT_NE(log.find("Timers killed", signal), std::string::npos) << log;
+}
+
+TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(Started(*timer));
+    ASSERT_TRUE(LogHas("Session events: logind, session /org/freedesktop/login1/session/c1")) << Log();
+    ASSERT_TRUE(LogindSays("taken shutdown:sleep delay"));
+
+    // Suspend: the timer pauses and lets go of its delay inhibitor once it has saved.
+    Logind("sleep 1");
+    ASSERT_TRUE(WaitForLog("Suspend notice received")) << Log();
+    EXPECT_TRUE(LogindSays("released"));
+    Logind("sleep 0");
+    ASSERT_TRUE(WaitForLog("Resume notice received")) << Log();
+    EXPECT_TRUE(LogindSays("taken"));
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 2; })) << Log();
+
+    // Another user's session locking is none of ours; our own is.
+    Logind("lock c2");
+    Logind("status");
+    ASSERT_TRUE(LogindSays("held"));
+    QThread::msleep(300);
+    EXPECT_FALSE(LogHas("WM_WTSSESSION_CHANGE message Received")) << Log();
+    Logind("lock c1");
+    ASSERT_TRUE(WaitForLog("WM_WTSSESSION_CHANGE message Received")) << Log();
+    Logind("unlock c1");
+    ASSERT_TRUE(WaitForLog("Session unlocked")) << Log();
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 3; })) << Log();
+
+    // A shut-down that is cancelled takes the timer up again.
+    Logind("shutdown 1");
+    ASSERT_TRUE(WaitForLog("WM_QUERYENDSESSION message Received")) << Log();
+    EXPECT_TRUE(LogindSays("released"));
+    Logind("shutdown 0");
+    ASSERT_TRUE(WaitForLog("Shut-down cancelled")) << Log();
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 4; })) << Log();
+    EXPECT_EQ(timer->state(), QProcess::Running);
+    EndTimer(*timer);
+    EXPECT_EQ(timer->exitCode(), 0);
+}
+
+TEST_F(TimerProcessTest, MissingLogindLeavesTheTimerRunning) {
+    auto timer = StartTimer({"+e"}, true, "data", "unix:path=" + root_.File("run/no-bus"));
+    ASSERT_TRUE(Started(*timer));
+    EXPECT_TRUE(LogHas("Session events not available")) << Log();
+    QThread::msleep(1200);
+    EXPECT_EQ(timer->state(), QProcess::Running) << "the timer runs on";
+    EndTimer(*timer);
+}
+
+} // namespace
+} // namespace wd::test
