@@ -4,6 +4,7 @@
 // The *_Fake cases run on the scripted desktop and measure the logic alone. The *_X11 cases need
 // $DISPLAY (e.g. `xvfb-run -a bench_desktop`): the bench creates the 50 windows itself on the X
 // server and pairs them with 300 scripted processes, so every desktop query is a real round trip.
+// BM_WindowListOfProcess_X11 is the per-tick listing of the windows of the process in front.
 // ProcProcessSource reads this machine's /proc.
 #include "platform/fake_desktop.h"
 #include "platform/x11_desktop.h"
@@ -158,6 +159,20 @@ void BM_ScanRunningApps_X11(benchmark::State &st) {
     st.counters["ignored"] = static_cast<double>(world.state.RunningApps.IgnoreApps.size());
 }
 BENCHMARK(BM_ScanRunningApps_X11)->Unit(benchmark::kMillisecond);
+
+// What the tick does for the process in front: list its windows among all top-level windows.
+void BM_WindowListOfProcess_X11(benchmark::State &st) {
+    X11World world;
+    if (!world.Ok()) {
+        st.SkipWithError("no X display ($DISPLAY)");
+        return;
+    }
+    TWindowList list;
+    for (auto _ : st)
+        GetWindowList(world.desk, kFirstPid, kFirstPid, false, list);
+    st.counters["windows"] = static_cast<double>(list.size());
+}
+BENCHMARK(BM_WindowListOfProcess_X11)->Unit(benchmark::kMillisecond);
 
 void BM_ProcProcesses(benchmark::State &st) {
     ProcProcessSource procs;

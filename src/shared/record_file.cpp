@@ -114,8 +114,10 @@ const char *UpdateResultText(UpdateResult result) {
 UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,
                               const FileChange &change) {
     using namespace std::chrono;
-    // A missing folder does not come back within the wait.
-    if (!IsDirectory(ExtractFileDir(path)))
+    // The "Session Log" or "Analytics" folder is made inside an existing common folder, so a new
+    // installation loses no record; a missing common folder (an unmounted share) is never created.
+    const std::string folder = ExtractFileDir(path);
+    if (!IsDirectory(folder) && !(IsDirectory(ExtractFileDir(folder)) && ForceDirectoryPath(folder)))
         return UpdateResult::WriteFailed;
     const auto deadline = steady_clock::now() + wait;
     for (;;) {

@@ -228,8 +228,7 @@ void ClearRunningApps(TimerState &state) {
     state.RunningApps.IgnoreApps.clear();
     state.MonitorIndex = -1;
     state.IgnoreIndex = -1;
-    state.RunningAppCount = 0;
-    state.RunningAppCountMark = 0;
+    UpdateCounts(state, false); // the mark stays: the session logic sees the drop
 }
 
 int OtherMonitoredAppCount(const TimerState &state) {

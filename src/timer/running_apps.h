@@ -67,7 +67,7 @@ bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now)
 // window in front): no document is tracked for it.
 bool IsOwnToolApp(TimerState &state, Desktop &desktop);
 
-// Empties both arrays and resets the indexes and counts.
+// Empties both arrays, resets the indexes and recounts (the mark of the last addition stays).
 void ClearRunningApps(TimerState &state);
 // Monitored applications other than the timer's own process.
 int OtherMonitoredAppCount(const TimerState &state);

@@ -75,16 +75,25 @@ TEST(UsageAnalytics, WriteThenLoad) {
     EXPECT_DOUBLE_EQ(g.state.UsageAnalytics.Mq1a, 2.25);
 }
 
-TEST(UsageAnalytics, MissingFolderSkipsTheWriteAndKeepsTheValues) {
+TEST(UsageAnalytics, MissingAnalyticsFolderIsMadeInTheCommonFolder) {
     RecordFixture f;
     std::filesystem::remove_all(f.dir.File("Analytics"));
     f.state.UsageAnalytics.Mq4a = 77;
     WriteUsageAnalytics(f.state);
-    EXPECT_FALSE(std::filesystem::exists(f.dir.File("Analytics")));
-    EXPECT_EQ(f.state.UsageAnalytics.Mq4a, 77);
-    std::filesystem::create_directories(f.dir.File("Analytics"));
-    WriteUsageAnalytics(f.state);
     ASSERT_EQ(PlainLines(f.dir.File("Analytics/VarnAnalytics.dat")).size(), 1u);
+}
+
+TEST(UsageAnalytics, MissingCommonFolderSkipsTheWriteAndKeepsTheValues) {
+    RecordFixture f;
+    std::string common = f.dir.File("share");
+    f.state.common.settings.CommonFileLocation = common;
+    f.state.UsageAnalytics.Mq4a = 77;
+    WriteUsageAnalytics(f.state);
+    EXPECT_FALSE(std::filesystem::exists(common));
+    EXPECT_EQ(f.state.UsageAnalytics.Mq4a, 77);
+    std::filesystem::create_directories(common);
+    WriteUsageAnalytics(f.state);
+    ASSERT_EQ(PlainLines(common + "/Analytics/VarnAnalytics.dat").size(), 1u);
 }
 
 TEST(UsageAnalytics, WeekChangeStoresTheOldWeekAndStartsOver) {

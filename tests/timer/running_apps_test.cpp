@@ -311,6 +311,7 @@ TEST_F(RunningAppsTest, EmptyingTheArraysResetsIndexes) {
     EXPECT_EQ(state.MonitorIndex, -1);
     EXPECT_EQ(state.IgnoreIndex, -1);
     EXPECT_EQ(state.RunningAppCount, 0);
+    EXPECT_EQ(state.RunningAppCountMark, 2); // lowered by the session logic when it sees the drop
     EXPECT_EQ(ForegroundAppEntry(state), nullptr);
     // An index that points past the end gives no entry either.
     state.CurrentAppMonitored = true;

@@ -13,6 +13,7 @@
 #include "shared/time_store.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
+#include "timer/tick.h"
 #include "timer/timer_state.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +358,40 @@ TEST_F(StateChanges, ClockChangeClosesTheOpenSpanAndOpensANewOne) {
 
     const std::string fresh = "(" + DayFractionText(Frac(now)) + "-" + DayFractionText(Frac(now)) + ")|";
     EXPECT_EQ(state.cache.AllDocsArray[0].Users[0].TodaySpans, before + fresh);
+}
+
+TEST_F(StateChanges, TheTickAfterAClockChangeExtendsTheNewSpan) {
+    const DateTime tick = clock.Now();
+    OpenDocument("a.dwg", 120);
+    state.cache.AllDocsArray[0].Users[0].TodaySpans = NewIntervalText(tick);
+    state.TickTime = state.LastTickTime = tick;
+
+    const DateTime now = tick + 2.0 / 24;
+    AdjustForTimeChange(state, now);
+    clock.Set(now + 3 * kSecond);
+    state.TickTime = clock.Now();
+    AccumulateDocumentTime(state, 0, 0);
+
+    const std::string spans = state.cache.AllDocsArray[0].Users[0].TodaySpans;
+    EXPECT_EQ(spans, NewIntervalText(tick) + "(" + DayFractionText(Frac(now)) + "-" +
+                         DayFractionText(Frac(clock.Now())) + ")|");
+}
+
+TEST_F(StateChanges, EveryTickLetsTheNextClockChangeShiftAgain) {
+    state.TickTime = clock.Now();
+    state.TaskName = "Layout";
+    state.TaskStart = clock.Now() - 0.01;
+    state.TaskElapsed = 0.01;
+    const DateTime start = state.TaskStart;
+    AdjustForTimeChange(state, clock.Now() + 0.5);
+    ASSERT_TRUE(state.TimeChangeAdjusted);
+
+    // A tick that finds no application in front returns early; it still clears the flag.
+    clock.Set(clock.Now() + 0.5);
+    DetectActiveDocument(state);
+    EXPECT_FALSE(state.TimeChangeAdjusted);
+    AdjustForTimeChange(state, state.TickTime + 0.25);
+    EXPECT_NEAR(state.TaskStart, start + 0.75, 1e-6);
 }
 
 TEST_F(StateChanges, ClockChangeBeforeTheFirstTickMovesNothing) {
