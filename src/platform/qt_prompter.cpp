@@ -1,7 +1,9 @@
 #include "platform/qt_prompter.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
-
+#include <QPushButton>
 
 namespace wd {
 
@@ -37,6 +39,40 @@ MessageAnswer QtPrompter::Ask(const std::string &caption, const std::string &tex
     QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No);
     return Run(box) == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+CustomReply QtPrompter::AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) {
+    QMessageBox box(ToQtIcon(q.icon), QString::fromStdString(q.caption), QString::fromStdString(q.text),
+                    q.okOnly ? QMessageBox::Ok : (QMessageBox::Yes | QMessageBox::No));
+    QApplication::beep();
+    if (!q.helpTopic.empty()) {
+        auto *help = new QPushButton(QObject::tr("Help"), &box);
+        help->setMinimumWidth(static_cast<int>(60 * screenScale));
+        box.addButton(help, QMessageBox::HelpRole);
+        // The box closes on any of its buttons; Help must open the topic and leave it open.
+        help->disconnect();
+        const std::string topic = q.helpTopic;
+        QObject::connect(help, &QPushButton::clicked, [openHelp, topic] {
+            if (openHelp)
+                openHelp(topic);
+        });
+    }
+    QCheckBox *check = nullptr;
+    if (!q.checkBoxText.empty()) {
+        check = new QCheckBox(QString::fromStdString(q.checkBoxText), &box);
+        box.setCheckBox(check);
+    }
+    Run(box);
+    CustomReply reply;
+    const QMessageBox::StandardButton b = box.standardButton(box.clickedButton());
+    if (b == QMessageBox::Yes)
+        reply.answer = MessageAnswer::Yes;
+    else if (b == QMessageBox::Ok)
+        reply.answer = MessageAnswer::Ok;
+    else if (b == QMessageBox::No)
+        reply.answer = MessageAnswer::No;
+    reply.checked = check && check->isChecked();
+    return reply;
 }
 
 } // namespace wd

@@ -9,6 +9,9 @@ class QtPrompter final : public Prompter {
 public:
     void ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) override;
     MessageAnswer Ask(const std::string &caption, const std::string &text) override;
+    // The question box with an optional check box and a Help button that keeps the box open.
+    CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) override;
+    double screenScale = 1.0;
 };
 
 // Whether the X display named by DISPLAY answers. The connection stays open while the probe lives:

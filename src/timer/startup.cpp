@@ -1,5 +1,4 @@
 #include "platform/file_utils.h"
-#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "timer/analytics_writer.h"
 #include "timer/records_writer.h"
@@ -51,11 +50,6 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     state.SessionActive = false;
     // 11 and 12.
     log.AppendLogLine("Watcher threads: not built yet");
-}
-
-bool InstallRequested(const std::string &iniPath) {
-    IniFile ini(iniPath);
-    return ini.ReadString("Install", "Install_Update", "0") == "Install";
 }
 
 } // namespace wd

@@ -110,7 +110,4 @@ void ProcessCommandLine(TimerProcess &process, const std::vector<std::string> &l
 // other subjects (analytics, applications, recent sources, watchers) write a log line here.
 void StartupInitialize(TimerState &state, const std::vector<std::string> &params);
 
-// Whether [Install] Install_Update of the settings file is "Install" (case-sensitive).
-bool InstallRequested(const std::string &iniPath);
-
 } // namespace wd

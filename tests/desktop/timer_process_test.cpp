@@ -237,6 +237,20 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsRefused) {
     EXPECT_NE(err.find(IniPath() + " file not found."), std::string::npos) << err;
 }
 
+// "Install" in the settings at start: the start-up completes, then the timer saves and ends.
+TEST_F(TimerProcessTest, InstallRequestAtStartSavesAndEnds) {
+    WriteTextFile(IniPath(), "[Install]\r\nCommonFileLocation=" + root_.File("common") +
+                                 "\r\nPrivacyCode=Pq83-test\r\nInstall_Update=Install\r\n");
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(Finished(*timer)) << Log();
+    EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(timer->exitCode(), 0);
+    std::string log = Log();
+    size_t set = log.find("Timers set");
+    ASSERT_NE(set, std::string::npos) << log;
+    EXPECT_NE(log.find("WM_CLOSE message Received", set), std::string::npos) << log;
+}
+
 TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
     auto timer = StartTimer({"+e"});
     ASSERT_TRUE(Started(*timer));

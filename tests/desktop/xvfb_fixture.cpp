@@ -1,5 +1,7 @@
 #include "desktop/xvfb_fixture.h"
 
+#include "platform/paths.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -306,8 +308,9 @@ std::string CopyExecutable(const std::string &from, const std::string &folder, c
 }
 
 std::string BinFolder() {
+    // The test programs are built beside the programs they start.
     const char *bin = std::getenv("WENDRAKE_BIN");
-    return bin ? bin : "";
+    return bin ? bin : ProgramFolder();
 }
 
 } // namespace wd::test

@@ -90,25 +90,6 @@ TEST(StartupTest, InstallRequestIsQueuedUntilTheLoopRuns) {
     EXPECT_EQ(h.quits, std::vector<int>{0});
 }
 
-TEST(StartupTest, InstallRequestedReadsTheExactValue) {
-    TempDir dir;
-    struct Case {
-        const char *text;
-        bool requested;
-    } cases[] = {
-        {"[Install]\r\nInstall_Update=Install\r\n", true},
-        {"[install]\r\ninstall_update = Install \r\n", true},
-        {"[Install]\r\nInstall_Update=install\r\n", false},
-        {"[Install]\r\nInstall_Update=0\r\n", false},
-        {"[Timers]\r\nInstall_Update=Install\r\n", false},
-    };
-    for (const Case &c : cases) {
-        WriteTextFile(dir.File("Wendrake.ini"), c.text);
-        EXPECT_EQ(InstallRequested(dir.File("Wendrake.ini")), c.requested) << c.text;
-    }
-    EXPECT_FALSE(InstallRequested(dir.File("missing.ini")));
-}
-
 TEST(StartupTest, PrivacyCodeNeverReachesTheLog) {
     TimerHarness h;
     h.state.common.settings.PrivacyCode = "Qx7-secret";

@@ -5,7 +5,7 @@
 #include "platform/temp_folder.h"
 #include "viewer/main/custom_message_box.h"
 #include "viewer/main/ok_right_dlg.h"
-#include "viewer/main/qt_prompter.h"
+#include "platform/qt_prompter.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 #include "viewer/main/wendrake_form.h"
