@@ -52,12 +52,20 @@ fi
 nohup "$bin/Wendrake" "$@" >/dev/null 2>&1 &
 timer=$!
 echo "Wendrake is running (pid $timer). To end it: $bin/Wendrake q"
+viewer=""
 if [[ -x "$bin/WendrakeView" ]]; then
-    "$bin/WendrakeView" || true
+    "$bin/WendrakeView" &
+    viewer=$!
 fi
 if [[ -n "$virtual_display" ]]; then
-    echo "Press Ctrl-C to end the timer and the virtual display."
-    trap '"$bin/Wendrake" q >/dev/null 2>&1 || true' INT TERM
+    echo "Press Ctrl-C to end the programs and the virtual display."
+    stop() {
+        "$bin/Wendrake" q >/dev/null 2>&1 || true
+        [[ -n "$viewer" ]] && kill "$viewer" 2>/dev/null || true
+    }
+    trap stop INT TERM
     wait "$timer" || true
-    kill "$virtual_display" 2>/dev/null || true
+    stop
+elif [[ -n "$viewer" ]]; then
+    wait "$viewer" || true
 fi
