@@ -211,6 +211,14 @@ void TimerProcess::OnPassParams(const QByteArray &text) {
     ProcessCommandLine(*this, SplitLines(text.toStdString()));
 }
 
+void TimerProcess::OnDisplayLost() {
+    if (quitRequested_)
+        return;
+    Log("Display connection lost");
+    SaveAndPause({});
+    quitRequested_ = true;
+}
+
 void TimerProcess::OnQuitSignal(int signalNumber) {
     if (quitRequested_)
         return;

@@ -85,6 +85,9 @@ public slots:
     void OnPassParams(const QByteArray &text);
     // SIGTERM, SIGHUP, SIGINT: save everything and end.
     void OnQuitSignal(int signalNumber);
+    // The program is being ended from outside the loop (Qt exits when the X server goes away at
+    // log-out): save everything; the caller ends the process.
+    void OnDisplayLost();
 
     // Ends the loop with this code; later events are ignored.
     void Quit(int code);

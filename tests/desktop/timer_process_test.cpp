@@ -136,12 +136,13 @@ protected:
 
     // systemBus empty: the private bus.
     std::unique_ptr<QProcess> StartTimer(const QStringList &args, bool display = true,
-                                         const std::string &data = "data", const std::string &systemBus = {}) {
+                                         const std::string &data = "data", const std::string &systemBus = {},
+                                         const std::string &displayName = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         if (display)
-            env.insert("DISPLAY", QString::fromStdString(xvfb_->Display()));
+            env.insert("DISPLAY", QString::fromStdString(displayName.empty() ? xvfb_->Display() : displayName));
         env.insert("HOME", QString::fromStdString(root_.File("home")));
         env.insert("XDG_DATA_HOME", QString::fromStdString(root_.File(data)));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(root_.File("config")));
@@ -262,6 +263,22 @@ TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
     size_t signal = log.find("Quit signal 15 received");
     ASSERT_NE(signal, std::string::npos) << log;
     EXPECT_NE(log.find("Timers killed", signal), std::string::npos) << log;
+}
+
+// At log-out the X server may go before any signal comes; the timer still saves.
+TEST_F(TimerProcessTest, LostDisplaySaves) {
+    XvfbFixture::Options options;
+    options.windowManager = false;
+    auto own = std::make_unique<XvfbFixture>(options);
+    ASSERT_TRUE(own->Ok()) << own->Error();
+    auto timer = StartTimer({"+e"}, true, "data", {}, own->Display());
+    ASSERT_TRUE(Started(*timer));
+    own.reset();
+    ASSERT_TRUE(Finished(*timer));
+    std::string log = Log();
+    size_t lost = log.find("Display connection lost");
+    ASSERT_NE(lost, std::string::npos) << log;
+    EXPECT_NE(log.find("Timers killed", lost), std::string::npos) << log;
 }
 
 TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {

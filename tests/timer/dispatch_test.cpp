@@ -44,6 +44,14 @@ const DispatchCase kCases[] = {
      false, {0}},
     {"SighupSavesAndEnds", [](TimerProcess &p) { p.OnQuitSignal(1); }, {"HandleStateChange(Shutdown) timers off"},
      false, {0}},
+    {"LostDisplaySaves", [](TimerProcess &p) { p.OnDisplayLost(); }, {"HandleStateChange(Shutdown) timers off"},
+     false, {}},
+    {"LostDisplayAfterQuitSavesNothingMore",
+     [](TimerProcess &p) {
+         p.OnClose(7);
+         p.OnDisplayLost();
+     },
+     {"HandleStateChange(Shutdown) timers off"}, false, {0}},
     {"CancelledShutdownSetsTimersAgain",
      [](TimerProcess &p) {
          p.OnQueryEndSession();
