@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <unistd.h>
@@ -16,38 +17,63 @@ namespace wd {
 
 namespace {
 
-// Xlib's error handler is process-wide. Ours ignores errors on our own connections (a window
-// that has just vanished gives BadWindow) and hands every other error to the handler it replaced.
+// Xlib's error handlers are process-wide. Ours ignore errors on our own connections (a window
+// that has just vanished gives BadWindow; a lost server is handled per connection) and hand
+// every other error to the handler they replaced.
 using XErrorHandlerFn = int (*)(Display *, XErrorEvent *);
+using XIOErrorHandlerFn = int (*)(Display *);
 XErrorHandlerFn previousHandler = nullptr;
+XIOErrorHandlerFn previousIOHandler = nullptr;
 std::mutex handlerMutex;
-std::vector<Display *> ownDisplays; // guarded by handlerMutex
+struct OwnDisplay {
+    Display *dpy;
+    bool *broken; // set when the connection is lost
+};
+std::vector<OwnDisplay> ownDisplays; // guarded by handlerMutex
 
-int IgnoreOwnErrors(Display *dpy, XErrorEvent *ev) {
-    XErrorHandlerFn prev = nullptr;
-    {
-        std::lock_guard lock(handlerMutex);
-        for (Display *d : ownDisplays)
-            if (d == dpy)
-                return 0;
-        prev = previousHandler;
-    }
-    return prev ? prev(dpy, ev) : 0;
+OwnDisplay *FindOwn(Display *dpy) {
+    for (OwnDisplay &d : ownDisplays)
+        if (d.dpy == dpy)
+            return &d;
+    return nullptr;
 }
 
-void RegisterDisplay(Display *dpy) {
+bool IsOwnDisplay(Display *dpy) {
+    std::lock_guard lock(handlerMutex);
+    return FindOwn(dpy) != nullptr;
+}
+
+int IgnoreOwnErrors(Display *dpy, XErrorEvent *ev) {
+    if (IsOwnDisplay(dpy))
+        return 0;
+    return previousHandler ? previousHandler(dpy, ev) : 0;
+}
+
+int KeepOwnConnectionLoss(Display *dpy) {
+    {
+        std::lock_guard lock(handlerMutex);
+        if (OwnDisplay *own = FindOwn(dpy)) {
+            *own->broken = true;
+            return 0;
+        }
+    }
+    return previousIOHandler ? previousIOHandler(dpy) : 0;
+}
+
+void RegisterDisplay(Display *dpy, bool *broken) {
     std::lock_guard lock(handlerMutex);
     if (ownDisplays.empty()) {
-        XErrorHandlerFn old = XSetErrorHandler(IgnoreOwnErrors);
-        if (old != IgnoreOwnErrors)
+        if (XErrorHandlerFn old = XSetErrorHandler(IgnoreOwnErrors); old != IgnoreOwnErrors)
             previousHandler = old;
+        if (XIOErrorHandlerFn old = XSetIOErrorHandler(KeepOwnConnectionLoss); old != KeepOwnConnectionLoss)
+            previousIOHandler = old;
     }
-    ownDisplays.push_back(dpy);
+    ownDisplays.push_back({dpy, broken});
 }
 
 void UnregisterDisplay(Display *dpy) {
     std::lock_guard lock(handlerMutex);
-    std::erase(ownDisplays, dpy);
+    std::erase_if(ownDisplays, [dpy](const OwnDisplay &d) { return d.dpy == dpy; });
 }
 
 std::string Latin1ToUtf8(std::string_view s) {
@@ -72,6 +98,7 @@ std::string_view ShortHost(std::string_view h) {
 
 struct X11Desktop::Impl {
     Display *dpy = nullptr;
+    bool broken = false; // the connection to the X server was lost
     Window root = 0;
     bool hasScreenSaver = false;
     std::string hostName;
@@ -79,13 +106,14 @@ struct X11Desktop::Impl {
         skipTaskbar, wmState;
     Atom typeDesktop, typeDock, typeNormal, typeDialog;
 
+    bool Live() const { return dpy && !broken; }
     Atom Intern(const char *name) { return XInternAtom(dpy, name, False); }
 
     // A property of the given type and format: its bytes (format 8) or its items (format 32, which
     // Xlib hands out as longs); nullopt when missing, of another type, or the window is gone.
     template <typename T>
     std::optional<std::vector<T>> Property(Window w, Atom prop, Atom type, int wantFormat) {
-        if (!dpy || w == 0)
+        if (!Live() || w == 0)
             return std::nullopt;
         Atom actualType = 0;
         int format = 0;
@@ -173,7 +201,12 @@ X11Desktop::X11Desktop(const std::string &displayName) : d_(std::make_unique<Imp
     d_->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!d_->dpy)
         return;
-    RegisterDisplay(d_->dpy);
+    RegisterDisplay(d_->dpy, &d_->broken);
+    // Losing the server (the session ends) must not end the process before it has saved: Xlib
+    // exits after a lost connection unless this handler returns. Every query answers "nothing"
+    // from then on.
+    XSetIOErrorExitHandler(
+        d_->dpy, [](Display *, void *impl) { static_cast<Impl *>(impl)->broken = true; }, d_.get());
     Impl &m = *d_;
     m.root = DefaultRootWindow(m.dpy);
     m.netActiveWindow = m.Intern("_NET_ACTIVE_WINDOW");
@@ -204,12 +237,12 @@ X11Desktop::~X11Desktop() {
 }
 
 bool X11Desktop::Connected() const {
-    return d_->dpy != nullptr;
+    return d_->Live();
 }
 
 WindowId X11Desktop::ForegroundWindow() {
     Impl &m = *d_;
-    if (!m.dpy)
+    if (!m.Live())
         return 0;
     auto active = m.Longs(m.root, m.netActiveWindow, XA_WINDOW);
     if (!active.empty() && active.front() != 0)
@@ -217,7 +250,7 @@ WindowId X11Desktop::ForegroundWindow() {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m.dpy, &focus, &revert);
-    if (focus == None || focus == PointerRoot || focus == m.root)
+    if (!m.Live() || focus == None || focus == PointerRoot || focus == m.root)
         return 0;
     return m.ClientOf(focus);
 }
@@ -225,7 +258,7 @@ WindowId X11Desktop::ForegroundWindow() {
 std::vector<WindowId> X11Desktop::TopLevelWindows() {
     Impl &m = *d_;
     std::vector<WindowId> out;
-    if (!m.dpy)
+    if (!m.Live())
         return out;
     auto clients = m.Longs(m.root, m.netClientList, XA_WINDOW);
     if (!clients.empty())
@@ -242,7 +275,7 @@ std::vector<WindowId> X11Desktop::TopLevelWindows() {
 std::vector<WindowId> X11Desktop::Children(WindowId w) {
     Impl &m = *d_;
     std::vector<WindowId> out;
-    if (!m.dpy || w == 0)
+    if (!m.Live() || w == 0)
         return out;
     Window rootRet = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
@@ -256,7 +289,7 @@ std::vector<WindowId> X11Desktop::Children(WindowId w) {
 
 WindowId X11Desktop::Parent(WindowId w) {
     Impl &m = *d_;
-    if (!m.dpy || w == 0)
+    if (!m.Live() || w == 0)
         return 0;
     Window parent = m.TreeParent(w);
     if (parent == 0 || parent == m.root || m.HasWmState(w))
@@ -266,7 +299,7 @@ WindowId X11Desktop::Parent(WindowId w) {
 
 WindowId X11Desktop::Owner(WindowId w) {
     Impl &m = *d_;
-    if (!m.dpy || w == 0)
+    if (!m.Live() || w == 0)
         return 0;
     Window owner = 0;
     if (!XGetTransientForHint(m.dpy, w, &owner) || owner == m.root)
@@ -275,14 +308,14 @@ WindowId X11Desktop::Owner(WindowId w) {
 }
 
 std::string X11Desktop::WindowText(WindowId w) {
-    if (!d_->dpy || w == 0)
+    if (!d_->Live() || w == 0)
         return {};
     return d_->Text(w);
 }
 
 std::string X11Desktop::ClassName(WindowId w) {
     Impl &m = *d_;
-    if (!m.dpy || w == 0)
+    if (!m.Live() || w == 0)
         return {};
     XClassHint hint{};
     if (!XGetClassHint(m.dpy, w, &hint))
@@ -297,7 +330,7 @@ std::string X11Desktop::ClassName(WindowId w) {
 
 uint32_t X11Desktop::WindowProcessId(WindowId w) {
     Impl &m = *d_;
-    if (!m.dpy)
+    if (!m.Live())
         return 0;
     // A child window carries no pid: the client window above it does.
     for (int depth = 0; w != 0 && w != m.root && depth < 64; ++depth) {
@@ -318,7 +351,7 @@ uint32_t X11Desktop::WindowProcessId(WindowId w) {
 
 WindowKind X11Desktop::Kind(WindowId w) {
     Impl &m = *d_;
-    if (!m.dpy || w == 0)
+    if (!m.Live() || w == 0)
         return WindowKind::Normal;
     WindowKind kind = WindowKind::Normal;
     auto types = m.Longs(w, m.netWmWindowType, XA_ATOM);
@@ -339,7 +372,7 @@ WindowKind X11Desktop::Kind(WindowId w) {
 
 bool X11Desktop::IsVisible(WindowId w) {
     Impl &m = *d_;
-    if (!m.dpy || w == 0)
+    if (!m.Live() || w == 0)
         return false;
     // A managed window is visible while normal or minimised, as a minimised window is elsewhere.
     auto state = m.Longs(w, m.wmState, m.wmState);
@@ -350,13 +383,13 @@ bool X11Desktop::IsVisible(WindowId w) {
 }
 
 bool X11Desktop::IsEnabled(WindowId w) {
-    return d_->dpy && w != 0;
+    return d_->Live() && w != 0;
 }
 
 WindowRect X11Desktop::Rect(WindowId w) {
     Impl &m = *d_;
     WindowRect r;
-    if (!m.dpy || w == 0)
+    if (!m.Live() || w == 0)
         return r;
     XWindowAttributes a{};
     if (!XGetWindowAttributes(m.dpy, w, &a))
@@ -381,7 +414,7 @@ bool X11Desktop::TopLevelWindowWithTitleExists(std::string_view title) {
 
 uint64_t X11Desktop::IdleMilliseconds() {
     Impl &m = *d_;
-    if (!m.dpy || !m.hasScreenSaver)
+    if (!m.Live() || !m.hasScreenSaver)
         return 0;
     XScreenSaverInfo *info = XScreenSaverAllocInfo();
     if (!info)
@@ -396,12 +429,14 @@ uint64_t X11Desktop::IdleMilliseconds() {
 MouseButtons X11Desktop::ButtonsDown() {
     Impl &m = *d_;
     MouseButtons b;
-    if (!m.dpy)
+    if (!m.Live())
         return b;
     Window rootRet = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     XQueryPointer(m.dpy, m.root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
+    if (!m.Live())
+        return b;
     b.Left = mask & Button1Mask;
     b.Middle = mask & Button2Mask;
     b.Right = mask & Button3Mask;

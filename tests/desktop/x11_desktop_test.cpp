@@ -186,5 +186,20 @@ TEST(X11DesktopNoWindowManager, FallsBackToTheInputFocus) {
     EXPECT_EQ(desk.WindowText(desk.ForegroundWindow()), "Sketch");
 }
 
+TEST(X11DesktopServerGone, AnswersNothingAndKeepsTheProcess) {
+    XvfbFixture::Options options;
+    options.windowManager = false;
+    auto xvfb = std::make_unique<XvfbFixture>(options);
+    ASSERT_TRUE(xvfb->Ok()) << xvfb->Error();
+    X11Desktop desk(xvfb->Display());
+    ASSERT_TRUE(desk.Connected());
+    ASSERT_FALSE(desk.TopLevelWindows().size() > 0 && desk.WindowText(desk.TopLevelWindows()[0]) == "x");
+    xvfb.reset(); // the session's server ends
+    EXPECT_EQ(desk.ForegroundWindow(), 0u);
+    EXPECT_FALSE(desk.Connected());
+    EXPECT_TRUE(desk.TopLevelWindows().empty());
+    EXPECT_EQ(desk.IdleMilliseconds(), 0u);
+}
+
 } // namespace
 } // namespace wd
