@@ -238,6 +238,34 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsRefused) {
     EXPECT_NE(err.find(IniPath() + " file not found."), std::string::npos) << err;
 }
 
+// With a display the same refusal is a message box; answering it ends the program.
+TEST_F(TimerProcessTest, MissingSettingsFileIsAMessageBoxOnADisplay) {
+    auto screen = std::make_unique<XvfbFixture>(); // with a window manager, to give the box the focus
+    ASSERT_TRUE(screen->Ok()) << screen->Error();
+    fs::remove(IniPath());
+    auto timer = StartTimer({}, true, "data", {}, screen->Display());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(screen->Display()));
+    auto xdotool = [&env](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput().trimmed().toStdString();
+    };
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] { return !(window = xdotool({"search", "--name", "^Wendrake Error$"})).empty(); }))
+        << "no message box";
+    EXPECT_EQ(timer->state(), QProcess::Running) << "the box waits for its answer";
+    xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
+    xdotool({"key", "--window", QString::fromStdString(window), "Return"});
+    ASSERT_TRUE(Finished(*timer));
+    EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(timer->exitCode(), 0);
+    EXPECT_EQ(timer->readAllStandardError().toStdString().find("file not found"), std::string::npos)
+        << "with a display the message is not on standard error";
+}
+
 // "Install" in the settings at start: the start-up completes, then the timer saves and ends.
 TEST_F(TimerProcessTest, InstallRequestAtStartSavesAndEnds) {
     WriteTextFile(IniPath(), "[Install]\r\nCommonFileLocation=" + root_.File("common") +
