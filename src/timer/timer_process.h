@@ -56,7 +56,8 @@ public:
     // Steps 2 to 9 of the main block; the caller then runs the event loop. Start-up parameters are
     // processed once, after all windows exist; an "Install" request found in the settings is
     // queued so that it runs (save and end) once the loop runs.
-    void RunMainBlock(const std::vector<std::string> &params, const ScreenMetrics &screen, bool installRequested);
+    void RunMainBlock(const std::vector<std::string> &params, const ScreenMetrics &screen,
+                      bool installRequested);
 
     void SetTimers();
     void KillTimers();

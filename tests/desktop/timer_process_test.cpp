@@ -72,15 +72,18 @@ protected:
         ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
 
         std::string config = services_->File("bus.conf");
-        WriteTextFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
-                                  services_->Path() +
-                                  "</listen>\n  <auth>EXTERNAL</auth>\n"
-                                  "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                  "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+        WriteTextFile(
+            config,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
+                services_->Path() +
+                "</listen>\n  <auth>EXTERNAL</auth>\n"
+                "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
         bus_ = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(bus_->Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))
+        ASSERT_TRUE(
+            bus_->Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))
             << bus_->Error();
         auto address = bus_->ReadLine(std::chrono::milliseconds(kWaitMs));
         ASSERT_TRUE(address && !address->empty()) << "the bus gave no address";
@@ -142,7 +145,8 @@ protected:
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         if (display)
-            env.insert("DISPLAY", QString::fromStdString(displayName.empty() ? xvfb_->Display() : displayName));
+            env.insert("DISPLAY",
+                       QString::fromStdString(displayName.empty() ? xvfb_->Display() : displayName));
         env.insert("HOME", QString::fromStdString(root_.File("home")));
         env.insert("XDG_DATA_HOME", QString::fromStdString(root_.File(data)));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(root_.File("config")));
@@ -163,8 +167,8 @@ protected:
         if (WaitForLog("Timers set", data))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus() << "\nstderr: "
-               << p.readAllStandardError().toStdString() << "\nlog: " << Log(data);
+               << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus()
+               << "\nstderr: " << p.readAllStandardError().toStdString() << "\nlog: " << Log(data);
     }
 
     static bool Finished(QProcess &p, int ms = kWaitMs) {
@@ -254,8 +258,9 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsAMessageBoxOnADisplay) {
         return p.readAllStandardOutput().trimmed().toStdString();
     };
     std::string window;
-    ASSERT_TRUE(WaitFor([&] { return !(window = xdotool({"search", "--name", "^Wendrake Error$"})).empty(); }))
-        << "no message box";
+    ASSERT_TRUE(WaitFor([&] {
+        return !(window = xdotool({"search", "--name", "^Wendrake Error$"})).empty();
+    })) << "no message box";
     EXPECT_EQ(timer->state(), QProcess::Running) << "the box waits for its answer";
     xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
     xdotool({"key", "--window", QString::fromStdString(window), "Return"});
