@@ -327,10 +327,12 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
 } // namespace
 
 // Every day line i (last to first) takes the last of the lines j (last to first) that contain
-// its key and are at least as long as it was, i.e. the first such line of the list other than
-// itself, else the first such line after it. A line can only contain a key at an occurrence of
-// "P03?", and a line with one occurrence contains a key exactly when its own key is that key; so
-// the candidates are the lines with the same key and the few with more than one occurrence.
+// its key (its text up to and including the first "=") and are at least as long as it was, i.e.
+// the first such line of the list other than itself, else the first such line after it. When the
+// key holds "P03?", a line can only contain it at an occurrence of "P03?", and a line with one
+// occurrence contains it only when its own day key (from "P03?" to the next "=") is the key's; so
+// the candidates are the lines with that day key and the few with more than one occurrence. A
+// damaged line whose first "=" comes before "P03?" is compared with every line.
 void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lines) {
     const LineKinds k(prefix);
     auto occurrences = [&k](const std::string &line) {
@@ -340,7 +342,7 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
         return n;
     };
     std::unordered_map<std::string, std::vector<size_t>> byKey; // lines with one occurrence
-    std::set<size_t> several;                                   // lines with more
+    std::set<size_t> several; // lines with more, and lines whose text changed to another key
     for (size_t i = 0; i < lines.size(); ++i) {
         int n = occurrences(lines[i]);
         if (n > 1)
@@ -349,9 +351,13 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
             byKey[k.DayKey(lines[i])].push_back(i);
     }
     for (size_t i = lines.size(); i-- > 0;) {
-        const std::string key = k.DayKey(lines[i]);
-        if (key.empty())
+        if (!k.IsDay(lines[i]))
             continue;
+        const size_t eq = lines[i].find('=');
+        if (eq == npos)
+            continue; // an empty key is found nowhere
+        const std::string key = lines[i].substr(0, eq + 1);
+        const bool indexed = key.find(k.day) != npos;
         const size_t length = lines[i].size();
         std::optional<size_t> before, after;
         auto consider = [&](size_t j) {
@@ -361,16 +367,21 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
             if (!slot || j < *slot)
                 slot = j;
         };
-        if (auto it = byKey.find(key); it != byKey.end())
-            for (size_t j : it->second)
+        if (!indexed) {
+            for (size_t j = 0; j < lines.size(); ++j)
                 consider(j);
-        for (size_t j : several)
-            consider(j);
+        } else {
+            if (auto it = byKey.find(k.DayKey(lines[i])); it != byKey.end())
+                for (size_t j : it->second)
+                    consider(j);
+            for (size_t j : several)
+                consider(j);
+        }
         std::optional<size_t> from = before ? before : after;
         if (!from)
             continue;
         lines[i] = lines[*from];
-        if (several.count(*from))
+        if (!indexed || several.count(*from))
             several.insert(i);
     }
 }
