@@ -37,7 +37,8 @@ fi
 
 virtual_display=""
 if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
-    Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp >"$data/xvfb-display" 2>/dev/null &
+    # In a session of its own, so that Ctrl-C reaches the programs (which save) and not the display.
+    setsid Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp >"$data/xvfb-display" 2>/dev/null &
     virtual_display=$!
     for _ in $(seq 100); do
         [[ -s "$data/xvfb-display" ]] && break
@@ -45,19 +46,33 @@ if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
     done
     export DISPLAY=":$(head -n1 "$data/xvfb-display")"
     echo "No display found: the programs run on a virtual display (Xvfb) at $DISPLAY."
-    openbox >/dev/null 2>&1 &
-    trap 'kill "$virtual_display" 2>/dev/null || true' EXIT
+    setsid openbox >/dev/null 2>&1 &
+    window_manager=$!
+    trap 'kill "$window_manager" "$virtual_display" 2>/dev/null || true' EXIT
 fi
 
 nohup "$bin/Wendrake" "$@" >/dev/null 2>&1 &
 timer=$!
 echo "Wendrake is running (pid $timer). To end it: $bin/Wendrake q"
+viewer=""
 if [[ -x "$bin/WendrakeView" ]]; then
-    "$bin/WendrakeView" || true
+    "$bin/WendrakeView" &
+    viewer=$!
 fi
 if [[ -n "$virtual_display" ]]; then
-    echo "Press Ctrl-C to end the timer and the virtual display."
-    trap '"$bin/Wendrake" q >/dev/null 2>&1 || true' INT TERM
+    echo "Press Ctrl-C to end the programs and the virtual display."
+    stop() {
+        if kill -0 "$timer" 2>/dev/null; then
+            "$bin/Wendrake" q >/dev/null 2>&1 || true
+        fi
+        if [[ -n "$viewer" ]]; then
+            kill "$viewer" 2>/dev/null || true
+        fi
+    }
+    trap stop INT TERM
     wait "$timer" || true
-    kill "$virtual_display" 2>/dev/null || true
+    stop
+    wait "$timer" 2>/dev/null || true
+elif [[ -n "$viewer" ]]; then
+    wait "$viewer" || true
 fi

@@ -31,7 +31,8 @@ int Run(QMessageBox &box) {
 } // namespace
 
 void QtPrompter::ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) {
-    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok);
     Run(box);
 }
 

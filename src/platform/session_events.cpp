@@ -34,8 +34,8 @@ QString ObjectPathOf(const QDBusMessage &reply) {
 
 // The uid in the session's "User" property, a (uint32, object path) pair; -1 when unreadable.
 long long SessionUid(const QString &sessionPath) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, sessionPath, "org.freedesktop.DBus.Properties",
-                                                       "Get");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, sessionPath, "org.freedesktop.DBus.Properties", "Get");
     call.setArguments({kSession, QStringLiteral("User")});
     QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -79,11 +79,13 @@ bool LogindSessionEvents::Start(Handlers handlers) {
     }
     QDBusReply<bool> known = bus.interface()->isServiceRegistered(kService);
     QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    if (!(known.isValid() && known.value()) && !(activatable.isValid() && activatable.value().contains(kService))) {
+    if (!(known.isValid() && known.value()) &&
+        !(activatable.isValid() && activatable.value().contains(kService))) {
         description_ = "logind is not on the system bus";
         return false;
     }
-    bus.connect(kService, kManagerPath, kManager, "PrepareForShutdown", this, SLOT(OnPrepareForShutdown(bool)));
+    bus.connect(kService, kManagerPath, kManager, "PrepareForShutdown", this,
+                SLOT(OnPrepareForShutdown(bool)));
     bus.connect(kService, kManagerPath, kManager, "PrepareForSleep", this, SLOT(OnPrepareForSleep(bool)));
     std::string session = FindOwnSession();
     if (!session.empty()) {

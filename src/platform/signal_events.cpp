@@ -19,8 +19,8 @@ volatile sig_atomic_t gWriteFd = -1;
 extern "C" void OnSignal(int signo) {
     int saved = errno;
     unsigned char byte = static_cast<unsigned char>(signo);
-    if (gWriteFd >= 0)
-        [[maybe_unused]] ssize_t n = ::write(gWriteFd, &byte, 1);
+    if (gWriteFd >= 0) [[maybe_unused]]
+        ssize_t n = ::write(gWriteFd, &byte, 1);
     errno = saved;
 }
 } // namespace

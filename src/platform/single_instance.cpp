@@ -25,8 +25,8 @@ std::string InstanceBaseName(std::string_view user, std::string_view display) {
     auto clean = [](std::string_view s, std::string_view fallback) {
         std::string out(s.empty() ? fallback : s);
         for (char &c : out) {
-            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '_' || c == '-';
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-';
             if (!ok)
                 c = '_';
         }
@@ -45,8 +45,12 @@ SingleInstance::~SingleInstance() {
         ::close(lockFd_); // the lock file stays; removing a locked file invites races
 }
 
-std::string SingleInstance::SocketPath() const { return JoinPath(folder_, baseName_ + ".socket"); }
-std::string SingleInstance::LockPath() const { return JoinPath(folder_, baseName_ + ".lock"); }
+std::string SingleInstance::SocketPath() const {
+    return JoinPath(folder_, baseName_ + ".socket");
+}
+std::string SingleInstance::LockPath() const {
+    return JoinPath(folder_, baseName_ + ".lock");
+}
 
 bool SingleInstance::TryLock() {
     if (lockFd_ < 0) {
@@ -128,9 +132,8 @@ void SingleInstance::OnNewConnection() {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
         auto tooLong = std::make_shared<bool>(false);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, tooLong] {
-            Receive(socket, buffer, tooLong);
-        });
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, buffer, tooLong] { Receive(socket, buffer, tooLong); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer, tooLong] {
             Receive(socket, buffer, tooLong);
             if (!*tooLong && !buffer->isEmpty())

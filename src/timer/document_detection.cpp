@@ -32,8 +32,9 @@ void TrimWorkingSet() {
     malloc_trim(0);
 }
 
-void LogAssignment(TimerState &s, const std::string &tag, bool withDocument) {
-    std::string text = "<<< Assigning Doc Main Loc - " + tag;
+// One log entry: the heading, then the values of the assignment, each on its own line.
+void LogAssignment(TimerState &s, const std::string &heading, bool withDocument) {
+    std::string text = heading;
     text += "\r\n    Document Index in Array = " + std::to_string(s.cache.CurrentDocIndex);
     if (withDocument)
         text += "\r\n    CurrentDocument = " + s.CurrentDocument;
@@ -127,14 +128,14 @@ bool CheckForegroundAndChild(TimerState &s) {
             Log(s, ">>> Foreground Window Changed - Title = " + s.ThisParentTitle);
         }
     }
-    WindowId active = GetActiveMdiChild(s, s.ThisParentWnd);
-    if (active == s.ThisChildWnd)
+    if (GetActiveMdiChild(s, s.ThisParentWnd) == s.ThisChildWnd)
         return true;
     s.ThisChildTitle.clear();
     s.ThisChildTitleShown.clear();
     s.FileNameInChild.clear();
     s.FileNameUnderCur.clear();
-    s.ThisChildWnd = active;
+    // Asked again without the old child title, which may have hidden the new top window.
+    s.ThisChildWnd = GetActiveMdiChild(s, s.ThisParentWnd);
     TWindowList children = ChildrenOf(s, s.ThisParentWnd);
     bool taken = false;
     for (const TWindowEntry &child : children) {
@@ -181,7 +182,7 @@ bool FirstSearch(TimerState &s) {
     std::string base = DocBaseName(s.common.ExtensionList, s.FileNameUnderCur);
     if (ContainsText(s.ThisParentTitle, base) || ContainsText(s.ThisChildTitle, base)) {
         AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
-        LogAssignment(s, "AAA", true);
+        LogAssignment(s, "<<< Assigning Doc Main Loc - AAA", true);
     }
     CompleteAssignment(s, "A");
     TrimWorkingSet();
@@ -243,7 +244,7 @@ void SecondSearch(TimerState &s) {
         if (ContainsText(s.ThisChildTitle, base))
             s.FileNameInChild = s.FileNameUnderCur;
         AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
-        LogAssignment(s, "BBB", true);
+        LogAssignment(s, "<<< Assigning Doc Main Loc - BBB", true);
         CompleteAssignment(s, "B");
         TrimWorkingSet();
         if (c.CurrentDocIndex > -1) {
@@ -284,8 +285,7 @@ void SecondSearch(TimerState &s) {
     s.FileNameInChild.clear();
     s.FileNameInParent.clear();
     AssignNoDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.FileNameUnderCur, s.ThisParentTitle, s.ThisChildTitle);
-    Log(s, "<<< Loc A - NoDoc Found - Assigning NoDoc");
-    LogAssignment(s, "NoDoc", false);
+    LogAssignment(s, "<<< Loc A - NoDoc Found - Assigning NoDoc", false);
     if (c.CurrentDocIndex > -1) {
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
         s.PreviousDocIndex = c.CurrentDocIndex;

@@ -16,7 +16,9 @@ TimerProcess::TimerProcess(TimerState &state, TimerDeps deps, QObject *parent)
     connect(&inputTimer_, &QTimer::timeout, this, [this] { OnTimer(TimerId::Input); });
 }
 
-void TimerProcess::Log(const std::string &text) { state_->common.log.AppendLogLine(text); }
+void TimerProcess::Log(const std::string &text) {
+    state_->common.log.AppendLogLine(text);
+}
 
 void TimerProcess::RunMainBlock(const std::vector<std::string> &params, const ScreenMetrics &screen,
                                 bool installRequested) {
@@ -42,7 +44,8 @@ void TimerProcess::RunMainBlock(const std::vector<std::string> &params, const Sc
         ProcessCommandLine(*this, params);
     if (installRequested) {
         Log("Ini file sends WM_CLOSE message");
-        QMetaObject::invokeMethod(this, [this] { OnClose(kCloseAndSave); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnClose(kCloseAndSave); }, Qt::QueuedConnection);
     }
 }
 
@@ -161,7 +164,8 @@ void TimerProcess::OnTimer(TimerId id) {
         Routines().CheckIniModified(*state_);
         if (state_->common.settings.InstallUpdate == "Install") {
             // The changed settings ask the timer to save and end (an installation is waiting).
-            QMetaObject::invokeMethod(this, [this] { OnClose(kCloseAndSave); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { OnClose(kCloseAndSave); }, Qt::QueuedConnection);
         }
         break;
     case TimerId::Input:
@@ -209,6 +213,14 @@ void TimerProcess::OnPassParams(const QByteArray &text) {
     if (quitRequested_ || text.isEmpty())
         return;
     ProcessCommandLine(*this, SplitLines(text.toStdString()));
+}
+
+void TimerProcess::OnDisplayLost() {
+    if (quitRequested_)
+        return;
+    Log("Display connection lost");
+    SaveAndPause({});
+    quitRequested_ = true;
 }
 
 void TimerProcess::OnQuitSignal(int signalNumber) {

@@ -56,7 +56,8 @@ public:
     // Steps 2 to 9 of the main block; the caller then runs the event loop. Start-up parameters are
     // processed once, after all windows exist; an "Install" request found in the settings is
     // queued so that it runs (save and end) once the loop runs.
-    void RunMainBlock(const std::vector<std::string> &params, const ScreenMetrics &screen, bool installRequested);
+    void RunMainBlock(const std::vector<std::string> &params, const ScreenMetrics &screen,
+                      bool installRequested);
 
     void SetTimers();
     void KillTimers();
@@ -85,6 +86,9 @@ public slots:
     void OnPassParams(const QByteArray &text);
     // SIGTERM, SIGHUP, SIGINT: save everything and end.
     void OnQuitSignal(int signalNumber);
+    // The program is being ended from outside the loop (Qt exits when the X server goes away at
+    // log-out): save everything; the caller ends the process.
+    void OnDisplayLost();
 
     // Ends the loop with this code; later events are ignored.
     void Quit(int code);

@@ -31,8 +31,12 @@ public:
         wd::SampleInputActivity(state, limitSeconds);
     }
     void CheckIniModified(TimerState &state) override { wd::CheckIniModified(state); }
-    void HandleStateChange(TimerState &state, std::string_view what) override { wd::HandleStateChange(state, what); }
-    void AdjustForTimeChange(TimerState &state, DateTime now) override { wd::AdjustForTimeChange(state, now); }
+    void HandleStateChange(TimerState &state, std::string_view what) override {
+        wd::HandleStateChange(state, what);
+    }
+    void AdjustForTimeChange(TimerState &state, DateTime now) override {
+        wd::AdjustForTimeChange(state, now);
+    }
     // The prompt windows are not built yet: these only write a log line.
     void CreatePromptWindows(TimerState &state) override;
     void ShowTaskWindow(TimerState &state) override;

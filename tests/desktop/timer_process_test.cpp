@@ -72,15 +72,18 @@ protected:
         ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
 
         std::string config = services_->File("bus.conf");
-        WriteTextFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
-                                  services_->Path() +
-                                  "</listen>\n  <auth>EXTERNAL</auth>\n"
-                                  "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                  "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+        WriteTextFile(
+            config,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
+                services_->Path() +
+                "</listen>\n  <auth>EXTERNAL</auth>\n"
+                "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
         bus_ = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(bus_->Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))
+        ASSERT_TRUE(
+            bus_->Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))
             << bus_->Error();
         auto address = bus_->ReadLine(std::chrono::milliseconds(kWaitMs));
         ASSERT_TRUE(address && !address->empty()) << "the bus gave no address";
@@ -136,12 +139,14 @@ protected:
 
     // systemBus empty: the private bus.
     std::unique_ptr<QProcess> StartTimer(const QStringList &args, bool display = true,
-                                         const std::string &data = "data", const std::string &systemBus = {}) {
+                                         const std::string &data = "data", const std::string &systemBus = {},
+                                         const std::string &displayName = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         if (display)
-            env.insert("DISPLAY", QString::fromStdString(xvfb_->Display()));
+            env.insert("DISPLAY",
+                       QString::fromStdString(displayName.empty() ? xvfb_->Display() : displayName));
         env.insert("HOME", QString::fromStdString(root_.File("home")));
         env.insert("XDG_DATA_HOME", QString::fromStdString(root_.File(data)));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(root_.File("config")));
@@ -162,8 +167,8 @@ protected:
         if (WaitForLog("Timers set", data))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus() << "\nstderr: "
-               << p.readAllStandardError().toStdString() << "\nlog: " << Log(data);
+               << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus()
+               << "\nstderr: " << p.readAllStandardError().toStdString() << "\nlog: " << Log(data);
     }
 
     static bool Finished(QProcess &p, int ms = kWaitMs) {
@@ -237,6 +242,35 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsRefused) {
     EXPECT_NE(err.find(IniPath() + " file not found."), std::string::npos) << err;
 }
 
+// With a display the same refusal is a message box; answering it ends the program.
+TEST_F(TimerProcessTest, MissingSettingsFileIsAMessageBoxOnADisplay) {
+    auto screen = std::make_unique<XvfbFixture>(); // with a window manager, to give the box the focus
+    ASSERT_TRUE(screen->Ok()) << screen->Error();
+    fs::remove(IniPath());
+    auto timer = StartTimer({}, true, "data", {}, screen->Display());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(screen->Display()));
+    auto xdotool = [&env](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput().trimmed().toStdString();
+    };
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] {
+        return !(window = xdotool({"search", "--name", "^Wendrake Error$"})).empty();
+    })) << "no message box";
+    EXPECT_EQ(timer->state(), QProcess::Running) << "the box waits for its answer";
+    xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
+    xdotool({"key", "--window", QString::fromStdString(window), "Return"});
+    ASSERT_TRUE(Finished(*timer));
+    EXPECT_EQ(timer->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(timer->exitCode(), 0);
+    EXPECT_EQ(timer->readAllStandardError().toStdString().find("file not found"), std::string::npos)
+        << "with a display the message is not on standard error";
+}
+
 // "Install" in the settings at start: the start-up completes, then the timer saves and ends.
 TEST_F(TimerProcessTest, InstallRequestAtStartSavesAndEnds) {
     WriteTextFile(IniPath(), "[Install]\r\nCommonFileLocation=" + root_.File("common") +
@@ -262,6 +296,22 @@ TEST_F(TimerProcessTest, SigtermSavesAndEndsCleanly) {
     size_t signal = log.find("Quit signal 15 received");
     ASSERT_NE(signal, std::string::npos) << log;
     EXPECT_NE(log.find("Timers killed", signal), std::string::npos) << log;
+}
+
+// At log-out the X server may go before any signal comes; the timer still saves.
+TEST_F(TimerProcessTest, LostDisplaySaves) {
+    XvfbFixture::Options options;
+    options.windowManager = false;
+    auto own = std::make_unique<XvfbFixture>(options);
+    ASSERT_TRUE(own->Ok()) << own->Error();
+    auto timer = StartTimer({"+e"}, true, "data", {}, own->Display());
+    ASSERT_TRUE(Started(*timer));
+    own.reset();
+    ASSERT_TRUE(Finished(*timer));
+    std::string log = Log();
+    size_t lost = log.find("Display connection lost");
+    ASSERT_NE(lost, std::string::npos) << log;
+    EXPECT_NE(log.find("Timers killed", lost), std::string::npos) << log;
 }
 
 TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {

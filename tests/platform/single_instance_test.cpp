@@ -80,7 +80,8 @@ TEST(SingleInstanceTest, SizeLimitOfAHandOver) {
     } cases[] = {{4096, true}, {4097, false}, {70000, false}, {300, true}};
     for (const Case &c : cases) {
         QByteArray text(c.size, 'd');
-        auto got = Received(first, [&] { EXPECT_TRUE(SingleInstance::SendParams(first.SocketPath(), text, 2000)); });
+        auto got =
+            Received(first, [&] { EXPECT_TRUE(SingleInstance::SendParams(first.SocketPath(), text, 2000)); });
         if (c.taken) {
             ASSERT_EQ(got.size(), 1u) << c.size;
             EXPECT_EQ(got[0].size(), c.size);

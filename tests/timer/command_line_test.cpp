@@ -58,7 +58,8 @@ const WordCase kWords[] = {
     {{"q"}, kLogging, ExpectSavedAndQuit},
     {{"Q"}, kLogging, ExpectSavedAndQuit},
     // Words are whole lines: nothing is trimmed or matched in part.
-    {{"x", " t", "tt", "e", "-", ""}, kSuppressed,
+    {{"x", " t", "tt", "e", "-", ""},
+     kSuppressed,
      [](TimerHarness &h) {
          EXPECT_TRUE(h.routines.calls.empty());
          EXPECT_TRUE(h.state.TaskPromptSuppressed);
@@ -67,7 +68,8 @@ const WordCase kWords[] = {
          EXPECT_TRUE(h.process.AnyTimerActive());
      }},
     // Words run in order; the last switch wins.
-    {{"+e", "-e", "-t", "t"}, nullptr,
+    {{"+e", "-e", "-t", "t"},
+     nullptr,
      [](TimerHarness &h) {
          EXPECT_FALSE(h.state.common.log.LoggingEnabled());
          ExpectTaskPrompt(h);

@@ -74,7 +74,8 @@ TEST(StartupTest, ParametersAreProcessedOnceAfterTheWindows) {
 TEST(StartupTest, QuitWordAtStartSavesAndEnds) {
     TimerHarness h;
     h.process.RunMainBlock({"q"}, {}, false);
-    EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off inhibited"}));
+    EXPECT_EQ(h.routines.calls,
+              (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off inhibited"}));
     EXPECT_EQ(h.quits, std::vector<int>{0});
 }
 
@@ -86,7 +87,8 @@ TEST(StartupTest, InstallRequestIsQueuedUntilTheLoopRuns) {
     EXPECT_TRUE(h.quits.empty());
     EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows"}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off inhibited"}));
+    EXPECT_EQ(h.routines.calls,
+              (Strings{"CreatePromptWindows", "HandleStateChange(Shutdown) timers off inhibited"}));
     EXPECT_EQ(h.quits, std::vector<int>{0});
 }
 

@@ -140,6 +140,26 @@ TEST_F(TickTest, DocumentChildrenOfTwoFramesAfterASwitch) {
     EXPECT_EQ(Cached(b).elapsed, 2 + 1);
 }
 
+TEST_F(TickTest, AnotherMdiWindowOnTopIsFoundInTheSameTick) {
+    std::string a = Drawing("a.dwg");
+    std::string b = Drawing("b.dwg");
+    WindowId frame = OpenCad("AutoCAD");
+    WindowId mdi = desk.AddChild(frame, "", "MDIClient");
+    WindowId wa = desk.AddChild(mdi, a, "Drawing");
+    desk.AddChild(mdi, b, "Drawing");
+    Tick(3);
+    ASSERT_EQ(Cached(a).elapsed, 2);
+    // a is closed and opened again behind b: b's window is on top now.
+    desk.RemoveWindow(wa);
+    desk.AddChild(mdi, a, "Drawing");
+    Tick(); // charged to a; b is found in this tick
+    EXPECT_EQ(Cached(a).elapsed, 3);
+    Tick(2);
+    EXPECT_EQ(Cached(b).elapsed, 2);
+    for (const TDocAndUsers &e : state.cache.AllDocsArray)
+        EXPECT_NE(e.Doc.FileName, kUnnamedDocument) << "no file-less entry while the top window changes";
+}
+
 TEST_F(TickTest, AClosedWindowsDocumentIsWrittenAndDropped) {
     std::string a = Drawing("a.dwg");
     std::string b = Drawing("b.dwg");
@@ -241,6 +261,13 @@ TEST_F(TickTest, AFileLessWindowBecomesAnUnnamedEntryThenTheDocument) {
     ASSERT_EQ(state.cache.AllDocsArray.size(), 1u);
     EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FileName, kUnnamedDocument);
     EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FullPath, "NoDocName - in Title ");
+    // One log entry for the file-less assignment, without a document line.
+    const std::string log = LogText();
+    EXPECT_NE(log.find("<<< Loc A - NoDoc Found - Assigning NoDoc\r\n    Document Index in Array = 0\r\n"
+                       "    FileNameUnderCur = \r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Assigning Doc Main Loc - NoDoc"), std::string::npos);
     std::string plan = Drawing("plan.dwg");
     desk.SetTitle(w, "AutoCAD - [" + plan + "]");
     Tick(3);
