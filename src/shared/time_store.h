@@ -26,7 +26,8 @@ bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const s
 bool WriteProps(CommonState &common, StreamStore &store, SaltSource &salts, DocCache &cache, int index);
 
 // Two day lines of one user and day collapse into the longer: each day line takes the first line
-// of the list (other than itself, else after it) that holds its key and is at least as long.
+// of the list (other than itself, else after it) that holds its key (its text up to and including
+// the first "=") and is at least as long.
 void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lines);
 
 } // namespace wd

@@ -22,6 +22,31 @@ std::string FileNameOf(std::string_view path) {
     return ExtractFileName(path);
 }
 
+// A file-less entry that just got its file takes over the entry its store was read into (the
+// other users' time and the stored days), which then leaves the cache: two entries of one file in
+// one window would each write the store without the other's user. The new index of the entry.
+int TakeOverReadEntry(TimerState &s, int index, int readIndex) {
+    DocCache &c = s.cache;
+    if (readIndex == index || !ValidDocIndex(s, readIndex) ||
+        !SameText(DocEntry(s, readIndex).Doc.FullPath, DocEntry(s, index).Doc.FullPath))
+        return index;
+    TDocAndUsers read = DocEntry(s, readIndex);
+    TDocAndUsers &entry = DocEntry(s, index);
+    for (const TUserData &u : read.Users)
+        if (!u.Name.empty() && !SameText(u.Name, s.common.CurrentUser))
+            entry.Users.push_back(u);
+    for (const std::string &line : read.DayLines)
+        if (!line.empty())
+            entry.DayLines.push_back(line);
+    entry.EditSeconds += read.EditSeconds;
+    entry.ElapsedSeconds += read.ElapsedSeconds;
+    entry.Doc.ModifiedDate = read.Doc.ModifiedDate;
+    entry.Doc.DocLastChecksum = read.Doc.DocLastChecksum;
+    const int last = static_cast<int>(c.AllDocsArray.size()) - 1;
+    RemoveDocEntry(c, readIndex);
+    return index == last ? readIndex : index; // the last entry moves into the freed place
+}
+
 } // namespace
 
 bool IsUnnamedEntryName(std::string_view fileName) {
@@ -253,10 +278,12 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             TakeCurrentUserValues(s);
             AppendOpenSpan(s);
         }
+        int readIndex = -1; // the entry the store was read into
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
             if (ReadDocumentProps(s, path) && ValidDocIndex(s, c.CurrentDocIndex)) {
+                readIndex = c.CurrentDocIndex;
                 MarkTotalsAsRead(DocEntry(s, c.CurrentDocIndex));
                 SetWindowValues(s, c.CurrentDoc, parentWnd, childWnd, parentTitle, childTitle);
                 c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc = c.CurrentDoc;
@@ -280,8 +307,10 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
                     entry.Doc.ParentTitle = parentTitle;
                     entry.Doc.ChildTitle = childTitle;
                     SetDocPathFields(file, entry.Doc);
-                    c.CurrentDocIndex = s.PreviousDocIndex;
-                    c.CurrentDoc = entry.Doc;
+                    const int index = TakeOverReadEntry(s, s.PreviousDocIndex, readIndex);
+                    s.PreviousDocIndex = index;
+                    c.CurrentDocIndex = index;
+                    c.CurrentDoc = DocEntry(s, index).Doc;
                     FindUserInDoc(c, c.CurrentDocIndex, user);
                 } else {
                     StoreNewDocEntry(s, file, parentWnd, childWnd, parentTitle, childTitle);

@@ -67,6 +67,9 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
 
 void KeepRecentDocs(TimerState &state) {
     const Settings &settings = state.common.settings;
+    // The list lies in the common folder itself, which is never made here (an unmounted share).
+    if (!IsDirectory(settings.CommonFileLocation))
+        return;
     std::string path = RecentDocsPath(settings.CommonFileLocation);
     DateTime oldestKept = state.clock->Now() - settings.DaysInRecent;
     UpdateResult result =

@@ -192,15 +192,17 @@ TEST_F(TimeStore, ReaderTable) {
     }
 }
 
-// The de-duplication as the loop states it: for every day line i (last to first), every line j
-// (last to first) holding its key and at least as long as line i was is copied over line i.
+// The de-duplication as the loop states it: for every day line i (last to first), its key is its
+// text up to and including the first "="; every line j (last to first) holding that key and at
+// least as long as line i was is copied over line i.
 void KeepLongerDayLinesByTheLoop(std::vector<std::string> &lines) {
     for (size_t i = lines.size(); i-- > 0;) {
-        size_t at = lines[i].find(P + "03?");
-        size_t eq = at == std::string::npos ? at : lines[i].find('=', at);
+        if (lines[i].find(P + "03?") == std::string::npos)
+            continue;
+        size_t eq = lines[i].find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string key = lines[i].substr(at, eq - at + 1);
+        const std::string key = lines[i].substr(0, eq + 1);
         const size_t length = lines[i].size();
         for (size_t j = lines.size(); j-- > 0;)
             if (lines[j].size() >= length && lines[j].find(key) != std::string::npos)
@@ -213,14 +215,17 @@ TEST(KeepLongerDayLines, GivesWhatTheLoopGives) {
     auto pick = [&gen](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
     const std::vector<std::string> users = {"Ann", "Anna", "nn", "Bob"};
     const std::vector<std::string> days = {"46000", "46001", "4600"};
-    for (int round = 0; round < 400; ++round) {
+    auto dayKey = [&] { return P + "03?" + users[pick(4)] + days[pick(3)] + "="; };
+    for (int round = 0; round < 2000; ++round) {
         std::vector<std::string> lines;
         for (int n = pick(12); n >= 0; --n) {
-            std::string line = P + "03?" + users[pick(4)] + days[pick(3)] + "=" + std::string(pick(4), 'x');
+            std::string line = dayKey() + std::string(pick(4), 'x');
             if (pick(6) == 0) // a line holding another line's key after its own
-                line += P + "03?" + users[pick(4)] + days[pick(3)] + "=";
-            if (pick(8) == 0)
-                line = P + "02?" + users[pick(4)] + "=1|2***";
+                line += dayKey();
+            if (pick(8) == 0) // damaged: text before the prefix
+                line = std::string(1 + pick(2), 'j') + line;
+            if (pick(8) == 0) // a totals line, sometimes with a day key inside
+                line = P + "02?" + users[pick(4)] + "=1|2***" + (pick(2) ? dayKey() : std::string());
             lines.push_back(line);
         }
         std::vector<std::string> want = lines;

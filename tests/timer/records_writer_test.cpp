@@ -175,6 +175,26 @@ TEST(WriteSessionRecord, KeepsRecentDocs) {
     EXPECT_EQ(f.state.RecentDocsList.Count(), 1);
 }
 
+TEST(WriteSessionRecord, AMissingCommonFolderIsNeverMade) {
+    RecordFixture f;
+    const std::string common = f.dir.File("share");
+    f.state.common.settings.CommonFileLocation = common;
+    WriteTextFile(f.dir.File("recent.dwg"), "x");
+    f.state.RecentDocsList.Add(f.dir.File("recent.dwg"));
+    f.state.SessionStart = f.clock.Now() - 0.01;
+    f.state.SessionEnd = f.clock.Now();
+    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    EXPECT_FALSE(std::filesystem::exists(common));
+    EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
+
+    std::filesystem::create_directories(common);
+    EXPECT_TRUE(FlushPendingRecords(f.state));
+    EXPECT_EQ(Records(f, RecordKind::Session).size(), 0u); // the fixture's folder is not the common one
+    EXPECT_EQ(LoadRecordLines(RecordFilePath(common, RecordKind::Session), kPrivacyCode, RecordKind::Session)
+                  .Count(),
+              1);
+}
+
 TEST(RecordWriters, ALockHeldElsewhereKeepsTheRecordForLater) {
     RecordFixture f;
     std::string path = f.dir.File("Tasks.dat");

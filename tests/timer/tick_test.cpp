@@ -276,6 +276,39 @@ TEST_F(TickTest, AFileLessWindowBecomesAnUnnamedEntryThenTheDocument) {
     EXPECT_EQ(Cached(plan).elapsed, 5); // the file-less seconds stay with the window's document
 }
 
+TEST_F(TickTest, AFileLessWindowGettingAStoredDocumentKeepsEveryUsersTime) {
+    std::string plan = Drawing("plan.dwg");
+    { // Bob's time is in the drawing's store already.
+        TimerState bob(clock);
+        bob.common.settings = state.common.settings;
+        bob.common.CurrentUser = "Bob";
+        TDocData doc;
+        SetDocPathFields(plan, doc);
+        TUserData u;
+        u.Name = "Bob";
+        u.EditSeconds = 40;
+        u.ElapsedSeconds = 50;
+        StoreDocEntry(bob.cache, doc, {TUserData{}, u}, {std::string()});
+        ASSERT_TRUE(WriteProps(bob.common, store, bob.common.Salts, bob.cache, 0));
+    }
+    WindowId other = OpenCad("AutoCAD - [" + Drawing("x.dwg") + "]");
+    Tick(2);
+    WindowId w = OpenCad("AutoCAD - Start");
+    Tick(3);
+    desk.SetTitle(w, "AutoCAD - [" + plan + "]");
+    Tick(3);
+    EXPECT_EQ(EntriesOf(plan), 1) << "one entry for the file in its window";
+    desk.RemoveWindow(other); // its removal reorders the cache
+    Tick(2);
+    desk.RemoveWindow(w);
+    desk.SetForeground(0);
+    Tick(2);
+    EXPECT_TRUE(state.cache.AllDocsArray.empty());
+    EXPECT_EQ(Stored(plan).elapsed, 2 + 3 + 2 + 1); // file-less, then the file, and the closing second
+    state.common.CurrentUser = "Bob";
+    EXPECT_EQ(Stored(plan).elapsed, 50);
+}
+
 TEST_F(TickTest, SessionEndWritesEveryDocument) {
     std::string a = Drawing("a.dwg");
     OpenCad("AutoCAD - [" + a + "]");
