@@ -4,10 +4,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace wd {
+
+namespace {
+constexpr time_t kArmAheadSeconds = time_t{100} * 365 * 86400;
+}
 
 ClockChangeWatcher::ClockChangeWatcher(QObject *parent) : QObject(parent) {}
 
@@ -33,9 +38,13 @@ bool ClockChangeWatcher::Start() {
 }
 
 bool ClockChangeWatcher::Arm() {
-    // An absolute expiry far ahead: it never fires, but setting the clock cancels it.
+    // An absolute expiry far ahead of the present clock (a fixed date would lie in the past one
+    // day and fire at once, again and again): it never fires, but setting the clock cancels it.
+    timespec now = {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
     itimerspec spec = {};
-    spec.it_value.tv_sec = static_cast<time_t>(INT32_MAX);
+    spec.it_value.tv_sec = now.tv_sec + kArmAheadSeconds;
     return ::timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
 }
 

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "timer/timer_events.h" // DetectActiveDocument, SampleInputActivity
 
 namespace wd {
 
 struct TimerState;
 
-// The tick, once a second. Reads the clock once (TickTime).
-void DetectActiveDocument(TimerState &state);
 // The window inside W that holds the document, or 0.
 WindowId GetActiveMdiChild(TimerState &state, WindowId w);
 // Charges the second that passed to entry docIndex and its user userIndex.
@@ -18,8 +17,6 @@ void AccumulateDocumentTime(TimerState &state, int docIndex, int userIndex);
 // Session start and end, the midnight split, closed documents written and dropped, ended
 // applications removed.
 void SessionTick(TimerState &state);
-// The input sampler, every 100 ms; limitSeconds is 15.
-void SampleInputActivity(TimerState &state, int limitSeconds);
 
 // A pause of ticks longer than this starts a new span instead of stretching the open one.
 inline constexpr double kTickGapSeconds = 5.0;

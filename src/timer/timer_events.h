@@ -10,7 +10,7 @@ namespace wd {
 
 struct TimerState;
 
-// The one-second tick.
+// The one-second tick; it reads the clock once (TickTime).
 void DetectActiveDocument(TimerState &state);
 // The 100 ms input sampler; limitSeconds is the idle limit it works with (15).
 void SampleInputActivity(TimerState &state, int limitSeconds);

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace wd::test {
 namespace {
@@ -76,6 +80,31 @@ TEST(ClockChangeTest, ArmsWithoutFiring) {
     QObject::connect(&watcher, &ClockChangeWatcher::ClockChanged, [&changes] { ++changes; });
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(changes, 0);
+}
+
+// Seconds until the expiry of the process's timerfd, from /proc; -1 when there is none.
+long long TimerFdSecondsLeft() {
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec).string() != "anon_inode:[timerfd]")
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string line;
+        while (std::getline(info, line)) {
+            long long sec = 0, nsec = 0;
+            if (std::sscanf(line.c_str(), "it_value: (%lld, %lld)", &sec, &nsec) == 2)
+                return sec;
+        }
+    }
+    return -1;
+}
+
+TEST(ClockChangeTest, TheExpiryLiesFarAheadOfThePresentClock) {
+    EnsureQtCore();
+    ClockChangeWatcher watcher;
+    ASSERT_TRUE(watcher.Start());
+    // Decades ahead of now, whatever the date: an expiry in the past would fire without end.
+    EXPECT_GT(TimerFdSecondsLeft(), 50LL * 365 * 86400);
 }
 
 } // namespace
