@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -107,17 +108,52 @@ TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {
 }
 
 TEST(ViewerProcess, WithoutADisplayTheMessageGoesToStandardError) {
+    // No display named, and one named that does not answer: an ordinary exit either way, with or
+    // without the install file.
+    for (const char *display : {"", ":197"}) {
+        for (bool withInstallFile : {false, true}) {
+            Installation inst;
+            if (!withInstallFile)
+                std::filesystem::remove(inst.bin + "/Configure/SetUp.ini");
+            ChildProcess viewer;
+            auto env = inst.Env();
+            env["DISPLAY"] = display;
+            env["WAYLAND_DISPLAY"] = "";
+            env["QT_QPA_PLATFORM"] = "";
+            ASSERT_TRUE(viewer.Start({inst.program}, env));
+            const std::optional<int> status = viewer.Wait(10000ms);
+            ASSERT_TRUE(status.has_value());
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+                << "DISPLAY=" << display << " install file " << withInstallFile << " status " << *status;
+        }
+    }
+}
+
+TEST(ViewerProcess, EndOfSessionSavesAndRemovesTheTemporaryFolder) {
+    XvfbFixture x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
     Installation inst;
-    std::filesystem::remove(inst.bin + "/Configure/SetUp.ini");
-    ChildProcess viewer;
+    const std::string tmp = inst.dir.File("tmp");
+    std::filesystem::create_directories(tmp);
     auto env = inst.Env();
-    env["DISPLAY"] = "";
-    env["WAYLAND_DISPLAY"] = "";
-    env["QT_QPA_PLATFORM"] = "";
-    ASSERT_TRUE(viewer.Start({inst.program}, env));
+    env["TMPDIR"] = tmp;
+    // Qt would put its own runtime folder into TMPDIR without one.
+    const std::string runtime = inst.dir.File("run");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    env["XDG_RUNTIME_DIR"] = runtime;
+
+    ChildProcess viewer;
+    ASSERT_TRUE(x.Launch(viewer, {inst.program}, env)) << viewer.Error();
+    ASSERT_TRUE(test::WaitUntil([&] { return !FindWindow(x, "Wendrake Viewer").empty(); }, 15000ms));
+    EXPECT_FALSE(std::filesystem::is_empty(tmp));
+    kill(viewer.Pid(), SIGTERM);
     const std::optional<int> status = viewer.Wait(10000ms);
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_TRUE(std::filesystem::exists(inst.dir.File("config/Ostra/Wendrake/Main Form.key")));
+    EXPECT_TRUE(std::filesystem::exists(inst.dir.File("data/Ostra/Wendrake/WendrakeUsers.ini")));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 } // namespace

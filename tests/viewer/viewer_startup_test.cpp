@@ -197,13 +197,17 @@ TEST(ViewerLog, OnlyLowerCasePlusESwitchesItOn) {
         bool on;
     } cases[] = {{{"+e"}, true}, {{"+E"}, false}, {{}, false}, {{"x", "+e"}, false}};
     for (const Case &c : cases) {
+        test::TempDir dir;
         FakeClock clock;
         FakePrompter prompter;
         ViewerContext ctx(clock, prompter);
-        ctx.common.UserDataFolder = "/u";
+        // A data folder the timer has not made yet.
+        ctx.common.UserDataFolder = dir.File("data/Ostra/Wendrake");
         SetupViewerLog(ctx, c.args);
         EXPECT_EQ(ctx.common.log.LoggingEnabled(), c.on);
-        EXPECT_EQ(ctx.common.log.Path(), "/u/ViewErrorLog.log");
+        EXPECT_EQ(ctx.common.log.Path(), dir.File("data/Ostra/Wendrake/ViewErrorLog.log"));
+        ctx.common.log.AppendLogLine("start");
+        EXPECT_EQ(IsRegularFile(ctx.common.log.Path()), c.on);
     }
 }
 

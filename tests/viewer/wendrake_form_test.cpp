@@ -129,6 +129,21 @@ TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
     EXPECT_EQ(f.StatusText(0), "Browsing Disabled");
     EXPECT_FALSE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
     EXPECT_FALSE(f.findChild<QComboBox *>("PathCombo")->isEnabled());
+    // Browsing comes back with the Files section, and the note goes with it.
+    f.SectionButton(Section::Files)->click();
+    EXPECT_TRUE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_EQ(f.StatusText(0), "");
+}
+
+TEST(WendrakeForm, HelpNoteStaysWholeOnANarrowWindow) {
+    StartedViewer v;
+    TWendrakeForm &f = *v.form;
+    f.resize(kMinFormWidth, kMinFormHeight);
+    QApplication::processEvents();
+    auto *note = f.findChild<QLabel *>("StatusPanel3");
+    ASSERT_NE(note, nullptr);
+    EXPECT_GE(note->width(), note->sizeHint().width());
+    EXPECT_LE(note->geometry().right(), f.width());
 }
 
 TEST(WendrakeForm, OpenSectionClickedAgainChangesNothing) {

@@ -2,10 +2,11 @@
 // main window and the pages it hosts, and runs until the main window closes.
 #include "platform/clock.h"
 #include "platform/prompter.h"
+#include "platform/qt_prompter.h"
+#include "platform/signal_events.h"
 #include "platform/temp_folder.h"
 #include "viewer/main/custom_message_box.h"
 #include "viewer/main/ok_right_dlg.h"
-#include "platform/qt_prompter.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 #include "viewer/main/wendrake_form.h"
@@ -20,16 +21,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
-bool HasDisplay() {
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char *v = std::getenv(name);
-        if (v && *v)
-            return true;
-    }
-    return false;
+bool IsSet(const char *name) {
+    const char *v = std::getenv(name);
+    return v && *v;
+}
+
+// Qt ends the program when its X connection fails, so an X display is asked first; the probe's
+// connection stays open until Qt has its own.
+bool HasDisplay(const wd::DisplayProbe &probe) {
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::string(platform).rfind("xcb", 0) != 0)
+        return true;
+    return probe.Available() || (!IsSet("DISPLAY") && IsSet("WAYLAND_DISPLAY"));
 }
 
 } // namespace
@@ -40,7 +47,8 @@ int main(int argc, char **argv) {
     // Without a display the start-up messages go to standard error; a fatal one ends the program
     // before any window is built.
     std::unique_ptr<QApplication> app;
-    if (HasDisplay()) {
+    auto probe = std::make_unique<DisplayProbe>();
+    if (HasDisplay(*probe)) {
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName("Wendrake View");
         // The window's sizes were laid out for an 8-point interface font.
@@ -48,6 +56,7 @@ int main(int argc, char **argv) {
         font.setPointSize(8);
         QApplication::setFont(font);
     }
+    probe.reset();
     QtPrompter qtPrompter;
     ConsolePrompter consolePrompter;
     Prompter &prompter = app ? static_cast<Prompter &>(qtPrompter) : consolePrompter;
@@ -75,5 +84,10 @@ int main(int argc, char **argv) {
     TReportsForm reports(ctx);
     TOKRightDlg scriptList(ctx, &form);
     form.AttachPages(&options, &reports, &scriptList);
+    // The end of the session (SIGTERM and friends) closes the window as File > Exit does, so the
+    // close steps save and the temporary folder goes.
+    SignalEvents signalEvents;
+    signalEvents.Install();
+    QObject::connect(&signalEvents, &SignalEvents::QuitRequested, &form, [&form] { form.close(); });
     return app->exec();
 }

@@ -125,9 +125,11 @@ void LoadUserLines(ViewerContext &ctx) {
 }
 
 void SetupViewerLog(ViewerContext &ctx, const std::vector<std::string> &args) {
-    if (!args.empty() && args[0] == "+e")
-        ctx.common.log.SetLoggingEnabled(true);
     ctx.common.log.SetPath(JoinPath(ctx.common.UserDataFolder, "ViewErrorLog.log"));
+    // Before the timer's first run the data folder may not exist yet; the first line would then
+    // fail and turn the log off for the whole run.
+    if (!args.empty() && args[0] == "+e")
+        ctx.common.log.SetLoggingEnabled(ForceDirectoryPath(ctx.common.UserDataFolder));
 }
 
 bool SaveUserLines(const ViewerContext &ctx) {

@@ -46,6 +46,7 @@ namespace wd {
 namespace {
 
 constexpr const char *kSectionNames[] = {"Files", "Session", "Reports - Analytics", "Charts", "Options"};
+constexpr const char *kBrowsingDisabled = "Browsing Disabled";
 constexpr const char *kSectionHints[] = {"Browse Files", "Create and view reports",
                                          "View, save, and print reports", "View Charts of selected files",
                                          "Change operating settings"};
@@ -123,7 +124,8 @@ void TWendrakeForm::BuildMenus() {
         ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
         ApplyHistorySplit();
     });
-    menuBar()->addMenu(tr("&Help"));
+    // Greyed until it has entries: an empty menu that opens nothing looks broken.
+    menuBar()->addMenu(tr("&Help"))->menuAction()->setEnabled(false);
 }
 
 QWidget *TWendrakeForm::BuildLeftColumn() {
@@ -424,14 +426,19 @@ QWidget *TWendrakeForm::BuildLowerArea() {
 }
 
 void TWendrakeForm::BuildStatusBar() {
-    const int widths[] = {213, 550, 180, 50};
+    // The first three panels share the bar as 213 : 550 : 180 and give way on a narrow window; the
+    // last one keeps its text whole at the right end.
+    const int widths[] = {213, 550, 180};
     for (size_t i = 0; i < status_.size(); ++i) {
         status_[i] = new QLabel(this);
         status_[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        status_[i]->setMinimumWidth(ctx_.scaled(widths[i]));
-        statusBar()->addWidget(status_[i], i == 1 ? 1 : 0);
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        status_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        statusBar()->addWidget(status_[i], widths[i]);
     }
     status_[3]->setText(tr("Press F1 for help"));
+    statusBar()->addPermanentWidget(status_[3]);
 }
 
 QString TWendrakeForm::StatusText(int panel) const {
@@ -632,8 +639,12 @@ void TWendrakeForm::SetExplorerEnabled(bool on) {
     for (QWidget *w : {static_cast<QWidget *>(pathCombo_), thumbnailList_,
                        static_cast<QWidget *>(folderTree_), static_cast<QWidget *>(fileList_)})
         w->setEnabled(on && (w != thumbnailList_ || thumbState_.active));
-    if (on)
+    if (on) {
+        // The note the Options section left would outlive it otherwise.
+        if (status_[0]->text() == kBrowsingDisabled)
+            status_[0]->clear();
         fileList_->setFocus();
+    }
 }
 
 void TWendrakeForm::SpeedButton1Click(Section pressed) {
@@ -724,7 +735,7 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ShowLower(chartPane_);
         break;
     case Section::Options:
-        status_[0]->setText("Browsing Disabled");
+        status_[0]->setText(kBrowsingDisabled);
         SetExplorerEnabled(false);
         if (options_) {
             ShowLower(options_);

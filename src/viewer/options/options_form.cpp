@@ -2,8 +2,10 @@
 
 #include "viewer/main/viewer_context.h"
 
-#include <QGroupBox>
-#include <QLabel>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace wd {
@@ -11,17 +13,33 @@ namespace wd {
 TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent), ctx_(ctx) {
     setObjectName("OptionsForm");
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto *title = new QLabel(tr("Options"), this);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
-    usersBox_ = new QGroupBox(tr("Users"), this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName("PageControl1");
+    // The All Users tab: the main window puts its per-user editors into the scroll box.
+    auto *users = new QWidget(pages);
+    auto *uv = new QVBoxLayout(users);
+    auto *scroll = new QScrollArea(users);
+    scroll->setObjectName("ScrollBox3");
+    scroll->setWidgetResizable(true);
+    usersBox_ = new QWidget(scroll);
     usersBox_->setObjectName("UsersScrollBox");
     usersBox_->setLayout(new QVBoxLayout);
-    layout->addWidget(usersBox_);
-    layout->addStretch(1);
+    usersBox_->layout()->setAlignment(Qt::AlignTop);
+    scroll->setWidget(usersBox_);
+    uv->addWidget(scroll, 1);
+    pages->addTab(users, tr("All Users"));
+    for (const char *name : {"File Types", "Applications", "Settings"})
+        pages->addTab(new QWidget(pages), tr(name));
+    layout->addWidget(pages, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 0, 6, 6);
+    buttons->addStretch(1);
+    auto *apply = new QPushButton(tr("Apply Changes"), this);
+    apply->setObjectName("Button8");
+    apply->setEnabled(false); // until a handler records a change
+    buttons->addWidget(apply);
+    layout->addLayout(buttons);
 }
 
 void TOptionsForm::ShowInPanel(QWidget *panel) {

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace wd {
@@ -11,13 +12,22 @@ namespace wd {
 TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent), ctx_(ctx) {
     setObjectName("ReportsForm");
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto *title = new QLabel(tr("Reports - Analytics"), this);
-    QFont f = title->font();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *header = new QLabel(tr("Reports - Analytics"), this);
+    header->setObjectName("HeaderPanel");
+    header->setFrameShape(QFrame::Panel);
+    header->setFrameShadow(QFrame::Sunken);
+    header->setContentsMargins(6, 2, 6, 2);
+    QFont f = header->font();
     f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
-    layout->addStretch(1);
+    header->setFont(f);
+    layout->addWidget(header);
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName("PageControl1");
+    for (const char *name : {"Active History", "Analytics", "Timeline", "Teskavon"})
+        pages->addTab(new QWidget(pages), tr(name));
+    layout->addWidget(pages, 1);
 }
 
 void TReportsForm::ShowInPanel(QWidget *panel) {
