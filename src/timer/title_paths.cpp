@@ -37,8 +37,9 @@ std::string RealPath(const std::string &path) {
     return buffer;
 }
 
+// A NUL in a title would end the name the system sees before the name the timer keeps.
 std::string AcceptRegularFile(const std::string &path) {
-    return !path.empty() && IsRegularFile(path) ? path : std::string();
+    return !path.empty() && path.find('\0') == std::string::npos && IsRegularFile(path) ? path : std::string();
 }
 
 } // namespace

@@ -29,6 +29,7 @@ protected:
 TEST_F(TitleTest, PosixPathsInTitles) {
     const std::string plan = Drawing("Plan 1.dwg");
     const std::string other = Drawing("other.dwg");
+    const std::string notes = Drawing("notes"); // a file without a monitored extension
     ForceDirectoryPath(dir.File("proj/folder.dwg"));
     ::mkfifo(dir.File("proj/pipe.dwg").c_str(), 0600);
     struct Case {
@@ -48,6 +49,7 @@ TEST_F(TitleTest, PosixPathsInTitles) {
         {"CAD - [" + dir.File("proj/pipe.dwg") + "]", ""},   // a FIFO is never taken
         {"CAD - [" + dir.File("proj/PLAN 1.DWG") + "]", ""}, // case is kept, and differs
         {"CAD - untitled", ""},
+        {"CAD - [" + notes + std::string(1, '\0') + "x.dwg]", ""}, // a NUL ends the name early
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
