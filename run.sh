@@ -28,7 +28,9 @@ if [[ ! -f "$configure/Wendrake.ini" ]]; then
             "[Timers]" "Latency=9" "IdleTimer=300" "ActivityTimer=1200" "DaysInRecent=14" "TaskPrompt=1" \
             "TaskRePrompt=1" "TaskPromptOnSessionStart=1" "ActivityPrompt=1" "ActivityUseDefault=1" \
             "ActivityDefault=Dismissed" "ProhibitActivityIncrementing=1" "ExtendedDisplay=1" "AllowDisplayTimer=1" \
-            "[FileOperations]" "TriggerUpdate=No" "[FileExtensions]" "*.dwg=1" >"$configure/Wendrake.ini"
+            "[FileOperations]" "TriggerUpdate=No" \
+            "[Applications]" "acad.exe=1" "freecad.exe=1" "librecad.exe=1" "qcad.exe=1" \
+            "[FileExtensions]" "*.dwg=1" "*.dxf=1" "*.fcstd=1" >"$configure/Wendrake.ini"
         printf '%s\r\n' "[Install]" "LogProgramLocation=$bin" "CommonFileLocation=$common" "PrivacyCode=$code" \
             >"$configure/SetUp.ini"
     )
