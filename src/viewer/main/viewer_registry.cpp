@@ -27,8 +27,7 @@ std::optional<std::string> ReadHours(const RegistryKey &key, const char *name) {
     return std::nullopt;
 }
 
-void ReadAbsent(const Settings &settings, const ScreenRect &work, ViewerRegValues &v) {
-    (void)settings;
+void ReadAbsent(const ScreenRect &work, ViewerRegValues &v) {
     v.FormTop = 10;
     v.FormLeft = 10;
     v.FormWidth = std::max(work.Right() - 20, 1010);
@@ -60,7 +59,7 @@ void ReadAbsent(const Settings &settings, const ScreenRect &work, ViewerRegValue
 void ReadFromWendrakeReg_Size(const std::optional<RegistryKey> &key, const Settings &settings,
                               const ScreenRect &workArea, ViewerRegValues &v) {
     if (!key) {
-        ReadAbsent(settings, workArea, v);
+        ReadAbsent(workArea, v);
     } else {
         // A value of another kind than its reader expects reads as missing.
         const RegistryKey &k = *key;

@@ -1,5 +1,6 @@
 #include "viewer/options/options_form.h"
 
+#include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
 
 #include <QHBoxLayout>
@@ -43,12 +44,7 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
 }
 
 void TOptionsForm::ShowInPanel(QWidget *panel) {
-    if (parentWidget() != panel) {
-        setParent(panel);
-        if (panel->layout())
-            panel->layout()->addWidget(this);
-    }
-    show();
+    ShowPageInPanel(*this, panel);
 }
 
 void TOptionsForm::ApplyChanges() {

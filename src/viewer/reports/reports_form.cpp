@@ -1,5 +1,6 @@
 #include "viewer/reports/reports_form.h"
 
+#include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
 
 #include <QLabel>
@@ -31,12 +32,7 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
 }
 
 void TReportsForm::ShowInPanel(QWidget *panel) {
-    if (parentWidget() != panel) {
-        setParent(panel);
-        if (panel->layout())
-            panel->layout()->addWidget(this);
-    }
-    show();
+    ShowPageInPanel(*this, panel);
 }
 
 void TReportsForm::HideCharts() {}
