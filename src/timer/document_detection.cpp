@@ -83,11 +83,9 @@ void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTa
     s.SkimmedPath.clear();
     s.FileAdded = false;
     s.FileNameUnderCur = recent.GetRecentDocsList(s, s.ThisParentTitle, parentTag);
-    if (!s.FileAdded) {
-        std::string found = recent.GetRecentDocsList(s, s.ThisChildTitle, childTag);
-        if (!found.empty())
-            s.FileNameUnderCur = found;
-    }
+    // The child title's skim tells only through FileAdded and SkimmedPath.
+    if (!s.FileAdded)
+        recent.GetRecentDocsList(s, s.ThisChildTitle, childTag);
 }
 
 // Steps 9 and 10: the window in front and its document child. False ends the tick.

@@ -309,6 +309,40 @@ TEST_F(TickTest, AFileLessWindowGettingAStoredDocumentKeepsEveryUsersTime) {
     EXPECT_EQ(Stored(plan).elapsed, 50);
 }
 
+// Recent sources that know nothing but answer the tick's skims of the two titles with a name each,
+// and note what the searches were asked for.
+class AnsweringSources final : public RecentSources {
+public:
+    bool Find(TimerState &, const std::string &name, const std::string &, std::string &found) override {
+        asked.push_back(name);
+        found.clear();
+        return false;
+    }
+    bool FindInRecentDocsList(TimerState &, const std::string &name, const std::string &,
+                              std::string &found) override {
+        asked.push_back(name);
+        found.clear();
+        return false;
+    }
+    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &tag) override {
+        return tag == "<CC - A>" ? "/nowhere/parent.dwg" : tag == "<CC - B>" ? "/nowhere/child.dwg" : "";
+    }
+    void GetRegMru(TimerState &) override {}
+    std::vector<std::string> asked;
+};
+
+TEST_F(TickTest, ASkimOfTheChildTitleNamesNoDocumentByItsResult) {
+    AnsweringSources sources;
+    state.services.recent = &sources;
+    WindowId w = OpenCad("AutoCAD");
+    desk.AddChild(w, "Drawing.dwg", "Doc");
+    Tick();
+    // The parent title's skim gives the name searched for; the child's only sets FileAdded.
+    ASSERT_FALSE(sources.asked.empty());
+    EXPECT_EQ(sources.asked.front(), "/nowhere/parent.dwg");
+    state.services.recent = &state.recentListSources;
+}
+
 TEST_F(TickTest, SessionEndWritesEveryDocument) {
     std::string a = Drawing("a.dwg");
     OpenCad("AutoCAD - [" + a + "]");
