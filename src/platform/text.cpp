@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace wd {
@@ -187,6 +188,14 @@ bool TryStrToInt(std::string_view s, long long &out) {
     if (!negative && v == limit)
         return false;
     out = negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
+    return true;
+}
+
+bool TryStrToInt32(std::string_view s, int32_t &out) {
+    long long v = 0;
+    if (!TryStrToInt(s, v) || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out = static_cast<int32_t>(v);
     return true;
 }
 

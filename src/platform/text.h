@@ -2,6 +2,7 @@
 // Text is UTF-8 held as bytes; "ignoring case" always means ASCII folding.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ std::string ReplaceAll(std::string_view searched, std::string_view replacement, 
 std::string ReverseString(std::string_view s);
 // Decimal integer (a "0x" prefix reads as hexadecimal); nullopt-like false on failure.
 bool TryStrToInt(std::string_view s, long long &out);
+// As TryStrToInt, and false for a value outside the signed 32-bit range.
+bool TryStrToInt32(std::string_view s, int32_t &out);
 long long StrToIntDef(std::string_view s, long long def);
 
 } // namespace wd

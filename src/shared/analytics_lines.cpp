@@ -6,7 +6,6 @@
 #include "platform/text.h"
 #include "shared/record_file.h"
 
-#include <climits>
 #include <cstdio>
 
 namespace wd {
@@ -14,10 +13,8 @@ namespace wd {
 namespace {
 
 std::optional<int32_t> ParseInt32(std::string_view s) {
-    long long v = 0;
-    if (s.empty() || !TryStrToInt(s, v) || v < INT32_MIN || v > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int32_t>(v);
+    int32_t v = 0;
+    return TryStrToInt32(s, v) ? std::optional<int32_t>(v) : std::nullopt;
 }
 
 // The "(a,b)" that starts at open: the two numbers and the position after ")".
@@ -146,12 +143,7 @@ bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain) {
     if (plain.size() <= head.size() || plain.substr(0, head.size()) != head ||
         plain.find('=') == std::string_view::npos)
         return false;
-    for (char c : plain) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            return false;
-    }
-    return true;
+    return IsPrintableText(plain);
 }
 
 std::string UsageLineValue(const TAnalyticsRec &rec) {

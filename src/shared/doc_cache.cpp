@@ -17,14 +17,6 @@ std::string NoFullDay(std::string text) {
     return ReplaceAll("1.0000", ".9999", std::move(text));
 }
 
-bool ParseInt32(std::string_view s, int32_t &out) {
-    long long v = 0;
-    if (!TryStrToInt(s, v) || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
 // One span's inner text "s.ssss-e.eeee" (11 characters), read as "0" + start and "0" + end.
 struct SpanTimes {
     double start, end;
@@ -72,8 +64,8 @@ bool ReadUserTotals(std::string_view line, TUserData &user) {
     if (eq != std::string_view::npos)
         user.Name = std::string(line.substr(key + 3, eq - key - 3));
     bool ok = stars != std::string_view::npos &&
-              ParseInt32(line.substr(eq + 1, bar - eq - 1), user.EditSeconds) &&
-              ParseInt32(line.substr(bar + 1, stars - bar - 1), user.ElapsedSeconds);
+              TryStrToInt32(line.substr(eq + 1, bar - eq - 1), user.EditSeconds) &&
+              TryStrToInt32(line.substr(bar + 1, stars - bar - 1), user.ElapsedSeconds);
     if (!ok) {
         user.EditSeconds = 0;
         user.ElapsedSeconds = 0;

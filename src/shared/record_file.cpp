@@ -10,6 +10,15 @@
 
 namespace wd {
 
+bool IsPrintableText(std::string_view plain) {
+    for (char c : plain) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 void StoredLines::Load(std::string_view content, const RecordTest &isRecord) {
     lines_.clear();
     size_t start = 0;

@@ -21,6 +21,9 @@ struct StoredLine {
     std::optional<std::string> plain; // set for records of this file
 };
 
+// False for text with control bytes: what another privacy code or a damaged line deciphers to.
+bool IsPrintableText(std::string_view plain);
+
 // Decides whether a deciphered line is a record of the file.
 using RecordTest = std::function<bool(std::string_view plain)>;
 

@@ -21,16 +21,6 @@ bool IsDigits(std::string_view s) {
     return true;
 }
 
-// Deciphered text of another privacy code or of a damaged line is mostly control bytes.
-bool IsPrintable(std::string_view s) {
-    for (char c : s) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 size_t CountFields(std::string_view s) {
     size_t n = 1;
     for (char c : s)
@@ -148,7 +138,7 @@ std::string SessionRecordText(std::string_view user, DateTime now, DateTime sess
 }
 
 bool IsRecordLine(RecordKind kind, std::string_view plain) {
-    if (plain.empty() || !IsPrintable(plain))
+    if (plain.empty() || !IsPrintableText(plain))
         return false;
     switch (kind) {
     case RecordKind::Task:

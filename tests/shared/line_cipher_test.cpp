@@ -22,6 +22,14 @@ TEST(LineCipher, KnownBytesWithFourCharacterKey) {
     EXPECT_EQ(DecipherLine(stored, "ABCD"), "hello");
 }
 
+TEST(LineCipher, KnownBytesWithThreeCharacterKey) {
+    // Key Pq7 keys the salt with 0,'P',0,'P',...: its third character is never used.
+    std::string stored = EncipherLine("Ann", SaltText(123456789), "Pq7");
+    EXPECT_EQ(stored,
+              Bytes({0x41, 0x9E, 0x9F}) + Bytes({'0', 0x81, '2', 0x83, '4', 0x85, '6', 0x87, '8', 0x89}));
+    EXPECT_EQ(DecipherLine(stored, "Pq7"), "Ann");
+}
+
 TEST(LineCipher, SaltKeyRepeatsWithPeriodNineAndWraps) {
     std::string line(11, '\x01');
     line[1] = '\xFF';
