@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/user.h"
+#include "shared/analytics_lines.h"
 #include "shared/line_cipher.h"
 
 #include <algorithm>
@@ -141,9 +142,8 @@ void PurgeRecentDocs(StringList &list, DateTime oldest, const FileDateProbe &pro
 }
 
 void LoadAnalytics(ViewerContext &ctx) {
-    const std::string folder = JoinPath(ctx.SetupCommonFileLocation, "Analytics");
-    const std::string app = JoinPath(folder, "AppAnalytics.dat");
-    const std::string varn = JoinPath(folder, "VarnAnalytics.dat");
+    const std::string app = AppAnalyticsPath(ctx.SetupCommonFileLocation);
+    const std::string varn = VarnAnalyticsPath(ctx.SetupCommonFileLocation);
     const std::string &code = ctx.common.settings.PrivacyCode;
     if (TestMyFileExists(app) && ctx.AppAnalyticsLines.LoadFromFile(app))
         DecipherLines(ctx.AppAnalyticsLines, code, false);

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shared/line_cipher.h"
+#include "shared/records.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
@@ -703,13 +704,9 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.FilesViewActive = false;
         ctx_.SessionViewActive = true;
         if (ctx_.SessionLines.Empty()) {
-            const std::string top = JoinPath(ctx_.SetupCommonFileLocation, "Sessions.dat");
-            const std::string sub =
-                JoinPath(JoinPath(ctx_.SetupCommonFileLocation, "Session Log"), "Sessions.dat");
-            if (TestMyFileExists(top))
-                ctx_.SessionLines.LoadFromFile(top);
-            else if (TestMyFileExists(sub))
-                ctx_.SessionLines.LoadFromFile(sub);
+            const std::string path = RecordFilePath(ctx_.SetupCommonFileLocation, RecordKind::Session);
+            if (TestMyFileExists(path))
+                ctx_.SessionLines.LoadFromFile(path);
             DecipherLines(ctx_.SessionLines, ctx_.common.settings.PrivacyCode, true);
         }
         ShowLower(historyPane_);
