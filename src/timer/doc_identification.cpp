@@ -299,10 +299,11 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             const bool titleIsFile = StartsWithText(parentTitle, "/") && TestMyFileExists(parentTitle);
             std::string file = TestMyFileExists(path) ? path : titleIsFile ? parentTitle : "";
             if (!file.empty()) {
+                // Only this window's own file-less entry gets its file: another window's seconds
+                // are not this document's.
                 if (ValidDocIndex(s, s.PreviousDocIndex) &&
-                    IsUnnamedEntryName(
-                        c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.FileName)) {
-                    // The window's file-less entry gets its file.
+                    IsUnnamedEntryName(DocEntry(s, s.PreviousDocIndex).Doc.FileName) &&
+                    DocEntry(s, s.PreviousDocIndex).Doc.ParentWnd == parentWnd) {
                     TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)];
                     entry.Doc.ParentTitle = parentTitle;
                     entry.Doc.ChildTitle = childTitle;

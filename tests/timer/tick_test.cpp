@@ -343,6 +343,20 @@ TEST_F(TickTest, ASkimOfTheChildTitleNamesNoDocumentByItsResult) {
     state.services.recent = &state.recentListSources;
 }
 
+TEST_F(TickTest, AnotherWindowsDocumentLeavesAFileLessEntryAlone) {
+    WindowId start = OpenCad("AutoCAD - Start");
+    Tick(4);
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 1u);
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]", kCadPid + 1);
+    Tick(3);
+    // The seconds of the file-less window are not the drawing's.
+    EXPECT_EQ(Cached(plan).elapsed, 2);
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 2u);
+    EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FileName, kUnnamedDocument);
+    EXPECT_EQ(state.cache.AllDocsArray[0].Doc.ParentWnd, start);
+}
+
 TEST_F(TickTest, SessionEndWritesEveryDocument) {
     std::string a = Drawing("a.dwg");
     OpenCad("AutoCAD - [" + a + "]");

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace wd {
@@ -109,6 +111,32 @@ TEST(RecentDocs, PurgeKeepsOnlyYoungRegularFiles) {
     EXPECT_GE(ctx->TreeFilterFolders.IndexOf(docs + "/a/b"), 0);
     EXPECT_GE(ctx->TreeFilterFolders.IndexOf(docs + "/a"), 0);
     EXPECT_GE(ctx->TreeFilterFolders.IndexOf("/"), 0);
+}
+
+TEST(RecentDocs, AFileOnADeadMountDoesNotHoldUpTheStart) {
+    // The probe stands in for stat: "/dead/..." never answers in time.
+    const FileDateProbe probe = [](const std::string &path) -> std::optional<DateTime> {
+        if (path.rfind("/dead/", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        if (path.find("gone") != std::string::npos)
+            return std::nullopt;
+        return path.find("old") != std::string::npos ? 10.0 : 100.0;
+    };
+    StringList list(true);
+    for (const char *path : {"/a/young.dwg", "/a/old.dwg", "/b/gone.dwg", "/c/young.dwg", "/dead/x.dwg",
+                             "/e/young.dwg"})
+        list.Add(path);
+    const auto start = std::chrono::steady_clock::now();
+    PurgeRecentDocs(list, 50.0, probe, std::chrono::milliseconds(200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // What was answered follows the rule; the dead file and the ones queued behind it count as missing.
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"/a/young.dwg", "/c/young.dwg"}));
+
+    StringList quick(true);
+    quick.Add("/a/young.dwg");
+    quick.Add("/e/young.dwg");
+    PurgeRecentDocs(quick, 50.0, probe, std::chrono::milliseconds(2000));
+    EXPECT_EQ(quick.Count(), 2);
 }
 
 TEST(RecentDocs, TreeFilterFoldersAreEveryAncestor) {

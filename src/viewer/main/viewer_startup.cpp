@@ -10,6 +10,10 @@
 #include "shared/line_cipher.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace wd {
 
@@ -91,13 +95,50 @@ void LoadRecentDocs(ViewerContext &ctx) {
     if (TestMyFileExists(path))
         ctx.RecentDocsList.LoadFromFile(path);
     const DateTime oldest = ctx.clock->Now() - ctx.common.settings.DaysInRecent;
-    for (int i = ctx.RecentDocsList.Count() - 1; i >= 0; --i) {
-        // Entries come from other programs' windows: stat only, and keep regular files alone.
-        const std::string &doc = ctx.RecentDocsList[i];
-        if (!IsRegularFile(doc) || GetFileModifiedDate(doc) < oldest)
-            ctx.RecentDocsList.Delete(i);
-    }
+    PurgeRecentDocs(ctx.RecentDocsList, oldest, RegularFileDate, kRecentDocsCheckBound);
     BuildTreeFilterFolders(ctx.RecentDocsList, ctx.TreeFilterFolders);
+}
+
+std::optional<DateTime> RegularFileDate(const std::string &path) {
+    // Entries come from other programs' windows: stat only, and keep regular files alone.
+    if (!IsRegularFile(path))
+        return std::nullopt;
+    return GetFileModifiedDate(path);
+}
+
+void PurgeRecentDocs(StringList &list, DateTime oldest, const FileDateProbe &probe,
+                     std::chrono::milliseconds bound) {
+    if (list.Empty())
+        return;
+    // The helper may outlive this call (a stat that never returns): it owns what it touches.
+    struct Answers {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::optional<DateTime>> dates;
+        size_t done = 0;
+    };
+    auto answers = std::make_shared<Answers>();
+    const std::vector<std::string> paths = list.Lines();
+    answers->dates.resize(paths.size());
+    std::thread([answers, paths, probe] {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            std::optional<DateTime> date = probe(paths[i]);
+            std::lock_guard<std::mutex> hold(answers->lock);
+            answers->dates[i] = date;
+            answers->done = i + 1;
+            answers->changed.notify_all();
+        }
+    }).detach();
+    std::unique_lock<std::mutex> hold(answers->lock);
+    answers->changed.wait_for(hold, bound, [&] { return answers->done == paths.size(); });
+    const std::vector<std::optional<DateTime>> dates(answers->dates.begin(),
+                                                     answers->dates.begin() + static_cast<long>(answers->done));
+    hold.unlock();
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const size_t at = static_cast<size_t>(i);
+        if (at >= dates.size() || !dates[at] || *dates[at] < oldest)
+            list.Delete(i);
+    }
 }
 
 void LoadAnalytics(ViewerContext &ctx) {

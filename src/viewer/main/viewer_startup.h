@@ -4,6 +4,9 @@
 
 #include "viewer/main/viewer_context.h"
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +26,17 @@ void BuildAppTables(ViewerContext &ctx);
 // RecentDocs.txt from the install file's common folder, purged of missing and old entries
 // (the file itself is not rewritten); TreeFilterFolders built from what is kept.
 void LoadRecentDocs(ViewerContext &ctx);
+
+// What the purge asks of one listed path: its last-write date when it is a regular file.
+using FileDateProbe = std::function<std::optional<DateTime>(const std::string &path)>;
+std::optional<DateTime> RegularFileDate(const std::string &path);
+// Drops, from the last line to the first, each line whose file is not a regular file or was last
+// written before oldest. The files are asked on a helper thread: one on a dead mount whose answer
+// has not come within the bound counts as missing (and so do the lines after it), so the start
+// never hangs on it.
+void PurgeRecentDocs(StringList &list, DateTime oldest, const FileDateProbe &probe,
+                     std::chrono::milliseconds bound);
+inline constexpr std::chrono::milliseconds kRecentDocsCheckBound{2000};
 // Every ancestor folder of each path, up to "/".
 void BuildTreeFilterFolders(const StringList &recentDocs, StringList &folders);
 void LoadAnalytics(ViewerContext &ctx);
