@@ -255,6 +255,21 @@ TEST_F(TickTest, AClockSetBackNeverGivesABackwardSpan) {
     EXPECT_EQ(spans.substr(5), "(.4167-.4168)|(.3751-.3751)|") << spans;
 }
 
+TEST_F(TickTest, AClockSetBackIntoTheDayBeforeNeverFillsTheNewDay) {
+    clock.Set(EncodeDate(2026, 3, 11));
+    lastInput = clock.Now();
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    OpenCad("AutoCAD - other", kCadPid + 1, false);
+    Tick(3);
+    clock.AdvanceSeconds(-5); // the next tick is at 23:59:59 of the day before, unnoticed
+    Tick();
+    UserTime stored = Stored(plan);
+    const std::string newDay = DaySerialText(DaySerial(EncodeDate(2026, 3, 11)));
+    EXPECT_NE(stored.spans.find("03?Ann" + newDay + "=(.0000-.0000)|"), std::string::npos) << stored.spans;
+    EXPECT_EQ(stored.spans.find(".9999"), std::string::npos) << stored.spans;
+}
+
 TEST_F(TickTest, AFileLessWindowBecomesAnUnnamedEntryThenTheDocument) {
     WindowId w = OpenCad("AutoCAD - Start");
     Tick(3);
