@@ -10,6 +10,7 @@
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
+#include <exception>
 #include <malloc.h>
 
 namespace wd {
@@ -352,7 +353,12 @@ void DetectActiveDocument(TimerState &s) {
         return;
     TickClockScope tickClock(s);
     s.TickTime = tickClock.Now();
-    DetectInFront(s);
+    try {
+        DetectInFront(s);
+    } catch (const std::exception &e) {
+        // The rest of this tick is skipped; the next one starts afresh with the cache intact.
+        Log(s, std::string("Tick ended early: ") + e.what());
+    }
     s.TimeChangeAdjusted = false;
 }
 

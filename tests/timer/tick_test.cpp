@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace wd::test {
@@ -370,6 +371,34 @@ TEST_F(TickTest, AnotherWindowsDocumentLeavesAFileLessEntryAlone) {
     ASSERT_EQ(state.cache.AllDocsArray.size(), 2u);
     EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FileName, kUnnamedDocument);
     EXPECT_EQ(state.cache.AllDocsArray[0].Doc.ParentWnd, start);
+}
+
+// A recent source that fails every search.
+class FailingSources final : public RecentSources {
+public:
+    bool Find(TimerState &, const std::string &, const std::string &, std::string &) override {
+        throw std::runtime_error("source unreadable");
+    }
+    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &, std::string &) override {
+        throw std::runtime_error("source unreadable");
+    }
+    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override { return {}; }
+    void GetRegMru(TimerState &) override {}
+};
+
+TEST_F(TickTest, AFailureInsideTheTickEndsOnlyThatTick) {
+    std::string a = Drawing("a.dwg");
+    OpenCad("AutoCAD - [" + a + "]");
+    Tick(4);
+    FailingSources failing;
+    state.services.recent = &failing;
+    OpenCad("AutoCAD - [" + Drawing("b.dwg") + "]", kCadPid + 1);
+    EXPECT_NO_THROW(Tick(2));
+    EXPECT_NE(LogText().find("Tick ended early: source unreadable"), std::string::npos);
+    state.services.recent = &state.recentListSources;
+    Tick();
+    EXPECT_EQ(Cached(a).elapsed, 4); // the switch second; nothing was lost on the way
+    EXPECT_EQ(state.cache.CurrentDocIndex, 1);
 }
 
 TEST_F(TickTest, SessionEndWritesEveryDocument) {
