@@ -40,7 +40,30 @@ bool WithinLatency(double gap, int latency) {
 void JoinInto(std::vector<std::string> &spans, size_t r, const SpanTimes &prev, const SpanTimes &cur) {
     const std::string &endText = cur.end >= prev.end ? spans[r] : spans[r - 1];
     spans[r - 1] = spans[r - 1].substr(0, 5) + "-" + endText.substr(6, 5);
-    spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(r));
+}
+
+// One pass from the last span down to the second: span r joins span r - 1 when join says so and
+// leaves the list. A joined span only changes the one below it, which the pass meets next, so the
+// removals are made at the end of the pass (a long damaged line costs no quadratic time).
+template <typename Join> void JoinPass(std::vector<std::string> &spans, Join join) {
+    std::vector<char> removed(spans.size(), 0);
+    for (size_t r = spans.size(); r-- > 1;) {
+        auto prev = ReadSpan(spans[r - 1]);
+        auto cur = ReadSpan(spans[r]);
+        if (prev && cur && join(*prev, *cur)) {
+            JoinInto(spans, r, *prev, *cur);
+            removed[r] = 1;
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (removed[i])
+            continue;
+        if (kept != i)
+            spans[kept] = std::move(spans[i]);
+        ++kept;
+    }
+    spans.resize(kept);
 }
 
 } // namespace
@@ -211,10 +234,8 @@ std::string NormalizeDayLine(std::string_view line, int latency) {
     if (bar != 13)
         rest.erase(0, bar == std::string::npos ? 0 : bar + 1);
     std::vector<std::string> spans;
-    while (rest.size() > 2) {
-        spans.push_back(rest.substr(1, 11));
-        rest.erase(0, 14);
-    }
+    for (size_t at = 0; at < rest.size() && rest.size() - at > 2; at += 14)
+        spans.push_back(rest.substr(at + 1, 11));
     if (spans.empty())
         return day;
 
@@ -225,19 +246,13 @@ std::string NormalizeDayLine(std::string_view line, int latency) {
             spans[i].clear();
     }
     // Gaps within latency (an overlap always is).
-    for (size_t r = spans.size() - 1; r >= 1 && r < spans.size(); --r) {
-        auto prev = ReadSpan(spans[r - 1]);
-        auto cur = ReadSpan(spans[r]);
-        if (prev && cur && cur->start > 0 && WithinLatency(cur->start - prev->end, latency))
-            JoinInto(spans, r, *prev, *cur);
-    }
+    JoinPass(spans, [latency](const SpanTimes &prev, const SpanTimes &cur) {
+        return cur.start > 0 && WithinLatency(cur.start - prev.end, latency);
+    });
     // Overlaps.
-    for (size_t r = spans.size() - 1; r >= 1 && r < spans.size(); --r) {
-        auto prev = ReadSpan(spans[r - 1]);
-        auto cur = ReadSpan(spans[r]);
-        if (prev && cur && cur->start > 0 && cur->start < prev->end)
-            JoinInto(spans, r, *prev, *cur);
-    }
+    JoinPass(spans, [](const SpanTimes &prev, const SpanTimes &cur) {
+        return cur.start > 0 && cur.start < prev.end;
+    });
     // Short spans; the last two always stay.
     for (size_t r = spans.size() >= 2 ? spans.size() - 2 : 0; r >= 1; --r) {
         auto prev = ReadSpan(spans[r - 1]);

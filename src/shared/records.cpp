@@ -36,6 +36,9 @@ std::string NextField(std::string_view &rest) {
     return field;
 }
 
+// 31 December 9999: a larger day serial is no date.
+constexpr long long kLastDaySerial = 2958465;
+
 std::string EmptyMark(std::string field) {
     return field == "*-*" ? std::string() : field;
 }
@@ -63,7 +66,7 @@ template <typename Record> void ReadLineTail(std::string_view rest, int roundUpM
         dateField = NextField(rest);
     }
     long long serial = 0;
-    if (IsDigits(dateField) && TryStrToInt(dateField, serial))
+    if (IsDigits(dateField) && TryStrToInt(dateField, serial) && serial <= kLastDaySerial)
         r.Date = ShortDateText(static_cast<DateTime>(serial));
     else
         r.Date = NormalizeLogDate(dateField);
@@ -231,7 +234,7 @@ std::string NormalizeLogDate(std::string_view text) {
     if (parts.size() != 3)
         return {};
     for (const auto &p : parts)
-        if (!IsDigits(p))
+        if (!IsDigits(p) || p.size() > 4)
             return {};
     int year, month, day;
     if (parts[0].size() == 4) {

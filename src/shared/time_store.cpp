@@ -95,6 +95,7 @@ std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, con
     list.SetText(bytes);
     DecipherLines(list, common.settings.PrivacyCode, false);
     std::vector<std::string> lines = list.Lines();
+    std::vector<char> dropped(lines.size(), 0);
     for (size_t i = lines.size(); i-- > 0;) {
         std::string &line = lines[i];
         size_t old = line.find(k.oldTotals);
@@ -107,10 +108,16 @@ std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, con
         if (!keep) {
             if (logDrops)
                 Log(common, "     >> Delete Line From InProps " + line);
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            dropped[i] = 1;
         }
     }
-    return lines;
+    // Removed in one pass: a store of many foreign lines costs no quadratic time.
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!dropped[i])
+            kept.push_back(std::move(lines[i]));
+    return kept;
 }
 
 bool AlwaysPurge(const Settings &s, const DocCache &cache) {

@@ -10,6 +10,7 @@
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
+#include <exception>
 #include <malloc.h>
 
 namespace wd {
@@ -46,21 +47,25 @@ void LogAssignment(TimerState &s, const std::string &heading, bool withDocument)
     Log(s, text);
 }
 
-// The last steps of an assignment: file date, previous index, current user and checksum.
-void CompleteAssignment(TimerState &s, const char *checksumTag) {
+// The last steps of an assignment: file date, previous index, current user and checksum, then
+// memory given back. True when a document is current.
+bool CompleteAssignment(TimerState &s, const char *checksumTag) {
     DocCache &c = s.cache;
-    if (!ValidDocIndex(s, c.CurrentDocIndex))
-        return;
-    TDocData &doc = DocEntry(s, c.CurrentDocIndex).Doc;
-    if (doc.ModifiedDate == 0)
-        doc.ModifiedDate = GetFileModifiedDate(s.CurrentDocument);
-    s.PreviousDocIndex = c.CurrentDocIndex;
-    FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-    uint32_t checksum = GetCheckSum(s.CurrentDocument);
-    uint32_t old = doc.DocLastChecksum;
-    doc.DocLastChecksum = checksum;
-    if (old != 0 && old != checksum)
-        Log(s, std::string(">>> Checksum ") + checksumTag + " - Updated");
+    const bool current = ValidDocIndex(s, c.CurrentDocIndex);
+    if (current) {
+        TDocData &doc = DocEntry(s, c.CurrentDocIndex).Doc;
+        if (doc.ModifiedDate == 0)
+            doc.ModifiedDate = GetFileModifiedDate(s.CurrentDocument);
+        s.PreviousDocIndex = c.CurrentDocIndex;
+        FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
+        uint32_t checksum = GetCheckSum(s.CurrentDocument);
+        uint32_t old = doc.DocLastChecksum;
+        doc.DocLastChecksum = checksum;
+        if (old != 0 && old != checksum)
+            Log(s, std::string(">>> Checksum ") + checksumTag + " - Updated");
+    }
+    TrimWorkingSet();
+    return current;
 }
 
 // The previous document becomes current again (its windows came back to the front).
@@ -167,7 +172,6 @@ bool CheckForegroundAndChild(TimerState &s) {
 
 // Step 17: the recent-document store and list know the document. True ends the tick.
 bool FirstSearch(TimerState &s) {
-    DocCache &c = s.cache;
     RecentSources &recent = *s.services.recent;
     s.CurrentDocument.clear();
     bool found = recent.Find(s, s.FileNameUnderCur, "Main Assignment", s.CurrentDocument);
@@ -182,13 +186,7 @@ bool FirstSearch(TimerState &s) {
         AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
         LogAssignment(s, "<<< Assigning Doc Main Loc - AAA", true);
     }
-    CompleteAssignment(s, "A");
-    TrimWorkingSet();
-    if (c.CurrentDocIndex > -1) {
-        s.PreviousDocIndex = c.CurrentDocIndex;
-        return true;
-    }
-    return false;
+    return CompleteAssignment(s, "A");
 }
 
 // Step 18: the titles, the previous document, the recent sources, else a file-less entry.
@@ -243,12 +241,8 @@ void SecondSearch(TimerState &s) {
             s.FileNameInChild = s.FileNameUnderCur;
         AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
         LogAssignment(s, "<<< Assigning Doc Main Loc - BBB", true);
-        CompleteAssignment(s, "B");
-        TrimWorkingSet();
-        if (c.CurrentDocIndex > -1) {
-            s.PreviousDocIndex = c.CurrentDocIndex;
+        if (CompleteAssignment(s, "B"))
             return;
-        }
     }
     if (const TDocData *prev = previous();
         s.ThisChildWnd == 0 && prev && desktop.Parent(s.ThisParentWnd) == prev->ParentWnd) {
@@ -359,7 +353,12 @@ void DetectActiveDocument(TimerState &s) {
         return;
     TickClockScope tickClock(s);
     s.TickTime = tickClock.Now();
-    DetectInFront(s);
+    try {
+        DetectInFront(s);
+    } catch (const std::exception &e) {
+        // The rest of this tick is skipped; the next one starts afresh with the cache intact.
+        Log(s, std::string("Tick ended early: ") + e.what());
+    }
     s.TimeChangeAdjusted = false;
 }
 

@@ -38,8 +38,10 @@ std::string NextTodaySpans(const TimerState &s, std::string spans) {
         return NewIntervalText(now);
     const std::string nowText = DayFractionText(Frac(now));
     const bool gap = hadTick && std::fabs(now - s.LastTickTime) * 86400.0 > kTickGapSeconds;
-    if (dayChanged) // the old day's span ends with that day, or at its last tick after a pause
-        return gap ? spans : spans.substr(0, spans.size() - 7) + ".9999)|";
+    // The old day's span ends with that day, or at its last tick after a pause or when the clock
+    // went back into the day before.
+    if (dayChanged)
+        return gap || now < s.LastTickTime ? spans : spans.substr(0, spans.size() - 7) + ".9999)|";
     if (!StartsWithText(spans, DaySerialText(DaySerial(now))))
         return NewIntervalText(now); // the old day's line was retired; a new one starts
     // Fractions have four decimals: a start rounded up may stand up to half a unit after now.

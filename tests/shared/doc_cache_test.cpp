@@ -166,5 +166,13 @@ TEST(DayLines, NormalizeDayLine) {
         EXPECT_EQ(NormalizeDayLine(c.line, c.latency), c.want) << c.what;
 }
 
+// A damaged store can hold a day line of a megabyte; each join is no longer a shift of the rest.
+TEST(DayLines, NormalizeALongLine) {
+    std::string line = "46000";
+    for (int i = 0; i < 50000; ++i)
+        line += "(.5000-.6000)|(.3750-.3819)|";
+    EXPECT_EQ(NormalizeDayLine(line, 9), "46000(.5000-.6000)|");
+}
+
 } // namespace
 } // namespace wd

@@ -152,6 +152,8 @@ TEST(LogParsers, ActivityLineAndBadLines) {
     EXPECT_EQ(bad.Hours, 0);
     EXPECT_EQ(bad.BeginDateTime, 0);
     // A legacy date written as text.
+    EXPECT_EQ(ParseTaskLine("Ann|T|I|99999999999|9:00 AM|01:00:00", 0).Date, "");
+    EXPECT_EQ(ParseTaskLine("Ann|T|I|2958465|9:00 AM|01:00:00", 0).Date, "12/31/9999");
     auto legacy = ParseTaskLine("Ann|T|I|2012-06-13|9:00 AM|01:00:00", 0);
     EXPECT_EQ(legacy.Date, "6/13/2012");
     EXPECT_NEAR(legacy.BeginDateTime, EncodeDate(2012, 6, 13) + 0.375, 1e-6);
@@ -160,13 +162,9 @@ TEST(LogParsers, ActivityLineAndBadLines) {
 TEST(LogParsers, NormalizeLogDate) {
     struct Case {
         const char *in, *out;
-    } cases[] = {{"2012-06-13", "6/13/2012"},
-                 {"06/13/12", "6/13/2012"},
-                 {"6-13-2012", "6/13/2012"},
-                 {"12/31/99", "12/31/1999"},
-                 {"2012-13-01", ""},
-                 {"abc", ""},
-                 {"", ""}};
+    } cases[] = {{"2012-06-13", "6/13/2012"}, {"06/13/12", "6/13/2012"}, {"6-13-2012", "6/13/2012"},
+                 {"12/31/99", "12/31/1999"},  {"2012-13-01", ""},        {"abc", ""},
+                 {"99999999999-1-1", ""},     {"1/1/99999999999", ""},   {"", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(NormalizeLogDate(c.in), c.out) << c.in;
 }

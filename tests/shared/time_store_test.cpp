@@ -419,6 +419,23 @@ TEST_F(TimeStore, BadStoresAreReadAsFarAsTheyGo) {
     }
 }
 
+TEST_F(TimeStore, AStoreFullOfUnknownLinesIsReadInLinearTime) {
+    Program viewer(ProgramKind::Viewer, clock, "Ann");
+    // Unknown lines before many good ones: each drop must not shift the lines after it.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40000; ++i)
+        lines.push_back("unknown line " + std::to_string(i));
+    lines.push_back(Base()[0]);
+    lines.push_back(P + "02?Ann=10|20***");
+    for (int day = 40000; day < 80000; ++day)
+        lines.push_back(P + "03?Ann" + std::to_string(day) + "=(.3750-.3819)|");
+    lines.push_back(P + "99");
+    PutStore(lines);
+    ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+    EXPECT_EQ(Entry(viewer).ElapsedSeconds, 20);
+    EXPECT_EQ(Entry(viewer).DayLines.size(), 40001u);
+}
+
 TEST_F(TimeStore, NoStoreBesideWhatIsNoRegularFile) {
     SidecarStreamStore sidecar;
     Program timer(ProgramKind::Timer, clock, "Ann");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace wd::test {
@@ -255,6 +256,21 @@ TEST_F(TickTest, AClockSetBackNeverGivesABackwardSpan) {
     EXPECT_EQ(spans.substr(5), "(.4167-.4168)|(.3751-.3751)|") << spans;
 }
 
+TEST_F(TickTest, AClockSetBackIntoTheDayBeforeNeverFillsTheNewDay) {
+    clock.Set(EncodeDate(2026, 3, 11));
+    lastInput = clock.Now();
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    OpenCad("AutoCAD - other", kCadPid + 1, false);
+    Tick(3);
+    clock.AdvanceSeconds(-5); // the next tick is at 23:59:59 of the day before, unnoticed
+    Tick();
+    UserTime stored = Stored(plan);
+    const std::string newDay = DaySerialText(DaySerial(EncodeDate(2026, 3, 11)));
+    EXPECT_NE(stored.spans.find("03?Ann" + newDay + "=(.0000-.0000)|"), std::string::npos) << stored.spans;
+    EXPECT_EQ(stored.spans.find(".9999"), std::string::npos) << stored.spans;
+}
+
 TEST_F(TickTest, AFileLessWindowBecomesAnUnnamedEntryThenTheDocument) {
     WindowId w = OpenCad("AutoCAD - Start");
     Tick(3);
@@ -355,6 +371,34 @@ TEST_F(TickTest, AnotherWindowsDocumentLeavesAFileLessEntryAlone) {
     ASSERT_EQ(state.cache.AllDocsArray.size(), 2u);
     EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FileName, kUnnamedDocument);
     EXPECT_EQ(state.cache.AllDocsArray[0].Doc.ParentWnd, start);
+}
+
+// A recent source that fails every search.
+class FailingSources final : public RecentSources {
+public:
+    bool Find(TimerState &, const std::string &, const std::string &, std::string &) override {
+        throw std::runtime_error("source unreadable");
+    }
+    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &, std::string &) override {
+        throw std::runtime_error("source unreadable");
+    }
+    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override { return {}; }
+    void GetRegMru(TimerState &) override {}
+};
+
+TEST_F(TickTest, AFailureInsideTheTickEndsOnlyThatTick) {
+    std::string a = Drawing("a.dwg");
+    OpenCad("AutoCAD - [" + a + "]");
+    Tick(4);
+    FailingSources failing;
+    state.services.recent = &failing;
+    OpenCad("AutoCAD - [" + Drawing("b.dwg") + "]", kCadPid + 1);
+    EXPECT_NO_THROW(Tick(2));
+    EXPECT_NE(LogText().find("Tick ended early: source unreadable"), std::string::npos);
+    state.services.recent = &state.recentListSources;
+    Tick();
+    EXPECT_EQ(Cached(a).elapsed, 4); // the switch second; nothing was lost on the way
+    EXPECT_EQ(state.cache.CurrentDocIndex, 1);
 }
 
 TEST_F(TickTest, SessionEndWritesEveryDocument) {
