@@ -33,6 +33,19 @@ TEST_F(TickTest, SecondsInFrontAreElapsedSeconds) {
 // prompt on and ProhibitActivityIncrementing on or off.
 class IdleLimitTest : public TickTest, public ::testing::WithParamInterface<bool> {};
 
+// Prompt windows that only note when the Activity prompt is shown (it stays open from then on).
+class ActivityPromptSpy final : public TimerPrompts {
+public:
+    bool TaskWindowVisible() override { return false; }
+    bool ActivityWindowVisible() override { return shown > 0; }
+    void ShowTaskWindow() override {}
+    void ShowActivityWindow() override { ++shown; }
+    void ShowTimerDisplay() override {}
+    void RefreshDisplays() override {}
+    void DisableTaskFinish() override {}
+    int shown = 0;
+};
+
 TEST_P(IdleLimitTest, EditAndElapsedAroundTheIdleLimits) {
     struct Row {
         int sinceInput;
@@ -48,6 +61,9 @@ TEST_P(IdleLimitTest, EditAndElapsedAroundTheIdleLimits) {
         {1503, true, false, false}, {1700, true, false, false},
     };
     const bool prohibit = GetParam();
+    ActivityPromptSpy prompts;
+    state.services.prompts = &prompts;
+    int firstPrompt = -1;
     state.common.settings.ActivityPrompt = true;
     state.common.settings.ProhibitActivityIncrementing = prohibit;
     std::string plan = Drawing("plan.dwg");
@@ -63,7 +79,15 @@ TEST_P(IdleLimitTest, EditAndElapsedAroundTheIdleLimits) {
         grew.emplace_back(t.edit > lastEdit, t.elapsed > lastElapsed);
         lastEdit = t.edit;
         lastElapsed = t.elapsed;
+        if (prompts.shown > 0 && firstPrompt < 0)
+            firstPrompt = k;
     }
+    EXPECT_EQ(firstPrompt, 1501); // the Activity prompt opens after 1500 seconds without input
+    // Input while the prompt is open counts as editing only without the prohibition.
+    Input();
+    Tick();
+    EXPECT_EQ(Cached(plan).edit > lastEdit, !prohibit);
+    state.services.prompts = &state.unbuiltPrompts;
     for (const Row &r : rows) {
         if (r.prohibit != prohibit)
             continue;
