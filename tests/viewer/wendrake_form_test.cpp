@@ -7,6 +7,7 @@
 #include "viewer/reports/reports_form.h"
 #include "viewer_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -303,12 +304,47 @@ TEST(WendrakeForm, EachCloseStepRunsOnItsOwn) {
 
 TEST(WendrakeForm, CloseStoresTheWindowSize) {
     StartedViewer first;
-    first.form->resize(1100, 700);
+    // Above the window's minimum size, which the laid-out window keeps.
+    first.form->resize(1100, 820);
     first.form->close();
     std::optional<RegistryKey> key = first.ctx->keyStore.OpenKeyReadOnly(kMainFormKey);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->ReadInteger("Form Width"), 1100u);
-    EXPECT_EQ(key->ReadInteger("Form Height"), 700u);
+    EXPECT_EQ(key->ReadInteger("Form Height"), 820u);
+}
+
+} // namespace
+} // namespace wd
+
+namespace wd {
+namespace {
+
+// Pane sizes read back at close are the ones the start applied: a round trip of start and close
+// must not creep by a pixel each time.
+TEST(WendrakeForm, PaneSizesSurviveStartAndClose) {
+    StartedViewer first;
+    first.form->resize(1200, 800);
+    QApplication::processEvents();
+    first.form->close();
+    std::optional<RegistryKey> key = first.ctx->keyStore.OpenKeyReadOnly(kMainFormKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadInteger("Split Height"), 150u);
+    EXPECT_EQ(key->ReadInteger("History"), static_cast<uint32_t>(ViewerRegValues().History));
+    EXPECT_EQ(key->ReadInteger("Tree Width"), static_cast<uint32_t>(ViewerRegValues().TreeWidth));
+    EXPECT_EQ(key->ReadInteger("PreviewBar"), static_cast<uint32_t>(ViewerRegValues().PreviewBar));
+
+    // The other split keeps its own size the same way.
+    StartedViewer second;
+    for (QAction *a : second.form->findChildren<QAction *>())
+        if (a->text() == "Split Vertically")
+            a->trigger();
+    second.form->resize(1300, 760);
+    QApplication::processEvents();
+    second.form->close();
+    key = second.ctx->keyStore.OpenKeyReadOnly(kMainFormKey);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadString("Split"), "Vertical");
+    EXPECT_EQ(key->ReadInteger("Split Width"), 350u);
 }
 
 } // namespace

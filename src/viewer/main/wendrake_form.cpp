@@ -403,6 +403,10 @@ QWidget *TWendrakeForm::BuildLowerArea() {
     historyTree_->setHeaderLabel(tr("History"));
     historySplitter_->addWidget(hourGrid_);
     historySplitter_->addWidget(historyTree_);
+    // The tree keeps its height (or width) and the hour grid takes what is left, so a resize never
+    // moves the split, and the size stored at close is the one applied at start.
+    historySplitter_->setStretchFactor(0, 1);
+    historySplitter_->setStretchFactor(1, 0);
     hp->addWidget(historySplitter_, 1);
     hv->addWidget(historyPane_);
 
@@ -548,9 +552,16 @@ void TWendrakeForm::ApplyRegValues() {
     dayEnd_->setTime(TimeOfFraction(r.DayEnd));
     for (int n = 0; n < 9; ++n)
         summaryGrid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
+    // The splitters share out what they hold now: lay the window out first, or they would scale
+    // the stored sizes down to a provisional width.
+    layout()->activate();
+    centralWidget()->layout()->activate();
     explorerSplitter_->setSizes(
-        {r.TreeWidth, std::max(1, width() - r.TreeWidth - r.PreviewBar), r.PreviewBar});
-    explorerSizes_ = explorerSplitter_->sizes();
+        {r.TreeWidth, std::max(1, explorerSplitter_->width() - r.TreeWidth - r.PreviewBar), r.PreviewBar});
+    // On a window too narrow for all three the splitter squeezes the side panes for now; what is
+    // kept (and stored at close unless the user drags) is the size asked for.
+    explorerSizes_ = {r.TreeWidth, std::max(1, explorerSplitter_->width() - r.TreeWidth - r.PreviewBar),
+                      r.PreviewBar};
     mainSplitter_->setSizes({std::max(1, mainSplitter_->height() - r.History), r.History});
     lowerSplitter_->setSizes({r.CalendarWidth, std::max(1, lowerSplitter_->width() - r.CalendarWidth)});
 }
