@@ -146,7 +146,7 @@ void FeedTodaySpans(CommonState &common, DocCache &cache, const LineKinds &k, st
     data.Name = k.UserOf(line).value_or(std::string());
     std::string day = eq >= 5 ? line.substr(eq - 5, 5) : std::string();
     data.TodaySpans = day + line.substr(eq + 1);
-    if (data.Name == currentUser && k.DayKey(line) == todayKey)
+    if (SameText(data.Name, currentUser) && SameText(k.DayKey(line), todayKey))
         data.TodaySpans += NewIntervalText(now).substr(5);
     data.TodaySpans = ReplaceAll("1.0000", ".9999", data.TodaySpans);
     if (!hasTodayLine) {
@@ -217,7 +217,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     const std::string todayKey = k.day + common.CurrentUser + DaySerialText(DaySerial(now)) + "=";
     bool hasTodayLine = false;
     for (const std::string &line : lines.Lines())
-        hasTodayLine = hasTodayLine || k.DayKey(line) == todayKey;
+        hasTodayLine = hasTodayLine || SameText(k.DayKey(line), todayKey);
     cache.DocXData.Users.assign(1, TUserData{});
     std::vector<std::string> dayLines(1);
     const int end = lines.IndexOf(k.end);
@@ -257,7 +257,8 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
     const std::string &currentUser = common.CurrentUser;
     const std::string expanded = UncForm(entry.Doc.FullPath);
     // Whose lines come from the entry; in the timer the others' lines come from the store.
-    auto fromEntry = [&](const std::string &name) { return !keepOthers || name == currentUser; };
+    // Users are found ignoring case, so the current user's lines are those of any case of the name.
+    auto fromEntry = [&](const std::string &name) { return !keepOthers || SameText(name, currentUser); };
 
     StringList list(true);
     list.Add(k.location + expanded);
@@ -273,7 +274,7 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
         std::string line =
             k.day + user.Name + spans.substr(0, 5) + "=" + spans.substr(std::min<size_t>(5, spans.size()));
         list.Add(line);
-        if (user.Name == currentUser)
+        if (SameText(user.Name, currentUser))
             replacedKey = k.DayKey(line);
     }
 
@@ -291,14 +292,14 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
                 continue;
             }
         }
-        if (replacedKey.empty() || k.DayKey(line) != replacedKey)
+        if (replacedKey.empty() || !SameText(k.DayKey(line), replacedKey))
             list.Add(line);
     }
 
     if (keepOthers && current) {
         for (std::string &line : KnownLines(common, k, *current, expanded, false)) {
             std::optional<std::string> user = k.UserOf(line);
-            if (user && *user != currentUser)
+            if (user && !SameText(*user, currentUser))
                 list.Add(std::move(line));
         }
     }

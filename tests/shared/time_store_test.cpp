@@ -137,6 +137,25 @@ TEST_F(TimeStore, TimerStartsTodayForTheUserWithoutATodayLine) {
     EXPECT_EQ(UserNamed(Entry(timer), "Anna")->TodaySpans, "");
 }
 
+// The user's name stored in another case is still the user: the timer charges that user (users
+// are found ignoring case), so its write must replace that user's lines, today's spans included.
+TEST_F(TimeStore, TimerWritesTheUserStoredInAnotherCase) {
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    PutStore({Base()[0], P + "02?ann=600|900***", P + "03?ann" + Day(0) + "=(.3000-.3100)|", P + "99"});
+    ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
+    TDocAndUsers &e = timer.cache.AllDocsArray[0];
+    ASSERT_EQ(e.Users.size(), 2u);
+    TUserData &ann = e.Users[1];
+    EXPECT_EQ(ann.TodaySpans, Day(0) + "(.3000-.3100)|(.4167-.4167)|");
+    ann.TodaySpans = Day(0) + "(.3000-.3100)|(.4167-.4583)|";
+    ann.EditSeconds += 3600;
+    ann.ElapsedSeconds += 3600;
+    ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
+    EXPECT_EQ(StoredLines(), (std::vector<std::string>{Base()[0], Base()[1], P + "02?ann=4200|4500***",
+                                                       P + "03?ann" + Day(0) + "=(.3000-.3100)|(.4167-.4583)|",
+                                                       P + "99"}));
+}
+
 // Reader rules, each on a small store; the check names the lines the entry must hold.
 TEST_F(TimeStore, ReaderTable) {
     struct Case {
