@@ -77,6 +77,17 @@ protected:
             desk.SetForeground(w);
         return w;
     }
+    // A drawing counted for five seconds whose window then closes while its store cannot be
+    // written; its path.
+    std::string CloseWithFailingStore() {
+        std::string a = Drawing("a.dwg");
+        WindowId w = OpenCad("AutoCAD - [" + a + "]");
+        Tick(5);
+        store.failWrites = true;
+        desk.RemoveWindow(w);
+        desk.SetForeground(0);
+        return a;
+    }
     // The user gives input now (between ticks).
     void Input() { lastInput = clock.Now(); }
     // n ticks, one second apart.

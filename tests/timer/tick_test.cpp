@@ -447,12 +447,7 @@ TEST_F(TickTest, SessionEndWritesEveryDocument) {
 }
 
 TEST_F(TickTest, AFailingWriteIsRetriedABoundedNumberOfTimes) {
-    std::string a = Drawing("a.dwg");
-    WindowId w = OpenCad("AutoCAD - [" + a + "]");
-    Tick(5);
-    store.failWrites = true;
-    desk.RemoveWindow(w);
-    desk.SetForeground(0);
+    std::string a = CloseWithFailingStore();
     for (int i = 1; i < kWriteAttempts; ++i) {
         Tick();
         ASSERT_EQ(state.cache.AllDocsArray.size(), 1u) << "try " << i;
@@ -464,11 +459,7 @@ TEST_F(TickTest, AFailingWriteIsRetriedABoundedNumberOfTimes) {
 }
 
 TEST_F(TickTest, AWriteThatKeepsFailingIsDroppedOnceLogged) {
-    std::string a = Drawing("a.dwg");
-    WindowId w = OpenCad("AutoCAD - [" + a + "]");
-    Tick(5);
-    store.failWrites = true;
-    desk.RemoveWindow(w);
+    std::string a = CloseWithFailingStore();
     Tick(kWriteAttempts + 3);
     EXPECT_TRUE(state.cache.AllDocsArray.empty());
     std::string log = LogText();
