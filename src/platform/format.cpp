@@ -364,6 +364,30 @@ std::string FormatDaysTime(long long seconds) {
            Pad(rest % 60, 2);
 }
 
+std::string FormatHoursText(int mode, double hours) {
+    if (mode < 0 || mode > 3)
+        return {};
+    if (mode == 0)
+        hours = static_cast<double>(Round(hours));
+    long long h = Trunc(hours);
+    const double minutes = Frac(hours) * 60;
+    long long m = Trunc(minutes);
+    long long s = Round((minutes - static_cast<double>(m)) * 60);
+    // A fraction a hair below a whole minute rounds to 60 seconds; that is the next minute.
+    if (s >= 60) {
+        s -= 60;
+        ++m;
+    }
+    if (m >= 60) {
+        m -= 60;
+        ++h;
+    }
+    if (mode == 0)
+        return std::to_string(h);
+    std::string text = std::to_string(h) + ":" + Pad(m, 2);
+    return mode == 1 ? text : text + ":" + Pad(s, 2);
+}
+
 std::string ShortDateText(DateTime dt) {
     return FormatDateTime("m/d/yyyy", dt);
 }

@@ -18,6 +18,9 @@ std::string FormatFloat(std::string_view pattern, double value);
 std::string FormatDateTime(std::string_view pattern, DateTime dt);
 // "%d days, hh:nn:ss" of a number of seconds.
 std::string FormatDaysTime(long long seconds);
+// Hours as "h" (mode 0, rounded to whole hours), "h:mm" (1) or "h:mm:ss" (2 and 3); empty for any
+// other mode. Sixty rounded seconds carry into the minutes.
+std::string FormatHoursText(int mode, double hours);
 
 std::string ShortDateText(DateTime dt); // m/d/yyyy
 std::string ShortTimeText(DateTime dt); // h:nn AM/PM

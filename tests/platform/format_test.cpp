@@ -103,6 +103,20 @@ TEST(FormatDateTime, Tokens) {
     EXPECT_EQ(FormatDateTime("m/d hh:nn:ss.zzz", EncodeDate(2010, 3, 3) + 0.9999999999), "3/4 00:00:00.000");
 }
 
+TEST(FormatHoursText, Modes) {
+    struct Case {
+        int mode;
+        double hours;
+        const char *expected;
+    } cases[] = {
+        {1, 2.5, "2:30"},     {0, 2.5, "2"},         {0, 3.5, "4"},         {2, 0.1, "0:06:00"},
+        {3, 1.25, "1:15:00"}, {1, 10.05, "10:03"},   {2, 0.35, "0:21:00"},  {2, 0.9999999, "1:00:00"},
+        {4, 2.5, ""},         {-1, 2.5, ""},         {2, 0, "0:00:00"},     {1, 100.75, "100:45"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatHoursText(c.mode, c.hours), c.expected) << c.mode << " " << c.hours;
+}
+
 TEST(FormatDaysTime, DaysAndClock) {
     EXPECT_EQ(FormatDaysTime(0), "0 days, 00:00:00");
     EXPECT_EQ(FormatDaysTime(86400 * 2 + 3661), "2 days, 01:01:01");

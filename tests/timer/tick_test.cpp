@@ -176,13 +176,20 @@ TEST_F(TickTest, AnotherMdiWindowOnTopIsFoundInTheSameTick) {
     ASSERT_EQ(Cached(a).elapsed, 2);
     // a is closed and opened again behind b: b's window is on top now.
     desk.RemoveWindow(wa);
-    desk.AddChild(mdi, a, "Drawing");
+    WindowId wa2 = desk.AddChild(mdi, a, "Drawing");
     Tick(); // charged to a; b is found in this tick
     EXPECT_EQ(Cached(a).elapsed, 3);
     Tick(2);
     EXPECT_EQ(Cached(b).elapsed, 2);
     for (const TDocAndUsers &e : state.cache.AllDocsArray)
         EXPECT_NE(e.Doc.FileName, kUnnamedDocument) << "no file-less entry while the top window changes";
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 2u); // a's document window is still open
+    // Closing a's document window inside the frame writes and drops a alone.
+    desk.RemoveWindow(wa2);
+    Tick();
+    ASSERT_EQ(state.cache.AllDocsArray.size(), 1u);
+    EXPECT_EQ(state.cache.AllDocsArray[0].Doc.FullPath, b);
+    EXPECT_EQ(Stored(a).elapsed, 3);
 }
 
 TEST_F(TickTest, AClosedWindowsDocumentIsWrittenAndDropped) {
