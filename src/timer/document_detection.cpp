@@ -359,6 +359,8 @@ void DetectActiveDocument(TimerState &s) {
         // The rest of this tick is skipped; the next one starts afresh with the cache intact.
         Log(s, std::string("Tick ended early: ") + e.what());
     }
+    // Also after a failure: the next tick must not see this day change or pause again.
+    s.LastTickTime = s.TickTime;
     s.TimeChangeAdjusted = false;
 }
 
@@ -370,7 +372,6 @@ void DetectInFront(TimerState &s) {
     DocCache &c = s.cache;
     AccumulateDocumentTime(s, c.CurrentDocIndex, c.CurrentUserIndex);
     SessionTick(s);
-    s.LastTickTime = s.TickTime;
 
     RunningAppsEnv env = RunningAppsEnvironment(s);
     if (!IdentifyForegroundApp(s, env, s.TickTime)) {
