@@ -151,9 +151,9 @@ TEST_F(TimeStore, TimerWritesTheUserStoredInAnotherCase) {
     ann.EditSeconds += 3600;
     ann.ElapsedSeconds += 3600;
     ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
-    EXPECT_EQ(StoredLines(), (std::vector<std::string>{Base()[0], Base()[1], P + "02?ann=4200|4500***",
-                                                       P + "03?ann" + Day(0) + "=(.3000-.3100)|(.4167-.4583)|",
-                                                       P + "99"}));
+    EXPECT_EQ(StoredLines(),
+              (std::vector<std::string>{Base()[0], Base()[1], P + "02?ann=4200|4500***",
+                                        P + "03?ann" + Day(0) + "=(.3000-.3100)|(.4167-.4583)|", P + "99"}));
 }
 
 // Reader rules, each on a small store; the check names the lines the entry must hold.
