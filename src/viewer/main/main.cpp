@@ -77,6 +77,9 @@ int main(int argc, char **argv) {
             QUrl::fromLocalFile(QString::fromStdString(HelpTopicPath(programFolder, topic))));
     };
 
+    // Caught before the window can show, so an early end of the session still saves.
+    SignalEvents signalEvents;
+    signalEvents.Install();
     TWendrakeForm form(ctx);
     qtPrompter.screenScale = ctx.ScreenScale;
     form.FormCreate(args);
@@ -85,9 +88,7 @@ int main(int argc, char **argv) {
     TOKRightDlg scriptList(ctx, &form);
     form.AttachPages(&options, &reports, &scriptList);
     // The end of the session (SIGTERM and friends) closes the window as File > Exit does, so the
-    // close steps save and the temporary folder goes.
-    SignalEvents signalEvents;
-    signalEvents.Install();
+    // close steps save and the temporary folder goes. The signal arrives through the event loop.
     QObject::connect(&signalEvents, &SignalEvents::QuitRequested, &form, [&form] { form.close(); });
     return app->exec();
 }
