@@ -2,6 +2,7 @@
 // the file grows to 10,000 lines), each through the locked update with RecentDocs.txt kept.
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/temp_folder.h"
 #include "timer/records_writer.h"
 #include "timer/timer_state.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -17,8 +19,9 @@ void BM_AppendSessionRecords(benchmark::State &bench) {
     const int records = static_cast<int>(bench.range(0));
     for (auto _ : bench) {
         bench.PauseTiming();
-        std::string dir = (std::filesystem::temp_directory_path() / "wdbench.XXXXXX").string();
-        if (!mkdtemp(dir.data())) {
+        auto temp = std::make_unique<wd::PrivateTempFolder>("wdbench.");
+        const std::string dir = temp->Path();
+        if (dir.empty()) {
             bench.SkipWithError("mkdtemp failed");
             return;
         }
@@ -41,7 +44,7 @@ void BM_AppendSessionRecords(benchmark::State &bench) {
         bench.PauseTiming();
         if (!state.Pending.Sessions.empty())
             bench.SkipWithError("records left pending");
-        std::filesystem::remove_all(dir);
+        temp.reset();
         bench.ResumeTiming();
     }
     bench.SetItemsProcessed(bench.iterations() * records);

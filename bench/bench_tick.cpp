@@ -6,6 +6,7 @@
 #include "platform/fake_desktop.h"
 #include "platform/file_utils.h"
 #include "platform/paths.h"
+#include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "shared/doc_cache.h"
 #include "shared/stream_store.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -44,15 +46,10 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
-std::string MakeTempFolder() {
-    std::string pattern = "/tmp/wdbench.XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 // A timer whose cache holds kDocuments drawings of ten users with a month of day lines each,
 // shown in the windows of five CAD processes; the other windows belong to other programs.
 struct TickWorld {
-    TickWorld() : folder(MakeTempFolder()), state(clock) {
+    TickWorld() : folder(temp.Path()), state(clock) {
         Settings &set = state.common.settings;
         set.PrivacyCode = "Bn11";
         set.LinePrefix = "Bn11WD4_";
@@ -110,15 +107,12 @@ struct TickWorld {
         Tick();
         Tick();
     }
-    ~TickWorld() {
-        if (!folder.empty())
-            std::system(("rm -rf '" + folder + "'").c_str());
-    }
     void Tick() {
         clock.AdvanceSeconds(1);
         DetectActiveDocument(state);
     }
 
+    PrivateTempFolder temp{"wdbench."};
     std::string folder;
     FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0)};
     TimerState state;
@@ -160,19 +154,19 @@ void BM_TimerResidentMemory(benchmark::State &st) {
         st.SkipWithError("no $DISPLAY");
         return;
     }
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string bin = n > 0 ? ExtractFileDir(std::string(self, static_cast<size_t>(n))) : ".";
-    const std::string timer = JoinPath(bin, "Wendrake");
-    const std::string root = MakeTempFolder();
+    const std::string timer = JoinPath(ProgramFolder(), "Wendrake");
+    PrivateTempFolder temp("wdbench.");
+    const std::string root = temp.Path();
     if (!IsRegularFile(timer) || root.empty()) {
         st.SkipWithError("Wendrake not built beside the benchmark");
         return;
     }
     const std::string program = JoinPath(root, "Wendrake");
-    std::system(("mkdir -p '" + root + "/Configure' '" + root + "/common' '" + root + "/data' '" + root +
-                 "/run' && chmod 700 '" + root + "/run' && cp '" + timer + "' '" + program + "'")
-                    .c_str());
+    std::error_code ec;
+    for (const char *sub : {"Configure", "common", "data", "run"})
+        ForceDirectoryPath(JoinPath(root, sub));
+    std::filesystem::permissions(JoinPath(root, "run"), std::filesystem::perms::owner_all, ec);
+    std::filesystem::copy_file(timer, program, ec);
     WriteFileAtomic(JoinPath(root, "Configure/Wendrake.ini"),
                     "[Install]\r\nCommonFileLocation=" + root +
                         "/common\r\nPrivacyCode=Bn11\r\n"
@@ -195,7 +189,6 @@ void BM_TimerResidentMemory(benchmark::State &st) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
-    std::system(("rm -rf '" + root + "'").c_str());
     st.counters["timer_rss_MiB"] = static_cast<double>(rss) / 1024.0;
 }
 BENCHMARK(BM_TimerResidentMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,11 +2,11 @@
 #include "platform/datetime.h"
 #include "platform/file_utils.h"
 #include "platform/format.h"
+#include "platform/temp_folder.h"
 #include "shared/time_store.h"
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -17,8 +17,7 @@ const std::string kCode = "Bench7";
 
 struct YearOfWork {
     YearOfWork() {
-        char tmpl[] = "/tmp/wdbench.XXXXXX";
-        folder = mkdtemp(tmpl);
+        folder = temp.Path();
         doc = folder + "/Site plan.dwg";
         WriteFileAtomic(doc, "drawing");
         const std::string p = kCode + "WD4_";
@@ -42,7 +41,6 @@ struct YearOfWork {
             return std::optional<std::string>(lines.Text());
         });
     }
-    ~YearOfWork() { std::filesystem::remove_all(folder); }
 
     void Configure(CommonState &common, const std::string &user) const {
         common.settings.PrivacyCode = kCode;
@@ -53,6 +51,7 @@ struct YearOfWork {
     }
 
     FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(15, 0, 0, 0)};
+    PrivateTempFolder temp{"wdbench."};
     std::string folder, doc;
 };
 

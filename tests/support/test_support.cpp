@@ -1,6 +1,5 @@
 #include "support/test_support.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,19 +8,16 @@
 namespace wd::test {
 
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "wdtest.XXXXXX").string();
-    if (!mkdtemp(tmpl.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    if (Path().empty())
+        throw std::runtime_error("no temporary folder");
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    // Read-only folders made by tests must not stop the clean-up.
-    for (auto &e : std::filesystem::recursive_directory_iterator(path_, ec))
+    // Read-only folders made by tests must not stop the member from removing the folder.
+    for (auto &e : std::filesystem::recursive_directory_iterator(Path(), ec))
         std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
 }
 
 void WriteTextFile(const std::string &path, const std::string &content) {

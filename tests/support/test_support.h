@@ -1,6 +1,8 @@
 // Small helpers the tests share: a private temporary folder and file writing.
 #pragma once
 
+#include "platform/temp_folder.h"
+
 #include <string>
 
 namespace wd::test {
@@ -11,11 +13,11 @@ public:
     ~TempDir();
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
-    const std::string &Path() const { return path_; }
-    std::string File(const std::string &name) const { return path_ + "/" + name; }
+    const std::string &Path() const { return folder_.Path(); }
+    std::string File(const std::string &name) const { return Path() + "/" + name; }
 
 private:
-    std::string path_;
+    PrivateTempFolder folder_{"wdtest."};
 };
 
 void WriteTextFile(const std::string &path, const std::string &content);
