@@ -6,8 +6,9 @@
 // server and pairs them with 300 scripted processes, so every desktop query is a real round trip.
 // BM_WindowListOfProcess_X11 is the per-tick listing of the windows of the process in front.
 // ProcProcessSource reads this machine's /proc.
-#include "platform/fake_desktop.h"
 #include "platform/x11_desktop.h"
+#include "support/fake_clock.h"
+#include "support/fake_desktop.h"
 #include "timer/running_apps.h"
 
 #include <X11/Xatom.h>

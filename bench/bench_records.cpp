@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/temp_folder.h"
+#include "support/fake_clock.h"
 #include "timer/records_writer.h"
 #include "timer/timer_state.h"
 

@@ -3,13 +3,15 @@
 // that state and of the real timer running for a few seconds, headless and (with $DISPLAY, e.g.
 // under xvfb-run) on a display (targets: under 1 ms per tick, under 30 MiB).
 #include "platform/datetime.h"
-#include "platform/fake_desktop.h"
 #include "platform/file_utils.h"
 #include "platform/paths.h"
 #include "platform/temp_folder.h"
 #include "platform/text.h"
 #include "shared/doc_cache.h"
 #include "shared/stream_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_desktop.h"
+#include "support/memory_stream_store.h"
 #include "timer/running_apps.h"
 #include "timer/tick.h"
 #include "timer/timer_state.h"

@@ -4,6 +4,7 @@
 #include "platform/format.h"
 #include "platform/temp_folder.h"
 #include "shared/time_store.h"
+#include "support/fake_clock.h"
 
 #include <benchmark/benchmark.h>
 

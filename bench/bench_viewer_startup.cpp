@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "platform/temp_folder.h"
 #include "shared/line_cipher.h"
+#include "support/fake_prompter.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 #include "viewer/main/wendrake_form.h"

@@ -16,13 +16,13 @@ public:
     DateTime Now() const override;
 };
 
-// Test clock: stands still until moved.
-class FakeClock final : public Clock {
+// A clock that stands still at the time it was given: a tick reads the real clock once and
+// everything it calls sees that one time.
+class FrozenClock : public Clock {
 public:
-    explicit FakeClock(DateTime now = 0) : now_(now) {}
+    explicit FrozenClock(DateTime now = 0) : now_(now) {}
     DateTime Now() const override { return now_; }
     void Set(DateTime now) { now_ = now; }
-    void AdvanceSeconds(double seconds) { now_ += seconds / 86400.0; }
 
 private:
     DateTime now_;

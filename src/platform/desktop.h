@@ -1,6 +1,6 @@
 // The desktop as the timer sees it: windows with titles, owners, children and processes, the
 // window in front, idle time and mouse buttons. X11 implementation in x11_desktop.h, scripted
-// fake in fake_desktop.h. Thread ids are process ids on this platform.
+// fake for tests in tests/support/. Thread ids are process ids on this platform.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace wd {
 
@@ -40,43 +39,6 @@ class ConsolePrompter final : public Prompter {
 public:
     void ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) override;
     MessageAnswer Ask(const std::string &caption, const std::string &text) override;
-};
-
-// Records what was shown; answers from a queue (default Yes).
-class FakePrompter final : public Prompter {
-public:
-    struct Shown {
-        std::string caption, text;
-        MessageIcon icon;
-    };
-    void ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) override {
-        shown.push_back({caption, text, icon});
-    }
-    MessageAnswer Ask(const std::string &caption, const std::string &text) override {
-        shown.push_back({caption, text, MessageIcon::Question});
-        if (answers.empty())
-            return MessageAnswer::Yes;
-        MessageAnswer a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    // Presses Help first when pressHelp is set and the box has a topic, then answers.
-    CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) override {
-        customShown.push_back(q);
-        if (pressHelp && !q.helpTopic.empty() && openHelp)
-            openHelp(q.helpTopic);
-        CustomReply r{Ask(q.caption, q.text), false};
-        if (!checks.empty()) {
-            r.checked = checks.front();
-            checks.erase(checks.begin());
-        }
-        return r;
-    }
-    std::vector<Shown> shown;
-    std::vector<MessageAnswer> answers;
-    std::vector<CustomQuestion> customShown;
-    std::vector<bool> checks;
-    bool pressHelp = false;
 };
 
 } // namespace wd

@@ -1,6 +1,6 @@
 // Session and power events of the desktop: the end of the session, suspend and resume, and the
 // lock and unlock of this user's own session. The logind version listens on the system bus
-// (DBUS_SYSTEM_BUS_ADDRESS points it at another bus); the fake is driven by tests.
+// (DBUS_SYSTEM_BUS_ADDRESS points it at another bus).
 #pragma once
 
 #include <QDBusUnixFileDescriptor>
@@ -53,45 +53,6 @@ private:
     Handlers handlers_;
     std::string description_;
     QDBusUnixFileDescriptor inhibitor_;
-};
-
-// Test double: Emit* call the handlers as logind would, and it keeps the inhibitor's state the
-// way the logind version does.
-class FakeSessionEvents final : public SessionEvents {
-public:
-    bool Start(Handlers handlers) override {
-        handlers_ = std::move(handlers);
-        started = true;
-        inhibitorHeld = available;
-        return available;
-    }
-    std::string Description() const override { return available ? "fake" : "fake, unavailable"; }
-
-    void EmitPrepareForShutdown(bool start) { Deliver(handlers_.prepareForShutdown, start); }
-    void EmitPrepareForSleep(bool start) { Deliver(handlers_.prepareForSleep, start); }
-    void EmitLock() {
-        if (handlers_.lock)
-            handlers_.lock();
-    }
-    void EmitUnlock() {
-        if (handlers_.unlock)
-            handlers_.unlock();
-    }
-
-    bool available = true;
-    bool started = false;
-    bool inhibitorHeld = false;
-
-private:
-    void Deliver(const std::function<void(bool)> &handler, bool start) {
-        if (!start)
-            inhibitorHeld = true;
-        if (handler)
-            handler(start);
-        if (start)
-            inhibitorHeld = false;
-    }
-    Handlers handlers_;
 };
 
 } // namespace wd

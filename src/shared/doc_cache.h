@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "platform/desktop.h"
 
 #include <cstdint>
 #include <string>
@@ -11,14 +12,12 @@
 
 namespace wd {
 
-using WindowHandle = unsigned long; // an X11 window id; 0 = none
-
 inline constexpr std::string_view kUnnamedDocument = "Unnamed Document";
 
 // One tracked document or window. Paths and titles keep their case; they compare ignoring case.
 struct TDocData {
-    WindowHandle ParentWnd = 0;
-    WindowHandle ChildWnd = 0;
+    WindowId ParentWnd = 0;
+    WindowId ChildWnd = 0;
     uint32_t DocLastChecksum = 0;
     DateTime ModifiedDate = 0;
     bool ParentIsOpen = false;

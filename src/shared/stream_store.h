@@ -1,10 +1,9 @@
 // Where a document's time store lives: the sidecar file D/.wendrake/F.Wendrake4.dat of document
-// D/F, created on the first write, and an in-memory store for tests.
+// D/F, created on the first write.
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -37,18 +36,6 @@ public:
 
 private:
     std::chrono::milliseconds lockWait_;
-};
-
-// Test store: the bytes per document path; writes can be made to fail.
-class MemoryStreamStore final : public StreamStore {
-public:
-    std::optional<std::string> Read(const std::string &docPath) override;
-    bool Update(const std::string &docPath, const Change &change) override;
-
-    std::map<std::string, std::string> stores;
-    bool failWrites = false;
-    // Runs inside Update before the current bytes are taken: another writer getting in first.
-    std::function<void()> beforeUpdate;
 };
 
 } // namespace wd

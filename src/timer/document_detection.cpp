@@ -341,7 +341,7 @@ private:
     TimerState *s_;
     const Clock *clock_;
     const Clock *commonClock_;
-    FakeClock frozen_;
+    FrozenClock frozen_;
 };
 
 void DetectInFront(TimerState &s);

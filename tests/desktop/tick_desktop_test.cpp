@@ -11,6 +11,7 @@
 #include "shared/common_state.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "desktop/xvfb_fixture.h"
 #include "platform/process_source.h"
 #include "platform/x11_desktop.h"
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
 

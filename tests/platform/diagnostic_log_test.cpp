@@ -3,6 +3,7 @@
 #include "platform/datetime.h"
 #include "platform/file_utils.h"
 
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Window and process lists over the fake desktop.
-#include "platform/fake_desktop.h"
 #include "shared/enum_stuff.h"
+#include "support/fake_desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include "platform/paths.h"
 
+#include "support/fake_clock.h"
+#include "support/fake_prompter.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 #include "platform/file_utils.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "support/fake_clock.h"
+#include "support/memory_stream_store.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

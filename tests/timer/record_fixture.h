@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/locked_file.h"
+#include "support/fake_clock.h"
 #include "support/test_support.h"
 #include "timer/records_writer.h"
 #include "timer/timer_state.h"

@@ -1,6 +1,7 @@
 // The running applications on the fake desktop: classification of the window in front, the scan,
 // removal, the shared counters and the session flag.
-#include "platform/fake_desktop.h"
+#include "support/fake_clock.h"
+#include "support/fake_desktop.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
 #include "timer/timer_process.h"

@@ -2,7 +2,6 @@
 // real document files, a fake desktop and the real record writers.
 #include "timer/state_changes.h"
 
-#include "platform/fake_desktop.h"
 #include "platform/file_utils.h"
 #include "platform/format.h"
 #include "platform/ini_file.h"
@@ -11,6 +10,8 @@
 #include "shared/records.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_desktop.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
 #include "timer/tick.h"

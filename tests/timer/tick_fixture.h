@@ -3,11 +3,13 @@
 #pragma once
 
 #include "platform/datetime.h"
-#include "platform/fake_desktop.h"
 #include "platform/file_utils.h"
 #include "platform/paths.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_desktop.h"
+#include "support/memory_stream_store.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
 #include "timer/tick.h"

@@ -5,6 +5,9 @@
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/session_events.h"
+#include "support/fake_clock.h"
+#include "support/fake_prompter.h"
+#include "support/fake_session_events.h"
 #include "support/test_support.h"
 #include "timer/timer_process.h"
 

@@ -4,6 +4,8 @@
 #include "platform/file_utils.h"
 #include "platform/user.h"
 #include "shared/line_cipher.h"
+#include "support/fake_clock.h"
+#include "support/fake_prompter.h"
 #include "viewer_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 
 #include "components/range_calendar.h"
 #include "platform/file_utils.h"
+#include "support/fake_clock.h"
+#include "support/fake_prompter.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"

@@ -1,10 +1,11 @@
 // WendrakeView: the viewer. Reads the install file, the settings file and its own key, builds the
 // main window and the pages it hosts, and runs until the main window closes.
 #include "platform/clock.h"
+#include "platform/display_probe.h"
 #include "platform/prompter.h"
-#include "platform/qt_prompter.h"
 #include "platform/signal_events.h"
 #include "platform/temp_folder.h"
+#include "platform/ui/qt_prompter.h"
 #include "viewer/main/custom_message_box.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/viewer_context.h"

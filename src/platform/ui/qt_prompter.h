@@ -14,19 +14,4 @@ public:
     double screenScale = 1.0;
 };
 
-// Whether the X display named by DISPLAY answers. The connection stays open while the probe lives:
-// an X server that just saw a client leave refuses a new one now and then, and Qt ends the program
-// when its own connection fails, so Qt must connect while this one is still open.
-class DisplayProbe {
-public:
-    DisplayProbe();
-    ~DisplayProbe();
-    DisplayProbe(const DisplayProbe &) = delete;
-    DisplayProbe &operator=(const DisplayProbe &) = delete;
-    bool Available() const { return display_ != nullptr; }
-
-private:
-    void *display_ = nullptr;
-};
-
 } // namespace wd

@@ -1,4 +1,4 @@
-#include "platform/qt_prompter.h"
+#include "platform/ui/qt_prompter.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // Kept apart from the Qt code: Xlib's macros (None, Status) clash with Qt names.
-#include "platform/qt_prompter.h"
+#include "platform/display_probe.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/fake_desktop.h"
+#include "support/fake_desktop.h"
 
 #include "platform/text.h"
 

@@ -1,0 +1,48 @@
+// A prompter for tests: records every box shown and answers from a script.
+#pragma once
+
+#include "platform/prompter.h"
+
+#include <string>
+#include <vector>
+
+namespace wd {
+
+// Records what was shown; answers from a queue (default Yes).
+class FakePrompter final : public Prompter {
+public:
+    struct Shown {
+        std::string caption, text;
+        MessageIcon icon;
+    };
+    void ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) override {
+        shown.push_back({caption, text, icon});
+    }
+    MessageAnswer Ask(const std::string &caption, const std::string &text) override {
+        shown.push_back({caption, text, MessageIcon::Question});
+        if (answers.empty())
+            return MessageAnswer::Yes;
+        MessageAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    // Presses Help first when pressHelp is set and the box has a topic, then answers.
+    CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) override {
+        customShown.push_back(q);
+        if (pressHelp && !q.helpTopic.empty() && openHelp)
+            openHelp(q.helpTopic);
+        CustomReply r{Ask(q.caption, q.text), false};
+        if (!checks.empty()) {
+            r.checked = checks.front();
+            checks.erase(checks.begin());
+        }
+        return r;
+    }
+    std::vector<Shown> shown;
+    std::vector<MessageAnswer> answers;
+    std::vector<CustomQuestion> customShown;
+    std::vector<bool> checks;
+    bool pressHelp = false;
+};
+
+} // namespace wd
