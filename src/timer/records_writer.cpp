@@ -107,14 +107,13 @@ void WriteTaskRecord(TimerState &state) {
         state.TaskName.clear();
         state.TaskStart = 0;
         state.TaskElapsed = 0;
-        if (state.recordHooks) {
-            if (!state.SessionActive)
-                state.recordHooks->SetTaskFinishCaption("Sleep");
-            if (state.common.settings.TaskRePrompt)
-                state.recordHooks->ShowTimerWindow("TaskWin");
-            else
-                state.recordHooks->HideTaskWindow();
-        }
+        TimerPrompts &prompts = *state.services.prompts;
+        if (!state.SessionActive)
+            prompts.SetTaskFinishCaption("Sleep");
+        if (state.common.settings.TaskRePrompt)
+            prompts.ShowTaskWindow();
+        else
+            prompts.HideTaskWindow();
         state.TaskClosed = true;
     } else if (!state.Pending.Tasks.empty()) {
         WriteRecordFile(state, RecordKind::Task, state.Pending.Tasks, std::nullopt);
@@ -136,14 +135,15 @@ void WriteSessionRecord(TimerState &state, const std::string &record) {
     try {
         WriteRecordFile(state, RecordKind::Session, state.Pending.Sessions, record);
         state.common.log.AppendLogLine("Session ended <<<<<<<<\r\n\r\n");
-        if (state.recordHooks)
-            state.recordHooks->SessionRecordWritten();
+        state.FileNameUnderCur.clear();
+        state.FileNameInChild.clear();
+        state.FileNameInParent.clear();
         KeepRecentDocs(state);
     } catch (const std::exception &e) {
         state.common.log.AppendLogLine(std::string("WriteSessionRecord: ") + e.what());
     }
-    if (!state.TaskName.empty() && state.recordHooks)
-        state.recordHooks->ShowTimerWindow("FinishWin");
+    if (!state.TaskName.empty())
+        state.services.prompts->ShowCompletionWindow();
 }
 
 void LoadRecentDocs(TimerState &state) {

@@ -4,25 +4,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace wd {
 
 struct TimerState;
-
-// The prompt windows and the tick as the writers reach them.
-class RecordHooks {
-public:
-    virtual ~RecordHooks() = default;
-    // ShowTimerWindow("TaskWin") or ("FinishWin").
-    virtual void ShowTimerWindow(std::string_view kind) = 0;
-    virtual void HideTaskWindow() = 0;
-    // The Task window's Finish button caption ("Sleep" after a task when no session is active).
-    virtual void SetTaskFinishCaption(std::string_view caption) = 0;
-    // After a session record: the tick forgets the file names it found in the last window
-    // (FileNameUnderCur, FileNameInChild, FileNameInParent) and the display its LastDisplayText.
-    virtual void SessionRecordWritten() = 0;
-};
 
 // CurrentUser + day serial of now + "=(" + start fraction + "-" + end fraction + ")|".
 std::string BuildSessionRecord(const TimerState &state);
@@ -30,7 +15,8 @@ std::string BuildSessionRecord(const TimerState &state);
 void WriteTaskRecord(TimerState &state);
 // Adds the pending activity to Activity.dat; ActivityText and ActivityInfo are emptied.
 void WriteActivityRecord(TimerState &state);
-// Merges the record into Sessions.dat, then keeps RecentDocs.txt.
+// Merges the record into Sessions.dat, makes the next tick look for the document in front anew,
+// then keeps RecentDocs.txt.
 void WriteSessionRecord(TimerState &state, const std::string &record);
 // RecentDocs.txt (when it is there) into RecentDocsList, at start.
 void LoadRecentDocs(TimerState &state);

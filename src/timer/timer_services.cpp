@@ -25,6 +25,9 @@ void UnbuiltPrompts::ShowTaskWindow() {
 void UnbuiltPrompts::ShowActivityWindow() {
     Note();
 }
+void UnbuiltPrompts::ShowCompletionWindow() {
+    Note();
+}
 void UnbuiltPrompts::ShowTimerDisplay() {
     Note();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace wd {
 
@@ -31,9 +32,13 @@ public:
     virtual ~TimerPrompts() = default;
     virtual bool TaskWindowVisible() = 0;
     virtual bool ActivityWindowVisible() = 0;
-    // ShowTimerWindow("TaskWin") and ShowTimerWindow("ActivityWin").
+    // ShowTimerWindow("TaskWin"), ShowTimerWindow("ActivityWin") and ShowTimerWindow("FinishWin").
     virtual void ShowTaskWindow() = 0;
     virtual void ShowActivityWindow() = 0;
+    virtual void ShowCompletionWindow() = 0;
+    virtual void HideTaskWindow() = 0;
+    // The Task window's Finish button caption ("Sleep" after a task when no session is active).
+    virtual void SetTaskFinishCaption(std::string_view caption) = 0;
     // ShowTimerDisplay(BuildTimerDisplayText).
     virtual void ShowTimerDisplay() = 0;
     // RefreshDisplayChild of the timer display and the Completion window when they exist.
@@ -67,6 +72,9 @@ public:
     bool ActivityWindowVisible() override { return false; }
     void ShowTaskWindow() override;
     void ShowActivityWindow() override;
+    void ShowCompletionWindow() override;
+    void HideTaskWindow() override {}
+    void SetTaskFinishCaption(std::string_view) override {}
     void ShowTimerDisplay() override;
     void RefreshDisplays() override {}
     void DisableTaskFinish() override {}

@@ -18,8 +18,6 @@
 
 namespace wd {
 
-class RecordHooks;
-
 // Records and analytics values that could not be written yet (file locked, folder missing); each
 // writer puts them in front of its own change at its next write.
 struct PendingRecords {
@@ -88,7 +86,6 @@ struct TimerState {
     // Bound of one wait for a shared file's lock (and retries of a failed open); the shut-down
     // save writes six shared files at most, so it stays within the session manager's delay.
     std::chrono::milliseconds RecordLockWait{500};
-    RecordHooks *recordHooks = nullptr; // prompt windows and tick state; none in tests
 
     // Prompt geometry, kept for the prompt windows.
     int PromptX = 0, PromptY = 0, PromptHeight = 0;

@@ -41,14 +41,20 @@ struct RecordFixture {
     TimerState state{clock};
 };
 
-// Records what the writers asked of the prompt windows and the tick.
-struct FakeRecordHooks : RecordHooks {
-    void ShowTimerWindow(std::string_view kind) override { calls.push_back("show " + std::string(kind)); }
+// Records what the writers asked of the prompt windows.
+struct PromptRecorder final : TimerPrompts {
+    bool TaskWindowVisible() override { return false; }
+    bool ActivityWindowVisible() override { return false; }
+    void ShowTaskWindow() override { calls.push_back("show TaskWin"); }
+    void ShowActivityWindow() override { calls.push_back("show ActivityWin"); }
+    void ShowCompletionWindow() override { calls.push_back("show FinishWin"); }
     void HideTaskWindow() override { calls.push_back("hide task"); }
     void SetTaskFinishCaption(std::string_view caption) override {
         calls.push_back("caption " + std::string(caption));
     }
-    void SessionRecordWritten() override { calls.push_back("session written"); }
+    void ShowTimerDisplay() override { calls.push_back("show display"); }
+    void RefreshDisplays() override {}
+    void DisableTaskFinish() override {}
     std::vector<std::string> calls;
 };
 

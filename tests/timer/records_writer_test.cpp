@@ -10,9 +10,9 @@
 namespace wd {
 namespace {
 
-using test::FakeRecordHooks;
 using test::ForeignLock;
 using test::kPrivacyCode;
+using test::PromptRecorder;
 using test::ReadTextFile;
 using test::RecordFixture;
 using test::WriteTextFile;
@@ -29,8 +29,8 @@ void StartTask(RecordFixture &f, const std::string &name, DateTime start) {
 
 TEST(WriteTaskRecord, RecordsTheTaskAndEndsIt) {
     RecordFixture f;
-    FakeRecordHooks hooks;
-    f.state.recordHooks = &hooks;
+    PromptRecorder prompts;
+    f.state.services.prompts = &prompts;
     f.state.common.settings.TaskRePrompt = true;
     DateTime day = EncodeDate(2026, 3, 10);
     StartTask(f, "Layout", day + EncodeTime(9, 5, 0, 0));
@@ -48,7 +48,7 @@ TEST(WriteTaskRecord, RecordsTheTaskAndEndsIt) {
     EXPECT_EQ(f.state.TaskInfo, "");
     EXPECT_TRUE(f.state.TaskClosed);
     EXPECT_FALSE(f.state.TaskPromptSuppressed);
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"caption Sleep", "show TaskWin"}));
+    EXPECT_EQ(prompts.calls, (std::vector<std::string>{"caption Sleep", "show TaskWin"}));
 }
 
 TEST(WriteTaskRecord, EmptyPerformAsIsTheCurrentUser) {
@@ -99,8 +99,8 @@ TEST(WriteActivityRecord, RecordsAndEmptiesTheActivity) {
 
 TEST(WriteSessionRecord, TwoSessionsOfOneUserAndDayMakeOneLine) {
     RecordFixture f;
-    FakeRecordHooks hooks;
-    f.state.recordHooks = &hooks;
+    PromptRecorder prompts;
+    f.state.services.prompts = &prompts;
     DateTime day = EncodeDate(2026, 3, 10);
     f.state.SessionStart = day + 0.375;
     f.state.SessionEnd = day + 0.4167;
@@ -120,18 +120,40 @@ TEST(WriteSessionRecord, TwoSessionsOfOneUserAndDayMakeOneLine) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Ann Smith" + serial + "=(.3750-.4167)|(.5000-.5417)|");
     EXPECT_EQ(lines[1], "Bob" + serial + "=(.5000-.5417)|");
-    EXPECT_EQ(hooks.calls.back(), "session written");
+    EXPECT_TRUE(prompts.calls.empty()); // no task runs: nothing to ask
 }
 
 TEST(WriteSessionRecord, AsksAboutARunningTask) {
     RecordFixture f;
-    FakeRecordHooks hooks;
-    f.state.recordHooks = &hooks;
+    PromptRecorder prompts;
+    f.state.services.prompts = &prompts;
     f.state.TaskName = "Layout";
     f.state.SessionStart = f.clock.Now() - 0.01;
     f.state.SessionEnd = f.clock.Now();
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"session written", "show FinishWin"}));
+    EXPECT_EQ(prompts.calls, (std::vector<std::string>{"show FinishWin"}));
+}
+
+// The file names found in the last window are forgotten, so the next tick looks anew, also when
+// the record could not be written and waits in memory.
+TEST(WriteSessionRecord, ForgetsTheFileNamesFoundInTheWindow) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "Sessions.dat locked" : "written");
+        RecordFixture f;
+        std::optional<ForeignLock> lock;
+        if (locked)
+            lock.emplace(std::vector<std::string>{RecordFilePath(f.dir.Path(), RecordKind::Session)});
+        f.state.FileNameUnderCur = "/p/plan.dwg";
+        f.state.FileNameInChild = "/p/plan.dwg";
+        f.state.FileNameInParent = "/p/site.dwg";
+        f.state.SessionStart = f.clock.Now() - 0.01;
+        f.state.SessionEnd = f.clock.Now();
+        WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+        EXPECT_EQ(f.state.Pending.Sessions.size(), locked ? 1u : 0u);
+        EXPECT_EQ(f.state.FileNameUnderCur, "");
+        EXPECT_EQ(f.state.FileNameInChild, "");
+        EXPECT_EQ(f.state.FileNameInParent, "");
+    }
 }
 
 TEST(WriteSessionRecord, ForeignAndDamagedLinesSurviveByteForByte) {

@@ -5,6 +5,8 @@
 #include "tick_fixture.h"
 #include "timer/doc_identification.h"
 #include "timer/tick_support.h"
+#include "timer/timer_harness.h"
+#include "timer/timer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,9 @@ public:
     bool ActivityWindowVisible() override { return shown > 0; }
     void ShowTaskWindow() override {}
     void ShowActivityWindow() override { ++shown; }
+    void ShowCompletionWindow() override {}
+    void HideTaskWindow() override {}
+    void SetTaskFinishCaption(std::string_view) override {}
     void ShowTimerDisplay() override {}
     void RefreshDisplays() override {}
     void DisableTaskFinish() override {}
@@ -410,10 +415,13 @@ public:
     bool Find(TimerState &, const std::string &, const std::string &, std::string &) override {
         throw std::runtime_error("source unreadable");
     }
-    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &, std::string &) override {
+    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &,
+                              std::string &) override {
         throw std::runtime_error("source unreadable");
     }
-    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override { return {}; }
+    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override {
+        return {};
+    }
     void GetRegMru(TimerState &) override {}
 };
 
@@ -445,6 +453,47 @@ TEST_F(TickTest, SessionEndWritesEveryDocument) {
     EXPECT_TRUE(state.cache.AllDocsArray.empty());
     EXPECT_EQ(Stored(a).elapsed, 30);
 }
+
+// A session ended from outside the tick, as the program delivers it: the process and its
+// routines end the session, and with its record the file names found in the window are
+// forgotten, so the tick after looks for the document anew.
+struct SessionEndEvent {
+    const char *name;
+    void (*deliver)(TimerProcess &);
+};
+
+class SessionEndedOutsideTheTick : public TickTest, public ::testing::WithParamInterface<SessionEndEvent> {};
+
+TEST_P(SessionEndedOutsideTheTick, ForgetsTheFileNamesFoundInTheWindow) {
+    EnsureQtApp();
+    StandardTimerRoutines routines;
+    TimerDeps deps;
+    deps.routines = &routines;
+    TimerProcess process(state, std::move(deps));
+    std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    Tick(30);
+    ASSERT_TRUE(state.SessionActive);
+    ASSERT_EQ(state.FileNameUnderCur, plan);
+    ASSERT_EQ(state.FileNameInParent, plan);
+
+    GetParam().deliver(process);
+
+    StringList lines = LoadRecordLines(RecordFilePath(dir.Path(), RecordKind::Session),
+                                       state.common.settings.PrivacyCode, RecordKind::Session);
+    EXPECT_EQ(lines.Count(), 1);
+    EXPECT_EQ(state.FileNameUnderCur, "");
+    EXPECT_EQ(state.FileNameInChild, "");
+    EXPECT_EQ(state.FileNameInParent, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, SessionEndedOutsideTheTick,
+    ::testing::Values(SessionEndEvent{"Suspend", [](TimerProcess &p) { p.OnPower(PowerEvent::Suspend); }},
+                      SessionEndEvent{"Lock",
+                                      [](TimerProcess &p) { p.OnSessionChange(SessionChange::Lock); }},
+                      SessionEndEvent{"QuitSignal", [](TimerProcess &p) { p.OnQuitSignal(15); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TickTest, AFailingWriteIsRetriedABoundedNumberOfTimes) {
     std::string a = CloseWithFailingStore();

@@ -2,14 +2,18 @@
 
 #include "platform/datetime.h"
 #include "platform/file_utils.h"
+#include "platform/format.h"
 #include "platform/user.h"
 #include "shared/line_cipher.h"
+#include "shared/stream_store.h"
+#include "shared/time_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -89,6 +93,81 @@ TEST(InitViewerGlobals, FirstFatalProblemShowsOneMessage) {
     }
 }
 
+// A drawing copied with its folder (and so with its store) is read by the viewer: the copy's
+// store names the original in its origin line and holds a day line without a day. Whether the
+// read drops them follows the registry's purge values, else the settings file's, and with no key
+// nothing is purged.
+TEST(ReadViewerRegistry, ItsPurgeValuesDecideWhatTheDocumentReadPurges) {
+    enum class Key { None, WithoutPurgeValues, PurgeOff, PurgeOn };
+    struct Case {
+        const char *what;
+        bool settingsFilePurges;
+        Key key;
+        bool purged;
+    } cases[] = {
+        {"no key: off whatever the settings file says", true, Key::None, false},
+        {"key without the values: the settings file's (on)", true, Key::WithoutPurgeValues, true},
+        {"key without the values: the settings file's (off)", false, Key::WithoutPurgeValues, false},
+        {"key off over the settings file's on", true, Key::PurgeOff, false},
+        {"key on over the settings file's off", false, Key::PurgeOn, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerInstall inst;
+        const std::string on = c.settingsFilePurges ? "1" : "0";
+        inst.WriteSettings("[Install]\r\nCommonFileLocation=" + inst.common +
+                           "\r\nPrivacyCode=1234567\r\n[Purge]\r\nView_AlwaysPurge=" + on +
+                           "\r\nView_PurgePrevious=" + on +
+                           "\r\nLog_AlwaysPurge=0\r\nLog_PurgePrevious=0\r\nComparePath=0\r\n");
+        FakeClock clock(EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0));
+        FakePrompter prompter;
+        auto ctx = inst.MakeContext(clock, prompter);
+        ASSERT_TRUE(InitViewerGlobals(*ctx));
+        if (c.key != Key::None) {
+            RegistryKey key = ctx->keyStore.OpenKey(kMainFormKey);
+            key.WriteInteger("Form Width", 1200);
+            if (c.key != Key::WithoutPurgeValues) {
+                key.WriteBool("View_AlwaysPurge", c.key == Key::PurgeOn);
+                key.WriteBool("View_PurgePrevious", c.key == Key::PurgeOn);
+            }
+            ASSERT_TRUE(key.Save());
+        }
+        ReadViewerRegistry(*ctx, ScreenRect{0, 0, 1600, 1000});
+
+        // The original's store, written by a viewer that purges nothing, then copied with it.
+        const std::string original = inst.dir.File("docs/original/Part.dwg");
+        const std::string copy = inst.dir.File("docs/copy/Part.dwg");
+        test::WriteTextFile(original, "drawing");
+        test::WriteTextFile(copy, "drawing");
+        const std::string &prefix = ctx->common.settings.LinePrefix;
+        const std::string day =
+            prefix + "03?Ann" + DaySerialText(DaySerial(clock.Now()) - 1) + "=(.3750-.4167)|";
+        const std::string dayless = prefix + "03?Ann=(.5000-.5417)|";
+        CommonState writer(ProgramKind::Viewer, clock);
+        writer.settings = ctx->common.settings;
+        writer.settings.View_AlwaysPurge = writer.settings.View_PurgePrevious = false;
+        DocCache written;
+        TDocData doc;
+        SetDocPathFields(original, doc);
+        const TUserData ann{.Name = "Ann", .TodaySpans = {}, .EditSeconds = 3000, .ElapsedSeconds = 3600};
+        ASSERT_EQ(StoreDocEntry(written, doc, {ann}, {day, dayless}), 0);
+        SidecarStreamStore store;
+        FixedSaltSource salts({11, 22, 33});
+        ASSERT_TRUE(WriteProps(writer, store, salts, written, 0));
+        ASSERT_TRUE(
+            store.Update(copy, [&](const std::optional<std::string> &) { return store.Read(original); }));
+
+        DocCache cache;
+        ASSERT_TRUE(ReadProps(ctx->common, store, cache, copy));
+        EXPECT_EQ(cache.PurgeApplied, c.purged);
+        ASSERT_EQ(cache.AllDocsArray.size(), 1u);
+        const std::vector<std::string> &lines = cache.AllDocsArray[0].DayLines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), day), 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), dayless), c.purged ? 0 : 1);
+        EXPECT_EQ(cache.AllDocsArray[0].ElapsedSeconds, 3600);
+    }
+}
+
 TEST(RecentDocs, PurgeKeepsOnlyYoungRegularFiles) {
     ViewerInstall inst;
     FakeClock clock(DateTimeFromUnix(time(nullptr)));
@@ -125,8 +204,8 @@ TEST(RecentDocs, AFileOnADeadMountDoesNotHoldUpTheStart) {
         return path.find("old") != std::string::npos ? 10.0 : 100.0;
     };
     StringList list(true);
-    for (const char *path : {"/a/young.dwg", "/a/old.dwg", "/b/gone.dwg", "/c/young.dwg", "/dead/x.dwg",
-                             "/e/young.dwg"})
+    for (const char *path :
+         {"/a/young.dwg", "/a/old.dwg", "/b/gone.dwg", "/c/young.dwg", "/dead/x.dwg", "/e/young.dwg"})
         list.Add(path);
     const auto start = std::chrono::steady_clock::now();
     PurgeRecentDocs(list, 50.0, probe, std::chrono::milliseconds(200));

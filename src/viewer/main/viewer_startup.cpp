@@ -63,6 +63,14 @@ bool InitViewerGlobals(ViewerContext &ctx) {
     return true;
 }
 
+void ReadViewerRegistry(ViewerContext &ctx, const ScreenRect &workArea) {
+    ReadFromWendrakeReg_Size(ctx.keyStore.OpenKeyReadOnly(kMainFormKey), ctx.common.settings, workArea,
+                             ctx.reg);
+    // ReadProps reads the settings, not the key's values.
+    ctx.common.settings.View_AlwaysPurge = ctx.reg.View_AlwaysPurge;
+    ctx.common.settings.View_PurgePrevious = ctx.reg.View_PurgePrevious;
+}
+
 void BuildAppTables(ViewerContext &ctx) {
     ctx.ExtRecords = CreateExtensions(ctx.common.ExtensionList);
     ctx.AppRecords = CreateApplications(ctx.common.ApplicationList);
@@ -131,8 +139,8 @@ void PurgeRecentDocs(StringList &list, DateTime oldest, const FileDateProbe &pro
     }).detach();
     std::unique_lock<std::mutex> hold(answers->lock);
     answers->changed.wait_for(hold, bound, [&] { return answers->done == paths.size(); });
-    const std::vector<std::optional<DateTime>> dates(answers->dates.begin(),
-                                                     answers->dates.begin() + static_cast<long>(answers->done));
+    const std::vector<std::optional<DateTime>> dates(
+        answers->dates.begin(), answers->dates.begin() + static_cast<long>(answers->done));
     hold.unlock();
     for (int i = list.Count() - 1; i >= 0; --i) {
         const size_t at = static_cast<size_t>(i);

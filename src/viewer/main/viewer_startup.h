@@ -21,6 +21,10 @@ bool ReadSetupSettings(const std::string &path, ViewerContext &ctx);
 // end; the one message of the first fatal problem has been shown then.
 bool InitViewerGlobals(ViewerContext &ctx);
 
+// The viewer's key "Main Form" into reg (workArea: the primary screen's work area). Its purge
+// choices replace the settings file's, so every document read from here on goes by them.
+void ReadViewerRegistry(ViewerContext &ctx, const ScreenRect &workArea);
+
 // The table building of the main window's creation (extensions, applications, settings file).
 void BuildAppTables(ViewerContext &ctx);
 // RecentDocs.txt from the install file's common folder, purged of missing and old entries

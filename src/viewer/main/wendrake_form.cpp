@@ -524,8 +524,7 @@ void TWendrakeForm::ReadFromWendrakeReg_Size() {
         const QRect g = s->availableGeometry();
         screens.push_back({g.left(), g.top(), g.width(), g.height()});
     }
-    wd::ReadFromWendrakeReg_Size(ctx_.keyStore.OpenKeyReadOnly(kMainFormKey), ctx_.common.settings, work,
-                                 ctx_.reg);
+    ReadViewerRegistry(ctx_, work);
     FitWindowToScreens(ctx_.reg, work, screens);
 }
 
