@@ -11,70 +11,75 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDRAKE_TESTS=
 cmake --build build -j"$jobs"
 
 bin="$PWD/build/bin"
-configure="$bin/Configure"
-data="${XDG_DATA_HOME:-$HOME/.local/share}/Ostra/Wendrake"
-common="$data/Common"
-if [[ ! -f "$configure/Wendrake.ini" ]]; then
-    # A privacy code of this installation alone; it is written to the two files and shown nowhere.
-    code="$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 16)"
-    while ((${#code} < 16)); do
-        code="$code$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c $((16 - ${#code})))"
-    done
-    mkdir -p "$configure" "$common"
-    (
-        umask 077
-        printf '%s\r\n' "[Install]" "CommonFileLocation=$common" "PrivacyCode=$code" "Install_Update=0" \
-            "[Purge]" "RetainPercents=1" "Log_AlwaysPurge=1" "Log_PurgePrevious=1" "ComparePath=1" \
-            "[Timers]" "Latency=9" "IdleTimer=300" "ActivityTimer=1200" "DaysInRecent=14" "TaskPrompt=1" \
-            "TaskRePrompt=1" "TaskPromptOnSessionStart=1" "ActivityPrompt=1" "ActivityUseDefault=1" \
-            "ActivityDefault=Dismissed" "ProhibitActivityIncrementing=1" "ExtendedDisplay=1" "AllowDisplayTimer=1" \
-            "[FileOperations]" "TriggerUpdate=No" \
-            "[Applications]" "acad.exe=1" "freecad.exe=1" "librecad.exe=1" "qcad.exe=1" \
-            "[FileExtensions]" "*.dwg=1" "*.dxf=1" "*.fcstd=1" >"$configure/Wendrake.ini"
-        printf '%s\r\n' "[Install]" "LogProgramLocation=$bin" "CommonFileLocation=$common" "PrivacyCode=$code" \
-            >"$configure/SetUp.ini"
-    )
-    echo "Created a default installation: $configure (common folder $common)"
-fi
+tools/make_installation.sh "$bin"
 
+# run.sh's own files (the virtual display's number) live in a private folder of this run.
+own="$(mktemp -d)"
+window_manager=""
 virtual_display=""
+viewer=""
+cleanup() {
+    # The viewer closes while its display still exists, then the display goes.
+    if [[ -n "$viewer" ]]; then
+        kill "$viewer" 2>/dev/null || true
+        wait "$viewer" 2>/dev/null || true
+    fi
+    if [[ -n "$virtual_display" ]]; then
+        kill "$window_manager" 2>/dev/null || true
+        wait "$window_manager" 2>/dev/null || true
+        kill "$virtual_display" 2>/dev/null || true
+        wait "$virtual_display" 2>/dev/null || true
+    fi
+    rm -rf "$own"
+}
+trap cleanup EXIT
+
+display_prefix=""
 if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
     # In a session of its own, so that Ctrl-C reaches the programs (which save) and not the display.
-    setsid Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp >"$data/xvfb-display" 2>/dev/null &
+    setsid Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp >"$own/display" 2>/dev/null &
     virtual_display=$!
     for _ in $(seq 100); do
-        [[ -s "$data/xvfb-display" ]] && break
+        [[ -s "$own/display" ]] && break
         sleep 0.1
     done
-    export DISPLAY=":$(head -n1 "$data/xvfb-display")"
+    [[ -s "$own/display" ]] || { echo "The virtual display (Xvfb) did not start." >&2; exit 1; }
+    DISPLAY=":$(head -n1 "$own/display")"
+    export DISPLAY
+    display_prefix="DISPLAY=$DISPLAY "
     echo "No display found: the programs run on a virtual display (Xvfb) at $DISPLAY."
     setsid openbox >/dev/null 2>&1 &
     window_manager=$!
-    trap 'kill "$window_manager" "$virtual_display" 2>/dev/null || true' EXIT
 fi
 
-nohup "$bin/Wendrake" "$@" >/dev/null 2>&1 &
+# The timer reports its failures on its standard error: keep them in a log of the user's own.
+log_folder="${XDG_STATE_HOME:-$HOME/.local/state}/Ostra/Wendrake"
+log="$log_folder/Wendrake.log"
+mkdir -p "$log_folder"
+(umask 077 && : >>"$log")
+chmod 0600 "$log"
+echo "--- $(date '+%Y-%m-%d %H:%M:%S') run.sh starts Wendrake $* on $DISPLAY" >>"$log"
+nohup "$bin/Wendrake" "$@" </dev/null >>"$log" 2>&1 &
 timer=$!
-echo "Wendrake is running (pid $timer). To end it: $bin/Wendrake q"
-viewer=""
+echo "Wendrake is running (pid $timer); its messages go to $log."
+echo "To end it: $display_prefix$bin/Wendrake q"
 if [[ -x "$bin/WendrakeView" ]]; then
     "$bin/WendrakeView" &
     viewer=$!
 fi
 if [[ -n "$virtual_display" ]]; then
     echo "Press Ctrl-C to end the programs and the virtual display."
-    stop() {
+    quit_timer() {
         if kill -0 "$timer" 2>/dev/null; then
             "$bin/Wendrake" q >/dev/null 2>&1 || true
         fi
-        if [[ -n "$viewer" ]]; then
-            kill "$viewer" 2>/dev/null || true
-        fi
     }
-    trap stop INT TERM
-    wait "$timer" || true
-    stop
-    wait "$timer" 2>/dev/null || true
+    trap quit_timer INT TERM
+    # Ends when the timer does (Ctrl-C, or the command above); the viewer and the display follow.
+    while kill -0 "$timer" 2>/dev/null; do
+        wait "$timer" || true
+    done
 elif [[ -n "$viewer" ]]; then
     wait "$viewer" || true
+    viewer=""
 fi
