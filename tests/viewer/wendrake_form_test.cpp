@@ -7,13 +7,13 @@
 #include "viewer/reports/reports_form.h"
 #include "viewer_fixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST(WendrakeForm, SectionsDecideWhatFillsBothAreas) {
     }
     EXPECT_TRUE(v.ctx->FilesViewActive);
     EXPECT_FALSE(v.ctx->SessionViewActive);
-    EXPECT_TRUE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_TRUE(f.findChild<QAbstractItemView *>("FileList")->isEnabled());
 }
 
 TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
@@ -128,11 +128,11 @@ TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
     EXPECT_FALSE(v.ctx->FilesViewActive);
     f.SectionButton(Section::Options)->click();
     EXPECT_EQ(f.StatusText(0), "Browsing Disabled");
-    EXPECT_FALSE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_FALSE(f.findChild<QAbstractItemView *>("FileList")->isEnabled());
     EXPECT_FALSE(f.findChild<QComboBox *>("PathCombo")->isEnabled());
     // Browsing comes back with the Files section, and the note goes with it.
     f.SectionButton(Section::Files)->click();
-    EXPECT_TRUE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_TRUE(f.findChild<QAbstractItemView *>("FileList")->isEnabled());
     EXPECT_EQ(f.StatusText(0), "");
 }
 
