@@ -2,6 +2,7 @@
 
 #include "components/range_calendar.h"
 #include "platform/file_utils.h"
+#include "shared/line_cipher.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
@@ -134,6 +135,20 @@ TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
     f.SectionButton(Section::Files)->click();
     EXPECT_TRUE(f.findChild<QAbstractItemView *>("FileList")->isEnabled());
     EXPECT_EQ(f.StatusText(0), "");
+}
+
+TEST(WendrakeForm, SessionSectionShowsOnlyThisInstallationsSessions) {
+    StartedViewer v;
+    const std::string code = v.ctx->common.settings.PrivacyCode;
+    ASSERT_FALSE(code.empty());
+    test::WriteTextFile(v.inst.common + "/Sessions.dat",
+                        EncipherLine("Zed46001=(.5000-.5417)|", "0000000001", code) + "\r\n" +
+                            EncipherLine("Ann46001=(.3750-.4167)|", "0000000002", code + "9") + "\r\n" +
+                            "\x02\x7f\r\n" + EncipherLine("Ann46000=(.3750-.4167)|", "0000000003", code) +
+                            "\r\n");
+    v.form->SectionButton(Section::Session)->click();
+    EXPECT_EQ(v.ctx->SessionLines.Lines(),
+              (std::vector<std::string>{"Ann46000=(.3750-.4167)|", "Zed46001=(.5000-.5417)|"}));
 }
 
 TEST(WendrakeForm, HelpNoteStaysWholeOnANarrowWindow) {
