@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace wd {
 namespace {
@@ -57,18 +56,26 @@ std::string MixedSessionsFile(const std::string &code) {
     return text;
 }
 
-TEST(SessionLines, OnlyThisInstallationsRecordsAreLoaded) {
-    for (const char *folder : {"", "/Session Log"}) {
-        ViewerInstall inst;
-        FakeClock clock;
-        FakePrompter prompter;
-        auto ctx = inst.MakeContext(clock, prompter);
+// A context whose common folder and privacy code are the installation's.
+struct SessionSetup {
+    SessionSetup() {
+        ctx = inst.MakeContext(clock, prompter);
         ctx->SetupCommonFileLocation = inst.common;
         ctx->common.settings.PrivacyCode = "1234567";
-        test::WriteTextFile(inst.common + folder + "/Sessions.dat", MixedSessionsFile("1234567"));
-        LoadSessionLines(*ctx);
+    }
+    ViewerInstall inst;
+    FakeClock clock;
+    FakePrompter prompter;
+    std::unique_ptr<ViewerContext> ctx;
+};
+
+TEST(SessionLines, OnlyThisInstallationsRecordsAreLoaded) {
+    for (const char *folder : {"", "/Session Log"}) {
+        SessionSetup s;
+        test::WriteTextFile(s.inst.common + folder + "/Sessions.dat", MixedSessionsFile("1234567"));
+        LoadSessionLines(*s.ctx);
         // Sorted; the empty user ("=" sixth) is a record too.
-        EXPECT_EQ(ctx->SessionLines.Lines(),
+        EXPECT_EQ(s.ctx->SessionLines.Lines(),
                   (std::vector<std::string>{"46002=(.1000-.2000)|", "Ann46000=(.3750-.4167)|(.6000-.6500)|",
                                             "Zed46001=(.5000-.5417)|"}))
             << folder;
@@ -76,18 +83,13 @@ TEST(SessionLines, OnlyThisInstallationsRecordsAreLoaded) {
 }
 
 TEST(SessionLines, LoadedOnceAndNothingWithoutAFile) {
-    ViewerInstall inst;
-    FakeClock clock;
-    FakePrompter prompter;
-    auto ctx = inst.MakeContext(clock, prompter);
-    ctx->SetupCommonFileLocation = inst.common;
-    ctx->common.settings.PrivacyCode = "1234567";
-    LoadSessionLines(*ctx);
-    EXPECT_TRUE(ctx->SessionLines.Empty());
-    test::WriteTextFile(inst.common + "/Sessions.dat", MixedSessionsFile("1234567"));
-    ctx->SessionLines.Add("Sample User146001=(.3330-.5000)|");
-    LoadSessionLines(*ctx);
-    EXPECT_EQ(ctx->SessionLines.Lines(), std::vector<std::string>{"Sample User146001=(.3330-.5000)|"});
+    SessionSetup s;
+    LoadSessionLines(*s.ctx);
+    EXPECT_TRUE(s.ctx->SessionLines.Empty());
+    test::WriteTextFile(s.inst.common + "/Sessions.dat", MixedSessionsFile("1234567"));
+    s.ctx->SessionLines.Add("Sample User146001=(.3330-.5000)|");
+    LoadSessionLines(*s.ctx);
+    EXPECT_EQ(s.ctx->SessionLines.Lines(), std::vector<std::string>{"Sample User146001=(.3330-.5000)|"});
 }
 
 } // namespace
