@@ -62,7 +62,7 @@ bool KnownExcelFormat(const V &v) {
 using K = RegKind;
 
 // Every value of the key, in the order it is written.
-const RegValueSpec kMainFormValues[] = {
+constexpr RegValueSpec kMainFormValues[] = {
     {"Form Width", K::Dword, &V::FormWidth, WorkAreaWidth, Is(0)},
     {"Form Height", K::Dword, &V::FormHeight, WorkAreaHeight, Is(0)},
     {"Form Top", K::Dword, &V::FormTop, Is(10), Is(0)},
@@ -110,6 +110,24 @@ const RegValueSpec kMainFormValues[] = {
     {"Col7", K::Dword, ColumnWidth{7}, Is(65), Is(80)},
     {"Col8", K::Dword, ColumnWidth{8}, Is(65), Is(80)},
 };
+
+// Texts are stored as strings or hours, every other field by its own kind.
+constexpr bool KindFitsField(const RegValueSpec &s) {
+    switch (s.kind) {
+    case RegKind::Dword:
+        return std::holds_alternative<int V::*>(s.field) || std::holds_alternative<uint32_t V::*>(s.field) ||
+               std::holds_alternative<ColumnWidth>(s.field);
+    case RegKind::Bool:
+        return std::holds_alternative<bool V::*>(s.field);
+    case RegKind::Double:
+        return std::holds_alternative<double V::*>(s.field);
+    case RegKind::String:
+    case RegKind::Hours:
+        return std::holds_alternative<std::string V::*>(s.field);
+    }
+    return false;
+}
+static_assert(std::ranges::all_of(kMainFormValues, KindFitsField));
 
 // A DWORD holds a signed integer as its 32 bits, so a window left of or above the primary
 // screen keeps its negative position.
