@@ -7,6 +7,7 @@
 #include <QSplitter>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QTimeEdit;
