@@ -1,6 +1,10 @@
 #include "viewer/main/viewer_registry.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace wd {
 namespace {
@@ -12,6 +16,122 @@ Settings PurgeSettings(bool on) {
     s.View_AlwaysPurge = on;
     s.View_PurgePrevious = on;
     return s;
+}
+
+// The key's values as other installations of the viewer know them: name and kind, in the order
+// they are written. Spelled here on their own, so a name misspelled the same way on both sides of
+// the code still fails.
+struct StoredValue {
+    std::string name, kind;
+    bool operator==(const StoredValue &) const = default;
+};
+const std::vector<StoredValue> kMainFormLayout = {
+    {"Form Width", "dword"},
+    {"Form Height", "dword"},
+    {"Form Top", "dword"},
+    {"Form Left", "dword"},
+    {"Tree Width", "dword"},
+    {"Tree Height", "dword"},
+    {"Calendar Width", "dword"},
+    {"Calendar Height", "dword"},
+    {"Hot Track", "bool"},
+    {"PreviewBar", "dword"},
+    {"History", "dword"},
+    {"DayStart", "binary"},
+    {"DayEnd", "binary"},
+    {"View_AlwaysPurge", "bool"},
+    {"View_PurgePrevious", "bool"},
+    {"Default Color", "dword"},
+    {"Default Day Hours", "binary"},
+    {"Default Week Hours", "binary"},
+    {"Default Calendar Day", "dword"},
+    {"Gradient Fill", "bool"},
+    {"Gradient Top", "dword"},
+    {"Gradient Bottom", "dword"},
+    {"Split Height", "dword"},
+    {"Split Width", "dword"},
+    {"Split", "string"},
+    {"Filter", "string"},
+    {"Time Format", "dword"},
+    {"Display_Colors", "bool"},
+    {"Visual Style", "string"},
+    {"Search Bar", "bool"},
+    {"Display Script Maker", "bool"},
+    {"Display Precision", "dword"},
+    {"RoundTo", "dword"},
+    {"Report Minutes", "dword"},
+    {"Chart by Minutes", "bool"},
+    {"Excel Format", "string"},
+    {"Col1", "dword"},
+    {"Col2", "dword"},
+    {"Col3", "dword"},
+    {"Col4", "dword"},
+    {"Col5", "dword"},
+    {"Col6", "dword"},
+    {"Col7", "dword"},
+    {"Col8", "dword"},
+};
+
+// Name and kind of every value line of a key file ("name=kind:value").
+std::vector<StoredValue> StoredValues(const std::string &fileText) {
+    std::vector<StoredValue> values;
+    std::istringstream in(fileText);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        const size_t colon = line.find(':', eq);
+        if (line.empty() || line[0] == ';' || eq == std::string::npos || colon == std::string::npos)
+            continue;
+        values.push_back({line.substr(0, eq), line.substr(eq + 1, colon - eq - 1)});
+    }
+    return values;
+}
+
+TEST(ViewerRegistry, KeyFileHoldsTheKnownNamesAndKindsInOrder) {
+    struct Case {
+        const char *excelFormat;
+        bool excelWritten;
+    } cases[] = {{"Excel 97", true}, {"Excel 5", true}, {"", false}, {"Excel 2007", false}};
+    for (const Case &c : cases) {
+        test::TempDir dir;
+        KeyStore store(dir.Path());
+        ViewerRegValues v;
+        v.ExcelFormatName = c.excelFormat;
+        RegistryKey key = store.OpenKey(kMainFormKey);
+        ASSERT_TRUE(WriteToWendrakeReg_Size(key, v).empty());
+        ASSERT_TRUE(key.Save());
+        std::vector<StoredValue> want = kMainFormLayout;
+        if (!c.excelWritten)
+            std::erase(want, StoredValue{"Excel Format", "string"});
+        EXPECT_EQ(StoredValues(test::ReadTextFile(store.KeyPath(kMainFormKey))), want) << c.excelFormat;
+    }
+}
+
+// Each known name, stored with its kind, reaches the values the read gives (Col8 is fixed at 0
+// after every read, so it has nothing to show).
+TEST(ViewerRegistry, ReadKnowsEveryNameOfTheKey) {
+    const ScreenRect work{0, 0, 1600, 1000};
+    ViewerRegValues missing;
+    ReadFromWendrakeReg_Size(RegistryKey(), Settings{}, work, missing);
+    for (const StoredValue &value : kMainFormLayout) {
+        if (value.name == "Col8")
+            continue;
+        bool reached = false;
+        for (int variant = 0; variant < 2 && !reached; ++variant) {
+            RegistryKey key;
+            if (value.kind == "dword")
+                key.WriteInteger(value.name, variant == 0 ? 3 : 4);
+            else if (value.kind == "bool")
+                key.WriteBool(value.name, variant == 0);
+            else if (value.kind == "string")
+                key.WriteString(value.name, variant == 0 ? "Excel 5" : "x");
+            else
+                key.WriteFloat(value.name, variant == 0 ? 0.125 : 0.25);
+            ViewerRegValues read;
+            ReadFromWendrakeReg_Size(key, Settings{}, work, read);
+            reached = !(read == missing);
+        }
+        EXPECT_TRUE(reached) << value.name;
+    }
 }
 
 TEST(ViewerRegistry, AbsentKeyTakesTheFirstRunValues) {

@@ -2,6 +2,7 @@
 
 #include "components/range_calendar.h"
 #include "platform/file_utils.h"
+#include "shared/line_cipher.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/ok_right_dlg.h"
@@ -9,13 +10,13 @@
 #include "viewer/reports/reports_form.h"
 #include "viewer_fixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(WendrakeForm, SectionsDecideWhatFillsBothAreas) {
     }
     EXPECT_TRUE(v.ctx->FilesViewActive);
     EXPECT_FALSE(v.ctx->SessionViewActive);
-    EXPECT_TRUE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_TRUE(f.findChild<QAbstractItemView *>("FileList")->isEnabled());
 }
 
 TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
@@ -130,12 +131,26 @@ TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
     EXPECT_FALSE(v.ctx->FilesViewActive);
     f.SectionButton(Section::Options)->click();
     EXPECT_EQ(f.StatusText(0), "Browsing Disabled");
-    EXPECT_FALSE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_FALSE(f.findChild<QAbstractItemView *>("FileList")->isEnabled());
     EXPECT_FALSE(f.findChild<QComboBox *>("PathCombo")->isEnabled());
     // Browsing comes back with the Files section, and the note goes with it.
     f.SectionButton(Section::Files)->click();
-    EXPECT_TRUE(f.findChild<QTreeWidget *>("FileList")->isEnabled());
+    EXPECT_TRUE(f.findChild<QAbstractItemView *>("FileList")->isEnabled());
     EXPECT_EQ(f.StatusText(0), "");
+}
+
+TEST(WendrakeForm, SessionSectionShowsOnlyThisInstallationsSessions) {
+    StartedViewer v;
+    const std::string code = v.ctx->common.settings.PrivacyCode;
+    ASSERT_FALSE(code.empty());
+    test::WriteTextFile(v.inst.common + "/Sessions.dat",
+                        EncipherLine("Zed46001=(.5000-.5417)|", "0000000001", code) + "\r\n" +
+                            EncipherLine("Ann46001=(.3750-.4167)|", "0000000002", code + "9") + "\r\n" +
+                            "\x02\x7f\r\n" + EncipherLine("Ann46000=(.3750-.4167)|", "0000000003", code) +
+                            "\r\n");
+    v.form->SectionButton(Section::Session)->click();
+    EXPECT_EQ(v.ctx->SessionLines.Lines(),
+              (std::vector<std::string>{"Ann46000=(.3750-.4167)|", "Zed46001=(.5000-.5417)|"}));
 }
 
 TEST(WendrakeForm, HelpNoteStaysWholeOnANarrowWindow) {

@@ -11,10 +11,15 @@
 #include "viewer/main/app_tables.h"
 #include "viewer/main/viewer_registry.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace wd {
+
+// The sections of the main window's side column, top to bottom. Exactly one is open.
+enum class Section { Files = 0, Session, Reports, Charts, Options };
+inline constexpr size_t kSectionCount = 5;
 
 struct ViewerContext {
     ViewerContext(const Clock &clock, Prompter &prompter, KeyStore keyStore = KeyStore())
@@ -56,6 +61,7 @@ struct ViewerContext {
 
     ViewerRegValues reg;
 
+    Section OpenSection = Section::Files;
     bool FilesViewActive = false;
     bool SessionViewActive = false;
     bool SessionReportMade = false;

@@ -59,6 +59,8 @@ struct ViewerRegValues {
     std::string ExcelFormatName; // "Excel 5", "Excel 97" or empty
     // Summary grid column widths; [0] is fixed at 16 and [8] at 0 after the read.
     std::array<int, 9> Col{16, 120, 80, 80, 60, 120, 120, 70, 0};
+
+    bool operator==(const ViewerRegValues &) const = default;
 };
 
 // The desktop's work area of the primary screen; on a first run the window fills it less 20.

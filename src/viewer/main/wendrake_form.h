@@ -1,6 +1,8 @@
-// TWendrakeForm: the viewer's main window. The side column of five sections decides what fills
-// the upper area (explorer panes or workbook) and the lower area (history, chart or a hosted
-// page); splitters, status bar, move and resize handling, the second start-up stage and close.
+// TWendrakeForm: the viewer's main window. It builds the panes (section column, explorer area,
+// lower area), wires them to the handlers below and runs what the window itself owns: splitters,
+// status bar, move and resize handling, the second start-up stage and close. The open section
+// decides what fills the upper area (explorer or workbook) and the lower area (history, chart or
+// a hosted page).
 #pragma once
 
 #include "viewer/main/custom_message_box.h"
@@ -10,35 +12,24 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QSplitter;
-class QTableWidget;
-class QTabWidget;
-class QTimeEdit;
 class QTimer;
-class QTreeWidget;
-class QVBoxLayout;
 
 namespace wd {
 
+class ExplorerArea;
+class LowerArea;
 class RangeCalendar;
+class SectionColumn;
 class TOptionsForm;
 class TReportsForm;
 class TOKRightDlg;
-
-enum class Section { Files = 0, Session, Reports, Charts, Options };
 
 class TWendrakeForm : public QMainWindow {
     Q_OBJECT
@@ -53,8 +44,8 @@ public:
 
     void SpeedButton1Click(Section pressed);
     void SetSpeedButtons(Section pressed);
-    Section OpenSection() const;
-    bool SectionIsOpen(Section s) const { return tags_[static_cast<size_t>(s)] == 0; }
+    Section OpenSection() const { return ctx_.OpenSection; }
+    bool SectionIsOpen(Section s) const { return ctx_.OpenSection == s; }
     int SectionOpenHeight() const;
 
     void WMEnterSizeMove();
@@ -75,25 +66,24 @@ public:
 
     ViewerContext &Context() { return ctx_; }
     bool DeferredStartupDone() const { return deferredDone_; }
-    bool ThumbnailActive() const { return thumbState_.active; }
-    int ThumbnailSize() const { return thumbSize_; }
-    QPushButton *SectionButton(Section s) const { return buttons_[static_cast<size_t>(s)]; }
-    QWidget *SectionPanel(Section s) const { return sections_[static_cast<size_t>(s)]; }
-    QWidget *FolderTreePane() const { return folderTreePane_; }
-    QWidget *FilePane() const { return filePane_; }
-    QWidget *ThumbnailPane() const { return thumbnailPane_; }
-    QWidget *WorkbookPane() const { return workbookPane_; }
-    QWidget *CalendarPane() const { return calendarPane_; }
-    QWidget *HistoryPane() const { return historyPane_; }
-    QWidget *ChartPane() const { return chartPane_; }
-    QWidget *LowerHost() const { return lowerHost_; }
-    QSplitter *ExplorerSplitter() const { return explorerSplitter_; }
-    RangeCalendar *Calendar() const { return calendar_; }
+    bool ThumbnailActive() const;
+    int ThumbnailSize() const;
+    QPushButton *SectionButton(Section s) const;
+    QWidget *SectionPanel(Section s) const;
+    QWidget *FolderTreePane() const;
+    QWidget *FilePane() const;
+    QWidget *ThumbnailPane() const;
+    QWidget *WorkbookPane() const;
+    QWidget *CalendarPane() const;
+    QWidget *HistoryPane() const;
+    QWidget *ChartPane() const;
+    QWidget *LowerHost() const;
+    QSplitter *ExplorerSplitter() const;
+    RangeCalendar *Calendar() const;
     QString StatusText(int panel) const;
     QString ViewingFileText() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -101,74 +91,21 @@ protected:
 
 private:
     void BuildMenus();
-    QWidget *BuildLeftColumn();
-    QWidget *BuildUpperArea();
-    QWidget *BuildLowerArea();
     void BuildStatusBar();
     void ApplyRegValues();
     void GatherRegValues();
     void ApplyHistorySplit();
-    void LayoutHourGrid();
-    void ShowLower(QWidget *front);
     void SetExplorerEnabled(bool on);
+    QString FocusedFileText() const;
     void SizeOrMoveStep();
     void KeepFrameOnScreen();
     void RunCloseStep(const char *name, const std::function<void()> &step);
 
     ViewerContext &ctx_;
-    std::array<Section, 5> order_{Section::Files, Section::Session, Section::Reports, Section::Charts,
-                                  Section::Options};
-    std::array<int, 5> tags_{1, 1, 1, 1, 1};
-    std::array<QPushButton *, 5> buttons_{};
-    std::array<QWidget *, 5> sections_{};
-    std::array<QWidget *, 5> sectionBodies_{};
-    QWidget *leftColumn_ = nullptr;
-
+    SectionColumn *column_ = nullptr;
+    ExplorerArea *explorer_ = nullptr;
+    LowerArea *lower_ = nullptr;
     QSplitter *mainSplitter_ = nullptr;
-    QSplitter *explorerSplitter_ = nullptr;
-    QSplitter *lowerSplitter_ = nullptr;
-    QSplitter *historySplitter_ = nullptr;
-    QWidget *upperArea_ = nullptr;
-    QWidget *folderTreePane_ = nullptr;
-    QWidget *filePane_ = nullptr;
-    QWidget *thumbnailPane_ = nullptr;
-    QWidget *workbookPane_ = nullptr;
-    QWidget *calendarPane_ = nullptr;
-    QWidget *lowerHost_ = nullptr;
-    QWidget *historyPane_ = nullptr;
-    QWidget *chartPane_ = nullptr;
-    QWidget *summaryPanel_ = nullptr;
-    QWidget *previewPanel_ = nullptr;
-
-    QComboBox *pathCombo_ = nullptr;
-    QComboBox *lookUnder_ = nullptr;
-    QLineEdit *filterEdit_ = nullptr;
-    QCheckBox *hotTrack_ = nullptr;
-    QCheckBox *searchBar_ = nullptr;
-    QRadioButton *formatHours_ = nullptr;
-    QRadioButton *formatDays_ = nullptr;
-    QTableWidget *summaryGrid_ = nullptr;
-    QProgressBar *progressBar_ = nullptr;
-    QTreeWidget *folderTree_ = nullptr;
-    QTreeWidget *fileList_ = nullptr;
-    QWidget *thumbnailList_ = nullptr;
-    QTimeEdit *dayStart_ = nullptr;
-    QTimeEdit *dayEnd_ = nullptr;
-    RangeCalendar *calendar_ = nullptr;
-    QLabel *viewingFile_ = nullptr;
-    QTabWidget *userTabs_ = nullptr;
-    QTableWidget *hourGrid_ = nullptr;
-    QTreeWidget *historyTree_ = nullptr;
-    QLabel *chartHeader_ = nullptr;
-    QLabel *reportCreated_ = nullptr;
-    QGroupBox *explorerView_ = nullptr;
-    QRadioButton *allFiles_ = nullptr;
-    QRadioButton *mostRecent_ = nullptr;
-    QGroupBox *scriptMaker_ = nullptr;
-    QSpinBox *roundTo_ = nullptr;
-    QPushButton *clearSheet_ = nullptr;
-    QPushButton *deleteSheet_ = nullptr;
-    QPushButton *findReplace_ = nullptr;
     QAction *splitAction_ = nullptr;
     std::array<QLabel *, 4> status_{};
 
@@ -184,9 +121,6 @@ private:
     bool closed_ = false;
     bool frameFitted_ = false;
     int savedUserTabIndex_ = 0;
-    ThumbnailState thumbState_;
-    int thumbSize_ = 0;
-    QList<int> explorerSizes_;
 };
 
 } // namespace wd
