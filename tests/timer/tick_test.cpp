@@ -410,10 +410,13 @@ public:
     bool Find(TimerState &, const std::string &, const std::string &, std::string &) override {
         throw std::runtime_error("source unreadable");
     }
-    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &, std::string &) override {
+    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &,
+                              std::string &) override {
         throw std::runtime_error("source unreadable");
     }
-    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override { return {}; }
+    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override {
+        return {};
+    }
     void GetRegMru(TimerState &) override {}
 };
 
@@ -500,12 +503,21 @@ TEST_F(TickTest, StaleIndexesAreResetNotUsed) {
 }
 
 TEST_F(TickTest, AnUntrackedApplicationKeepsTheSessionButNoDocument) {
-    procs.Add(300, "notes.exe");
-    desk.SetForeground(desk.AddWindow(300, "Notes - " + Drawing("n.dwg")));
-    Tick(3);
-    EXPECT_TRUE(state.SessionActive);
-    EXPECT_TRUE(state.cache.AllDocsArray.empty());
-    EXPECT_EQ(state.cache.CurrentDocIndex, -1);
+    // "notes.exe=0" names the program's command or, as older settings do, its executable.
+    struct Case {
+        uint32_t pid;
+        const char *programId, *executableName;
+    } cases[] = {{300, "notes.exe", ""}, {301, "notes.exe", "notes-gtk.exe"}, {302, "jot.exe", "notes.exe"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.programId + std::string(" ") + c.executableName);
+        procs.Add(c.pid, c.programId, c.executableName);
+        desk.SetForeground(desk.AddWindow(c.pid, "Notes - " + Drawing("n.dwg")));
+        Tick(3);
+        EXPECT_EQ(state.ThisAppName, c.programId);
+        EXPECT_TRUE(state.SessionActive);
+        EXPECT_TRUE(state.cache.AllDocsArray.empty());
+        EXPECT_EQ(state.cache.CurrentDocIndex, -1);
+    }
 }
 
 TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
