@@ -185,24 +185,25 @@ ProcessInfo ProcProcessSource::ProcessOf(uint32_t pid) {
         known_.erase(pid);
         return {pid, {}, {}};
     }
-    uint64_t started = StartTime(dir);
     std::string exePath(WithoutDeletedMark(exe));
+    std::string exeName = ExtractFileName(exePath);
+    std::string argv0 = ReadArgv0(dir);
+    if (IsWineLoader(exeName)) {
+        // The loader's name was never a program's id; the Windows name is both.
+        std::string windowsId = ProgramIdFrom(exePath, argv0);
+        return {pid, windowsId, windowsId};
+    }
+    ProcessInfo info{pid, ProgramIdFrom(exePath, {}), ProgramIdFrom(exePath, {})};
+    // The common case, argv[0] naming the executable itself, needs no search.
+    if (ExtractFileName(argv0) == exeName)
+        return info;
+    // A search costs more than reading the start time, and what it found stays true for the
+    // process's life, even after it changes folder or rewrites argv[0].
+    uint64_t started = StartTime(dir);
     if (auto it = known_.find(pid); it != known_.end() && started != 0 && it->second.StartTime == started &&
                                     it->second.Executable == exePath)
         return it->second.Info;
-
-    std::string argv0 = ReadArgv0(dir);
-    ProcessInfo info{pid, {}, ProgramIdFrom(exePath, {})};
-    std::string exeName = ExtractFileName(exePath);
-    if (IsWineLoader(exeName)) {
-        // The loader's name was never a program's id; the Windows name is both.
-        info.ProgramId = ProgramIdFrom(exePath, argv0);
-        info.ExecutableName = info.ProgramId;
-    } else {
-        // The common case, argv[0] naming the executable itself, needs no search.
-        bool command = ExtractFileName(argv0) != exeName && Argv0IsCommand(dir, argv0, exe);
-        info.ProgramId = ProgramIdFrom(exePath, argv0, command);
-    }
+    info.ProgramId = ProgramIdFrom(exePath, argv0, Argv0IsCommand(dir, argv0, exe));
     if (started != 0) {
         if (known_.size() >= kMaxKnown)
             known_.clear();
