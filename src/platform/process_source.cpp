@@ -193,7 +193,8 @@ ProcessInfo ProcProcessSource::ProcessOf(uint32_t pid) {
         std::string windowsId = ProgramIdFrom(exePath, argv0);
         return {pid, windowsId, windowsId};
     }
-    ProcessInfo info{pid, ProgramIdFrom(exePath, {}), ProgramIdFrom(exePath, {})};
+    std::string exeId = ProgramIdFrom(exePath, {});
+    ProcessInfo info{pid, exeId, exeId};
     // The common case, argv[0] naming the executable itself, needs no search.
     if (ExtractFileName(argv0) == exeName)
         return info;

@@ -31,8 +31,9 @@ public:
     std::string ProgramIdOf(uint32_t pid) { return ProcessOf(pid).ProgramId; }
 };
 
-// Reads /proc. What a process was found to be is kept while the same program runs under its pid
-// (same start time and executable), so its id stays put when it changes folder or rewrites argv[0].
+// Reads /proc; one thread at a time. What a search of argv[0] found is kept while the same
+// program runs under its pid (same start time and executable), so the id stays put when the
+// process changes folder or rewrites argv[0] later.
 class ProcProcessSource final : public ProcessSource {
 public:
     explicit ProcProcessSource(std::string procRoot = "/proc") : root_(std::move(procRoot)) {}
