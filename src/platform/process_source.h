@@ -1,18 +1,21 @@
-// The running processes and their program ids. The program id is the file name of the executable
-// (or, for a Windows program run under Wine, the file name in argv[0]) and always ends in ".exe".
+// The running processes and their program ids. A program id always ends in ".exe". A native
+// program is known by the command that started it: the base name of argv[0] when argv[0] leads to
+// the process's executable, else the executable's file name; a Windows program run under Wine by
+// the file name in argv[0].
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace wd {
 
 struct ProcessInfo {
     uint32_t ProcessId = 0;
-    std::string ProgramId;
+    std::string ProgramId;      // what is stored and shown
+    std::string ExecutableName; // the executable's file name as an id; a list line may name either
 };
 
 class ProcessSource {
@@ -20,27 +23,38 @@ public:
     virtual ~ProcessSource() = default;
     // Every process whose program can be read, in ascending pid order.
     virtual std::vector<ProcessInfo> Processes() = 0;
-    // The program id of one process; empty when it is gone or unreadable.
-    virtual std::string ProgramIdOf(uint32_t pid) = 0;
+    // The ids of one process; both empty when it is gone or unreadable.
+    virtual ProcessInfo ProcessOf(uint32_t pid) = 0;
     // The process this code runs in.
     virtual uint32_t OwnProcessId() = 0;
+
+    std::string ProgramIdOf(uint32_t pid) { return ProcessOf(pid).ProgramId; }
 };
 
-// Reads /proc.
+// Reads /proc; one thread at a time. What a search of argv[0] found is kept while the same
+// program runs under its pid (same start time and executable), so the id stays put when the
+// process changes folder or rewrites argv[0] later.
 class ProcProcessSource final : public ProcessSource {
 public:
     explicit ProcProcessSource(std::string procRoot = "/proc") : root_(std::move(procRoot)) {}
     std::vector<ProcessInfo> Processes() override;
-    std::string ProgramIdOf(uint32_t pid) override;
+    ProcessInfo ProcessOf(uint32_t pid) override;
     uint32_t OwnProcessId() override;
 
 private:
+    struct Known {
+        uint64_t StartTime = 0;
+        std::string Executable;
+        ProcessInfo Info;
+    };
     std::string root_;
+    std::unordered_map<uint32_t, Known> known_;
 };
 
-// The program id from the executable's path and the process's argv[0]: the file name of the
-// executable, or for a Wine loader the file name in argv[0] (after the last '\' or '/'); ".exe"
-// is appended unless the name already ends in it (any case). Empty when no name is left.
-std::string ProgramIdFrom(std::string_view exePath, std::string_view argv0);
+// The program id from the executable's path and the process's argv[0]: for a Wine loader the file
+// name in argv[0] (after the last '\' or '/'); else the base name of argv[0] when argv0IsCommand
+// (it leads to the executable), else the executable's file name. ".exe" is appended unless the
+// name already ends in it (any case). Empty when no name is left.
+std::string ProgramIdFrom(std::string_view exePath, std::string_view argv0, bool argv0IsCommand = false);
 
 } // namespace wd

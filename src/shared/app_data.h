@@ -17,6 +17,7 @@ struct TAppData {
     uint32_t ThreadId = 0;
     int32_t InputWeight = 0;
     int32_t ActiveTicks = 0;
+    std::string ExecutableName; // the executable's file name as an id; application lines may name it
 };
 
 // Which of the two arrays an operation works on.

@@ -95,6 +95,7 @@ void GetProcessList(ProcessSource &processes, Desktop &desktop, bool withThreads
         TProcessEntry e;
         e.ProcessId = p.ProcessId;
         e.ExeName = std::move(p.ProgramId);
+        e.ExecutableName = std::move(p.ExecutableName);
         pids.push_back(e.ProcessId);
         list.push_back(std::move(e));
     }
@@ -105,13 +106,15 @@ void GetProcessList(ProcessSource &processes, Desktop &desktop, bool withThreads
         list[i].Threads.push_back(std::move(threads[i]));
 }
 
-std::string GetWindowExeName(Desktop &desktop, ProcessSource &processes, WindowId wnd) {
-    if (wnd == 0)
-        return {};
-    uint32_t pid = desktop.WindowProcessId(wnd);
+ProcessInfo GetWindowProcess(Desktop &desktop, ProcessSource &processes, WindowId wnd) {
+    uint32_t pid = wnd != 0 ? desktop.WindowProcessId(wnd) : 0;
     if (pid == 0)
         return {};
-    return processes.ProgramIdOf(pid);
+    return processes.ProcessOf(pid);
+}
+
+std::string GetWindowExeName(Desktop &desktop, ProcessSource &processes, WindowId wnd) {
+    return GetWindowProcess(desktop, processes, wnd).ProgramId;
 }
 
 } // namespace wd

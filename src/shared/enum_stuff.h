@@ -36,9 +36,10 @@ using TThreadList = std::vector<TThreadEntry>;
 
 struct TProcessEntry {
     uint32_t ProcessId = 0;
-    std::string ExeName; // the program id
-    uint8_t ExeType = 0; // not known here: always 0
-    TThreadList Threads; // filled only when threads are asked for
+    std::string ExeName;        // the program id
+    std::string ExecutableName; // the executable's file name as an id
+    uint8_t ExeType = 0;        // not known here: always 0
+    TThreadList Threads;        // filled only when threads are asked for
 };
 using TProcessList = std::vector<TProcessEntry>;
 
@@ -54,7 +55,9 @@ void GetWindowList(Desktop &desktop, uint32_t processId, uint32_t threadId, bool
 // Every descendant of parent, depth first in stacking order.
 void GetChildWindowList(Desktop &desktop, WindowId parent, TWindowList &list);
 
-// The program id of the process showing the window; empty when there is none or it is unknown.
+// The process showing the window with its ids; empty ids when there is none or it is unknown.
+ProcessInfo GetWindowProcess(Desktop &desktop, ProcessSource &processes, WindowId wnd);
+// Its program id.
 std::string GetWindowExeName(Desktop &desktop, ProcessSource &processes, WindowId wnd);
 
 } // namespace wd

@@ -381,7 +381,7 @@ void DetectInFront(TimerState &s) {
         return;
     }
     FindRunningApp(s, AppArray::Monitor, s.ThisProcessId);
-    if (s.common.ApplicationList.IndexOf(s.ThisAppName + "=0") >= 0) {
+    if (IsUntrackedApplication(s.common.ApplicationList, s.ThisAppName, s.ThisExecutableName)) {
         c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
         return;
     }

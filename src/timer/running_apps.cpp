@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace wd {
@@ -82,6 +83,27 @@ bool IsOwnToolName(std::string_view name) {
     return false;
 }
 
+// The one rule for application lines: the name before '=' (or the whole line) is either id of the
+// program, ignoring case; with value, the line must also give that value.
+bool ListedAs(const StringList &applicationList, std::string_view exeName, std::string_view executableName,
+              std::optional<std::string_view> value) {
+    for (const std::string &line : applicationList.Lines()) {
+        std::string_view name = line, lineValue;
+        bool hasValue = false;
+        if (size_t eq = name.find('='); eq != std::string_view::npos) {
+            lineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        std::string trimmed = Trim(name);
+        bool named = (!exeName.empty() && SameText(trimmed, exeName)) ||
+                     (!executableName.empty() && SameText(trimmed, executableName));
+        if (named && (!value || (hasValue && Trim(lineValue) == *value)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void AddDefaultApplications(StringList &applicationList) {
@@ -91,17 +113,14 @@ void AddDefaultApplications(StringList &applicationList) {
         applicationList.Add(std::string(tool) + "=0");
 }
 
-bool IsListedApplication(const StringList &applicationList, std::string_view exeName) {
-    if (exeName.empty())
-        return false;
-    for (const std::string &line : applicationList.Lines()) {
-        std::string_view name = line;
-        if (size_t eq = name.find('='); eq != std::string_view::npos)
-            name = name.substr(0, eq);
-        if (SameText(Trim(name), exeName))
-            return true;
-    }
-    return false;
+bool IsListedApplication(const StringList &applicationList, std::string_view exeName,
+                         std::string_view executableName) {
+    return ListedAs(applicationList, exeName, executableName, std::nullopt);
+}
+
+bool IsUntrackedApplication(const StringList &applicationList, std::string_view exeName,
+                            std::string_view executableName) {
+    return ListedAs(applicationList, exeName, executableName, "0");
 }
 
 int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId) {
@@ -112,6 +131,7 @@ int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId) {
         if (apps[i].ProcessId != processId)
             continue;
         state.ThisAppName = apps[i].ExeName;
+        state.ThisExecutableName = apps[i].ExecutableName;
         (selector == AppArray::Monitor ? state.MonitorIndex : state.IgnoreIndex) = static_cast<int>(i);
         return static_cast<int>(i);
     }
@@ -154,6 +174,7 @@ void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
             continue;
         auto setCurrent = [&] {
             apps.Current.ExeName = p.ExeName;
+            apps.Current.ExecutableName = p.ExecutableName;
             apps.Current.ProcessId = p.ProcessId;
             apps.Current.ThreadId = p.Threads.front().ThreadId;
         };
@@ -167,7 +188,7 @@ void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
             FindText(p.ExeName, "wendrakesetup") != std::string::npos)
             continue;
         setCurrent();
-        bool listed = IsListedApplication(state.common.ApplicationList, p.ExeName);
+        bool listed = IsListedApplication(state.common.ApplicationList, p.ExeName, p.ExecutableName);
         AddApp(state, listed ? AppArray::Monitor : AppArray::Ignore, apps.Current, [] { return true; });
     }
     env.analytics.LoadAppAnalytics(state, "AllApps");
@@ -186,13 +207,18 @@ bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now)
     } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0) {
         result = false;
     } else {
-        state.ThisAppName = GetWindowExeName(env.desktop, env.processes, fg);
+        ProcessInfo front = GetWindowProcess(env.desktop, env.processes, fg);
+        state.ThisAppName = front.ProgramId;
+        state.ThisExecutableName = front.ExecutableName;
         if (fg != 0 && IsDesktopOrDock(env.desktop.Kind(fg))) {
             // The desktop or a task bar in front: no application, looked at again next second.
             result = false;
         } else if (!state.ThisAppName.empty() && FindText(state.ThisAppName, ".exe") != std::string::npos) {
-            apps.Current = TAppData{state.ThisAppName, fg, state.ThisProcessId, state.ThisThreadId, 0, 0};
-            if (IsListedApplication(state.common.ApplicationList, state.ThisAppName)) {
+            apps.Current =
+                TAppData{state.ThisAppName,       fg, state.ThisProcessId, state.ThisThreadId, 0, 0,
+                         state.ThisExecutableName};
+            if (IsListedApplication(state.common.ApplicationList, state.ThisAppName,
+                                    state.ThisExecutableName)) {
                 AddRunningApp(state, env, AppArray::Monitor, apps.Current);
             } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0 ||
                        AddRunningApp(state, env, AppArray::Ignore, apps.Current)) {
@@ -216,7 +242,7 @@ bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now)
 }
 
 bool IsOwnToolApp(TimerState &state, Desktop &desktop) {
-    bool own = IsOwnToolName(state.ThisAppName) ||
+    bool own = IsOwnToolName(state.ThisAppName) || IsOwnToolName(state.ThisExecutableName) ||
                (state.ThisProcessId != 0 && state.ThisProcessId == state.RunningApps.OwnProcessId);
     if (own)
         state.ThisParentWnd = desktop.ForegroundWindow();

@@ -48,10 +48,16 @@ inline constexpr std::string_view kUntrackedProgramIds[] = {"wendrake.exe", "wen
 
 // Makes the list sorted with duplicates ignored and adds the fixed "=0" lines of our own programs.
 void AddDefaultApplications(StringList &applicationList);
-// True when a line of the list names exactly this program (ignoring case), as "name=value" or "name".
-bool IsListedApplication(const StringList &applicationList, std::string_view exeName);
+// True when a line of the list names exactly this program (ignoring case), as "name=value" or
+// "name", by its program id or by its executable's name (the id that older settings hold).
+bool IsListedApplication(const StringList &applicationList, std::string_view exeName,
+                         std::string_view executableName = {});
+// True when a line "name=0" names it so: it counts for the session, its documents are not tracked.
+bool IsUntrackedApplication(const StringList &applicationList, std::string_view exeName,
+                            std::string_view executableName = {});
 
-// Index of the process in the selected array, or -1. A hit sets ThisAppName and the array's index;
+// Index of the process in the selected array, or -1. A hit sets ThisAppName (and
+// ThisExecutableName) and the array's index;
 // a search of Ignore resets IgnoreIndex first, a failed search of Monitor leaves MonitorIndex.
 int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId);
 // Appends app when its process is not in the array yet and shows a window; true when appended.

@@ -75,7 +75,8 @@ struct TimerState {
     int RunningAppCountMark = 0;                  // the count after the last addition
     uint32_t ThisProcessId = 0, ThisThreadId = 0; // process and thread of the window in front
     std::string ThisAppName;
-    WindowId ThisParentWnd = 0; // the window in front as last seen
+    std::string ThisExecutableName; // the executable's id of the process in front
+    WindowId ThisParentWnd = 0;     // the window in front as last seen
 
     // Records and weekly analytics.
     TAnalyticsRec UsageAnalytics;

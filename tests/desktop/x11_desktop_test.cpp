@@ -1,8 +1,10 @@
 // The X11 desktop on a private Xvfb display: the helper window, copied as acad.exe, is found in
 // front with its title, process and program id, and is classified as a monitored application.
 #include "desktop/xvfb_fixture.h"
+#include "platform/file_utils.h"
 #include "platform/process_source.h"
 #include "platform/x11_desktop.h"
+#include "shared/common_state.h"
 #include "support/fake_clock.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +122,55 @@ TEST_F(X11DesktopTest, HelperWindowIsTheMonitoredApplicationInFront) {
     EXPECT_TRUE(desk->Children(w).empty());
     EXPECT_EQ(desk->Owner(w), 0u);
     EXPECT_FALSE(desk->IsVisible(w));
+}
+
+// Debian's /usr/bin/freecad is a chain of links to freecad-python3. Started by its command, the
+// program is known as freecad.exe, and the settings line "freecad.exe=1" monitors it.
+TEST_F(X11DesktopTest, AProgramStartedThroughLinksIsKnownByItsCommand) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(ForceDirectoryPath(dir.File("lib")) && ForceDirectoryPath(dir.File("bin")));
+    ASSERT_FALSE(
+        test::CopyExecutable(test::BinFolder() + "/wd_window", dir.File("lib"), "freecad-python3").empty());
+    fs::create_symlink("../lib/freecad-python3", dir.File("bin/freecad-link"));
+    fs::create_symlink("freecad-link", dir.File("bin/freecad"));
+    ChildProcess cad;
+    ASSERT_TRUE(
+        xvfb->Launch(cad, {"freecad", "Unnamed - FreeCAD"}, {{"PATH", dir.File("bin") + ":/usr/bin:/bin"}}))
+        << cad.Error();
+    WindowId w = IdFrom(cad.ReadLine(10s), "ready");
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return desk->ForegroundWindow() == w; }, 10s));
+    const auto pid = static_cast<uint32_t>(cad.Pid());
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").filename(),
+              "freecad-python3");
+
+    ProcProcessSource procs;
+    ProcessInfo info = procs.ProcessOf(pid);
+    EXPECT_EQ(info.ProgramId, "freecad.exe");
+    EXPECT_EQ(info.ExecutableName, "freecad-python3.exe");
+
+    FakeClock clock(46000.5);
+    NoAppAnalytics analytics;
+    RunningAppsEnv env{*desk, procs, analytics};
+    test::WriteTextFile(dir.File("Wendrake.ini"), "[Install]\r\nCommonFileLocation=" + dir.File("common") +
+                                                      "\r\n[Applications]\r\nfreecad.exe=1\r\n");
+    for (bool scanFirst : {true, false}) {
+        SCOPED_TRACE(scanFirst ? "scanned" : "met in front");
+        TimerState state(clock);
+        ReadIniSettings(dir.File("Wendrake.ini"), state.common);
+        AddDefaultApplications(state.common.ApplicationList);
+        if (scanFirst) {
+            ScanRunningApps(state, env);
+            int at = FindRunningApp(state, AppArray::Monitor, pid);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(state.RunningApps.MonitorApps[static_cast<size_t>(at)].ExeName, "freecad.exe");
+        }
+        EXPECT_TRUE(IdentifyForegroundApp(state, env, clock.Now()));
+        EXPECT_TRUE(state.CurrentAppMonitored);
+        EXPECT_EQ(state.ThisAppName, "freecad.exe");
+        EXPECT_EQ(state.ThisProcessId, pid);
+        EXPECT_GE(FindRunningApp(state, AppArray::Monitor, pid), 0);
+    }
 }
 
 TEST_F(X11DesktopTest, DesktopAndDockWindowsAreKnown) {

@@ -1,6 +1,7 @@
 #include "desktop/xvfb_fixture.h"
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -93,6 +94,16 @@ bool ChildProcess::Start(const std::vector<std::string> &argv,
         error_ = "no program";
         return false;
     }
+    std::string program = argv[0];
+    if (program.find('/') == std::string::npos) {
+        const char *ownPath = std::getenv("PATH");
+        std::string searchPath = env.count("PATH") ? env.at("PATH") : ownPath ? ownPath : "";
+        for (const std::string &folder : SplitFields(searchPath, ':'))
+            if (!folder.empty() && access(JoinPath(folder, argv[0]).c_str(), X_OK) == 0) {
+                program = JoinPath(folder, argv[0]);
+                break;
+            }
+    }
     // Everything is prepared before fork: the child only calls async-signal-safe functions.
     std::vector<std::string> envStrings;
     for (char **e = environ; e && *e; ++e) {
@@ -137,7 +148,7 @@ bool ChildProcess::Start(const std::vector<std::string> &argv,
             _exit(127);
         dup2(inPipe[0], STDIN_FILENO);
         dup2(outPipe[1], STDOUT_FILENO);
-        execve(args[0], args.data(), envp.data());
+        execve(program.c_str(), args.data(), envp.data());
         _exit(127);
     }
     setpgid(pid, pid);

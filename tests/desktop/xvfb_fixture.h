@@ -23,7 +23,8 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    // Starts argv[0] (a path) with the environment of this process plus env. Error() tells why not.
+    // Starts argv[0] with the environment of this process plus env; a bare name is looked up on
+    // the PATH the child gets, as a shell does, and stays its argv[0]. Error() tells why not.
     bool Start(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {});
     bool Running();
     pid_t Pid() const { return pid_; }

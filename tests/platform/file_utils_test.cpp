@@ -128,6 +128,13 @@ TEST(WriteFileAtomic, ReplacesWholeAndKeepsMode) {
     chmod(path.c_str(), 0600);
     ASSERT_TRUE(WriteFileAtomic(path, "second"));
     EXPECT_EQ(*ReadFileBytes(path), "second");
+    EXPECT_EQ(*ReadFileBytes(path, 3), "sec");
+    EXPECT_EQ(*ReadFileBytes(path, 0), "");
+    EXPECT_EQ(*ReadFileBytes(path, 100), "second");
+    // Files of /proc have no size; a read stops at their end.
+    std::optional<std::string> self = ReadFileBytes("/proc/self/cmdline", 1 << 20);
+    ASSERT_TRUE(self.has_value());
+    EXPECT_FALSE(self->empty());
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(FindFilesByMask(dir.Path(), "").size(), 1u); // no temporary file left behind

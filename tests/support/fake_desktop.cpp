@@ -133,14 +133,14 @@ bool FakeDesktop::TopLevelWindowWithTitleExists(std::string_view title) {
 
 std::vector<ProcessInfo> FakeProcessSource::Processes() {
     std::vector<ProcessInfo> out;
-    for (const auto &[pid, id] : processes_)
-        out.push_back({pid, id});
+    for (const auto &[pid, info] : processes_)
+        out.push_back(info);
     return out;
 }
 
-std::string FakeProcessSource::ProgramIdOf(uint32_t pid) {
+ProcessInfo FakeProcessSource::ProcessOf(uint32_t pid) {
     auto it = processes_.find(pid);
-    return it == processes_.end() ? std::string() : it->second;
+    return it == processes_.end() ? ProcessInfo{pid, {}, {}} : it->second;
 }
 
 } // namespace wd

@@ -73,15 +73,20 @@ private:
 class FakeProcessSource final : public ProcessSource {
 public:
     explicit FakeProcessSource(uint32_t ownPid = 1) : ownPid_(ownPid) {}
-    void Add(uint32_t pid, std::string programId) { processes_[pid] = std::move(programId); }
+    // A process whose executable has another name than its program id gives that name too.
+    void Add(uint32_t pid, std::string programId, std::string executableName = "") {
+        if (executableName.empty())
+            executableName = programId;
+        processes_[pid] = {pid, std::move(programId), std::move(executableName)};
+    }
     void Remove(uint32_t pid) { processes_.erase(pid); }
 
     std::vector<ProcessInfo> Processes() override;
-    std::string ProgramIdOf(uint32_t pid) override;
+    ProcessInfo ProcessOf(uint32_t pid) override;
     uint32_t OwnProcessId() override { return ownPid_; }
 
 private:
-    std::map<uint32_t, std::string> processes_;
+    std::map<uint32_t, ProcessInfo> processes_;
     uint32_t ownPid_;
 };
 

@@ -152,8 +152,8 @@ TEST(AppAnalytics, ProgramsAreMatchedAsWholeItems) {
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
     WriteTextFile(path, Enciphered({key + "abcd.exe(10,20)"}));
     auto &monitor = f.state.RunningApps.MonitorApps;
-    monitor.push_back(TAppData{"bcd.exe", 0, 10, 10, 0, 0});
-    monitor.push_back(TAppData{"abcd.exe", 0, 11, 11, 0, 0});
+    monitor.push_back(TAppData{"bcd.exe", 0, 10, 10, 0, 0, {}});
+    monitor.push_back(TAppData{"abcd.exe", 0, 11, 11, 0, 0, {}});
 
     LoadAppAnalytics(f.state, "bcd.exe");
     EXPECT_EQ(monitor[0].InputWeight, 0);
@@ -172,7 +172,7 @@ TEST(AppAnalytics, ProgramsAreMatchedAsWholeItems) {
 
 TEST(AppAnalytics, TheRunningApplicationsStoreWritesTheFile) {
     RecordFixture f;
-    f.state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 12, 34});
+    f.state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 12, 34, {}});
     FileAppAnalytics store;
     AppAnalyticsStore &analytics = store;
     analytics.WriteAppAnalytics(f.state, "acad.exe", AppArray::Monitor, 0);
@@ -190,7 +190,7 @@ TEST(AppAnalytics, SamePairLeavesTheFileAlone) {
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
     std::string before = Enciphered({key + "acad.exe(4,8)"});
     WriteTextFile(path, before);
-    f.state.RunningApps.IgnoreApps.push_back(TAppData{"acad.exe", 0, 5, 5, 0, 0});
+    f.state.RunningApps.IgnoreApps.push_back(TAppData{"acad.exe", 0, 5, 5, 0, 0, {}});
     LoadAppAnalytics(f.state, "acad.exe");
     WriteAppAnalytics(f.state, "acad.exe", AppArray::Ignore, 0);
     EXPECT_EQ(ReadTextFile(path), before);
@@ -200,7 +200,7 @@ TEST(AppAnalytics, WeekChangeStoresTheOldWeekAndReloads) {
     RecordFixture f(EncodeDate(2026, 3, 14) + EncodeTime(23, 0, 0, 0));
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
     auto &monitor = f.state.RunningApps.MonitorApps;
-    monitor.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0});
+    monitor.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0, {}});
     LoadAppAnalytics(f.state, kAllApps);
     std::string oldWeek = f.state.AppAnalyticsWeek;
     monitor[0].InputWeight = 40;
@@ -222,7 +222,7 @@ TEST(AppAnalytics, AFileInTheWayIsNeverReplaced) {
     RecordFixture f;
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    f.state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 3, 4});
+    f.state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 3, 4, {}});
     WriteAllAppAnalytics(f.state);
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);

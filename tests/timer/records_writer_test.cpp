@@ -285,8 +285,8 @@ TEST(RecordWriters, ShutDownSaveWithEveryFileLockedFitsTheDelay) {
         f.dir.File("Session Log/Tasks.dat"),       f.dir.File("Session Log/Activity.dat"),
         f.dir.File("Session Log/Sessions.dat"),    f.dir.File("RecentDocs.txt"),
         f.dir.File("Analytics/VarnAnalytics.dat"), f.dir.File("Analytics/AppAnalytics.dat")};
-    f.state.RunningApps.MonitorApps.push_back(TAppData{"wendrake.exe", 0, 1, 1, 1, 1});
-    f.state.RunningApps.IgnoreApps.push_back(TAppData{"editor.exe", 0, 2, 2, 30, 40});
+    f.state.RunningApps.MonitorApps.push_back(TAppData{"wendrake.exe", 0, 1, 1, 1, 1, {}});
+    f.state.RunningApps.IgnoreApps.push_back(TAppData{"editor.exe", 0, 2, 2, 30, 40, {}});
     {
         ForeignLock lock(paths);
         auto begin = std::chrono::steady_clock::now();

@@ -120,6 +120,49 @@ TEST_F(RunningAppsTest, ListedMeansTheExactProgramIgnoringCase) {
         EXPECT_EQ(IsListedApplication(state.common.ApplicationList, c.name), c.listed) << c.name;
 }
 
+// A program started through a link of another name (Debian's freecad runs freecad-python3): a line
+// naming either its command or its executable (the id older settings hold) classifies it, and the
+// command's id is what is kept and counted.
+TEST_F(RunningAppsTest, ALineNamesTheCommandOrTheExecutable) {
+    struct Case {
+        const char *line;
+        bool monitored, untracked;
+    } cases[] = {
+        {"freecad.exe=1", true, false},        {"freecad-python3.exe=1", true, false},
+        {"FreeCAD-Python3.EXE", true, false},  {"freecad.exe=0", true, true},
+        {"freecad-python3.exe=0", true, true}, {"python3.exe=1", false, false},
+        {"freecad=1", false, false},           {"freecad.exe.exe=1", false, false},
+    };
+    for (const Case &c : cases)
+        for (bool scanFirst : {true, false}) {
+            SCOPED_TRACE(c.line + std::string(scanFirst ? ", scanned" : ", met in front"));
+            StringList applications;
+            applications.Add(c.line);
+            AddDefaultApplications(applications);
+            RecordingAnalytics counters;
+            World world(clock, applications, counters);
+            auto &[s, d, p, e] = world;
+            p.Add(200, "freecad.exe", "freecad-python3.exe");
+            WindowId w = d.AddWindow(200, "Unnamed - FreeCAD");
+            if (scanFirst)
+                ScanRunningApps(s, e);
+            d.SetForeground(w);
+            EXPECT_EQ(IdentifyForegroundApp(s, e, clock.Now()), c.monitored);
+            EXPECT_EQ(s.ThisAppName, "freecad.exe");
+            EXPECT_EQ(s.ThisExecutableName, "freecad-python3.exe");
+            AppArray where = c.monitored ? AppArray::Monitor : AppArray::Ignore;
+            int at = FindRunningApp(s, where, 200);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(s.RunningApps.Apps(where)[static_cast<size_t>(at)].ExeName, "freecad.exe");
+            EXPECT_EQ(IsUntrackedApplication(s.common.ApplicationList, s.ThisAppName, s.ThisExecutableName),
+                      c.untracked);
+            if (!scanFirst) {
+                ASSERT_FALSE(counters.loads.empty());
+                EXPECT_EQ(counters.loads.back().name, "freecad.exe");
+            }
+        }
+}
+
 // What one identification does with the window in front.
 TEST_F(RunningAppsTest, ClassifiesTheWindowInFront) {
     enum class Where { None, Monitor, Ignore };
@@ -324,7 +367,7 @@ TEST_F(RunningAppsTest, AddingNeedsAWindow) {
     ScanRunningApps(state, env);
     int count = state.RunningAppCount;
     state.RunningAppCountMark = 0;
-    TAppData ghost{"acad.exe", 0, 500, 500, 0, 0};
+    TAppData ghost{"acad.exe", 0, 500, 500, 0, 0, {}};
     EXPECT_FALSE(AddRunningApp(state, env, AppArray::Monitor, ghost));
     EXPECT_EQ(state.RunningAppCountMark, 0); // untouched
     EXPECT_FALSE(AddRunningApp(state, env, AppArray::Ignore, ghost));

@@ -549,12 +549,21 @@ TEST_F(TickTest, StaleIndexesAreResetNotUsed) {
 }
 
 TEST_F(TickTest, AnUntrackedApplicationKeepsTheSessionButNoDocument) {
-    procs.Add(300, "notes.exe");
-    desk.SetForeground(desk.AddWindow(300, "Notes - " + Drawing("n.dwg")));
-    Tick(3);
-    EXPECT_TRUE(state.SessionActive);
-    EXPECT_TRUE(state.cache.AllDocsArray.empty());
-    EXPECT_EQ(state.cache.CurrentDocIndex, -1);
+    // "notes.exe=0" names the program's command or, as older settings do, its executable.
+    struct Case {
+        uint32_t pid;
+        const char *programId, *executableName;
+    } cases[] = {{300, "notes.exe", ""}, {301, "notes.exe", "notes-gtk.exe"}, {302, "jot.exe", "notes.exe"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.programId + std::string(" ") + c.executableName);
+        procs.Add(c.pid, c.programId, c.executableName);
+        desk.SetForeground(desk.AddWindow(c.pid, "Notes - " + Drawing("n.dwg")));
+        Tick(3);
+        EXPECT_EQ(state.ThisAppName, c.programId);
+        EXPECT_TRUE(state.SessionActive);
+        EXPECT_TRUE(state.cache.AllDocsArray.empty());
+        EXPECT_EQ(state.cache.CurrentDocIndex, -1);
+    }
 }
 
 TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
