@@ -1,5 +1,5 @@
-// The real Wendrake under Xvfb, with a private D-Bus bus standing in for the system bus and a
-// stand-in for logind on it.
+// The real Wendrake under Xvfb, in a session of its own whose system bus carries a stand-in for
+// logind.
 #include "desktop/xvfb_fixture.h"
 #include "support/test_support.h"
 
@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,52 +60,40 @@ bool WaitForLine(ChildProcess &child, const std::string &text, int ms = kWaitMs)
     return false;
 }
 
-// Xvfb, a private bus and the logind stand-in, shared by the tests of this file.
+// QProcess takes the same environment as the fixture's children: only what the test names.
+QProcessEnvironment ProcessEnvironment(const std::map<std::string, std::string> &env) {
+    QProcessEnvironment qenv;
+    for (const auto &[name, value] : ChildEnvironment(env))
+        qenv.insert(QString::fromStdString(name), QString::fromStdString(value));
+    return qenv;
+}
+
+// Xvfb with a session of its own, whose system bus carries the logind stand-in; shared by the tests
+// of this file.
 class TimerProcessTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         EnsureApp();
-        services_ = std::make_unique<TempDir>();
         XvfbFixture::Options options;
         options.windowManager = false; // the timer shows no window
         options.screen = "1280x1024x24";
+        options.session.systemBus = true;
         xvfb_ = std::make_unique<XvfbFixture>(options);
         ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
 
-        std::string config = services_->File("bus.conf");
-        WriteTextFile(
-            config,
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
-                services_->Path() +
-                "</listen>\n  <auth>EXTERNAL</auth>\n"
-                "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
-        bus_ = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(
-            bus_->Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))
-            << bus_->Error();
-        auto address = bus_->ReadLine(std::chrono::milliseconds(kWaitMs));
-        ASSERT_TRUE(address && !address->empty()) << "the bus gave no address";
-        busAddress_ = *address;
-
         logind_ = std::make_unique<ChildProcess>();
         std::string script = (fs::path(__FILE__).parent_path() / "fake_logind.py").string();
-        ASSERT_TRUE(logind_->Start({"/usr/bin/python3", script}, {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress_}}))
-            << logind_->Error();
+        ASSERT_TRUE(logind_->Start({"/usr/bin/python3", script}, xvfb_->Session().Env())) << logind_->Error();
         ASSERT_TRUE(WaitForLine(*logind_, "ready"));
     }
 
     static void TearDownTestSuite() {
         logind_.reset();
-        bus_.reset();
         xvfb_.reset();
-        services_.reset();
     }
 
     void SetUp() override {
-        ASSERT_TRUE(logind_ && bus_ && xvfb_) << "services did not start";
+        ASSERT_TRUE(logind_ && xvfb_) << "services did not start";
         std::string bin = BinFolder();
         ASSERT_FALSE(bin.empty());
         for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "run"})
@@ -137,25 +126,23 @@ protected:
         return WaitFor([&] { return LogHas(text, data); });
     }
 
-    // systemBus empty: the private bus.
+    // systemBus empty: the session's system bus with the logind stand-in.
     std::unique_ptr<QProcess> StartTimer(const QStringList &args, bool display = true,
                                          const std::string &data = "data", const std::string &systemBus = {},
                                          const std::string &displayName = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("DISPLAY");
+        std::map<std::string, std::string> env = xvfb_->Session().Env({
+            {"HOME", root_.File("home")},
+            {"XDG_DATA_HOME", root_.File(data)},
+            {"XDG_CONFIG_HOME", root_.File("config")},
+            {"XDG_RUNTIME_DIR", root_.File("run")},
+            {"XDG_SESSION_ID", "c1"},
+        });
+        if (!systemBus.empty())
+            env["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus;
         if (display)
-            env.insert("DISPLAY",
-                       QString::fromStdString(displayName.empty() ? xvfb_->Display() : displayName));
-        env.insert("HOME", QString::fromStdString(root_.File("home")));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(root_.File(data)));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(root_.File("config")));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_.File("run")));
-        env.insert("XDG_SESSION_ID", "c1");
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS",
-                   QString::fromStdString(systemBus.empty() ? busAddress_ : systemBus));
+            env["DISPLAY"] = displayName.empty() ? xvfb_->Display() : displayName;
         auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
+        p->setProcessEnvironment(ProcessEnvironment(env));
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start(QString::fromStdString(root_.File("bin/Wendrake")), args);
         EXPECT_TRUE(p->waitForStarted(kWaitMs));
@@ -188,10 +175,8 @@ protected:
     }
 
     TempDir root_;
-    static inline std::unique_ptr<TempDir> services_;
     static inline std::unique_ptr<XvfbFixture> xvfb_;
-    static inline std::unique_ptr<ChildProcess> bus_, logind_;
-    static inline std::string busAddress_;
+    static inline std::unique_ptr<ChildProcess> logind_;
 };
 
 TEST_F(TimerProcessTest, PlusEWritesTheLog) {
@@ -248,8 +233,7 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsAMessageBoxOnADisplay) {
     ASSERT_TRUE(screen->Ok()) << screen->Error();
     fs::remove(IniPath());
     auto timer = StartTimer({}, true, "data", {}, screen->Display());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(screen->Display()));
+    QProcessEnvironment env = ProcessEnvironment(screen->Env());
     auto xdotool = [&env](const QStringList &args) {
         QProcess p;
         p.setProcessEnvironment(env);

@@ -1,7 +1,7 @@
 // WendrakeView as a process on a private X display: start on a default installation, show the
 // main window, close it, and find what it writes.
+#include "desktop/xvfb_fixture.h"
 #include "support/test_support.h"
-#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,18 @@ std::string FirstLine(const XvfbFixture &x, const std::vector<std::string> &argv
 
 std::string FindWindow(const XvfbFixture &x, const std::string &title) {
     return FirstLine(x, {"/usr/bin/xdotool", "search", "--name", "^" + title + "$"});
+}
+
+// Presses key in the window until the viewer ends; its exit status, nullopt if it runs on. A key
+// pressed just as the window manager changes the focus can be lost, so it is pressed again.
+std::optional<int> KeyUntilExit(const XvfbFixture &x, ChildProcess &viewer, const std::string &window,
+                                const std::string &key) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", window, "key", key});
+        if (std::optional<int> status = viewer.Wait(10000ms))
+            return status;
+    }
+    return std::nullopt;
 }
 
 struct Installation {
@@ -76,8 +88,7 @@ TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
     FirstLine(x, {"/usr/bin/import", "-window", "root", shot});
     EXPECT_GT(std::filesystem::exists(shot) ? std::filesystem::file_size(shot) : 0, 10000u);
 
-    FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", window, "key", "alt+F4"});
-    const std::optional<int> status = viewer.Wait(10000ms);
+    const std::optional<int> status = KeyUntilExit(x, viewer, window, "alt+F4");
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 
@@ -100,8 +111,7 @@ TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {
     ASSERT_TRUE(
         test::WaitUntil([&] { return !(box = FindWindow(x, "Initialization Error")).empty(); }, 15000ms));
     EXPECT_TRUE(FindWindow(x, "Wendrake Viewer").empty());
-    FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", box, "key", "Return"});
-    const std::optional<int> status = viewer.Wait(10000ms);
+    const std::optional<int> status = KeyUntilExit(x, viewer, box, "Return");
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
     EXPECT_FALSE(std::filesystem::exists(inst.dir.File("config/Ostra/Wendrake/Main Form.key")));
@@ -110,16 +120,17 @@ TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {
 TEST(ViewerProcess, WithoutADisplayTheMessageGoesToStandardError) {
     // No display named, and one named that does not answer: an ordinary exit either way, with or
     // without the install file.
+    test::TestSession session;
+    ASSERT_TRUE(session.Ok()) << session.Error();
     for (const char *display : {"", ":197"}) {
         for (bool withInstallFile : {false, true}) {
             Installation inst;
             if (!withInstallFile)
                 std::filesystem::remove(inst.bin + "/Configure/SetUp.ini");
             ChildProcess viewer;
-            auto env = inst.Env();
+            auto env = session.Env(inst.Env());
             env["DISPLAY"] = display;
-            env["WAYLAND_DISPLAY"] = "";
-            env["QT_QPA_PLATFORM"] = "";
+            env.erase("QT_QPA_PLATFORM");
             ASSERT_TRUE(viewer.Start({inst.program}, env));
             const std::optional<int> status = viewer.Wait(10000ms);
             ASSERT_TRUE(status.has_value());

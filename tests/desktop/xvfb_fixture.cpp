@@ -20,8 +20,6 @@
 #include <unistd.h>
 #include <utility>
 
-extern char **environ;
-
 namespace wd::test {
 
 namespace {
@@ -69,6 +67,18 @@ bool WindowManagerReady(const std::string &display) {
 
 } // namespace
 
+std::map<std::string, std::string> ChildEnvironment(const std::map<std::string, std::string> &env) {
+    std::map<std::string, std::string> all;
+    // How the tests are run, not where: the programs are found and checked the same way.
+    for (const char *name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char *value = std::getenv(name))
+            all[name] = value;
+    }
+    for (const auto &[name, value] : env)
+        all[name] = value;
+    return all;
+}
+
 ChildProcess::ChildProcess(ChildProcess &&other) noexcept {
     *this = std::move(other);
 }
@@ -106,12 +116,7 @@ bool ChildProcess::Start(const std::vector<std::string> &argv,
     }
     // Everything is prepared before fork: the child only calls async-signal-safe functions.
     std::vector<std::string> envStrings;
-    for (char **e = environ; e && *e; ++e) {
-        std::string kv = *e;
-        if (!env.count(kv.substr(0, kv.find('='))))
-            envStrings.push_back(kv);
-    }
-    for (const auto &[k, v] : env)
+    for (const auto &[k, v] : ChildEnvironment(env))
         envStrings.push_back(k + "=" + v);
     std::vector<char *> envp, args;
     for (std::string &s : envStrings)
@@ -252,15 +257,20 @@ void ChildProcess::CloseFds() {
     in_ = out_ = -1;
 }
 
-XvfbFixture::XvfbFixture(Options options) {
+XvfbFixture::XvfbFixture(Options options) : session_(options.session) {
     auto deadline = Clock::now() + options.timeout;
+    if (!session_.Ok()) {
+        error_ = session_.Error();
+        return;
+    }
     const char *xvfb = "/usr/bin/Xvfb";
     if (access(xvfb, X_OK) != 0) {
         error_ = "Xvfb is not installed";
         return;
     }
     // Xvfb writes the display number to standard output (fd 1 here) once it accepts clients.
-    if (!xvfb_.Start({xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", options.screen})) {
+    if (!xvfb_.Start({xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", options.screen},
+                     session_.Env())) {
         error_ = "cannot start Xvfb: " + xvfb_.Error();
         return;
     }
@@ -289,10 +299,16 @@ XvfbFixture::~XvfbFixture() {
     xvfb_.Stop();
 }
 
-bool XvfbFixture::Launch(ChildProcess &child, const std::vector<std::string> &argv,
-                         std::map<std::string, std::string> env) const {
+std::map<std::string, std::string>
+XvfbFixture::Env(const std::map<std::string, std::string> &overrides) const {
+    std::map<std::string, std::string> env = session_.Env(overrides);
     env["DISPLAY"] = display_;
-    return child.Start(argv, env);
+    return env;
+}
+
+bool XvfbFixture::Launch(ChildProcess &child, const std::vector<std::string> &argv,
+                         const std::map<std::string, std::string> &overrides) const {
+    return child.Start(argv, Env(overrides));
 }
 
 bool WaitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout,

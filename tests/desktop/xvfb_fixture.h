@@ -1,7 +1,10 @@
-// A private X display for desktop tests: Xvfb started with -displayfd and, on request, the
-// openbox window manager; plus child processes with pipes and time-outs. Everything started here
-// is stopped by the destructors, and dies with the test process if that ends early.
+// A private desktop for desktop tests: a session of its own (folders and buses), Xvfb started with
+// -displayfd and, on request, the openbox window manager; plus child processes with pipes,
+// time-outs and an environment made only of what the test names. Everything started here is
+// stopped by the destructors, and dies with the test process if that ends early.
 #pragma once
+
+#include "desktop/test_session.h"
 
 #include <chrono>
 #include <functional>
@@ -13,6 +16,10 @@
 
 namespace wd::test {
 
+// The whole environment a child gets: env plus the test runner's PATH and sanitizer options.
+// Nothing else of this process's environment is passed on.
+std::map<std::string, std::string> ChildEnvironment(const std::map<std::string, std::string> &env);
+
 // A child process in its own process group, with its standard input and output as pipes.
 class ChildProcess {
 public:
@@ -23,8 +30,8 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    // Starts argv[0] with the environment of this process plus env; a bare name is looked up on
-    // the PATH the child gets, as a shell does, and stays its argv[0]. Error() tells why not.
+    // Starts argv[0] with ChildEnvironment(env); a bare name is looked up on the PATH the child
+    // gets, as a shell does, and stays its argv[0]. Error() tells why not.
     bool Start(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {});
     bool Running();
     pid_t Pid() const { return pid_; }
@@ -53,6 +60,7 @@ public:
         bool windowManager = true; // openbox
         std::chrono::milliseconds timeout{15000};
         std::string screen = "1024x768x24";
+        TestSession::Options session;
     };
     XvfbFixture() : XvfbFixture(Options{}) {}
     explicit XvfbFixture(Options options);
@@ -64,13 +72,15 @@ public:
     const std::string &Error() const { return error_; }
     // ":N"
     const std::string &Display() const { return display_; }
-    // The environment additions for programs on this display.
-    std::map<std::string, std::string> Env() const { return {{"DISPLAY", display_}}; }
-    // Starts a program on this display.
+    const TestSession &Session() const { return session_; }
+    // The whole environment of a program on this display: the session's, overrides, DISPLAY.
+    std::map<std::string, std::string> Env(const std::map<std::string, std::string> &overrides = {}) const;
+    // Starts a program on this display with Env(overrides).
     bool Launch(ChildProcess &child, const std::vector<std::string> &argv,
-                std::map<std::string, std::string> env = {}) const;
+                const std::map<std::string, std::string> &overrides = {}) const;
 
 private:
+    TestSession session_; // outlives the programs
     ChildProcess xvfb_, wm_;
     std::string display_;
     std::string error_;
@@ -84,7 +94,7 @@ bool WaitUntil(const std::function<bool()> &cond, std::chrono::milliseconds time
 // id, as /proc/PID/exe resolves links). Returns the new path, empty on failure.
 std::string CopyExecutable(const std::string &from, const std::string &folder, const std::string &name);
 
-// The folder of the project's built programs (WENDRAKE_BIN, set by the test runner).
+// The folder of the project's built programs: WENDRAKE_BIN if set, else the test program's own.
 std::string BinFolder();
 
 } // namespace wd::test

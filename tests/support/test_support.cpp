@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace wd::test {
 
@@ -31,6 +32,24 @@ std::string ReadTextFile(const std::string &path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::map<std::string, std::string> PrivateSessionEnv(const std::string &folder) {
+    std::map<std::string, std::string> env{
+        {"HOME", folder + "/home"},
+        {"XDG_CONFIG_HOME", folder + "/config"},
+        {"XDG_DATA_HOME", folder + "/data"},
+        {"XDG_CACHE_HOME", folder + "/cache"},
+        {"XDG_STATE_HOME", folder + "/state"},
+        {"XDG_RUNTIME_DIR", folder + "/run"},
+    };
+    for (const auto &[name, path] : env)
+        std::filesystem::create_directories(path);
+    ::chmod(env["XDG_RUNTIME_DIR"].c_str(), 0700);
+    // Addresses of sockets that are never made: a program that asks a bus finds none.
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + folder + "/run/no-session-bus";
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + folder + "/run/no-system-bus";
+    return env;
 }
 
 } // namespace wd::test

@@ -1,8 +1,9 @@
-// Small helpers the tests share: a private temporary folder and file writing.
+// Small helpers the tests share: a private temporary folder, file writing, a private session.
 #pragma once
 
 #include "platform/temp_folder.h"
 
+#include <map>
 #include <string>
 
 namespace wd::test {
@@ -22,5 +23,10 @@ private:
 
 void WriteTextFile(const std::string &path, const std::string &content);
 std::string ReadTextFile(const std::string &path);
+
+// The variables that tell a program where its user's files and session are, all pointing into
+// folder: home, XDG folders, a runtime folder of mode 0700, and buses that do not answer. Makes
+// the folders.
+std::map<std::string, std::string> PrivateSessionEnv(const std::string &folder);
 
 } // namespace wd::test
