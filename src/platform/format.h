@@ -33,8 +33,8 @@ std::string DayFractionText(double fraction);
 
 // Parsers for what the writers above produce; nullopt on anything else.
 std::optional<DateTime> ParseShortDate(std::string_view s);
-std::optional<DateTime> ParseShortTime(std::string_view s);       // h:nn[:ss] [AM|PM]
-std::optional<DateTime> ParseShortDateTime(std::string_view s);   // date, blank, time
-std::optional<double> ParseFloat(std::string_view s);             // '.' decimal, no locale
+std::optional<DateTime> ParseShortTime(std::string_view s);     // h:nn[:ss] [AM|PM]
+std::optional<DateTime> ParseShortDateTime(std::string_view s); // date, blank, time
+std::optional<double> ParseFloat(std::string_view s);           // '.' decimal, no locale
 
 } // namespace wd

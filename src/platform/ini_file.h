@@ -15,9 +15,9 @@ public:
     explicit IniFile(std::string path);
 
     const std::string &Path() const { return path_; }
-    bool Load();                          // false when the file cannot be read
-    bool Save() const;                    // atomic write to Path(); false on failure
-    void Parse(std::string_view text);    // replaces the content
+    bool Load();                       // false when the file cannot be read
+    bool Save() const;                 // atomic write to Path(); false on failure
+    void Parse(std::string_view text); // replaces the content
     std::string Text() const;
 
     bool SectionExists(std::string_view section) const;

@@ -7,10 +7,10 @@
 namespace wd {
 
 std::string JoinPath(std::string_view folder, std::string_view name);
-std::string ExtractFileName(std::string_view path);   // after the last '/'
-std::string ExtractFilePath(std::string_view path);   // up to and including the last '/'
-std::string ExtractFileDir(std::string_view path);    // up to the last '/', without it ("/" for the root)
-std::string ExtractFileExt(std::string_view path);    // ".dwg", or empty
+std::string ExtractFileName(std::string_view path); // after the last '/'
+std::string ExtractFilePath(std::string_view path); // up to and including the last '/'
+std::string ExtractFileDir(std::string_view path);  // up to the last '/', without it ("/" for the root)
+std::string ExtractFileExt(std::string_view path);  // ".dwg", or empty
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string IncludeTrailingSlash(std::string_view path);
 std::string ExcludeTrailingSlash(std::string_view path);

@@ -111,7 +111,7 @@ std::unique_ptr<FreshSettings> ReadFreshSettings(TimerState &state) {
     auto fresh = std::make_unique<FreshSettings>(*state.clock);
     fresh->outcome = ReadIniSettings(path, fresh->common);
     const IniReadOutcome &o = fresh->outcome;
-    const char *problem = o.fileMissing            ? "missing"
+    const char *problem = o.fileMissing             ? "missing"
                           : o.readError             ? "not readable"
                           : o.commonLocationMissing ? "without CommonFileLocation"
                                                     : nullptr;
@@ -197,7 +197,8 @@ void ClosePendingActivity(TimerState &state, std::string_view word) {
     const DocCache &cache = state.cache;
     const int index = cache.CurrentDocIndex;
     if (index > -1 && index < static_cast<int>(cache.AllDocsArray.size()))
-        state.ActivityText = cache.AllDocsArray[static_cast<size_t>(index)].Doc.FileName + "|" + state.ActivityText;
+        state.ActivityText =
+            cache.AllDocsArray[static_cast<size_t>(index)].Doc.FileName + "|" + state.ActivityText;
     else
         state.ActivityText = "No Document |" + state.ActivityText;
     WriteActivityRecord(state);

@@ -39,7 +39,8 @@ std::string RealPath(const std::string &path) {
 
 // A NUL in a title would end the name the system sees before the name the timer keeps.
 std::string AcceptRegularFile(const std::string &path) {
-    return !path.empty() && path.find('\0') == std::string::npos && IsRegularFile(path) ? path : std::string();
+    return !path.empty() && path.find('\0') == std::string::npos && IsRegularFile(path) ? path
+                                                                                        : std::string();
 }
 
 } // namespace

@@ -82,9 +82,8 @@ TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
         test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
     std::this_thread::sleep_for(1500ms); // the second start-up stage and the first paint
 
-    // Kept in the test's working folder for a look at how the window stands on the desktop.
-    const std::string shot = std::filesystem::absolute("viewer_startup.png").string();
-    std::filesystem::remove(shot);
+    // A picture of the whole screen proves the window was painted.
+    const std::string shot = inst.dir.File("viewer_startup.png");
     FirstLine(x, {"/usr/bin/import", "-window", "root", shot});
     EXPECT_GT(std::filesystem::exists(shot) ? std::filesystem::file_size(shot) : 0, 10000u);
 
