@@ -7,6 +7,7 @@
 #include "timer/analytics_writer.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
+#include "timer/store_sync.h"
 #include "timer/tick_support.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
@@ -45,14 +46,18 @@ bool HaveDesktop(const TimerState &state) {
     return state.services.desktop != nullptr && state.services.processes != nullptr;
 }
 
-// Writes the stores of every tracked document; those written leave the cache.
+// Writes the stores of every tracked document; those written leave the cache. The time of one
+// that cannot be written goes to the pending file (the entry stays: the timer may run on).
 void WriteAllDocuments(TimerState &state) {
     for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         Attempt(state, "WriteProps", [&] {
             if (WriteDocumentProps(state, i))
                 RemoveDocEntry(state.cache, i);
+            else
+                KeepEntryPending(state, i);
         });
     }
+    Attempt(state, "Pending time", [&] { MergePendingStores(state, true); });
 }
 
 void Shutdown(TimerState &state) {
@@ -111,7 +116,7 @@ std::unique_ptr<FreshSettings> ReadFreshSettings(TimerState &state) {
     auto fresh = std::make_unique<FreshSettings>(*state.clock);
     fresh->outcome = ReadIniSettings(path, fresh->common);
     const IniReadOutcome &o = fresh->outcome;
-    const char *problem = o.fileMissing            ? "missing"
+    const char *problem = o.fileMissing             ? "missing"
                           : o.readError             ? "not readable"
                           : o.commonLocationMissing ? "without CommonFileLocation"
                                                     : nullptr;
@@ -197,7 +202,8 @@ void ClosePendingActivity(TimerState &state, std::string_view word) {
     const DocCache &cache = state.cache;
     const int index = cache.CurrentDocIndex;
     if (index > -1 && index < static_cast<int>(cache.AllDocsArray.size()))
-        state.ActivityText = cache.AllDocsArray[static_cast<size_t>(index)].Doc.FileName + "|" + state.ActivityText;
+        state.ActivityText =
+            cache.AllDocsArray[static_cast<size_t>(index)].Doc.FileName + "|" + state.ActivityText;
     else
         state.ActivityText = "No Document |" + state.ActivityText;
     WriteActivityRecord(state);

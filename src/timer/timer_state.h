@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,8 @@ struct TimerState {
     DateTime LastTickTime = 0;           // TickTime of the previous tick; 0 before the first
     bool ExtensionsShownInTitles = true; // programs here show file extensions in their titles
     std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
+    DateTime NextPendingMerge = 0;         // the pending file's deltas are tried again from here on
+    std::set<std::string> PendingReported; // documents whose pending time was said to wait
 
     // What the timer talks to; the program (or a test) sets these before the first tick. The
     // prompt windows start as a version that does nothing, the recent sources with the list only.
