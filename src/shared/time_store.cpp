@@ -44,6 +44,11 @@ struct LineKinds {
         return first;
     }
     LineKind KindOf(std::string_view line) const { return KindAt(line).first; }
+    // The line from its kind's mark on: what is read of it.
+    std::string_view FromMark(std::string_view line) const {
+        size_t at = KindAt(line).second;
+        return at == npos ? line : line.substr(at);
+    }
     bool IsTotals(std::string_view line) const { return KindOf(line) == LineKind::Totals; }
     bool IsDay(std::string_view line) const { return KindOf(line) == LineKind::Day; }
     bool IsOrigin(std::string_view line) const { return KindOf(line) == LineKind::Origin; }
@@ -221,7 +226,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     for (int i = lines.IndexOf(k.end) - 1; i > lines.IndexOf(locationLine); --i) {
         const std::string &line = lines[i];
         TUserData totals;
-        if (k.IsTotals(line) && !ReadUserTotals(line, totals)) {
+        if (k.IsTotals(line) && !ReadUserTotals(k.FromMark(line), totals)) {
             continue;
         } else if (k.IsTotals(line) && totals.EditSeconds == 0 && totals.ElapsedSeconds == 0) {
             lines.Delete(i);
@@ -255,7 +260,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
         }
         if (k.IsTotals(line)) {
             TUserData user;
-            ParseUserTotalsLine(line, user, cache, common.CurrentUser);
+            ParseUserTotalsLine(k.FromMark(line), user, cache, common.CurrentUser);
             FindOrAddUser(cache, user, common.CurrentUser);
         } else if (!k.DayKey(line).empty()) {
             dayLines.push_back(line);
@@ -380,7 +385,7 @@ StringList ViewerStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &
         switch (k.KindOf(line)) {
         case LineKind::Totals: {
             TUserData user;
-            if (ReadUserTotals(line, user) || !user.Name.empty())
+            if (ReadUserTotals(k.FromMark(line), user) || !user.Name.empty())
                 entry.Users.push_back(user);
             break;
         }
@@ -494,7 +499,7 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
             list.Add(std::move(line));
         } else if (kind == LineKind::Totals) {
             TUserData totals;
-            ReadUserTotals(line, totals);
+            ReadUserTotals(k.FromMark(line), totals);
             o->edit += totals.EditSeconds;
             o->elapsed += totals.ElapsedSeconds;
         } else if (kind == LineKind::Mark) {
