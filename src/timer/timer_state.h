@@ -29,11 +29,13 @@ struct PendingRecords {
     struct Usage {
         std::string LineKey; // user and week of the values
         TAnalyticsRec Values;
+        TAnalyticsRec Base; // the values the file held when they were loaded or last written
     };
     std::vector<Usage> UsageWeeks; // weeks whose values are final
     struct AppPair {
         std::string LineKey, ExeName;
         CountPair Pair;
+        CountPair Base; // the pair the file held when it was loaded or last written
     };
     std::vector<AppPair> AppPairs;
     bool Empty() const {
@@ -82,6 +84,10 @@ struct TimerState {
 
     // Records and weekly analytics.
     TAnalyticsRec UsageAnalytics;
+    // What the file held when the values were loaded or last written: a write adds the difference
+    // (other timers of the user write the same line).
+    TAnalyticsRec UsageAnalyticsBase;
+    std::map<std::string, CountPair> AppAnalyticsBase; // per program id, this week
     std::string UsageAnalyticsWeek; // week key UsageAnalytics belongs to; empty before it was loaded
     std::string AppAnalyticsWeek;   // week key of the application counters; empty before a load
     StringList RecentDocsList{true};

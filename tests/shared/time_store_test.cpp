@@ -399,8 +399,8 @@ TEST_F(TimeStore, TwoTimersOfOneUserAddTheirSeconds) {
     SidecarStreamStore sidecar;
     Program one(ProgramKind::Timer, clock, "Ann"), two(ProgramKind::Timer, clock, "Ann");
     ASSERT_TRUE(sidecar.Update(doc, [&](const std::optional<std::string> &) {
-        return std::optional<std::string>(Encipher({Base()[0], P + "02?Ann=100|100***",
-                                                    P + "03?Ann" + Day(0) + "=(.3000-.3100)|", P + "99"}));
+        return std::optional<std::string>(Encipher(
+            {Base()[0], P + "02?Ann=100|100***", P + "03?Ann" + Day(0) + "=(.3000-.3100)|", P + "99"}));
     }));
     ASSERT_TRUE(ReadProps(one.common, sidecar, one.cache, doc));
     ASSERT_TRUE(ReadProps(two.common, sidecar, two.cache, doc));
@@ -424,7 +424,8 @@ TEST_F(TimeStore, TwoTimersOfOneUserAddTheirSeconds) {
     EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->EditSeconds, 500);
     EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 500);
     EXPECT_EQ(Entry(viewer).DayLines,
-              (std::vector<std::string>{"", P + "03?Ann" + Day(0) + "=(.3000-.3100)|(.4000-.4100)|(.5000-.5100)|"}));
+              (std::vector<std::string>{"", P + "03?Ann" + Day(0) +
+                                                "=(.3000-.3100)|(.4000-.4100)|(.5000-.5100)|"}));
     // Each timer's entry counts on from what the store holds after its write.
     EXPECT_EQ(ann(two).ElapsedSeconds, 500);
     EXPECT_EQ(ann(two).ReadElapsedSeconds, 500);
@@ -452,15 +453,30 @@ TEST_F(TimeStore, ViewerPurgeKeepsWhatTimersWroteSinceItRead) {
     const std::vector<std::string> stored = StoredLines();
     EXPECT_NE(std::find(stored.begin(), stored.end(), P + "02?Ann=160|160***"), stored.end());
     EXPECT_NE(std::find(stored.begin(), stored.end(), P + "02?Bob=60|60***"), stored.end());
-    EXPECT_EQ(UserNamed(Entry(viewer), "Bob")->ElapsedSeconds, 60);
+    const TUserData *bob = UserNamed(Entry(viewer), "Bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->ElapsedSeconds, 60);
 }
 
 // Whatever damaged lines a store holds, the store the timer writes is read again by the reader,
 // with the timer's totals: reader and writer classify every line alike.
 TEST_F(TimeStore, WhatTheTimerWritesTheReaderReads) {
-    const std::vector<std::string> pieces = {P + "00=", P + "01?OrigName=", P + "02?", P + "03?", P + "99", "02?",
-                                             "Bob", "Ann", "=", "|", "***", "12", Day(0), "(.3000-.3100)|",
-                                             "/other/x.dwg", path};
+    const std::vector<std::string> pieces = {P + "00=",
+                                             P + "01?OrigName=",
+                                             P + "02?",
+                                             P + "03?",
+                                             P + "99",
+                                             "02?",
+                                             "Bob",
+                                             "Ann",
+                                             "=",
+                                             "|",
+                                             "***",
+                                             "12",
+                                             Day(0),
+                                             "(.3000-.3100)|",
+                                             "/other/x.dwg",
+                                             path};
     std::mt19937 rng(11);
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
     for (int trial = 0; trial < 2000; ++trial) {
