@@ -315,7 +315,11 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     } else if (WriteDocumentProps(s, index)) {
         Log(s, ">>> Props Written");
         result = DropResult::Written;
-    } else if (!MayNeverBeWritten(doc.FullPath) && CountWriteFailure(s, key) < kWriteAttempts) {
+    } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts : CountWriteFailure(s, key);
+               tries < kWriteAttempts) {
+        if (tries == 1)
+            Report(s,
+                   "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
         return DropResult::Kept;
     } else if (KeepEntryPending(s, index)) {
         result = DropResult::Pending;

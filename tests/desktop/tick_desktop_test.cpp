@@ -52,7 +52,9 @@ protected:
                 {"XDG_RUNTIME_DIR", root.File("run")},
                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root.File("run/no-bus")}};
     }
-    bool StartTimer(ChildProcess &child, const std::string &word) const { return StartTimer(child, word, xvfb); }
+    bool StartTimer(ChildProcess &child, const std::string &word) const {
+        return StartTimer(child, word, xvfb);
+    }
     bool StartTimer(ChildProcess &child, const std::string &word, const XvfbFixture &display) const {
         return display.Launch(child, {timerExe, word}, TimerEnv());
     }

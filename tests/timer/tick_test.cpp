@@ -479,6 +479,7 @@ TEST_F(TickTest, AWriteThatKeepsFailingIsKeptPendingAndSaidOnce) {
     EXPECT_EQ(pending[0].Delta.ElapsedSeconds, 5);
     EXPECT_EQ(std::filesystem::status(pendingPath).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(err.find("Could not write the time store of " + a), std::string::npos) << err;
     size_t first = err.find("Time store of " + a + " not written");
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find("Time store of", first + 1), std::string::npos) << err;
