@@ -91,7 +91,7 @@ struct TickWorld {
             std::vector<TUserData> users(1);
             std::vector<std::string> days(1);
             for (int u = 0; u < 10; ++u) {
-                TUserData user{"user" + std::to_string(u), "", 3600 + u, 7200 + u, 3600 + u, 7200 + u};
+                TUserData user{"user" + std::to_string(u), "", 3600 + u, 7200 + u, 3600 + u, 7200 + u, {}};
                 if (u == 0)
                     user.TodaySpans = std::to_string(today) + "(.3750-.4000)|";
                 users.push_back(user);

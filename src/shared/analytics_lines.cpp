@@ -172,29 +172,54 @@ void ParseUsageLineValue(std::string_view value, TAnalyticsRec &rec) {
         rec.Mq8 = std::string(value.substr(at + 4, value.size() - 1 - at - 4));
 }
 
-std::optional<CountPair> ParseCountPair(std::string_view exeName, std::string_view items) {
-    std::optional<CountPair> found;
-    ForEachItem(items, [&](const ItemSpan &item) {
-        if (item.name != exeName)
+namespace {
+
+// The item of that program: the first item start (the line's start, or the end of an item the
+// walk found) where the program's name stands directly before a pair. Matching at item starts
+// rather than by the walk's names finds a name that itself holds "(1,2)", and an item written
+// after a malformed one.
+std::optional<ItemSpan> FindItem(std::string_view items, std::string_view exeName) {
+    std::optional<ItemSpan> found;
+    auto tryAt = [&](size_t start) {
+        if (items.substr(start, exeName.size()) != exeName)
             return false;
-        found = item.pair;
-        return true;
-    });
+        size_t end = 0;
+        std::optional<CountPair> pair = PairAt(items, start + exeName.size(), end);
+        if (pair)
+            found = ItemSpan{start, end, items.substr(start, exeName.size()), *pair};
+        return found.has_value();
+    };
+    if (tryAt(0))
+        return found;
+    ForEachItem(items, [&](const ItemSpan &item) { return tryAt(item.end); });
     return found;
 }
 
-std::string SetCountPair(std::string_view items, std::string_view exeName, CountPair pair) {
-    std::optional<ItemSpan> at;
+// Where the walk of the items ends: text after it (a malformed item) is no item.
+size_t ItemsEnd(std::string_view items) {
+    size_t end = 0;
     ForEachItem(items, [&](const ItemSpan &item) {
-        if (item.name != exeName)
-            return false;
-        at = item;
-        return true;
+        end = item.end;
+        return false;
     });
+    return end;
+}
+
+} // namespace
+
+std::optional<CountPair> ParseCountPair(std::string_view exeName, std::string_view items) {
+    std::optional<ItemSpan> item = FindItem(items, exeName);
+    return item ? std::optional<CountPair>(item->pair) : std::nullopt;
+}
+
+std::string SetCountPair(std::string_view items, std::string_view exeName, CountPair pair) {
     std::string result(items);
-    if (!at)
-        return result + PairText(exeName, pair);
-    result.replace(at->begin, at->end - at->begin, PairText(exeName, pair));
+    if (std::optional<ItemSpan> at = FindItem(items, exeName)) {
+        result.replace(at->begin, at->end - at->begin, PairText(exeName, pair));
+        return result;
+    }
+    // A new item goes where the walk ends, before a malformed rest, so the walk finds it.
+    result.insert(ItemsEnd(items), PairText(exeName, pair));
     return result;
 }
 

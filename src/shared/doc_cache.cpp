@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace wd {
 
@@ -199,6 +200,25 @@ int FindUserInDoc(DocCache &cache, int entryIndex, std::string_view name) {
         }
     }
     return -1;
+}
+
+std::string UniteDaySpans(const std::string &a, const std::string &b) {
+    if (a.size() < 5 || b.size() < 5 || a.compare(0, 5, b, 0, 5) != 0)
+        return b;
+    std::vector<std::pair<std::string, std::string>> spans;
+    for (const std::string *text : {&a, &b})
+        for (size_t p = 5; p + 14 <= text->size(); p += 14)
+            if ((*text)[p] == '(' && (*text)[p + 6] == '-' && text->compare(p + 12, 2, ")|") == 0)
+                spans.emplace_back(text->substr(p + 1, 5), text->substr(p + 7, 5));
+    std::sort(spans.begin(), spans.end());
+    std::string out = b.substr(0, 5);
+    for (size_t i = 0; i < spans.size();) {
+        auto [start, end] = spans[i];
+        for (++i; i < spans.size() && spans[i].first <= end; ++i)
+            end = std::max(end, spans[i].second);
+        out += "(" + start + "-" + end + ")|";
+    }
+    return out;
 }
 
 double SumDaySpans(std::string_view line) {

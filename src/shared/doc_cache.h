@@ -41,6 +41,8 @@ struct TUserData {
     // two windows of one file are written one after the other.
     int32_t ReadEditSeconds = 0;
     int32_t ReadElapsedSeconds = 0;
+    // Timer only: spans of earlier days this process counted and has not written yet.
+    std::vector<std::string> CountedDays;
 };
 
 // Element of AllDocsArray. Entries built by the store reader hold an empty user and an empty
@@ -107,6 +109,9 @@ int FindDocNameInArray(DocCache &cache, std::string_view path);
 int FindUserInDoc(DocCache &cache, int entryIndex, std::string_view name);
 // Joins spans within latency seconds, drops empty and short spans (never the last two).
 std::string NormalizeDayLine(std::string_view line, int latency);
+// The spans of two texts of one day ("ddddd(.ssss-.eeee)|...") as one, overlapping spans joined;
+// b when the days differ.
+std::string UniteDaySpans(const std::string &a, const std::string &b);
 // Sum of (end - start) over the spans after the first "=", in days.
 double SumDaySpans(std::string_view line);
 

@@ -6,6 +6,9 @@
 #include "platform/string_list.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <climits>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -17,42 +20,70 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// The line kinds, each behind the line prefix P.
+// The line kinds, each behind the line prefix P. A line is of the kind whose mark comes first in
+// it, so reader and writer agree on a damaged line that holds several marks.
+enum class LineKind { Unknown, Location, Origin, Totals, Day, Mark, End };
+
 struct LineKinds {
     explicit LineKinds(const std::string &prefix)
         : P(prefix), location(P + "00="), bareLocation(P + "00"), origin(P + "01?OrigName"),
-          oldTotals(P + "02"), totals(P + "02?"), day(P + "03?"), end(P + "99") {}
-    std::string P, location, bareLocation, origin, oldTotals, totals, day, end;
+          oldTotals(P + "02"), totals(P + "02?"), day(P + "03?"), mark(P + "98?"), end(P + "99") {}
+    std::string P, location, bareLocation, origin, oldTotals, totals, day, mark, end;
 
-    bool IsTotals(std::string_view line) const { return line.find(totals) != npos; }
-    bool IsDay(std::string_view line) const { return line.find(day) != npos; }
-    bool IsOrigin(std::string_view line) const { return line.find(origin) != npos; }
+    // The kind and where its mark starts.
+    std::pair<LineKind, size_t> KindAt(std::string_view line) const {
+        std::pair<LineKind, size_t> first{LineKind::Unknown, npos};
+        const std::pair<LineKind, const std::string *> marks[] = {
+            {LineKind::Location, &location}, {LineKind::Origin, &origin}, {LineKind::Totals, &totals},
+            {LineKind::Day, &day},           {LineKind::Mark, &mark},     {LineKind::End, &end}};
+        for (const auto &[kind, text] : marks) {
+            size_t at = line.find(*text);
+            if (at < first.second)
+                first = {kind, at};
+        }
+        return first;
+    }
+    LineKind KindOf(std::string_view line) const { return KindAt(line).first; }
+    // The line from its kind's mark on: what is read of it.
+    std::string_view FromMark(std::string_view line) const {
+        size_t at = KindAt(line).second;
+        return at == npos ? line : line.substr(at);
+    }
+    bool IsTotals(std::string_view line) const { return KindOf(line) == LineKind::Totals; }
+    bool IsDay(std::string_view line) const { return KindOf(line) == LineKind::Day; }
+    bool IsOrigin(std::string_view line) const { return KindOf(line) == LineKind::Origin; }
     bool IsLocationOrOrigin(std::string_view line) const {
-        return line.find(location) != npos || IsOrigin(line);
+        LineKind kind = KindOf(line);
+        return kind == LineKind::Location || kind == LineKind::Origin;
     }
-    bool IsKnown(std::string_view line) const {
-        return line.find(location) != npos || IsOrigin(line) || IsTotals(line) || IsDay(line) ||
-               line.find(end) != npos;
-    }
-    // "P03?" + user + day + "=", or empty when the line has none.
-    std::string DayKey(std::string_view line) const {
+    bool IsKnown(std::string_view line) const { return KindOf(line) != LineKind::Unknown; }
+    // The day lines' collapse reads as the design's loop: any "03?" and the text to its "=".
+    bool HoldsDayMark(std::string_view line) const { return line.find(day) != npos; }
+    std::string FirstDayKey(std::string_view line) const {
         size_t at = line.find(day);
         size_t eq = at == npos ? npos : line.find('=', at);
         return eq == npos ? std::string() : std::string(line.substr(at, eq - at + 1));
     }
-    // The user of a totals line (between "02?" and "=") or of a day line (between "03?" and the
-    // five day digits); nullopt for other lines.
+    // "P03?" + user + day + "=" of a day line, or empty.
+    std::string DayKey(std::string_view line) const {
+        auto [kind, at] = KindAt(line);
+        size_t eq = kind != LineKind::Day ? npos : line.find('=', at);
+        return eq == npos ? std::string() : std::string(line.substr(at, eq - at + 1));
+    }
+    // The user of a totals line (between "02?" and "="), of a day line (between "03?" and the
+    // five day digits) or of a pending mark (between "98?" and "="); nullopt for other lines.
     std::optional<std::string> UserOf(std::string_view line) const {
-        for (const std::string *kind : {&totals, &day}) {
-            size_t at = line.find(*kind);
-            size_t eq = at == npos ? npos : line.find('=', at);
-            if (eq == npos)
-                continue;
-            size_t from = at + kind->size();
-            size_t to = kind == &day ? eq - std::min<size_t>(5, eq - from) : eq;
-            return std::string(line.substr(from, to - from));
-        }
-        return std::nullopt;
+        auto [kind, at] = KindAt(line);
+        const std::string *text = kind == LineKind::Totals ? &totals
+                                  : kind == LineKind::Day  ? &day
+                                  : kind == LineKind::Mark ? &mark
+                                                           : nullptr;
+        size_t eq = text == nullptr ? npos : line.find('=', at);
+        if (eq == npos)
+            return std::nullopt;
+        size_t from = at + text->size();
+        size_t to = kind == LineKind::Day ? eq - std::min<size_t>(5, eq - from) : eq;
+        return std::string(line.substr(from, to - from));
     }
 };
 
@@ -195,7 +226,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     for (int i = lines.IndexOf(k.end) - 1; i > lines.IndexOf(locationLine); --i) {
         const std::string &line = lines[i];
         TUserData totals;
-        if (k.IsTotals(line) && !ReadUserTotals(line, totals)) {
+        if (k.IsTotals(line) && !ReadUserTotals(k.FromMark(line), totals)) {
             continue;
         } else if (k.IsTotals(line) && totals.EditSeconds == 0 && totals.ElapsedSeconds == 0) {
             lines.Delete(i);
@@ -229,9 +260,9 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
         }
         if (k.IsTotals(line)) {
             TUserData user;
-            ParseUserTotalsLine(line, user, cache, common.CurrentUser);
+            ParseUserTotalsLine(k.FromMark(line), user, cache, common.CurrentUser);
             FindOrAddUser(cache, user, common.CurrentUser);
-        } else if (k.IsDay(line) && line.find('=', line.find(k.day)) != npos) {
+        } else if (!k.DayKey(line).empty()) {
             dayLines.push_back(line);
             if (timer)
                 FeedTodaySpans(common, cache, k, line, now, todayKey, hasTodayLine);
@@ -240,6 +271,10 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
 
     TDocData doc = cache.CurrentDoc;
     std::vector<TUserData> users = cache.DocXData.Users;
+    for (TUserData &u : users) { // what the timer counts from here on is the difference to these
+        u.ReadEditSeconds = u.EditSeconds;
+        u.ReadElapsedSeconds = u.ElapsedSeconds;
+    }
     int index = StoreDocEntry(cache, doc, users, dayLines);
     if (index < 0)
         return false;
@@ -249,40 +284,53 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     return true;
 }
 
-// The plain lines of the entry's store, sorted, without the end line.
-StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &entry,
-                           const std::optional<std::string> &current, bool keepOthers) {
+// The day's spans of a day line, "ddddd(.ssss-.eeee)|...".
+std::string SpansOfDayLine(const std::string &line) {
+    size_t eq = line.find('=');
+    return eq == npos || eq < 5 ? std::string() : line.substr(eq - 5, 5) + line.substr(eq + 1);
+}
+
+std::string DayLineOf(const LineKinds &k, const std::string &user, const std::string &spans, int latency) {
+    std::string text = NormalizeDayLine(spans, latency);
+    return k.day + user + text.substr(0, 5) + "=" + text.substr(std::min<size_t>(5, text.size()));
+}
+
+int32_t ClampSeconds(int64_t seconds) {
+    return static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, INT32_MAX));
+}
+
+// Recomputes a user's totals from the day lines that are written, after always purge dropped some.
+void RecountFromDays(const Settings &settings, const std::vector<std::string> &dayLines, int64_t &edit,
+                     int64_t &elapsed) {
+    if (edit <= 0 || elapsed <= 0)
+        return;
+    double ratio = settings.RetainPercents ? double(edit) / double(elapsed) : 1.0;
+    int64_t days = 0;
+    for (const std::string &line : dayLines)
+        days += Round(SumDaySpans(line) * 86400);
+    elapsed = days;
+    edit = Round(static_cast<double>(days) * ratio);
+}
+
+// The viewer: the plain lines of the entry's store, sorted, without the end line. Always purge
+// empties the purged day lines in the entry and recounts the totals from the rest.
+StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &entry) {
     const Settings &settings = common.settings;
     const LineKinds k(settings.LinePrefix);
-    const std::string &currentUser = common.CurrentUser;
     const std::string expanded = UncForm(entry.Doc.FullPath);
-    // Whose lines come from the entry; in the timer the others' lines come from the store.
-    // Users are found ignoring case, so the current user's lines are those of any case of the name.
-    auto fromEntry = [&](const std::string &name) { return !keepOthers || SameText(name, currentUser); };
 
     StringList list(true);
     list.Add(k.location + expanded);
     list.Add(k.origin + "=" + expanded);
-    std::string replacedKey; // the current user's day line that today's spans replace
-    for (const TUserData &user : entry.Users) {
-        if (user.Name.empty() || !fromEntry(user.Name))
-            continue;
-        list.Add(TotalsLine(k, user));
-        if (user.TodaySpans.empty())
-            continue;
-        std::string spans = NormalizeDayLine(user.TodaySpans, settings.Latency);
-        std::string line =
-            k.day + user.Name + spans.substr(0, 5) + "=" + spans.substr(std::min<size_t>(5, spans.size()));
-        list.Add(line);
-        if (SameText(user.Name, currentUser))
-            replacedKey = k.DayKey(line);
-    }
+    for (const TUserData &user : entry.Users)
+        if (!user.Name.empty())
+            list.Add(TotalsLine(k, user));
 
     const bool alwaysPurge = AlwaysPurge(settings, cache);
     const std::optional<int> creationDay = CreationDay(entry.Doc.FullPath);
     int purged = 0;
     for (std::string &line : entry.DayLines) {
-        if (line.empty() || !fromEntry(k.UserOf(line).value_or(std::string())))
+        if (line.empty())
             continue;
         if (alwaysPurge) {
             std::optional<int> serial = DaySerialOf(line);
@@ -292,34 +340,25 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
                 continue;
             }
         }
-        if (replacedKey.empty() || !SameText(k.DayKey(line), replacedKey))
-            list.Add(line);
-    }
-
-    if (keepOthers && current) {
-        for (std::string &line : KnownLines(common, k, *current, expanded, false)) {
-            std::optional<std::string> user = k.UserOf(line);
-            if (user && !SameText(*user, currentUser))
-                list.Add(std::move(line));
-        }
+        list.Add(line);
     }
 
     if (alwaysPurge && purged > 0) {
-        // Totals from the day lines that are written.
         entry.EditSeconds = 0;
         entry.ElapsedSeconds = 0;
         for (TUserData &user : entry.Users) {
             if (user.Name.empty())
                 continue;
             int totalsAt = list.IndexOf(TotalsLine(k, user));
-            if (user.EditSeconds > 0 && user.ElapsedSeconds > 0 && totalsAt >= 0 && fromEntry(user.Name)) {
-                double ratio = settings.RetainPercents ? double(user.EditSeconds) / user.ElapsedSeconds : 1.0;
-                long long elapsed = 0;
+            if (totalsAt >= 0) {
+                int64_t edit = user.EditSeconds, elapsed = user.ElapsedSeconds;
+                std::vector<std::string> days;
                 for (const std::string &line : list.Lines())
                     if (k.IsDay(line) && k.UserOf(line) == user.Name)
-                        elapsed += Round(SumDaySpans(line) * 86400);
-                user.ElapsedSeconds = static_cast<int32_t>(elapsed);
-                user.EditSeconds = static_cast<int32_t>(Round(static_cast<double>(elapsed) * ratio));
+                        days.push_back(line);
+                RecountFromDays(settings, days, edit, elapsed);
+                user.EditSeconds = ClampSeconds(edit);
+                user.ElapsedSeconds = ClampSeconds(elapsed);
                 list.Delete(totalsAt);
                 list.Add(TotalsLine(k, user));
             }
@@ -329,6 +368,172 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
         Log(common, "    Removing time values before " +
                         FormatDateTime("mm/dd/yy", GetFileCreationDate(entry.Doc.FullPath)));
     }
+    return list;
+}
+
+// The viewer's write starts from the store as it is under the lock (a timer may have written it
+// since the viewer read it): its users and day lines replace the entry's, then the purge runs.
+StringList ViewerStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &entry,
+                            const std::optional<std::string> &current) {
+    if (!current)
+        return BuildStoreLines(common, cache, entry);
+    const LineKinds k(common.settings.LinePrefix);
+    std::vector<std::string> marks;
+    entry.Users.assign(1, TUserData{});
+    entry.DayLines.assign(1, std::string());
+    for (std::string &line : KnownLines(common, k, *current, UncForm(entry.Doc.FullPath), false)) {
+        switch (k.KindOf(line)) {
+        case LineKind::Totals: {
+            TUserData user;
+            if (ReadUserTotals(k.FromMark(line), user) || !user.Name.empty())
+                entry.Users.push_back(user);
+            break;
+        }
+        case LineKind::Day:
+            entry.DayLines.push_back(std::move(line));
+            break;
+        case LineKind::Mark:
+            marks.push_back(std::move(line));
+            break;
+        default:
+            break;
+        }
+    }
+    entry.EditSeconds = 0;
+    entry.ElapsedSeconds = 0;
+    for (const TUserData &u : entry.Users) {
+        entry.EditSeconds += u.EditSeconds;
+        entry.ElapsedSeconds += u.ElapsedSeconds;
+    }
+    StringList list = BuildStoreLines(common, cache, entry);
+    for (std::string &mark : marks)
+        list.Add(std::move(mark));
+    return list;
+}
+
+// One user whose lines a timer's write changes.
+struct OwnedUser {
+    std::string name;
+    int64_t edit = 0, elapsed = 0;
+    std::map<std::string, std::string> days; // day serial text -> united spans, of the days counted
+};
+
+OwnedUser &OwnerOf(std::vector<OwnedUser> &owned, const std::string &name) {
+    for (OwnedUser &o : owned)
+        if (SameText(o.name, name))
+            return o;
+    owned.push_back(OwnedUser{name, 0, 0, {}});
+    return owned.back();
+}
+OwnedUser *FindOwner(std::vector<OwnedUser> &owned, const std::string &name) {
+    for (OwnedUser &o : owned)
+        if (SameText(o.name, name))
+            return &o;
+    return nullptr;
+}
+
+void AddSpans(std::map<std::string, std::string> &days, const std::string &spans) {
+    if (spans.size() < 5)
+        return;
+    std::string &united = days[spans.substr(0, 5)];
+    united = united.empty() ? spans : UniteDaySpans(united, spans);
+}
+
+// The timer's write: the store as it is under the lock, with the deltas added. Other users'
+// lines stay as they are; the totals of a user with deltas are the stored ones plus the deltas;
+// the day lines of the days a delta counted are the union of the stored and the counted spans.
+// A pending delta whose id the store already records was added before and is skipped.
+StringList MergeTimerLines(CommonState &common, const std::string &docPath,
+                           const std::optional<std::string> &current, const std::vector<StoreDelta> &deltas,
+                           const PendingDeltas &pending, bool alwaysPurge, StoreMerge &out) {
+    const Settings &settings = common.settings;
+    const LineKinds k(settings.LinePrefix);
+    const std::string expanded = UncForm(docPath);
+    std::vector<std::string> stored;
+    if (current)
+        stored = KnownLines(common, k, *current, expanded, false);
+
+    std::vector<OwnedUser> owned;
+    for (const StoreDelta &d : deltas)
+        OwnerOf(owned, d.User);
+    for (const StoreDelta &d : pending.Deltas)
+        OwnerOf(owned, d.User);
+    std::set<std::string> recorded; // pending ids the store holds, of the users written
+    for (const std::string &line : stored)
+        if (k.KindOf(line) == LineKind::Mark && FindOwner(owned, k.UserOf(line).value_or(std::string())))
+            recorded.insert(AfterEquals(line));
+
+    std::vector<std::string> newMarks;
+    auto add = [&](const StoreDelta &d) {
+        OwnedUser &o = OwnerOf(owned, d.User);
+        o.edit += d.EditSeconds;
+        o.elapsed += d.ElapsedSeconds;
+        for (const std::string &spans : d.DaySpans)
+            AddSpans(o.days, spans);
+    };
+    for (const StoreDelta &d : deltas)
+        add(d);
+    for (const StoreDelta &d : pending.Deltas) {
+        out.storedIds.push_back(d.Id);
+        if (recorded.count(d.Id))
+            continue;
+        add(d);
+        newMarks.push_back(k.mark + d.User + "=" + d.Id);
+    }
+
+    StringList list(true);
+    list.Add(k.location + expanded);
+    list.Add(k.origin + "=" + expanded);
+    for (std::string &mark : newMarks)
+        list.Add(std::move(mark));
+    const std::optional<int> creationDay = CreationDay(docPath);
+    int purged = 0;
+    std::map<std::string, std::vector<std::string>> ownedDays; // owner -> day lines written
+    for (std::string &line : stored) {
+        const LineKind kind = k.KindOf(line);
+        std::optional<std::string> user = k.UserOf(line);
+        if (!user)
+            continue; // location, origin and end are written anew; a line without its "=" goes
+        OwnedUser *o = FindOwner(owned, *user);
+        if (o == nullptr) {
+            list.Add(std::move(line));
+        } else if (kind == LineKind::Totals) {
+            TUserData totals;
+            ReadUserTotals(k.FromMark(line), totals);
+            o->edit += totals.EditSeconds;
+            o->elapsed += totals.ElapsedSeconds;
+        } else if (kind == LineKind::Mark) {
+            const std::string id = AfterEquals(line);
+            if (pending.LiveIds.count(id)) // else its pending entry is gone: the mark has done its work
+                list.Add(std::move(line));
+        } else if (std::optional<int> serial = DaySerialOf(line);
+                   alwaysPurge && (!serial || (creationDay && *serial < *creationDay))) {
+            ++purged;
+        } else if (serial && o->days.count(line.substr(line.find('=') - 5, 5))) {
+            AddSpans(o->days, SpansOfDayLine(line));
+        } else {
+            ownedDays[o->name].push_back(line);
+            list.Add(std::move(line));
+        }
+    }
+    for (OwnedUser &o : owned) {
+        std::vector<std::string> &lines = ownedDays[o.name];
+        for (const auto &[day, spans] : o.days) {
+            lines.push_back(DayLineOf(k, o.name, spans, settings.Latency));
+            list.Add(lines.back());
+        }
+        if (purged > 0)
+            RecountFromDays(settings, lines, o.edit, o.elapsed);
+        TUserData totals;
+        totals.Name = o.name;
+        totals.EditSeconds = ClampSeconds(o.edit);
+        totals.ElapsedSeconds = ClampSeconds(o.elapsed);
+        list.Add(TotalsLine(k, totals));
+        out.totals.push_back(totals);
+    }
+    if (purged > 0)
+        Log(common,
+            "    Removing time values before " + FormatDateTime("mm/dd/yy", GetFileCreationDate(docPath)));
     return list;
 }
 
@@ -356,10 +561,10 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
         if (n > 1)
             several.insert(i);
         else if (n == 1)
-            byKey[k.DayKey(lines[i])].push_back(i);
+            byKey[k.FirstDayKey(lines[i])].push_back(i);
     }
     for (size_t i = lines.size(); i-- > 0;) {
-        if (!k.IsDay(lines[i]))
+        if (!k.HoldsDayMark(lines[i]))
             continue;
         const size_t eq = lines[i].find('=');
         if (eq == npos)
@@ -379,7 +584,7 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
             for (size_t j = 0; j < lines.size(); ++j)
                 consider(j);
         } else {
-            if (auto it = byKey.find(k.DayKey(lines[i])); it != byKey.end())
+            if (auto it = byKey.find(k.FirstDayKey(lines[i])); it != byKey.end())
                 for (size_t j : it->second)
                     consider(j);
             for (size_t j : several)
@@ -412,18 +617,61 @@ bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const s
     }
 }
 
-bool WriteProps(CommonState &common, StreamStore &store, SaltSource &salts, DocCache &cache, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= cache.AllDocsArray.size())
-        return false;
-    TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
-    if (entry.Doc.FileName == kUnnamedDocument)
-        return true;
-    Log(common, "  Saving Time Values for " + entry.Doc.FullPath);
-    const bool keepOthers = common.program == ProgramKind::Timer;
+std::vector<StoreDelta> EntryDeltas(const TDocAndUsers &entry, const std::string &currentUser) {
+    std::vector<StoreDelta> deltas;
+    for (const TUserData &u : entry.Users) {
+        if (u.Name.empty() || !SameText(u.Name, currentUser))
+            continue;
+        StoreDelta d;
+        d.User = u.Name;
+        d.EditSeconds = int64_t(u.EditSeconds) - u.ReadEditSeconds;
+        d.ElapsedSeconds = int64_t(u.ElapsedSeconds) - u.ReadElapsedSeconds;
+        d.DaySpans = u.CountedDays;
+        if (!u.TodaySpans.empty())
+            d.DaySpans.push_back(u.TodaySpans);
+        deltas.push_back(std::move(d));
+    }
+    return deltas;
+}
+
+void TakeEntryDeltas(TDocAndUsers &entry, const std::string &currentUser) {
+    for (TUserData &u : entry.Users) {
+        if (u.Name.empty() || !SameText(u.Name, currentUser))
+            continue;
+        u.ReadEditSeconds = u.EditSeconds;
+        u.ReadElapsedSeconds = u.ElapsedSeconds;
+        u.CountedDays.clear();
+    }
+}
+
+bool HoldsTime(const StoreDelta &delta) {
+    return delta.EditSeconds != 0 || delta.ElapsedSeconds != 0;
+}
+
+namespace {
+
+// After a write, the entry's users hold what was written, and count on from there.
+void TakeWrittenTotals(TDocAndUsers &entry, const std::vector<TUserData> &written) {
+    for (TUserData &u : entry.Users) {
+        for (const TUserData &w : written) {
+            if (u.Name.empty() || !SameText(u.Name, w.Name))
+                continue;
+            entry.EditSeconds += w.EditSeconds - u.EditSeconds;
+            entry.ElapsedSeconds += w.ElapsedSeconds - u.ElapsedSeconds;
+            u.EditSeconds = u.ReadEditSeconds = w.EditSeconds;
+            u.ElapsedSeconds = u.ReadElapsedSeconds = w.ElapsedSeconds;
+            u.CountedDays.clear();
+        }
+    }
+}
+
+bool WriteLines(CommonState &common, StreamStore &store, SaltSource &salts, const std::string &docPath,
+                const std::function<StringList(const std::optional<std::string> &)> &build) {
+    Log(common, "  Saving Time Values for " + docPath);
     bool written = false;
     try {
-        written = store.Update(entry.Doc.FullPath, [&](const std::optional<std::string> &current) {
-            StringList list = BuildStoreLines(common, cache, entry, current, keepOthers);
+        written = store.Update(docPath, [&](const std::optional<std::string> &current) {
+            StringList list = build(current);
             list.Add(LineKinds(common.settings.LinePrefix).end);
             EncipherLines(list, common.settings.PrivacyCode, salts);
             return std::optional<std::string>(list.Text());
@@ -434,6 +682,42 @@ bool WriteProps(CommonState &common, StreamStore &store, SaltSource &salts, DocC
     if (written)
         Log(common, "    Save succeeded - A\r\n\r\n");
     return written;
+}
+
+} // namespace
+
+StoreMerge AddToStore(CommonState &common, StreamStore &store, SaltSource &salts, DocCache &cache,
+                      const std::string &docPath, int index, const PendingSource &pending) {
+    StoreMerge result;
+    TDocAndUsers *entry = index >= 0 && static_cast<size_t>(index) < cache.AllDocsArray.size()
+                              ? &cache.AllDocsArray[static_cast<size_t>(index)]
+                              : nullptr;
+    const std::vector<StoreDelta> deltas =
+        entry ? EntryDeltas(*entry, common.CurrentUser) : std::vector<StoreDelta>();
+    const bool alwaysPurge = AlwaysPurge(common.settings, cache);
+    result.written =
+        WriteLines(common, store, salts, docPath, [&](const std::optional<std::string> &current) {
+            result = StoreMerge{};
+            PendingDeltas held = pending ? pending() : PendingDeltas{};
+            return MergeTimerLines(common, docPath, current, deltas, held, alwaysPurge, result);
+        });
+    if (result.written && entry)
+        TakeWrittenTotals(*entry, result.totals);
+    return result;
+}
+
+bool WriteProps(CommonState &common, StreamStore &store, SaltSource &salts, DocCache &cache, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= cache.AllDocsArray.size())
+        return false;
+    TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
+    if (entry.Doc.FileName == kUnnamedDocument)
+        return true;
+    if (common.program == ProgramKind::Timer)
+        return AddToStore(common, store, salts, cache, entry.Doc.FullPath, index, nullptr).written;
+    return WriteLines(common, store, salts, entry.Doc.FullPath,
+                      [&](const std::optional<std::string> &current) {
+                          return ViewerStoreLines(common, cache, entry, current);
+                      });
 }
 
 } // namespace wd

@@ -1,6 +1,7 @@
 #include "timer/analytics_writer.h"
 
 #include "platform/file_utils.h"
+#include "platform/journal.h"
 #include "shared/analytics_lines.h"
 #include "shared/record_file.h"
 #include "timer/timer_state.h"
@@ -58,8 +59,8 @@ bool UpdateAnalytics(TimerState &state, const std::string &path,
                          });
     if (UpdateSucceeded(result))
         return true;
-    state.common.log.AppendLogLine("Analytics kept for the next write, " + path + " " +
-                                   UpdateResultText(result));
+    ReportPostponed(state.common.log,
+                    "Analytics kept for the next write, " + path + " " + UpdateResultText(result));
     return false;
 }
 
@@ -89,27 +90,64 @@ void DropEmptyLines(StoredLines &file, std::string_view privacyCode, bool &chang
     }
 }
 
+// The counted measures are added as the difference to what the file held when they were loaded or
+// last written; the measures the timer never changes stay as the file has them.
+TAnalyticsRec AddUsage(const TAnalyticsRec &file, const TAnalyticsRec &values, const TAnalyticsRec &base) {
+    TAnalyticsRec sum = file;
+    sum.Mq1a += values.Mq1a - base.Mq1a;
+    sum.Mq2a += values.Mq2a - base.Mq2a;
+    sum.Mq2b += values.Mq2b - base.Mq2b;
+    sum.Mq3a += values.Mq3a - base.Mq3a;
+    sum.Mq3b += values.Mq3b - base.Mq3b;
+    sum.Mq4a += values.Mq4a - base.Mq4a;
+    sum.Mq4b += values.Mq4b - base.Mq4b;
+    sum.Mq5a += values.Mq5a - base.Mq5a;
+    sum.Mq5b += values.Mq5b - base.Mq5b;
+    return sum;
+}
+
 bool WriteUsageLines(TimerState &state, bool withCurrent) {
     std::vector<PendingRecords::Usage> writes = state.Pending.UsageWeeks;
     if (withCurrent) {
         if (state.UsageAnalyticsWeek.empty())
             state.UsageAnalyticsWeek = CurrentWeek(state);
-        writes.push_back(
-            {UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state)), state.UsageAnalytics});
+        writes.push_back({UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state)),
+                          state.UsageAnalytics, state.UsageAnalyticsBase});
     }
     if (writes.empty())
         return true;
+    std::vector<TAnalyticsRec> sums;
     bool written = UpdateAnalytics(
         state, VarnAnalyticsPath(state.common.settings.CommonFileLocation), [&](StoredLines &file) {
             bool changed = false;
-            for (const auto &w : writes)
-                SetLine(file, w.LineKey, w.LineKey + UsageLineValue(w.Values), changed);
+            sums.clear();
+            for (const auto &w : writes) {
+                int at = FindKeyedLine(file, w.LineKey);
+                TAnalyticsRec sum = w.Values;
+                if (at >= 0) {
+                    TAnalyticsRec held = w.Base;
+                    ParseUsageLineValue(std::string_view(*file.Lines()[static_cast<size_t>(at)].plain)
+                                            .substr(w.LineKey.size()),
+                                        held);
+                    sum = AddUsage(held, w.Values, w.Base);
+                }
+                sums.push_back(sum);
+                SetLine(file, w.LineKey, w.LineKey + UsageLineValue(sum), changed);
+            }
             DropEmptyLines(file, state.common.settings.PrivacyCode, changed);
             return changed;
         });
-    if (written)
-        state.Pending.UsageWeeks.clear();
-    return written;
+    if (!written)
+        return false;
+    state.Pending.UsageWeeks.clear();
+    if (withCurrent) {
+        // The values count on from the sum; the base is the sum as the file holds it (two
+        // decimals), so what the rounding left out is still added at the next write.
+        state.UsageAnalytics = sums.back();
+        state.UsageAnalyticsBase = sums.back();
+        ParseUsageLineValue(UsageLineValue(sums.back()), state.UsageAnalyticsBase);
+    }
+    return true;
 }
 
 void KeepPending(std::vector<PendingRecords::AppPair> &pending, PendingRecords::AppPair pair) {
@@ -127,25 +165,52 @@ bool WriteAppPairs(TimerState &state, const std::vector<PendingRecords::AppPair>
         KeepPending(writes, p);
     if (writes.empty())
         return true;
+    std::vector<CountPair> sums;
     bool written = UpdateAnalytics(
         state, AppAnalyticsPath(state.common.settings.CommonFileLocation), [&](StoredLines &file) {
             bool changed = false;
+            sums.clear();
             for (const auto &w : writes) {
                 int at = FindKeyedLine(file, w.LineKey);
                 std::string items =
                     at < 0 ? std::string()
                            : file.Lines()[static_cast<size_t>(at)].plain->substr(w.LineKey.size());
-                SetLine(file, w.LineKey, w.LineKey + SetCountPair(items, w.ExeName, w.Pair), changed);
+                // The pair counted here is added to the file's as the difference to its base.
+                CountPair sum = w.Pair;
+                if (std::optional<CountPair> held = ParseCountPair(w.ExeName, items))
+                    sum = CountPair{held->InputWeight + w.Pair.InputWeight - w.Base.InputWeight,
+                                    held->ActiveTicks + w.Pair.ActiveTicks - w.Base.ActiveTicks};
+                sums.push_back(sum);
+                SetLine(file, w.LineKey, w.LineKey + SetCountPair(items, w.ExeName, sum), changed);
             }
             return changed;
         });
-    state.Pending.AppPairs = written ? std::vector<PendingRecords::AppPair>() : std::move(writes);
-    return written;
+    if (!written) {
+        state.Pending.AppPairs = std::move(writes);
+        return false;
+    }
+    state.Pending.AppPairs.clear();
+    const std::string current = AppLineKey(Prefix(state), User(state), state.AppAnalyticsWeek);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i].LineKey != current)
+            continue;
+        // This week's counters count on from the sum, which includes the other timers' counts.
+        state.AppAnalyticsBase[writes[i].ExeName] = sums[i];
+        for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
+            for (TAppData &app : state.RunningApps.Apps(a))
+                if (app.ExeName == writes[i].ExeName) {
+                    app.InputWeight = sums[i].InputWeight;
+                    app.ActiveTicks = sums[i].ActiveTicks;
+                }
+    }
+    return true;
 }
 
 PendingRecords::AppPair PairOf(const TimerState &state, const TAppData &app) {
+    auto base = state.AppAnalyticsBase.find(app.ExeName);
     return {AppLineKey(Prefix(state), User(state), state.AppAnalyticsWeek), app.ExeName,
-            CountPair{app.InputWeight, app.ActiveTicks}};
+            CountPair{app.InputWeight, app.ActiveTicks},
+            base == state.AppAnalyticsBase.end() ? CountPair{} : base->second};
 }
 
 std::vector<PendingRecords::AppPair> AllPairs(const TimerState &state) {
@@ -176,6 +241,7 @@ void LoadAppCounters(TimerState &state, std::string_view exeName) {
                     at < 0 ? CountPair{1, 1} : ParseCountPair(app.ExeName, items).value_or(CountPair{1, 1});
                 app.InputWeight = pair.InputWeight;
                 app.ActiveTicks = pair.ActiveTicks;
+                state.AppAnalyticsBase[app.ExeName] = pair;
             }
         return;
     }
@@ -189,6 +255,7 @@ void LoadAppCounters(TimerState &state, std::string_view exeName) {
             if (app.ExeName == exeName) {
                 app.InputWeight = pair->InputWeight;
                 app.ActiveTicks = pair->ActiveTicks;
+                state.AppAnalyticsBase[app.ExeName] = *pair;
                 return;
             }
 }
@@ -206,6 +273,7 @@ void LoadUsageAnalytics(TimerState &state) {
         ParseUsageLineValue(
             std::string_view(*file->Lines()[static_cast<size_t>(at)].plain).substr(key.size()),
             state.UsageAnalytics);
+    state.UsageAnalyticsBase = state.UsageAnalytics;
 }
 
 void WriteUsageAnalytics(TimerState &state) {
@@ -243,8 +311,9 @@ void CheckAnalyticsWeek(TimerState &state) {
         std::string key = UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state));
         auto &weeks = state.Pending.UsageWeeks;
         std::erase_if(weeks, [&](const PendingRecords::Usage &u) { return u.LineKey == key; });
-        weeks.push_back({key, state.UsageAnalytics});
+        weeks.push_back({key, state.UsageAnalytics, state.UsageAnalyticsBase});
         state.UsageAnalytics = TAnalyticsRec{};
+        state.UsageAnalyticsBase = TAnalyticsRec{};
         LoadUsageAnalytics(state);
         WriteUsageLines(state, false);
     }
@@ -252,9 +321,12 @@ void CheckAnalyticsWeek(TimerState &state) {
         for (auto &p : AllPairs(state))
             KeepPending(state.Pending.AppPairs, std::move(p));
         state.AppAnalyticsWeek = week;
+        state.AppAnalyticsBase.clear();
         for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-            for (TAppData &app : state.RunningApps.Apps(a))
+            for (TAppData &app : state.RunningApps.Apps(a)) {
                 app.InputWeight = app.ActiveTicks = 1;
+                state.AppAnalyticsBase[app.ExeName] = CountPair{1, 1};
+            }
         LoadAppCounters(state, kAllApps);
         WriteAppPairs(state, {});
     }

@@ -4,6 +4,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "timer/store_sync.h"
 #include "timer/tick_support.h"
 #include "timer/timer_state.h"
 #include "timer/title_paths.h"
@@ -284,7 +285,6 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             c.CurrentDocElapsedSeconds = 0;
             if (ReadDocumentProps(s, path) && ValidDocIndex(s, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
-                MarkTotalsAsRead(DocEntry(s, c.CurrentDocIndex));
                 SetWindowValues(s, c.CurrentDoc, parentWnd, childWnd, parentTitle, childTitle);
                 c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc = c.CurrentDoc;
                 if (FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {

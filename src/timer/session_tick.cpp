@@ -8,6 +8,7 @@
 #include "timer/doc_identification.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
+#include "timer/store_sync.h"
 #include "timer/tick.h"
 #include "timer/tick_support.h"
 #include "timer/timer_services.h"
@@ -59,8 +60,10 @@ void MidnightSplit(TimerState &s) {
             s.PreviousDocIndex = -1;
             s.FileNameUnderCur.clear();
         } else {
-            // Kept for a later write; its old day is stored as a day line, never extended.
+            // Kept for a later write; its old day is stored as a day line, never extended, and
+            // what it counted waits in the pending file.
             RetireStaleTodaySpans(s, DocEntry(s, i));
+            KeepEntryPending(s, i);
         }
     }
     if (!s.TaskName.empty()) {
@@ -255,6 +258,7 @@ void SessionTick(TimerState &s) {
         s.PreviousDocIndex = -1;
         s.cache.CurrentUserIndex = -1;
     }
+    MergePendingStores(s, false);
 }
 
 } // namespace wd

@@ -7,6 +7,7 @@
 #include "timer/analytics_writer.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
+#include "timer/store_sync.h"
 #include "timer/tick_support.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
@@ -45,14 +46,18 @@ bool HaveDesktop(const TimerState &state) {
     return state.services.desktop != nullptr && state.services.processes != nullptr;
 }
 
-// Writes the stores of every tracked document; those written leave the cache.
+// Writes the stores of every tracked document; those written leave the cache. The time of one
+// that cannot be written goes to the pending file (the entry stays: the timer may run on).
 void WriteAllDocuments(TimerState &state) {
     for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         Attempt(state, "WriteProps", [&] {
             if (WriteDocumentProps(state, i))
                 RemoveDocEntry(state.cache, i);
+            else
+                KeepEntryPending(state, i);
         });
     }
+    Attempt(state, "Pending time", [&] { MergePendingStores(state, true); });
 }
 
 void Shutdown(TimerState &state) {

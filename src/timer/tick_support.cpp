@@ -17,75 +17,8 @@ namespace wd {
 
 namespace {
 
-std::string EntryKey(const TDocData &doc) {
-    return doc.FullPath + '\n' + doc.ParentTitle + '\n' + doc.ChildTitle;
-}
-
 std::string TodaySerialText(const TimerState &s) {
     return DaySerialText(DaySerial(s.TickTime));
-}
-
-// Failed writes count once per tick, however often the tick tries.
-int CountWriteFailure(TimerState &s, const std::string &key) {
-    auto &failure = s.WriteFailures[key];
-    if (failure.second != s.TickTime) {
-        failure.first += 1;
-        failure.second = s.TickTime;
-    }
-    return failure.first;
-}
-
-// Span texts of one day line ("ddddd(.ssss-.eeee)|...") joined: overlapping spans become one.
-std::string UniteDaySpans(const std::string &a, const std::string &b) {
-    if (a.size() < 5 || b.size() < 5 || a.compare(0, 5, b, 0, 5) != 0)
-        return b;
-    std::vector<std::pair<std::string, std::string>> spans;
-    for (const std::string *text : {&a, &b})
-        for (size_t p = 5; p + 14 <= text->size(); p += 14)
-            if ((*text)[p] == '(' && (*text)[p + 6] == '-' && text->compare(p + 12, 2, ")|") == 0)
-                spans.emplace_back(text->substr(p + 1, 5), text->substr(p + 7, 5));
-    std::sort(spans.begin(), spans.end());
-    std::string out = b.substr(0, 5);
-    for (size_t i = 0; i < spans.size();) {
-        auto [start, end] = spans[i];
-        for (++i; i < spans.size() && spans[i].first <= end; ++i)
-            end = std::max(end, spans[i].second);
-        out += "(" + start + "-" + end + ")|";
-    }
-    return out;
-}
-
-// The store now holds the time that the written entry counted. Other entries of the same file
-// (its other windows) read the store before that: they take the written time over, so their
-// own later write keeps it.
-void ShareWrittenTime(TimerState &s, int written) {
-    const TDocAndUsers &from = s.cache.AllDocsArray.at(static_cast<size_t>(written));
-    if (SameText(from.Doc.FileName, kUnnamedDocument))
-        return;
-    for (int i = 0; i < static_cast<int>(s.cache.AllDocsArray.size()); ++i) {
-        TDocAndUsers &other = s.cache.AllDocsArray[static_cast<size_t>(i)];
-        if (i == written || !SameText(other.Doc.FullPath, from.Doc.FullPath))
-            continue;
-        for (const TUserData &u : from.Users) {
-            if (u.Name.empty())
-                continue;
-            const int32_t edit = u.EditSeconds - u.ReadEditSeconds;
-            const int32_t elapsed = u.ElapsedSeconds - u.ReadElapsedSeconds;
-            for (TUserData &o : other.Users) {
-                if (!SameText(o.Name, u.Name))
-                    continue;
-                o.EditSeconds += edit;
-                o.ElapsedSeconds += elapsed;
-                o.ReadEditSeconds += edit;
-                o.ReadElapsedSeconds += elapsed;
-                other.EditSeconds += edit;
-                other.ElapsedSeconds += elapsed;
-                if (!u.TodaySpans.empty())
-                    o.TodaySpans =
-                        o.TodaySpans.empty() ? u.TodaySpans : UniteDaySpans(u.TodaySpans, o.TodaySpans);
-            }
-        }
-    }
 }
 
 void MakeCurrent(DocCache &c, int index) {
@@ -96,28 +29,14 @@ void MakeCurrent(DocCache &c, int index) {
 
 } // namespace
 
+std::string EntryKey(const TDocData &doc) {
+    return doc.FullPath + '\n' + doc.ParentTitle + '\n' + doc.ChildTitle;
+}
+
 RunningAppsEnv RunningAppsEnvironment(TimerState &s) {
     static NoAppAnalytics noAnalytics; // stateless
     AppAnalyticsStore &analytics = s.services.appAnalytics ? *s.services.appAnalytics : noAnalytics;
     return RunningAppsEnv{*s.services.desktop, *s.services.processes, analytics};
-}
-
-bool ReadDocumentProps(TimerState &s, const std::string &path) {
-    return s.services.store && ReadProps(s.common, *s.services.store, s.cache, path);
-}
-
-bool WriteDocumentProps(TimerState &s, int index) {
-    if (!s.services.store || !WriteProps(s.common, *s.services.store, s.common.Salts, s.cache, index))
-        return false;
-    ShareWrittenTime(s, index);
-    return true;
-}
-
-void MarkTotalsAsRead(TDocAndUsers &entry) {
-    for (TUserData &u : entry.Users) {
-        u.ReadEditSeconds = u.EditSeconds;
-        u.ReadElapsedSeconds = u.ElapsedSeconds;
-    }
 }
 
 void Log(TimerState &s, std::string_view text) {
@@ -181,9 +100,11 @@ void RetireStaleTodaySpans(TimerState &s, TDocAndUsers &entry) {
         if (u.Name.empty() || u.TodaySpans.empty() || StartsWithText(u.TodaySpans, today))
             continue;
         std::string line = NormalizeDayLine(u.TodaySpans, s.common.settings.Latency);
-        if (line.size() > 5)
+        if (line.size() > 5) {
+            u.CountedDays.push_back(line);
             entry.DayLines.push_back(s.common.settings.LinePrefix + "03?" + u.Name + line.substr(0, 5) + "=" +
                                      line.substr(5));
+        }
         u.TodaySpans.clear();
     }
 }
@@ -277,36 +198,6 @@ void AddCurrentUserToEntry(TimerState &s, int index) {
     user.TodaySpans = NewIntervalText(s.TickTime);
     DocEntry(s, index).Users.push_back(user);
     FindUserInDoc(s.cache, index, s.common.CurrentUser);
-}
-
-DropResult WriteAndDropEntry(TimerState &s, int index) {
-    if (!ValidDocIndex(s, index))
-        return DropResult::Kept;
-    const TDocData doc = DocEntry(s, index).Doc;
-    const std::string key = EntryKey(doc);
-    DropResult result;
-    if (!TestMyFileExists(doc.FullPath)) {
-        Log(s, "  >>> Remove Unnamed Doc <<<");
-        result = DropResult::Unnamed;
-    } else if (WriteDocumentProps(s, index)) {
-        Log(s, ">>> Props Written");
-        result = DropResult::Written;
-    } else if (!CanKeepSidecarStreams(ExtractFileDir(doc.FullPath))) {
-        Log(s, "  >>> Unwritable media <<<");
-        result = DropResult::Unwritable;
-    } else if (CountWriteFailure(s, key) < kWriteAttempts) {
-        return DropResult::Kept;
-    } else {
-        Log(s, "  >>> Time store not written after " + std::to_string(kWriteAttempts) +
-                   " tries, time dropped: " + doc.FullPath);
-        result = DropResult::GaveUp;
-    }
-    s.WriteFailures.erase(key);
-    RemoveDocEntry(s.cache, index);
-    s.PreviousDocIndex = -1;
-    s.cache.CurrentUserIndex = -1;
-    s.FileNameUnderCur.clear();
-    return result;
 }
 
 } // namespace wd

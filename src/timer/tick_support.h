@@ -21,6 +21,9 @@ bool ContainsText(std::string_view hay, std::string_view needle);
 // The desktop, processes and application counters for the running-application routines.
 RunningAppsEnv RunningAppsEnvironment(TimerState &state);
 
+// An entry's window: its path and both titles.
+std::string EntryKey(const TDocData &doc);
+
 // The index points at an entry of AllDocsArray.
 bool ValidDocIndex(const TimerState &state, int index);
 TDocAndUsers &DocEntry(TimerState &state, int index);
@@ -38,11 +41,9 @@ void TakeCurrentUserValues(TimerState &state);
 // Appends an open span from now to now to the current user's today text (a new day line when it
 // has none, or when the one it has is of another day) and stores it back.
 void AppendOpenSpan(TimerState &state);
-// A user's today text of an earlier day becomes a stored day line of the entry.
+// A user's today text of an earlier day becomes a stored day line of the entry, and a day the
+// user counted (CountedDays) until it is written.
 void RetireStaleTodaySpans(TimerState &state, TDocAndUsers &entry);
-
-// The users' totals as the store holds them now (just read).
-void MarkTotalsAsRead(TDocAndUsers &entry);
 
 // The window values of the tick go into doc.
 void SetWindowValues(const TimerState &state, TDocData &doc, WindowId parentWnd, WindowId childWnd,
@@ -55,19 +56,5 @@ void StoreUnnamedEntry(TimerState &state, WindowId parentWnd, WindowId childWnd,
                        const std::string &parentTitle, const std::string &childTitle);
 // Adds the current user (0 seconds, an open span) to an entry that lacks it; the user becomes current.
 void AddCurrentUserToEntry(TimerState &state, int index);
-
-// ReadProps of the document into the cache; true when an entry was stored.
-bool ReadDocumentProps(TimerState &state, const std::string &path);
-// WriteProps of the entry; true when written (or nothing to write for a file-less entry). The
-// entry's other windows on the same file then take over the time it counted.
-bool WriteDocumentProps(TimerState &state, int index);
-
-// How a write-and-drop ended.
-enum class DropResult { Written, Unwritable, Unnamed, Kept, GaveUp };
-// Writes the entry's store and drops it from the cache: a written entry, an entry whose file is
-// gone, and one whose folder cannot keep a store are dropped; a failing write elsewhere keeps the
-// entry for the next try, up to kWriteAttempts tries, then it is logged once and dropped.
-DropResult WriteAndDropEntry(TimerState &state, int index);
-inline constexpr int kWriteAttempts = 30;
 
 } // namespace wd

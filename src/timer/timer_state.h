@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,11 +27,13 @@ struct PendingRecords {
     struct Usage {
         std::string LineKey; // user and week of the values
         TAnalyticsRec Values;
+        TAnalyticsRec Base; // the values the file held when they were loaded or last written
     };
     std::vector<Usage> UsageWeeks; // weeks whose values are final
     struct AppPair {
         std::string LineKey, ExeName;
         CountPair Pair;
+        CountPair Base; // the pair the file held when it was loaded or last written
     };
     std::vector<AppPair> AppPairs;
     bool Empty() const {
@@ -80,6 +83,10 @@ struct TimerState {
 
     // Records and weekly analytics.
     TAnalyticsRec UsageAnalytics;
+    // What the file held when the values were loaded or last written: a write adds the difference
+    // (other timers of the user write the same line).
+    TAnalyticsRec UsageAnalyticsBase;
+    std::map<std::string, CountPair> AppAnalyticsBase; // per program id, this week
     std::string UsageAnalyticsWeek; // week key UsageAnalytics belongs to; empty before it was loaded
     std::string AppAnalyticsWeek;   // week key of the application counters; empty before a load
     StringList RecentDocsList{true};
@@ -110,6 +117,8 @@ struct TimerState {
     DateTime LastTickTime = 0;           // TickTime of the previous tick; 0 before the first
     bool ExtensionsShownInTitles = true; // programs here show file extensions in their titles
     std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
+    DateTime NextPendingMerge = 0;         // the pending file's deltas are tried again from here on
+    std::set<std::string> PendingReported; // documents whose pending time was said to wait
 
     // What the timer talks to; the program (or a test) sets these before the first tick. The
     // prompt windows start as a version that does nothing, the recent sources with the list only.

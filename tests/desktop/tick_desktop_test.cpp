@@ -54,7 +54,10 @@ protected:
                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root.File("run/no-bus")}};
     }
     bool StartTimer(ChildProcess &child, const std::string &word) const {
-        return xvfb.Launch(child, {timerExe, word}, TimerEnv());
+        return StartTimer(child, word, xvfb);
+    }
+    bool StartTimer(ChildProcess &child, const std::string &word, const XvfbFixture &display) const {
+        return display.Launch(child, {timerExe, word}, TimerEnv());
     }
     std::string Log() const {
         auto text = ReadFileBytes(root.File("data/Ostra/Wendrake/WendrakeError.log"));
@@ -64,17 +67,21 @@ protected:
         return WaitUntil([&] { return Log().find(text) != std::string::npos; }, timeout, 100ms);
     }
 
-    void StartDrawingWindow(ChildProcess &window) {
-        std::string acad =
-            test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
+    void StartDrawingWindow(ChildProcess &window) { StartDrawingWindow(window, xvfb); }
+    void StartDrawingWindow(ChildProcess &window, const XvfbFixture &display) {
+        // A copy per display: a running program's file cannot be copied over.
+        const std::string tools = root.File("tools/" + display.Display().substr(1));
+        ASSERT_TRUE(ForceDirectoryPath(tools));
+        std::string acad = test::CopyExecutable(test::BinFolder() + "/wd_window", tools, "acad.exe");
         ASSERT_FALSE(acad.empty());
-        ASSERT_TRUE(xvfb.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
+        ASSERT_TRUE(display.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
         auto ready = window.ReadLine(10s);
         ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
     }
-    void EndWithQ(ChildProcess &timer) {
+    void EndWithQ(ChildProcess &timer) { EndWithQ(timer, xvfb); }
+    void EndWithQ(ChildProcess &timer, const XvfbFixture &display) {
         ChildProcess quit;
-        ASSERT_TRUE(StartTimer(quit, "q"));
+        ASSERT_TRUE(StartTimer(quit, "q", display));
         EXPECT_TRUE(quit.Wait(20s).has_value());
         auto status = timer.Wait(20s);
         ASSERT_TRUE(status.has_value()) << Log();
@@ -84,12 +91,8 @@ protected:
     void ExpectStoreHoldsTodaysSeconds() {
         FakeClock clock(SystemClock().Now());
         CommonState common(ProgramKind::Viewer, clock);
-        common.settings.PrivacyCode = "Tk55-test";
-        common.settings.LinePrefix = "Tk55-testWD4_";
-        common.CurrentUser = CurrentUserName();
         DocCache cache;
-        SidecarStreamStore store;
-        ASSERT_TRUE(ReadProps(common, store, cache, drawing)) << Log();
+        ReadStore(common, cache);
         const TDocAndUsers &entry = cache.AllDocsArray.back();
         EXPECT_EQ(entry.Doc.FullPath, drawing);
         const TUserData *user = nullptr;
@@ -107,6 +110,21 @@ protected:
         EXPECT_TRUE(today) << "no span of today";
         // The document file itself is untouched.
         EXPECT_EQ(test::ReadTextFile(drawing), "a drawing");
+    }
+
+    void ReadStore(CommonState &common, DocCache &cache) {
+        common.settings.PrivacyCode = "Tk55-test";
+        common.settings.LinePrefix = "Tk55-testWD4_";
+        common.CurrentUser = CurrentUserName();
+        SidecarStreamStore store;
+        ASSERT_TRUE(ReadProps(common, store, cache, drawing)) << Log();
+    }
+    size_t LogCount(const std::string &text) const {
+        const std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
     }
 
     XvfbFixture xvfb;
@@ -137,6 +155,37 @@ TEST_F(TickDesktopTest, AClosedDrawingWindowIsWrittenByTheTick) {
     ASSERT_TRUE(WaitForLog(">>> Props Written")) << Log();
     ExpectStoreHoldsTodaysSeconds();
     EndWithQ(timer);
+}
+
+// One user on two displays (a local and a remote session): a timer on each, each with the shared
+// drawing in front. The store's total is the sum of what both timers counted; its day line is
+// the union of their spans, so the total is about twice the time its spans cover.
+TEST_F(TickDesktopTest, TwoDisplaysOfOneUserAddTheirSeconds) {
+    XvfbFixture second;
+    ASSERT_TRUE(second.Ok()) << second.Error();
+    ChildProcess window1, window2, timer1, timer2;
+    StartDrawingWindow(window1, xvfb);
+    StartDrawingWindow(window2, second);
+    ASSERT_TRUE(StartTimer(timer1, "+e", xvfb)) << timer1.Error();
+    ASSERT_TRUE(StartTimer(timer2, "+e", second)) << timer2.Error();
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("<<< Assigning Doc Main Loc") >= 2; }, 20s, 100ms)) << Log();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(8s);
+    EndWithQ(timer1, xvfb);
+    EndWithQ(timer2, second);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    FakeClock clock(SystemClock().Now());
+    CommonState common(ProgramKind::Viewer, clock);
+    DocCache cache;
+    ReadStore(common, cache);
+    const TUserData *user = nullptr;
+    for (const TUserData &u : cache.AllDocsArray.back().Users)
+        user = u.Name == common.CurrentUser ? &u : user;
+    ASSERT_NE(user, nullptr) << Log();
+    // One timer alone counts at most the wall time; both together about twice the 8 seconds.
+    EXPECT_GE(user->ElapsedSeconds, 12) << Log();
+    EXPECT_LE(user->ElapsedSeconds, 2 * (wall + 25));
 }
 
 } // namespace

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace wd {
 namespace {
+
+size_t PairLength(CountPair pair) {
+    return std::to_string(pair.InputWeight).size() + std::to_string(pair.ActiveTicks).size() + 3;
+}
 
 TEST(AnalyticsWeekKey, WeeksAndYears) {
     struct Case {
@@ -81,6 +89,31 @@ TEST(AnalyticsItems, MatchedOnlyAsWholeItems) {
     EXPECT_EQ(SetCountPair(items, "acad.exe", {30, 40}), "abcd.exe(10,20)acad.exe(30,40)");
     EXPECT_EQ(SetCountPair(items, "abcd.exe", {10, 20}), items);
     EXPECT_EQ(SetCountPair("", "acad.exe", {1, 1}), "acad.exe(1,1)");
+}
+
+// Setting a program's pair, then parsing it, gives the pair set, whatever the line holds before
+// (malformed items, names holding "(1,2)", names that end other names).
+TEST(AnalyticsItems, SetThenParseGivesThePairSet) {
+    const std::vector<std::string> pieces = {"a",  "b.exe", ".exe",  "(",   ")",  ",",         "1",
+                                             "-2", "(1,2)", "(x,1)", "(3,", "a(", "b.exe(5,6)"};
+    std::mt19937 rng(7);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    auto text = [&](size_t most) {
+        std::string t;
+        for (size_t n = pick(most); n-- > 0;)
+            t += pieces[pick(pieces.size())];
+        return t;
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string items = text(8);
+        std::string name = text(4) + ".exe";
+        CountPair pair{static_cast<int32_t>(pick(1000)), static_cast<int32_t>(pick(1000))};
+        std::string set = SetCountPair(items, name, pair);
+        ASSERT_EQ(ParseCountPair(name, set), pair) << items << " / " << name;
+        // A second set finds the item again instead of adding another copy.
+        EXPECT_EQ(SetCountPair(set, name, CountPair{1, 2}).size(), set.size() - PairLength(pair) + 5)
+            << items << " / " << name;
+    }
 }
 
 } // namespace

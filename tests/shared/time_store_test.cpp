@@ -5,6 +5,7 @@
 #include "platform/file_utils.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "support/fake_clock.h"
 #include "support/memory_stream_store.h"
 #include "support/test_support.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 
 namespace wd {
 namespace {
@@ -391,6 +393,136 @@ TEST_F(TimeStore, TwoTimersKeepEachOthersTime) {
     const auto &days = Entry(viewer).DayLines;
     EXPECT_EQ(std::count(days.begin(), days.end(), P + "03?Bob" + Day(-1) + "=(.3000-.3100)|"), 1);
     EXPECT_EQ(days.size(), 4u);
+}
+
+// One user on two displays: two timers of one user on one drawing, each writing one second at a
+// time. Totals are the sum of what both counted; the day line is the union of their spans.
+TEST_F(TimeStore, TwoTimersOfOneUserAddTheirSeconds) {
+    SidecarStreamStore sidecar;
+    Program one(ProgramKind::Timer, clock, "Ann"), two(ProgramKind::Timer, clock, "Ann");
+    ASSERT_TRUE(sidecar.Update(doc, [&](const std::optional<std::string> &) {
+        return std::optional<std::string>(Encipher(
+            {Base()[0], P + "02?Ann=100|100***", P + "03?Ann" + Day(0) + "=(.3000-.3100)|", P + "99"}));
+    }));
+    ASSERT_TRUE(ReadProps(one.common, sidecar, one.cache, doc));
+    ASSERT_TRUE(ReadProps(two.common, sidecar, two.cache, doc));
+    auto ann = [](Program &p) -> TUserData & {
+        for (auto &u : p.cache.AllDocsArray[0].Users)
+            if (u.Name == "Ann")
+                return u;
+        throw std::runtime_error("no Ann");
+    };
+    ann(one).TodaySpans = Day(0) + "(.3000-.3100)|(.4000-.4100)|";
+    ann(two).TodaySpans = Day(0) + "(.3000-.3100)|(.5000-.5100)|";
+    for (int i = 0; i < 200; ++i) {
+        for (Program *p : {&one, &two}) {
+            ann(*p).EditSeconds += 1;
+            ann(*p).ElapsedSeconds += 1;
+            ASSERT_TRUE(WriteProps(p->common, sidecar, salts, p->cache, 0));
+        }
+    }
+    Program viewer(ProgramKind::Viewer, clock, "Vic");
+    ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, doc));
+    EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->EditSeconds, 500);
+    EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 500);
+    EXPECT_EQ(Entry(viewer).DayLines,
+              (std::vector<std::string>{"", P + "03?Ann" + Day(0) +
+                                                "=(.3000-.3100)|(.4000-.4100)|(.5000-.5100)|"}));
+    // Each timer's entry counts on from what the store holds after its write.
+    EXPECT_EQ(ann(two).ElapsedSeconds, 500);
+    EXPECT_EQ(ann(two).ReadElapsedSeconds, 500);
+}
+
+// The viewer's purge write starts from the store as it is then: time that timers wrote after the
+// viewer read the store stays.
+TEST_F(TimeStore, ViewerPurgeKeepsWhatTimersWroteSinceItRead) {
+    PutStore({Base()[0], P + "02?Ann=100|100***", P + "03?Ann" + Day(-1) + "=(.3000-.3100)|", P + "99"});
+    Program viewer(ProgramKind::Viewer, clock, "Vic");
+    viewer.common.settings.View_PurgePrevious = true;
+    ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+    for (const std::string user : {"Ann", "Bob"}) {
+        Program timer(ProgramKind::Timer, clock, user);
+        ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
+        for (auto &u : timer.cache.AllDocsArray[0].Users)
+            if (u.Name == user) {
+                u.EditSeconds += 60;
+                u.ElapsedSeconds += 60;
+            }
+        ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
+    }
+    viewer.cache.ForcePurge = true;
+    ASSERT_TRUE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
+    const std::vector<std::string> stored = StoredLines();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), P + "02?Ann=160|160***"), stored.end());
+    EXPECT_NE(std::find(stored.begin(), stored.end(), P + "02?Bob=60|60***"), stored.end());
+    const TUserData *bob = UserNamed(Entry(viewer), "Bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->ElapsedSeconds, 60);
+}
+
+// Whatever damaged lines a store holds, the store the timer writes is read again by the reader,
+// with the timer's totals: reader and writer classify every line alike.
+TEST_F(TimeStore, WhatTheTimerWritesTheReaderReads) {
+    const std::vector<std::string> pieces = {P + "00=",
+                                             P + "01?OrigName=",
+                                             P + "02?",
+                                             P + "03?",
+                                             P + "99",
+                                             "02?",
+                                             "Bob",
+                                             "Ann",
+                                             "=",
+                                             "|",
+                                             "***",
+                                             "12",
+                                             Day(0),
+                                             "(.3000-.3100)|",
+                                             "/other/x.dwg",
+                                             path};
+    std::mt19937 rng(11);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<std::string> lines = {Base()[0], Base()[1], P + "02?Ann=10|10***"};
+        for (size_t n = 1 + pick(4); n-- > 0;) {
+            std::string line;
+            for (size_t m = 2 + pick(6); m-- > 0;)
+                line += pieces[pick(pieces.size())];
+            lines.push_back(line);
+        }
+        lines.push_back(P + "99");
+        PutStore(lines);
+        std::string shown;
+        for (const auto &l : lines)
+            shown += l + "\n";
+
+        Program timer(ProgramKind::Timer, clock, "Ann");
+        timer.common.settings.ComparePath = false;
+        timer.common.settings.Log_PurgePrevious = true;
+        if (!ReadProps(timer.common, memory, timer.cache, doc)) {
+            TDocData d; // another file's history: the timer starts a new one
+            SetDocPathFields(doc, d);
+            TUserData fresh;
+            fresh.Name = "Ann";
+            timer.cache.AllDocsArray.clear();
+            StoreDocEntry(timer.cache, d, {TUserData{}, fresh}, {""});
+        }
+        TUserData *ann = nullptr;
+        for (auto &u : timer.cache.AllDocsArray[0].Users)
+            ann = SameText(u.Name, "Ann") ? &u : ann;
+        ASSERT_NE(ann, nullptr) << shown;
+        ann->EditSeconds += 5;
+        ann->ElapsedSeconds += 5;
+        ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0)) << shown;
+
+        Program again(ProgramKind::Timer, clock, "Ann");
+        again.common.settings = timer.common.settings;
+        ASSERT_TRUE(ReadProps(again.common, memory, again.cache, doc)) << shown;
+        const TUserData *read = nullptr;
+        for (const auto &u : Entry(again).Users)
+            read = SameText(u.Name, "Ann") ? &u : read;
+        ASSERT_NE(read, nullptr) << shown;
+        EXPECT_EQ(read->ElapsedSeconds, ann->ElapsedSeconds) << shown;
+    }
 }
 
 TEST_F(TimeStore, SidecarLayoutLeavesTheDocumentAlone) {

@@ -145,6 +145,41 @@ TEST(UsageAnalytics, WeekChangeWhileLockedIsWrittenLater) {
     EXPECT_NE(lines[0].find("Mq5(42,1)"), std::string::npos);
 }
 
+// One user on two displays: two timers of the user count into the same usage line and the same
+// program item. Each write adds what that timer counted since it loaded or wrote the line; the
+// measures the timers never change stay as the file has them.
+TEST(UsageAnalytics, TwoTimersOfOneUserAddTheirCounts) {
+    RecordFixture one, two;
+    two.state.common.settings.CommonFileLocation = one.dir.Path();
+    const std::string week = AnalyticsWeekKey(one.clock.Now());
+    const std::string usagePath = one.dir.File("Analytics/VarnAnalytics.dat");
+    WriteTextFile(usagePath, Enciphered({UsageLineKey(kPrefix, week, "Ann Smith") +
+                                         "Mq1(1.00,7.00)Mq2(1.00,1.00)Mq3(1.00,1.00)Mq4(10,10)Mq5(1,1)"
+                                         "Mq6(3,4)Mq7(note)Mq8()"}));
+    for (RecordFixture *f : {&one, &two}) {
+        LoadUsageAnalytics(f->state);
+        f->state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0});
+        LoadAppAnalytics(f->state, kAllApps);
+    }
+    for (int round = 0; round < 10; ++round) {
+        for (RecordFixture *f : {&one, &two}) {
+            f->state.UsageAnalytics.Mq1a += 0.25;
+            f->state.UsageAnalytics.Mq4a += 5;
+            f->state.UsageAnalytics.Mq5b += 2;
+            f->state.RunningApps.MonitorApps[0].ActiveTicks += 3;
+            WriteUsageAnalytics(f->state);
+            WriteAllAppAnalytics(f->state);
+        }
+    }
+    StringList own = LoadAnalyticsLines(usagePath, kPrivacyCode, kPrefix);
+    ASSERT_EQ(own.Count(), 1);
+    EXPECT_EQ(own[0],
+              UsageLineKey(kPrefix, week, "Ann Smith") +
+                  "Mq1(6.00,7.00)Mq2(1.00,1.00)Mq3(1.00,1.00)Mq4(110,10)Mq5(1,41)Mq6(3,4)Mq7(note)Mq8()");
+    EXPECT_EQ(PlainLines(one.dir.File("Analytics/AppAnalytics.dat")),
+              (std::vector<std::string>{AppLineKey(kPrefix, "Ann Smith", week) + "acad.exe(0,60)"}));
+}
+
 TEST(AppAnalytics, ProgramsAreMatchedAsWholeItems) {
     RecordFixture f;
     std::string week = AnalyticsWeekKey(f.clock.Now());

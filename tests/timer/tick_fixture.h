@@ -12,6 +12,7 @@
 #include "support/memory_stream_store.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
+#include "timer/store_sync.h"
 #include "timer/tick.h"
 #include "timer/timer_state.h"
 
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace wd::test {
@@ -137,6 +139,19 @@ protected:
         return t;
     }
     std::string LogText() const { return ReadTextFile(dir.File("WendrakeError.log")); }
+    // The timer started again: a new state on the same desktop, stores and data folder.
+    std::unique_ptr<TimerState> Restarted() {
+        auto next = std::make_unique<TimerState>(clock);
+        next->common.settings = state.common.settings;
+        next->common.CurrentUser = state.common.CurrentUser;
+        next->common.UserDataFolder = state.common.UserDataFolder;
+        next->common.ExtensionList = state.common.ExtensionList;
+        next->common.ApplicationList = state.common.ApplicationList;
+        next->services.desktop = &desk;
+        next->services.processes = &procs;
+        next->services.store = &store;
+        return next;
+    }
 
     TempDir dir;
     FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0)};

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -507,14 +508,27 @@ TEST_F(TickTest, AFailingWriteIsRetriedABoundedNumberOfTimes) {
     EXPECT_EQ(Stored(a).elapsed, 5);
 }
 
-TEST_F(TickTest, AWriteThatKeepsFailingIsDroppedOnceLogged) {
+// After the tries the time is not dropped: it waits in the pending file, which is private, and
+// the journal (standard error) hears of it once, also with the diagnostic log off.
+TEST_F(TickTest, AWriteThatKeepsFailingIsKeptPendingAndSaidOnce) {
+    state.common.log.SetLoggingEnabled(false);
+    ::testing::internal::CaptureStderr();
     std::string a = CloseWithFailingStore();
     Tick(kWriteAttempts + 3);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(state.cache.AllDocsArray.empty());
-    std::string log = LogText();
-    size_t first = log.find("tries, time dropped: " + a);
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(log.find("tries, time dropped", first + 1), std::string::npos);
+    const std::string pendingPath = PendingFilePath(state.common);
+    std::vector<PendingEntry> pending = ParsePendingFile(ReadTextFile(pendingPath));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].DocPath, a);
+    EXPECT_EQ(pending[0].Delta.User, "Ann");
+    EXPECT_EQ(pending[0].Delta.ElapsedSeconds, 5);
+    EXPECT_EQ(std::filesystem::status(pendingPath).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(err.find("Could not write the time store of " + a), std::string::npos) << err;
+    size_t first = err.find("Time store of " + a + " not written");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("Time store of", first + 1), std::string::npos) << err;
 }
 
 TEST_F(TickTest, IdleCounterJitterIsNoInput) {

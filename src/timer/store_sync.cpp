@@ -1,0 +1,338 @@
+#include "timer/store_sync.h"
+
+#include "platform/file_utils.h"
+#include "platform/format.h"
+#include "platform/fs_check.h"
+#include "platform/journal.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "timer/tick_support.h"
+#include "timer/timer_state.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+
+namespace wd {
+
+namespace {
+
+constexpr const char *kPendingFile = "PendingTime.dat";
+
+// Bytes that would break a line or a field are written as %XX.
+std::string Escape(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c <= ' ' || c == '%' || c == 0x7f) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        unsigned value = 0;
+        for (size_t j = i + 1; j <= i + 2; ++j) {
+            char c = text[j];
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return out;
+}
+
+std::string NewPendingId() {
+    std::random_device device;
+    std::uniform_int_distribution<unsigned long long> draw;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llx%08x", draw(device), static_cast<unsigned>(getpid()));
+    return buf;
+}
+
+// The tick's time inside a tick (one clock reading per tick), else the clock's.
+DateTime Now(const TimerState &s) {
+    return s.TickTime > 0 ? s.TickTime : s.clock->Now();
+}
+
+void Report(TimerState &s, const std::string &text) {
+    s.common.log.SetSecret(s.common.settings.PrivacyCode);
+    ReportPostponed(s.common.log, text);
+}
+
+// Runs change on the pending entries under the file's lock; the file is private to the user.
+bool UpdatePending(TimerState &s, const std::function<bool(std::vector<PendingEntry> &)> &change) {
+    const std::string path = PendingFilePath(s.common);
+    if (!ForceDirectoryPath(ExtractFileDir(path)))
+        return false;
+    UpdateResult result =
+        LockedUpdate(path, kDefaultLockWait, [&](const std::optional<std::string> &current) {
+            std::vector<PendingEntry> entries =
+                current ? ParsePendingFile(*current) : std::vector<PendingEntry>();
+            if (!change(entries))
+                return std::optional<std::string>();
+            return std::optional<std::string>(PendingFileText(entries));
+        });
+    if (result == UpdateResult::Written)
+        chmod(path.c_str(), 0600);
+    return result == UpdateResult::Written || result == UpdateResult::Unchanged;
+}
+
+std::vector<PendingEntry> ReadPending(const CommonState &common) {
+    std::optional<std::string> text = ReadFileBytes(PendingFilePath(common));
+    return text ? ParsePendingFile(*text) : std::vector<PendingEntry>();
+}
+
+// The pending deltas of one document as the file is now (read while the store's lock is held).
+PendingSource PendingOf(const CommonState &common, const std::string &docPath) {
+    return [&common, docPath] {
+        PendingDeltas held;
+        for (PendingEntry &e : ReadPending(common)) {
+            held.LiveIds.insert(e.Delta.Id);
+            if (SameText(e.DocPath, docPath))
+                held.Deltas.push_back(std::move(e.Delta));
+        }
+        return held;
+    };
+}
+
+// The store records these ids now: their entries leave the pending file. If this fails the
+// recorded ids keep them from being added twice.
+void ClearPending(TimerState &s, const std::vector<std::string> &ids) {
+    if (ids.empty())
+        return;
+    const std::set<std::string> gone(ids.begin(), ids.end());
+    UpdatePending(s, [&](std::vector<PendingEntry> &entries) {
+        return std::erase_if(entries, [&](const PendingEntry &e) { return gone.count(e.Delta.Id) > 0; }) > 0;
+    });
+}
+
+// The store now holds the written totals. The file's other entries in this process (its other
+// windows) count on from them, with what they counted themselves still to add.
+void ShareWrittenTime(TimerState &s, const std::string &docPath, int written,
+                      const std::vector<TUserData> &totals) {
+    for (int i = 0; i < static_cast<int>(s.cache.AllDocsArray.size()); ++i) {
+        TDocAndUsers &other = s.cache.AllDocsArray[static_cast<size_t>(i)];
+        if (i == written || !SameText(other.Doc.FullPath, docPath))
+            continue;
+        for (const TUserData &w : totals) {
+            for (TUserData &o : other.Users) {
+                if (o.Name.empty() || !SameText(o.Name, w.Name))
+                    continue;
+                const int32_t edit = w.EditSeconds + (o.EditSeconds - o.ReadEditSeconds);
+                const int32_t elapsed = w.ElapsedSeconds + (o.ElapsedSeconds - o.ReadElapsedSeconds);
+                other.EditSeconds += edit - o.EditSeconds;
+                other.ElapsedSeconds += elapsed - o.ElapsedSeconds;
+                o.EditSeconds = edit;
+                o.ElapsedSeconds = elapsed;
+                o.ReadEditSeconds = w.EditSeconds;
+                o.ReadElapsedSeconds = w.ElapsedSeconds;
+            }
+        }
+    }
+}
+
+StoreMerge AddDocument(TimerState &s, const std::string &docPath, int index) {
+    StoreMerge merge = AddToStore(s.common, *s.services.store, s.common.Salts, s.cache, docPath, index,
+                                  PendingOf(s.common, docPath));
+    if (merge.written) {
+        ClearPending(s, merge.storedIds);
+        ShareWrittenTime(s, docPath, index, merge.totals);
+    }
+    return merge;
+}
+
+// A document that is gone, or whose folder can keep no store, may never be written.
+bool MayNeverBeWritten(const std::string &docPath) {
+    return !IsRegularFile(docPath) || !CanKeepSidecarStreams(ExtractFileDir(docPath));
+}
+
+// Failed writes count once per tick, however often the tick tries.
+int CountWriteFailure(TimerState &s, const std::string &key) {
+    auto &failure = s.WriteFailures[key];
+    if (failure.second != s.TickTime) {
+        failure.first += 1;
+        failure.second = s.TickTime;
+    }
+    return failure.first;
+}
+
+} // namespace
+
+std::string PendingFilePath(const CommonState &common) {
+    return JoinPath(common.UserDataFolder, kPendingFile);
+}
+
+std::vector<PendingEntry> ParsePendingFile(const std::string &text) {
+    std::vector<PendingEntry> entries;
+    for (const std::string &line : SplitLines(text)) {
+        std::vector<std::string> fields = SplitFields(line, '\t');
+        if (fields.size() != 7)
+            continue;
+        PendingEntry e;
+        auto path = Unescape(fields[1]);
+        auto user = Unescape(fields[2]);
+        int32_t edit = 0, elapsed = 0; // a delta is at most what one process counts
+        auto kept = ParseFloat(fields[5]);
+        if (fields[0].empty() || !path || !user || !kept || !TryStrToInt32(fields[3], edit) ||
+            !TryStrToInt32(fields[4], elapsed))
+            continue;
+        e.Delta.Id = fields[0];
+        e.DocPath = *path;
+        e.Delta.User = *user;
+        e.Delta.EditSeconds = edit;
+        e.Delta.ElapsedSeconds = elapsed;
+        e.Kept = *kept;
+        for (const std::string &spans : SplitFields(fields[6], ' '))
+            if (!spans.empty())
+                e.Delta.DaySpans.push_back(spans);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::string PendingFileText(const std::vector<PendingEntry> &entries) {
+    std::string text;
+    for (const PendingEntry &e : entries) {
+        std::string spans;
+        for (const std::string &s : e.Delta.DaySpans)
+            spans += (spans.empty() ? "" : " ") + Escape(s);
+        text += Escape(e.Delta.Id) + "\t" + Escape(e.DocPath) + "\t" + Escape(e.Delta.User) + "\t" +
+                std::to_string(e.Delta.EditSeconds) + "\t" + std::to_string(e.Delta.ElapsedSeconds) + "\t" +
+                FormatFloat("0.00000000", e.Kept) + "\t" + spans + "\n";
+    }
+    return text;
+}
+
+bool ReadDocumentProps(TimerState &s, const std::string &path) {
+    return s.services.store && ReadProps(s.common, *s.services.store, s.cache, path);
+}
+
+bool WriteDocumentProps(TimerState &s, int index) {
+    if (!s.services.store || !ValidDocIndex(s, index))
+        return false;
+    const TDocAndUsers &entry = DocEntry(s, index);
+    if (entry.Doc.FileName == kUnnamedDocument)
+        return true;
+    return AddDocument(s, entry.Doc.FullPath, index).written;
+}
+
+bool KeepEntryPending(TimerState &s, int index) {
+    if (!ValidDocIndex(s, index))
+        return false;
+    TDocAndUsers &entry = DocEntry(s, index);
+    if (entry.Doc.FileName == kUnnamedDocument)
+        return true;
+    std::vector<PendingEntry> kept;
+    for (StoreDelta &d : EntryDeltas(entry, s.common.CurrentUser)) {
+        if (!HoldsTime(d))
+            continue;
+        d.Id = NewPendingId();
+        kept.push_back(PendingEntry{std::move(d), entry.Doc.FullPath, Now(s)});
+    }
+    if (kept.empty())
+        return true;
+    const bool saved = UpdatePending(s, [&](std::vector<PendingEntry> &entries) {
+        entries.insert(entries.end(), kept.begin(), kept.end());
+        return true;
+    });
+    if (!saved) {
+        Report(s, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
+                      PendingFilePath(s.common) + " not writable: the time is held in memory");
+        return false;
+    }
+    TakeEntryDeltas(entry, s.common.CurrentUser);
+    Report(s, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
+                  PendingFilePath(s.common) + " until it can be");
+    return true;
+}
+
+void MergePendingStores(TimerState &s, bool now) {
+    const DateTime clockNow = Now(s);
+    if (!s.services.store || (!now && clockNow < s.NextPendingMerge))
+        return;
+    s.NextPendingMerge = clockNow + kPendingRetrySeconds / 86400.0;
+    std::vector<PendingEntry> entries = ReadPending(s.common);
+    std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
+    for (const PendingEntry &e : entries) {
+        auto it = std::find_if(docs.begin(), docs.end(),
+                               [&](const auto &d) { return SameText(d.first, e.DocPath); });
+        if (it == docs.end())
+            docs.emplace(e.DocPath, e.Kept);
+        else
+            it->second = std::min(it->second, e.Kept);
+    }
+    for (const auto &[doc, kept] : docs) {
+        if (AddDocument(s, doc, -1).written) {
+            s.PendingReported.erase(doc);
+            continue;
+        }
+        if (MayNeverBeWritten(doc) && clockNow - kept > kPendingKeepDays) {
+            std::vector<std::string> ids;
+            for (const PendingEntry &e : entries)
+                if (SameText(e.DocPath, doc))
+                    ids.push_back(e.Delta.Id);
+            ClearPending(s, ids);
+            Report(s, "Pending time of " + doc +
+                          " dropped: the document is gone or its folder cannot keep a store");
+        } else if (s.PendingReported.insert(doc).second) {
+            Report(s, "Pending time of " + doc + " not written yet: tried again later");
+        }
+    }
+}
+
+DropResult WriteAndDropEntry(TimerState &s, int index) {
+    if (!ValidDocIndex(s, index))
+        return DropResult::Kept;
+    const TDocData doc = DocEntry(s, index).Doc;
+    const std::string key = EntryKey(doc);
+    DropResult result;
+    if (doc.FileName == kUnnamedDocument) {
+        Log(s, "  >>> Remove Unnamed Doc <<<");
+        result = DropResult::Unnamed;
+    } else if (WriteDocumentProps(s, index)) {
+        Log(s, ">>> Props Written");
+        result = DropResult::Written;
+    } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts : CountWriteFailure(s, key);
+               tries < kWriteAttempts) {
+        if (tries == 1)
+            Report(s,
+                   "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
+        return DropResult::Kept;
+    } else if (KeepEntryPending(s, index)) {
+        result = DropResult::Pending;
+    } else {
+        s.WriteFailures.erase(key); // tried again for another round of ticks
+        return DropResult::Kept;
+    }
+    s.WriteFailures.erase(key);
+    RemoveDocEntry(s.cache, index);
+    s.PreviousDocIndex = -1;
+    s.cache.CurrentUserIndex = -1;
+    s.FileNameUnderCur.clear();
+    return result;
+}
+
+} // namespace wd

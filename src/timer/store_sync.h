@@ -1,0 +1,58 @@
+// The timer's side of the document stores, in one place: reading a store into the cache, writes
+// that add what this process counted since it last read or wrote the store (two timers of one
+// user, two windows of one file), and the pending file that keeps what could not be written.
+//
+// Pending file: PendingTime.dat in the user's data folder, mode 0600, written under its own lock
+// (the timers of the user share it). One line per kept delta: id, document path, user, the two
+// seconds' differences, the day it was kept and the counted spans, tab-separated and escaped.
+#pragma once
+
+#include "platform/datetime.h"
+#include "shared/time_store.h"
+
+#include <string>
+#include <vector>
+
+namespace wd {
+
+struct TimerState;
+struct CommonState;
+
+// A delta of the pending file with the document it belongs to.
+struct PendingEntry {
+    StoreDelta Delta;
+    std::string DocPath;
+    DateTime Kept = 0; // when it was first kept
+};
+
+std::string PendingFilePath(const CommonState &common);
+// The entries of the file; malformed lines are skipped.
+std::vector<PendingEntry> ParsePendingFile(const std::string &text);
+std::string PendingFileText(const std::vector<PendingEntry> &entries);
+
+// ReadProps of the document into the cache; true when an entry was stored.
+bool ReadDocumentProps(TimerState &state, const std::string &path);
+// Adds what the entry counted, and the pending deltas of its document, to the store; true when
+// written (or nothing to write for a file-less entry). The entry's other windows on the same file
+// then count on from the written totals.
+bool WriteDocumentProps(TimerState &state, int index);
+// The entry's unwritten time goes into the pending file; the entry counts on from zero
+// differences. False (the time stays in the entry) when the pending file cannot be written.
+bool KeepEntryPending(TimerState &state, int index);
+// Tries to write the pending deltas into their stores: at once when now is true, else at most
+// every kPendingRetrySeconds of ticks. Deltas of a document that no longer exists, or whose
+// folder can keep no store, are dropped after kPendingKeepDays, with a line on standard error.
+void MergePendingStores(TimerState &state, bool now);
+inline constexpr double kPendingRetrySeconds = 10;
+inline constexpr double kPendingKeepDays = 30;
+
+// How a write-and-drop ended.
+enum class DropResult { Written, Pending, Unnamed, Kept };
+// Writes the entry's store and drops it from the cache. A failing write is tried again at later
+// ticks, up to kWriteAttempts ticks; after that, and at once for a document that is gone or whose
+// folder cannot keep a store, its time goes to the pending file and the entry is dropped. When
+// even the pending file cannot be written, the entry stays.
+DropResult WriteAndDropEntry(TimerState &state, int index);
+inline constexpr int kWriteAttempts = 30;
+
+} // namespace wd

@@ -1,0 +1,135 @@
+// Time that cannot be written to a document's store waits in the pending file and is written
+// at a later tick or after a restart; a pending delta is added to a store once.
+#include "tick_fixture.h"
+#include "timer/timer_events.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace wd::test {
+namespace {
+
+// A drawing in front for a minute while its store cannot be written, then its window closes
+// (or the session ends and the timer starts again); then the store can be written again.
+class MinuteWithoutStore : public TickTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MinuteWithoutStore, EverySecondIsStored) {
+    const bool restart = GetParam();
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    store.failWrites = true;
+    Tick(60);
+    if (restart) {
+        HandleStateChange(state, "Shutdown");
+    } else {
+        desk.RemoveWindow(w);
+        desk.SetForeground(0);
+        Tick(); // the last second is charged as the window closes
+    }
+    const UserTime counted = Cached(a);
+    EXPECT_EQ(counted.elapsed, restart ? 59 : 60);
+    Tick(40); // past the write tries
+    EXPECT_EQ(Stored(a).elapsed, -1);
+
+    store.failWrites = false;
+    std::unique_ptr<TimerState> next;
+    if (restart) {
+        desk.RemoveWindow(w);
+        desk.SetForeground(0);
+        next = Restarted();
+        clock.AdvanceSeconds(1);
+        DetectActiveDocument(*next);
+    } else {
+        Tick(11);
+    }
+    const UserTime stored = Stored(a);
+    EXPECT_EQ(stored.elapsed, counted.elapsed);
+    EXPECT_EQ(stored.edit, counted.edit);
+    EXPECT_EQ(stored.spans.substr(stored.spans.find('=') + 1), "(.4167-.4174)|\n");
+    EXPECT_TRUE(ParsePendingFile(ReadTextFile(PendingFilePath(state.common))).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, MinuteWithoutStore, ::testing::Bool());
+
+// The timer ends after the store was written but before the delta left the pending file (here
+// the pending file's lock cannot be had). The store records the delta's id, so the next start
+// clears the entry without adding its seconds again.
+TEST_F(TickTest, APendingDeltaIsAddedOnceWhenClearingItFails) {
+    std::string a = CloseWithFailingStore();
+    Tick(kWriteAttempts);
+    const std::string pendingPath = PendingFilePath(state.common);
+    ASSERT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
+
+    std::filesystem::remove(pendingPath + ".lock");
+    std::filesystem::create_directory(pendingPath + ".lock");
+    store.failWrites = false;
+    MergePendingStores(state, true);
+    EXPECT_EQ(Stored(a).elapsed, 5);
+    ASSERT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
+
+    std::filesystem::remove(pendingPath + ".lock");
+    std::unique_ptr<TimerState> next = Restarted();
+    MergePendingStores(*next, true);
+    EXPECT_EQ(Stored(a).elapsed, 5);
+    EXPECT_TRUE(ParsePendingFile(ReadTextFile(pendingPath)).empty());
+    // The recorded id leaves the store at its next write.
+    const std::string code = state.common.settings.LinePrefix + "98?";
+    auto plain = [&] {
+        StringList lines;
+        lines.SetText(store.stores[a]);
+        DecipherLines(lines, state.common.settings.PrivacyCode, false);
+        return lines.Text();
+    };
+    EXPECT_NE(plain().find(code), std::string::npos);
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    Tick(3);
+    desk.RemoveWindow(w);
+    desk.SetForeground(0);
+    Tick();
+    EXPECT_EQ(Stored(a).elapsed, 8);
+    EXPECT_EQ(plain().find(code), std::string::npos);
+}
+
+// A document that is gone keeps its pending time for the bound, then it is dropped with a line
+// on standard error.
+TEST_F(TickTest, PendingTimeOfAGoneDocumentIsDroppedAfterTheBound) {
+    std::string a = CloseWithFailingStore();
+    Tick(kWriteAttempts);
+    std::filesystem::remove(a);
+    const std::string pendingPath = PendingFilePath(state.common);
+    clock.AdvanceSeconds(86400.0 * (kPendingKeepDays - 1));
+    MergePendingStores(state, true);
+    EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
+    clock.AdvanceSeconds(86400.0 * 2);
+    state.TickTime = 0;
+    ::testing::internal::CaptureStderr();
+    MergePendingStores(state, true);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ParsePendingFile(ReadTextFile(pendingPath)).empty());
+    EXPECT_NE(err.find("Pending time of " + a + " dropped"), std::string::npos) << err;
+}
+
+// The pending file keeps any path and user name as they are.
+TEST(PendingFile, KeepsEveryByteOfPathsAndNames) {
+    PendingEntry e;
+    e.Delta.Id = "0123abcd";
+    e.Delta.User = "Ann Lee\t%";
+    e.Delta.EditSeconds = -3;
+    e.Delta.ElapsedSeconds = 70;
+    e.Delta.DaySpans = {"46091(.4167-.4174)|", "46092(.0000-.0010)|"};
+    e.DocPath = std::string("/p/a b\n\r%41\x7f\xc3\xa9.dwg");
+    e.Kept = 46091.25;
+    std::vector<PendingEntry> back = ParsePendingFile(PendingFileText({e, e}) + "broken line\n");
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].DocPath, e.DocPath);
+    EXPECT_EQ(back[1].Delta.User, e.Delta.User);
+    EXPECT_EQ(back[1].Delta.Id, e.Delta.Id);
+    EXPECT_EQ(back[1].Delta.EditSeconds, -3);
+    EXPECT_EQ(back[1].Delta.ElapsedSeconds, 70);
+    EXPECT_EQ(back[1].Delta.DaySpans, e.Delta.DaySpans);
+    EXPECT_DOUBLE_EQ(back[1].Kept, e.Kept);
+}
+
+} // namespace
+} // namespace wd::test
