@@ -1,5 +1,6 @@
 #include "platform/file_utils.h"
 
+#include "platform/folder_files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -51,30 +51,6 @@ public:
 private:
     int fd_;
 };
-
-bool WriteAll(int fd, const char *data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The process umask, read without changing it.
-mode_t CurrentUmask() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
-}
 
 // Two-second steps, as the design's file dates have.
 DateTime DosRounded(std::time_t seconds) {
@@ -268,33 +244,16 @@ std::optional<std::string> ReadFileBytes(const std::string &path) {
     return content;
 }
 
-bool WriteFileAtomic(const std::string &path, const std::string &content) {
+bool WriteFileAtomic(const std::string &path, const std::string &content, FileAccess access) {
     if (path.empty())
         return false;
-    std::string folder = ExtractFileDir(path);
-    if (folder.empty())
-        folder = ".";
-    std::string tmpl = JoinPath(folder, "." + ExtractFileName(path) + ".XXXXXX");
-    Fd fd(mkostemp(tmpl.data(), O_CLOEXEC));
-    if (fd.get() < 0)
+    auto folder = OpenFolder::Open(ExtractFileDir(path));
+    if (!folder)
         return false;
-    // Keep the mode of the file being replaced; a new file gets 0644 less the umask.
-    struct stat st {};
-    mode_t mode = (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
-                                                                        : (0644 & ~CurrentUmask());
-    bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
-              fsync(fd.get()) == 0;
-    ok = close(fd.release()) == 0 && ok;
-    if (!ok || rename(tmpl.c_str(), path.c_str()) != 0) {
-        unlink(tmpl.c_str());
-        return false;
-    }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    // Without a lock a young temporary may be another writer's at work; an old one is a leftover.
+    const std::string name = ExtractFileName(path);
+    RemoveTemporaries(*folder, name, kStaleTemporaryAge);
+    return WriteFileAt(*folder, name, content, access);
 }
 
 } // namespace wd

@@ -3,6 +3,8 @@
 #include "platform/file_utils.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/analytics_lines.h"
+#include "shared/records.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -120,18 +122,35 @@ const char *UpdateResultText(UpdateResult result) {
     return "failed";
 }
 
+namespace {
+
+// The folder of a shared file. The common folder is the one the settings name (links on the way
+// are the administrator's); the "Session Log" and "Analytics" folders inside it are made when
+// missing, with the team's group write, and never followed when a link stands in their place.
+// A missing common folder (an unmounted share) is never made.
+std::optional<OpenFolder> OpenSharedFileFolder(const std::string &folderPath) {
+    const std::string sub = ExtractFileName(folderPath);
+    if (sub != kSessionLogFolder && sub != kAnalyticsFolder)
+        return OpenFolder::Open(folderPath);
+    auto common = OpenFolder::Open(ExtractFileDir(folderPath));
+    if (!common)
+        return std::nullopt;
+    return common->Sub(sub, true);
+}
+
+} // namespace
+
 UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,
                               const FileChange &change) {
     using namespace std::chrono;
-    // The "Session Log" or "Analytics" folder is made inside an existing common folder, so a new
-    // installation loses no record; a missing common folder (an unmounted share) is never created.
-    const std::string folder = ExtractFileDir(path);
-    if (!IsDirectory(folder) && !(IsDirectory(ExtractFileDir(folder)) && ForceDirectoryPath(folder)))
+    auto folder = OpenSharedFileFolder(ExtractFileDir(path));
+    if (!folder)
         return UpdateResult::WriteFailed;
+    const std::string name = ExtractFileName(path);
     const auto deadline = steady_clock::now() + wait;
     for (;;) {
         auto remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
-        UpdateResult result = LockedUpdate(path, std::max(remaining, milliseconds(0)), change);
+        UpdateResult result = LockedUpdate(*folder, name, std::max(remaining, milliseconds(0)), change);
         if (UpdateSucceeded(result) || result == UpdateResult::LockTimeout)
             return result;
         remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
