@@ -52,21 +52,33 @@ std::string StoredLines::Text() const {
     return out;
 }
 
-std::string StoredLines::Encipher(std::string_view plain) const {
+std::optional<std::string> StoredLines::Encipher(const std::string &plain) {
     if (!salts_)
         throw std::logic_error("record file opened for reading only");
-    return EncipherNewLine(plain, key_, *salts_);
+    std::string stored = EncipherNewLine(plain, key_, *salts_, breaks_);
+    if (LineSurvives(stored, breaks_))
+        return stored;
+    refused_.push_back(plain);
+    return std::nullopt;
 }
 
-void StoredLines::SetPlain(size_t i, std::string plain) {
+bool StoredLines::SetPlain(size_t i, std::string plain) {
     StoredLine &line = lines_.at(i);
-    line.stored = Encipher(plain);
+    auto stored = Encipher(plain);
+    if (!stored)
+        return false;
+    line.stored = std::move(*stored);
     line.plain = std::move(plain);
+    return true;
 }
 
-void StoredLines::InsertPlain(size_t i, std::string plain) {
-    StoredLine line{Encipher(plain), std::move(plain)};
+bool StoredLines::InsertPlain(size_t i, std::string plain) {
+    auto stored = Encipher(plain);
+    if (!stored)
+        return false;
+    StoredLine line{std::move(*stored), std::move(plain)};
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(std::min(i, lines_.size())), std::move(line));
+    return true;
 }
 
 bool StoredLines::InsertSorted(std::string plain) {
@@ -80,8 +92,7 @@ bool StoredLines::InsertSorted(std::string plain) {
         if (c > 0 && at == lines_.size())
             at = i;
     }
-    InsertPlain(at, std::move(plain));
-    return true;
+    return InsertPlain(at, std::move(plain));
 }
 
 void StoredLines::Erase(size_t i) {
