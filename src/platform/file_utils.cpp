@@ -32,26 +32,6 @@ int OpenRegularForRead(const std::string &path) {
     return fd;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 // Two-second steps, as the design's file dates have.
 DateTime DosRounded(std::time_t seconds) {
     DateTime dt = DateTimeFromUnix(seconds);
@@ -139,11 +119,11 @@ DateTime GetFileCreationDate(const std::string &) {
 }
 
 uint32_t GetCheckSum(const std::string &path) {
-    Fd fd(OpenRegularForRead(path));
-    if (fd.get() < 0)
+    UniqueFd fd(OpenRegularForRead(path));
+    if (fd.Get() < 0)
         return 0;
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0)
+    if (fstat(fd.Get(), &st) != 0)
         return 0;
     long long n = st.st_size / 4;
     long long start = n / 2;
@@ -154,7 +134,7 @@ uint32_t GetCheckSum(const std::string &path) {
     size_t want = static_cast<size_t>(count) * 4;
     size_t got = 0;
     while (got < want) {
-        ssize_t r = pread(fd.get(), buf + got, want - got,
+        ssize_t r = pread(fd.Get(), buf + got, want - got,
                           static_cast<off_t>(start * 4 + static_cast<long long>(got)));
         if (r < 0 && errno == EINTR)
             continue;
@@ -226,13 +206,13 @@ std::string GetExactCasePath(const std::string &path) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::string &path) {
-    Fd fd(OpenRegularForRead(path));
-    if (fd.get() < 0)
+    UniqueFd fd(OpenRegularForRead(path));
+    if (fd.Get() < 0)
         return std::nullopt;
     std::string content;
     char buf[65536];
     for (;;) {
-        ssize_t n = read(fd.get(), buf, sizeof buf);
+        ssize_t n = read(fd.Get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -89,32 +89,27 @@ std::optional<OpenFolder> OpenFolder::Open(const std::string &path) {
 std::optional<OpenFolder> OpenFolder::Sub(const std::string &name, bool create) const {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return std::nullopt;
-    bool made = create && mkdirat(fd_, name.c_str(), 0777) == 0;
-    int fd = openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool made = create && mkdirat(Fd(), name.c_str(), 0777) == 0;
+    int fd = openat(Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     if (made)
-        ShareLikeParent(fd_, fd);
+        ShareLikeParent(Fd(), fd);
     return OpenFolder(fd);
 }
 
-OpenFolder::OpenFolder(OpenFolder &&other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept {
+UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        Reset();
+        fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }
 
-OpenFolder::~OpenFolder() {
+void UniqueFd::Reset() {
     if (fd_ >= 0)
         close(fd_);
+    fd_ = -1;
 }
 
 void ShareLikeParent(int parentFd, int itemFd) {

@@ -5,11 +5,29 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace wd {
 
 // Shared: a new file gets 0644 less the umask, a replaced one keeps its mode. Private: always 0600.
 enum class FileAccess { Shared, Private };
+
+// Owns a file descriptor and closes it when it goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd &operator=(UniqueFd &&other) noexcept;
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+    ~UniqueFd() { Reset(); }
+    int Get() const { return fd_; }
+    void Reset();
+
+private:
+    int fd_ = -1;
+};
 
 class OpenFolder {
 public:
@@ -20,16 +38,11 @@ public:
     // has it and the new folder's group is this folder's (the kernel passes set-group-id on).
     std::optional<OpenFolder> Sub(const std::string &name, bool create) const;
 
-    OpenFolder(OpenFolder &&other) noexcept;
-    OpenFolder &operator=(OpenFolder &&other) noexcept;
-    OpenFolder(const OpenFolder &) = delete;
-    OpenFolder &operator=(const OpenFolder &) = delete;
-    ~OpenFolder();
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
 
 private:
     explicit OpenFolder(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 // After an item (folder, lock file) was made in parent: group write as the parent's rule says.

@@ -80,25 +80,6 @@ std::optional<FileLock> FileLock::Acquire(const std::string &path, std::chrono::
     return Acquire(*folder, ExtractFileName(path), wait);
 }
 
-FileLock::FileLock(FileLock &&other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-FileLock &FileLock::operator=(FileLock &&other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-FileLock::~FileLock() {
-    if (fd_ >= 0)
-        close(fd_); // closing the last descriptor releases the flock
-}
-
 UpdateResult LockedUpdate(const OpenFolder &folder, const std::string &name, std::chrono::milliseconds wait,
                           const FileChange &change, FileAccess access) {
     if (name.empty() || name.find('/') != std::string::npos)
@@ -107,10 +88,7 @@ UpdateResult LockedUpdate(const OpenFolder &folder, const std::string &name, std
     int fd = AcquireLock(folder, name, wait, error);
     if (fd < 0)
         return error == LockError::Timeout ? UpdateResult::LockTimeout : UpdateResult::WriteFailed;
-    struct Release {
-        int fd;
-        ~Release() { close(fd); }
-    } release{fd};
+    UniqueFd lock(fd);
 
     // Under the lock no other writer of this file is at work: any temporary of it is a leftover.
     RemoveTemporaries(folder, name, std::chrono::seconds(0));

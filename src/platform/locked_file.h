@@ -20,15 +20,10 @@ public:
     static std::optional<FileLock> Acquire(const std::string &path, std::chrono::milliseconds wait);
     static std::optional<FileLock> Acquire(const OpenFolder &folder, const std::string &name,
                                            std::chrono::milliseconds wait);
-    FileLock(FileLock &&other) noexcept;
-    FileLock &operator=(FileLock &&other) noexcept;
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-    ~FileLock();
 
 private:
     explicit FileLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    UniqueFd fd_; // closing the last descriptor releases the flock
 };
 
 enum class UpdateResult { Written, Unchanged, LockTimeout, ReadFailed, WriteFailed };
