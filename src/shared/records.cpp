@@ -140,6 +140,10 @@ std::string SessionRecordText(std::string_view user, DateTime now, DateTime sess
     return record;
 }
 
+LineBreaks RecordFileBreaks(RecordKind kind) {
+    return kind == RecordKind::Session ? LineBreaks::CrLf : LineBreaks::Lf;
+}
+
 bool IsRecordLine(RecordKind kind, std::string_view plain) {
     if (plain.empty() || !IsPrintableText(plain))
         return false;
