@@ -249,14 +249,14 @@ std::string GetExactCasePath(const std::string &path) {
     return built;
 }
 
-std::optional<std::string> ReadFileBytes(const std::string &path) {
+std::optional<std::string> ReadFileBytes(const std::string &path, size_t limit) {
     Fd fd(OpenRegularForRead(path));
     if (fd.get() < 0)
         return std::nullopt;
     std::string content;
     char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd.get(), buf, sizeof buf);
+    while (content.size() < limit) {
+        ssize_t n = read(fd.get(), buf, std::min(sizeof buf, limit - content.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

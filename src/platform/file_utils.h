@@ -32,8 +32,9 @@ std::vector<std::string> FindFilesByMask(const std::string &folder, const std::s
 // The path with each existing component spelled as stored, or the input when one is missing.
 std::string GetExactCasePath(const std::string &path);
 
-// Whole-file read of a regular file (never a FIFO or device); nullopt when it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string &path);
+// Whole-file read of a regular file (never a FIFO or device), or its first limit bytes; nullopt
+// when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::string &path, size_t limit = SIZE_MAX);
 // Writes a temporary file beside path, fsyncs it and renames it over path.
 bool WriteFileAtomic(const std::string &path, const std::string &content);
 
