@@ -7,6 +7,14 @@
 
 namespace wd::test {
 
+TUserData TestUser(const std::string &name, int edit, int elapsed) {
+    TUserData u;
+    u.Name = name;
+    u.EditSeconds = edit;
+    u.ElapsedSeconds = elapsed;
+    return u;
+}
+
 bool WriteDrawing(const std::string &path, const std::string &bytes, const std::vector<DrawingUser> &users,
                   const std::string &privacyCode) {
     WriteTextFile(path, bytes);

@@ -2,6 +2,8 @@
 // store, written by the project's own store writer with fixed salts.
 #pragma once
 
+#include "shared/doc_cache.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct DrawingUser {
 
 // Writes path with the given bytes and, when users is not empty, its store enciphered with
 // privacyCode. False when the store could not be written.
+// A user's totals for a cache entry built in a test.
+TUserData TestUser(const std::string &name, int edit, int elapsed);
+
 bool WriteDrawing(const std::string &path, const std::string &bytes, const std::vector<DrawingUser> &users,
                   const std::string &privacyCode);
 

@@ -2,6 +2,8 @@
 #include "viewer/main/figures_logic.h"
 #include "viewer/main/file_columns.h"
 
+#include "support/drawing_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace wd {
@@ -57,11 +59,7 @@ TEST(Figures, PieSharesStayInRange) {
 }
 
 TUserData User(const std::string &name, int edit, int elapsed) {
-    TUserData u;
-    u.Name = name;
-    u.EditSeconds = edit;
-    u.ElapsedSeconds = elapsed;
-    return u;
+    return test::TestUser(name, edit, elapsed);
 }
 
 int Put(DocCache &cache, const std::string &path, std::vector<TUserData> users,
