@@ -4,6 +4,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/history_line.h"
 #include "shared/record_file.h"
 
 #include <cmath>
@@ -169,11 +170,10 @@ std::optional<SessionDayLine> ParseSessionDayLine(std::string_view line) {
     day.DayNo = static_cast<int>(StrToIntDef(line.substr(eq - 5, 5), 0));
     std::string_view rest = line.substr(eq + 1);
     while (!rest.empty()) {
-        size_t bar = rest.find('|');
-        std::string_view span = rest.substr(0, bar == std::string_view::npos ? rest.size() : bar + 1);
-        if (!span.empty() && span != "|")
-            day.Spans.emplace_back(span);
-        rest.remove_prefix(span.size());
+        const bool barred = rest.find('|') != std::string_view::npos;
+        std::string_view span = CutNextField(rest);
+        if (!span.empty())
+            day.Spans.push_back(std::string(span) + (barred ? "|" : ""));
     }
     return day;
 }

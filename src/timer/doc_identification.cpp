@@ -286,7 +286,7 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             if (ReadDocumentProps(s, path) && ValidDocIndex(s, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
                 SetWindowValues(s, c.CurrentDoc, parentWnd, childWnd, parentTitle, childTitle);
-                c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc = c.CurrentDoc;
+                SetEntryDoc(c, c.CurrentDocIndex, c.CurrentDoc);
                 if (FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
                     TakeCurrentUserValues(s);
                     AppendOpenSpan(s);
