@@ -204,4 +204,14 @@ long long StrToIntDef(std::string_view s, long long def) {
     return TryStrToInt(s, v) ? v : def;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace wd
