@@ -31,6 +31,8 @@ std::string JoinLines(const std::vector<std::string> &lines, std::string_view se
 // Replaces the first occurrence again and again, each search from the start, until none is left.
 std::string ReplaceAll(std::string_view searched, std::string_view replacement, std::string text);
 std::string ReverseString(std::string_view s);
+// Value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
 // Decimal integer (a "0x" prefix reads as hexadecimal); nullopt-like false on failure.
 bool TryStrToInt(std::string_view s, long long &out);
 // As TryStrToInt, and false for a value outside the signed 32-bit range.

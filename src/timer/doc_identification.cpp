@@ -4,6 +4,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "timer/recent_files.h"
 #include "timer/store_sync.h"
 #include "timer/tick_support.h"
 #include "timer/timer_state.h"
@@ -93,6 +94,9 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                     label = "New B***";
                 }
             }
+            // A name alone: the file of that name the program in front names itself wins.
+            if (!result.empty())
+                result = PreferSameName(result, s.services.recent->PreferredFiles(s));
         }
         if (result.empty() && hit) {
             if (auto path = DrivePathInTitle(title, *hit)) {

@@ -398,7 +398,9 @@ void DetectInFront(TimerState &s) {
         return;
     if (ValidDocIndex(s, s.PreviousDocIndex)) {
         const TDocData &prev = DocEntry(s, s.PreviousDocIndex).Doc;
-        if (prev.ParentTitle == s.ThisParentTitle && prev.ChildTitle == s.ThisChildTitle) {
+        // Another process's window of the same title (a second instance) names its own file.
+        if (prev.ParentTitle == s.ThisParentTitle && prev.ChildTitle == s.ThisChildTitle &&
+            prev.ProcessId == s.ThisProcessId) {
             std::string path = s.CurrentDocument.empty() ? prev.FullPath : s.CurrentDocument;
             AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, path, s.ThisParentTitle, s.ThisChildTitle);
             return;

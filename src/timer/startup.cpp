@@ -37,14 +37,14 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     state.PreviousDocIndex = -1;
     state.SessionStart = state.clock->Now();
     // 6 to 9.
-    log.AppendLogLine("Recent folder: not built yet");
     if (state.services.desktop && state.services.processes) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
         ScanRunningApps(state, env);
     }
     LoadUsageAnalytics(state);
     LoadRecentDocs(state);
-    log.AppendLogLine("Dialog histories: not built yet");
+    if (state.services.recent)
+        state.services.recent->LoadAtStart(state);
     DropMissingRecentDocs(state);
     // 10.
     state.SessionActive = false;
