@@ -151,7 +151,7 @@ struct Prop {
     // The property's 32-bit items when it has this type.
     std::vector<uint32_t> Items(xcb_atom_t wantType) const {
         std::vector<uint32_t> out;
-        if (type != wantType || format != 32)
+        if (type != wantType || format != 32 || bytes.size() < 4)
             return out;
         out.resize(bytes.size() / 4);
         std::memcpy(out.data(), bytes.data(), out.size() * 4);
