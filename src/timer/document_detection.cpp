@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <malloc.h>
+#include <optional>
 
 namespace wd {
 
@@ -353,6 +354,10 @@ void DetectActiveDocument(TimerState &s) {
         return;
     TickClockScope tickClock(s);
     s.TickTime = tickClock.Now();
+    // Likewise the desktop: one round trip brings what is cached up to date.
+    std::optional<DesktopSnapshot> desktopView;
+    if (s.services.desktop)
+        desktopView.emplace(*s.services.desktop);
     try {
         DetectInFront(s);
     } catch (const std::exception &e) {

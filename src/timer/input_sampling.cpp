@@ -21,8 +21,9 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
     if (s.UpdateInProgress)
         return;
     s.SecondsSinceInput += 0.1;
-    Desktop &desktop = *s.services.desktop;
-    const double lastInput = DateTimeMs(s.clock->Now()) - static_cast<double>(desktop.IdleMilliseconds());
+    // Idle time and buttons in one request to the server; the buttons count only with new input.
+    const InputSample input = s.services.desktop->SampleInput();
+    const double lastInput = DateTimeMs(s.clock->Now()) - static_cast<double>(input.IdleMilliseconds);
     TAnalyticsRec &usage = s.UsageAnalytics;
     TAppData *monitored = s.CurrentAppMonitored ? AppAt(s, AppArray::Monitor, s.MonitorIndex) : nullptr;
     TAppData *ignored = monitored ? nullptr : AppAt(s, AppArray::Ignore, s.IgnoreIndex);
@@ -41,7 +42,7 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
     }
     if (s.LastSampledInputTick >= 0 && std::fabs(lastInput - s.LastSampledInputTick) <= kInputToleranceMs)
         return; // no new input
-    const int weight = desktop.ButtonsDown().Any() ? 5 : 1;
+    const int weight = input.Buttons.Any() ? 5 : 1;
     TAppData *app = monitored ? monitored : ignored;
     if (app) {
         (monitored ? usage.Mq3a : usage.Mq2a) += 0.11;

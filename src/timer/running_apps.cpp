@@ -156,6 +156,7 @@ void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId
 }
 
 void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
+    DesktopSnapshot view(env.desktop); // every window described as at one moment, asked for once
     TRunningApps &apps = state.RunningApps;
     apps.OwnProcessId = env.processes.OwnProcessId();
     GetProcessList(env.processes, env.desktop, true, false, state.RunningProcesses);
