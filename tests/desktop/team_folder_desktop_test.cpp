@@ -1,0 +1,192 @@
+// Two Unix users of one group, each with a real timer on a display of its own, work on one drawing
+// in the team's shared folder (2775 root:team) under the default umask 022. Whoever's timer makes
+// the drawing's .wendrake folder first, both users' seconds reach the store. Needs root, to create
+// the two accounts; skipped elsewhere.
+#include "desktop/xvfb_fixture.h"
+#include "platform/file_utils.h"
+#include "shared/common_state.h"
+#include "shared/stream_store.h"
+#include "shared/time_store.h"
+#include "support/fake_clock.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace wd {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::WaitUntil;
+using test::XvfbFixture;
+namespace fs = std::filesystem;
+
+// Runs a command and waits; true when it exits 0.
+bool RunCommand(const std::vector<std::string> &argv) {
+    ChildProcess child;
+    if (!child.Start(argv))
+        return false;
+    auto status = child.Wait(30s);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+struct TeamUser {
+    std::string login, fullName;
+    uid_t uid = 0;
+};
+
+class TeamFolderDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || !fs::exists("/usr/sbin/useradd") || !fs::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "needs root, useradd and setpriv to act as two users";
+        const std::string tag = "wdt" + std::to_string(getpid());
+        group_ = tag + "g";
+        ASSERT_TRUE(RunCommand({"/usr/sbin/groupadd", group_}));
+        const group *g = getgrnam(group_.c_str());
+        ASSERT_NE(g, nullptr);
+        gid_ = g->gr_gid;
+        for (const char *who : {"Ann", "Bob"}) {
+            TeamUser u{tag + who[0], std::string(who) + " Team" + tag, 0};
+            ASSERT_TRUE(RunCommand({"/usr/sbin/useradd", "-M", "-N", "-g", group_, "-c", u.fullName, "-s",
+                                    "/usr/sbin/nologin", u.login}));
+            const passwd *p = getpwnam(u.login.c_str());
+            ASSERT_NE(p, nullptr);
+            u.uid = p->pw_uid;
+            users_.push_back(u);
+        }
+        // A folder every user can reach; the per-user folders inside it are each user's own.
+        char pattern[] = "/tmp/wdteam.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+        for (const char *sub : {"bin/Configure", "tools", "team"})
+            fs::create_directories(root_ + "/" + sub);
+        ASSERT_EQ(chown(Team().c_str(), 0, gid_), 0);
+        ASSERT_EQ(chmod(Team().c_str(), 02775), 0);
+        for (const TeamUser &u : users_)
+            for (const char *sub : {"home", "run"}) {
+                const std::string dir = root_ + "/" + sub + "-" + u.login;
+                fs::create_directories(dir);
+                ASSERT_EQ(chown(dir.c_str(), u.uid, gid_), 0);
+                ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+            }
+        timerExe_ = test::CopyExecutable(test::BinFolder() + "/Wendrake", root_ + "/bin", "Wendrake");
+        acadExe_ = test::CopyExecutable(test::BinFolder() + "/wd_window", root_ + "/tools", "acad.exe");
+        ASSERT_FALSE(timerExe_.empty() || acadExe_.empty());
+        for (const std::string &exe : {timerExe_, acadExe_})
+            ASSERT_EQ(chmod(exe.c_str(), 0755), 0);
+        test::WriteTextFile(root_ + "/bin/Configure/Wendrake.ini",
+                            "[Install]\r\nCommonFileLocation=" + Team() +
+                                "\r\nPrivacyCode=Tm21-test\r\nInstall_Update=0\r\n"
+                                "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
+        ASSERT_EQ(chmod((root_ + "/bin/Configure/Wendrake.ini").c_str(), 0644), 0);
+        drawing_ = Team() + "/Site Plan.dwg";
+        test::WriteTextFile(drawing_, "a drawing");
+        ASSERT_EQ(chmod(drawing_.c_str(), 0664), 0);
+        oldMask_ = umask(022); // Debian's default: what a new folder gets unless the program widens it
+    }
+
+    void TearDown() override {
+        umask(oldMask_);
+        for (const TeamUser &u : users_)
+            RunCommand({"/usr/sbin/userdel", u.login});
+        if (!group_.empty())
+            RunCommand({"/usr/sbin/groupdel", group_});
+        if (!root_.empty()) {
+            std::error_code ec;
+            fs::remove_all(root_, ec);
+        }
+    }
+
+    std::string Team() const { return root_ + "/team"; }
+    std::string Log(const TeamUser &u) const {
+        auto text = ReadFileBytes(root_ + "/home-" + u.login + "/data/Ostra/Wendrake/WendrakeError.log");
+        return text ? *text : std::string();
+    }
+
+    // argv run as the user, with only the team as a further group.
+    std::vector<std::string> AsUser(const TeamUser &u, std::vector<std::string> argv) const {
+        std::vector<std::string> all = {"/usr/bin/setpriv",   "--reuid",  std::to_string(u.uid), "--regid",
+                                        std::to_string(gid_), "--groups", std::to_string(gid_)};
+        all.insert(all.end(), argv.begin(), argv.end());
+        return all;
+    }
+    std::map<std::string, std::string> UserEnv(const TeamUser &u) const {
+        const std::string home = root_ + "/home-" + u.login;
+        return {{"HOME", home},
+                {"XDG_DATA_HOME", home + "/data"},
+                {"XDG_CONFIG_HOME", home + "/config"},
+                {"XDG_RUNTIME_DIR", root_ + "/run-" + u.login},
+                {"TMPDIR", home},
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus"},
+                {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home + "/no-bus"}};
+    }
+
+    std::string root_, group_, timerExe_, acadExe_, drawing_;
+    gid_t gid_ = 0;
+    mode_t oldMask_ = 022;
+    std::vector<TeamUser> users_;
+};
+
+TEST_F(TeamFolderDesktopTest, BothUsersSecondsReachTheSharedStore) {
+    XvfbFixture displays[2];
+    ChildProcess windows[2], timers[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(displays[i].Ok()) << displays[i].Error();
+        const TeamUser &u = users_[static_cast<size_t>(i)];
+        ASSERT_TRUE(displays[i].Launch(windows[i], AsUser(u, {acadExe_, "AutoCAD 2024 - [" + drawing_ + "]"}),
+                                       UserEnv(u)))
+            << windows[i].Error();
+        auto ready = windows[i].ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const TeamUser &u = users_[static_cast<size_t>(i)];
+        ASSERT_TRUE(displays[i].Launch(timers[i], AsUser(u, {timerExe_, "+e"}), UserEnv(u)))
+            << timers[i].Error();
+    }
+    for (const TeamUser &u : users_)
+        ASSERT_TRUE(WaitUntil([&] { return Log(u).find("<<< Assigning Doc Main Loc") != std::string::npos; },
+                              30s, 100ms))
+            << u.login << ": " << Log(u);
+    std::this_thread::sleep_for(6s);
+    // One after the other: the first user's timer makes the .wendrake folder, the second writes
+    // into it.
+    for (int i = 0; i < 2; ++i) {
+        ChildProcess quit;
+        const TeamUser &u = users_[static_cast<size_t>(i)];
+        ASSERT_TRUE(displays[i].Launch(quit, AsUser(u, {timerExe_, "q"}), UserEnv(u)));
+        EXPECT_TRUE(quit.Wait(20s).has_value());
+        auto status = timers[i].Wait(20s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    FakeClock clock(SystemClock().Now());
+    CommonState common(ProgramKind::Viewer, clock);
+    common.settings.PrivacyCode = "Tm21-test";
+    common.settings.LinePrefix = "Tm21-testWD4_";
+    common.CurrentUser = users_[0].fullName;
+    DocCache cache;
+    SidecarStreamStore store;
+    ASSERT_TRUE(ReadProps(common, store, cache, drawing_));
+    for (const TeamUser &u : users_) {
+        const TUserData *found = nullptr;
+        for (const TUserData &d : cache.AllDocsArray.back().Users)
+            found = d.Name == u.fullName ? &d : found;
+        ASSERT_NE(found, nullptr) << u.fullName << " has no time in the shared store\n" << Log(u);
+        EXPECT_GE(found->ElapsedSeconds, 3) << u.fullName;
+    }
+}
+
+} // namespace
+} // namespace wd
