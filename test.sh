@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install_packages.sh
 install_packages
+install_packages tools/test_packages.txt
 
 jobs="${WENDRAKE_JOBS:-$(nproc)}"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDRAKE_WERROR=ON -DWENDRAKE_SANITIZE=ON
