@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -452,7 +453,7 @@ private:
                 lastRow = std::max(lastRow, r - 1);
                 firstCol = firstCol < 0 ? c - 1 : std::min(firstCol, c - 1);
                 lastCol = std::max(lastCol, c - 1);
-                widths[c] = std::max(widths[c], CharCount(CellDisplayText(s, r, c, numberFormat_)));
+                widths[c] = std::max(widths[c], ShownWidth(s, r, c));
                 Cell(cells, s, r, c, cell);
             }
         std::string out;
@@ -498,6 +499,23 @@ private:
         Record(out, biff::kWindow2, d);
         Record(out, biff::kEof, {});
         return out;
+    }
+
+    // Characters the cell shows; numbers are measured without formatting them (the auto-fit
+    // would otherwise cost more than the rest of the save).
+    int ShownWidth(const WbSheet &s, int r, int c) const {
+        const CellValue v = CellValueAt(s, r, c);
+        if (v.kind != CellValue::Kind::Number)
+            return CharCount(v.text);
+        double whole = std::fabs(v.number);
+        int digits = 1;
+        while (whole >= 10 && digits < 309) {
+            whole /= 10;
+            ++digits;
+        }
+        const size_t point = numberFormat_.find('.');
+        const int decimals = point == std::string::npos ? 0 : static_cast<int>(numberFormat_.size() - point);
+        return digits + decimals + (v.number < 0 ? 1 : 0);
     }
 
     void Cell(std::string &out, const WbSheet &s, int r, int c, const WbCell &cell) {
