@@ -4,7 +4,6 @@
 #include "platform/text.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace wd {
 
@@ -121,11 +120,6 @@ WbCell &Refill(WbSheet &sheet, int row, int col, CellKind kind) {
     return cell;
 }
 
-std::string FullNumberText(double v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string();
-}
 } // namespace
 
 void SetTextCell(WbSheet &sheet, int row, int col, std::string text) {
@@ -194,7 +188,7 @@ std::string CellEditText(const WbSheet &sheet, int row, int col) {
     case CellKind::Text:
         return cell->text;
     case CellKind::Number:
-        return FullNumberText(cell->number);
+        return ShortestNumberText(cell->number);
     case CellKind::Formula:
         return "=" + FormulaText(cell->formula, sheet.fixedRows);
     default:

@@ -2,12 +2,11 @@
 
 #include "components/biff_format.h"
 #include "components/biff_reader.h"
+#include "platform/color.h"
 #include "platform/format.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <charconv>
 
 namespace wd {
 
@@ -58,20 +57,8 @@ std::string HtmlEscape(std::string_view s) {
     return out;
 }
 
-std::string FullNumber(double v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
-
 std::string Rgb(uint32_t color) {
-    static const char hex[] = "0123456789abcdef";
-    std::string s = "#";
-    for (int shift = 0; shift <= 16; shift += 8) {
-        s += hex[(color >> (shift + 4)) & 15];
-        s += hex[(color >> shift) & 15];
-    }
-    return s;
+    return "#" + ColorToHexRGB(color);
 }
 
 } // namespace
@@ -156,7 +143,7 @@ std::string SheetXml(const WbSheet &sheet) {
             switch (cell.kind) {
             case CellKind::Number:
                 w.writeAttribute("type", "number");
-                w.writeCharacters(QString::fromStdString(FullNumber(cell.number)));
+                w.writeCharacters(QString::fromStdString(ShortestNumberText(cell.number)));
                 break;
             case CellKind::Formula:
                 w.writeAttribute("type", "formula");

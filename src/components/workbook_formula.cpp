@@ -225,13 +225,6 @@ std::string RefText(int row, int col, int bindFixed) {
     return ColumnLetters(col) + std::to_string(row - bindFixed + 1);
 }
 
-std::string NumberText(double v) {
-    // Shortest text that reads back to the same double.
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
-
 // Stack entries while evaluating: a value, or a reference not yet read.
 struct Operand {
     CellValue value;
@@ -240,6 +233,12 @@ struct Operand {
 };
 
 } // namespace
+
+std::string ShortestNumberText(double v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
 
 std::string ColumnLetters(int col) {
     std::string s;
@@ -292,7 +291,7 @@ std::string FormulaText(const FormulaTokens &tokens, int bindFixed) {
     for (const FormulaToken &t : tokens) {
         switch (t.op) {
         case FormulaOp::Number:
-            st.push_back(NumberText(t.number));
+            st.push_back(ShortestNumberText(t.number));
             break;
         case FormulaOp::Ref:
             st.push_back(RefText(t.row, t.col, bindFixed));

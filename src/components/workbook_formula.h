@@ -58,6 +58,8 @@ inline const char *const kCycleError = "#CYCLE!";
 CellValue EvaluateFormula(const FormulaTokens &tokens, int rows, int cols,
                           const std::function<CellValue(int row, int col)> &cellAt);
 
+// The shortest text that reads back to the same double ("12.5", "1e-07").
+std::string ShortestNumberText(double v);
 // "A".."IV" for grid columns 1..256.
 std::string ColumnLetters(int col);
 
