@@ -2,6 +2,7 @@
 
 #include "components/workbook_grid.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "viewer/main/look_presets.h"
 
 #include <QApplication>
@@ -232,6 +233,13 @@ void WorkbookPane::ShowRegValues(const ViewerRegValues &r) {
     searchBar_->setChecked(r.SearchBar);
     grid_->ShowSearchFooter(r.SearchBar);
     ctx_.ShadowWorkbook.floatFormat = NumberFormatForPrecision(r.DisplayPrecision);
+    // The stored look, by its file name without folder.
+    const std::string file = ExtractFileName(r.VisualStyleFile);
+    if (EndsWithText(file, kLookPresetExtension))
+        if (const std::optional<LookPreset> preset =
+                ReadLookPreset(JoinPath(ProgramFolder(), "Styles"),
+                               file.substr(0, file.size() - std::string_view(kLookPresetExtension).size())))
+            ApplyLookPreset(*preset, *grid_->View());
 }
 
 void WorkbookPane::KeepRegValues(ViewerRegValues &r) const {
