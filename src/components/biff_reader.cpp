@@ -570,7 +570,7 @@ private:
             lastRow = std::max(lastRow, p.row);
             lastCol = std::max(lastCol, p.col);
         }
-        // The pane later grows each sheet by a row and a column per column (see OpenXlsIntoPane).
+        // The pane later grows each sheet by a row and a column per column (AddOpenedSheets); count that too.
         denseCells_ += static_cast<size_t>(lastRow + 1 + lastCol) * static_cast<size_t>(2 * lastCol + 1);
         if (denseCells_ > kMaxXlsCells)
             return std::nullopt;
