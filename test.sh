@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install_packages.sh
 install_packages
+install_packages tools/test_packages.txt
 
 tools/format.sh --check
 

@@ -7,6 +7,7 @@ set(WENDRAKE_AUTOSTART_DIR "" CACHE PATH
 
 install(TARGETS Wendrake WendrakeView RUNTIME DESTINATION lib/wendrake COMPONENT Wendrake)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh DESTINATION lib/wendrake COMPONENT Wendrake)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/viewer/Styles DESTINATION lib/wendrake COMPONENT Wendrake)
 install(CODE "set(WENDRAKE_CMAKE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
 set(WENDRAKE_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-entries\")
 set(WENDRAKE_AUTOSTART_DIR \"${WENDRAKE_AUTOSTART_DIR}\")" COMPONENT Wendrake)

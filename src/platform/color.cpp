@@ -10,11 +10,22 @@ uint32_t Channel(uint32_t color, int shift) {
 }
 } // namespace
 
-uint32_t LightenColorBy64(uint32_t color) {
+namespace {
+uint32_t ShiftChannels(uint32_t color, int delta) {
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8)
-        out |= std::min<uint32_t>(Channel(color, shift) + 64, 255) << shift;
+        out |= static_cast<uint32_t>(std::clamp(static_cast<int>(Channel(color, shift)) + delta, 0, 255))
+               << shift;
     return out;
+}
+} // namespace
+
+uint32_t LightenColor(uint32_t color, int delta) {
+    return ShiftChannels(color, delta);
+}
+
+uint32_t DarkenColor(uint32_t color, int delta) {
+    return ShiftChannels(color, -delta);
 }
 
 std::string ColorToHexRGB(uint32_t color) {

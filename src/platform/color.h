@@ -6,8 +6,10 @@
 
 namespace wd {
 
-// Each of red, green and blue raised by 64, capped at 255.
-uint32_t LightenColorBy64(uint32_t color);
+// Each of red, green and blue raised by delta, at most 255.
+uint32_t LightenColor(uint32_t color, int delta);
+// Each of red, green and blue lowered by delta, at least 0.
+uint32_t DarkenColor(uint32_t color, int delta);
 // "RRGGBB" in upper-case hexadecimal.
 std::string ColorToHexRGB(uint32_t color);
 

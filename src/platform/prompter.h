@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace wd {
 
@@ -23,6 +25,14 @@ struct CustomReply {
 };
 using HelpOpener = std::function<void(const std::string &topic)>;
 
+// A file dialog. filter lists "Description|pattern" pairs joined by '|' ("Excel Files
+// (*.xls)|*.xls|Xml Files (*.xml)|*.xml"); a name typed without extension gets the chosen
+// pattern's extension, or defaultExt.
+struct FileQuestion {
+    std::string caption, initialFolder, defaultExt, filter;
+    bool save = false;
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -32,6 +42,17 @@ public:
     virtual CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) {
         (void)openHelp;
         return {Ask(q.caption, q.text), false};
+    }
+    // The chosen path; nullopt when cancelled. Default: cancelled.
+    virtual std::optional<std::string> AskFileName(const FileQuestion &q) {
+        (void)q;
+        return std::nullopt;
+    }
+    // One of items, or nullopt when cancelled. Default: cancelled.
+    virtual std::optional<std::string> AskChoice(const std::string &caption, const std::string &label,
+                                                 const std::vector<std::string> &items) {
+        (void)caption, (void)label, (void)items;
+        return std::nullopt;
     }
 };
 

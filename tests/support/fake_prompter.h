@@ -3,6 +3,7 @@
 
 #include "platform/prompter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,31 @@ public:
         }
         return r;
     }
+    // Answers file dialogs from a queue (empty: cancelled).
+    std::optional<std::string> AskFileName(const FileQuestion &q) override {
+        fileQuestions.push_back(q);
+        if (fileAnswers.empty())
+            return std::nullopt;
+        std::optional<std::string> a = fileAnswers.front();
+        fileAnswers.erase(fileAnswers.begin());
+        return a;
+    }
+    // Answers choices from a queue (empty: cancelled); records the items offered.
+    std::optional<std::string> AskChoice(const std::string &caption, const std::string &label,
+                                         const std::vector<std::string> &items) override {
+        (void)label;
+        choicesOffered.push_back({caption, items});
+        if (choiceAnswers.empty())
+            return std::nullopt;
+        std::optional<std::string> a = choiceAnswers.front();
+        choiceAnswers.erase(choiceAnswers.begin());
+        return a;
+    }
     std::vector<Shown> shown;
+    std::vector<std::pair<std::string, std::vector<std::string>>> choicesOffered;
+    std::vector<std::optional<std::string>> choiceAnswers;
+    std::vector<FileQuestion> fileQuestions;
+    std::vector<std::optional<std::string>> fileAnswers;
     std::vector<MessageAnswer> answers;
     std::vector<CustomQuestion> customShown;
     std::vector<bool> checks;

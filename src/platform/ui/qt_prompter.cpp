@@ -1,7 +1,12 @@
 #include "platform/ui/qt_prompter.h"
 
+#include "platform/paths.h"
+#include "platform/text.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -74,6 +79,45 @@ CustomReply QtPrompter::AskCustom(const CustomQuestion &q, const HelpOpener &ope
         reply.answer = MessageAnswer::No;
     reply.checked = check && check->isChecked();
     return reply;
+}
+
+std::optional<std::string> QtPrompter::AskFileName(const FileQuestion &q) {
+    const std::vector<std::string> parts = SplitFields(q.filter, '|');
+    QStringList filters;
+    std::vector<std::string> patterns;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty())
+            continue;
+        filters << QString::fromStdString(parts[i]);
+        patterns.push_back(parts[i + 1]);
+    }
+    QFileDialog dialog(nullptr, QString::fromStdString(q.caption), QString::fromStdString(q.initialFolder));
+    dialog.setAcceptMode(q.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(q.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    std::string path = dialog.selectedFiles().front().toStdString();
+    if (ExtractFileExt(ExtractFileName(path)).empty()) {
+        const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+        std::string ext = chosen >= 0 ? ExtractFileExt(patterns[static_cast<size_t>(chosen)]) : std::string();
+        path += ext.empty() || ext == ".*" ? q.defaultExt : ext;
+    }
+    return path;
+}
+
+std::optional<std::string> QtPrompter::AskChoice(const std::string &caption, const std::string &label,
+                                                 const std::vector<std::string> &items) {
+    QStringList list;
+    for (const std::string &item : items)
+        list << QString::fromStdString(item);
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(nullptr, QString::fromStdString(caption),
+                                                 QString::fromStdString(label), list, 0, false, &ok);
+    if (!ok || chosen.isEmpty())
+        return std::nullopt;
+    return chosen.toStdString();
 }
 
 } // namespace wd

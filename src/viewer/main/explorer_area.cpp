@@ -87,9 +87,7 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     filterEdit_->setMaximumWidth(ctx.scaled(120));
     filters->addWidget(filterEdit_);
     hotTrack_ = new QCheckBox(tr("Hot Track"), filePane_);
-    searchBar_ = new QCheckBox(tr("Search Bar"), filePane_);
     filters->addWidget(hotTrack_);
-    filters->addWidget(searchBar_);
     filters->addStretch(1);
     auto *format = new QGroupBox(tr("Format"), filePane_);
     format->setToolTip(tr("Hours = Decimal hours format") + "\n" + tr("Days = dd:hh:mm:ss format"));
@@ -159,7 +157,6 @@ std::string ExplorerArea::FocusedFilePath() const {
 
 void ExplorerArea::ShowRegValues(const ViewerRegValues &r) {
     hotTrack_->setChecked(r.HotTrack);
-    searchBar_->setChecked(r.SearchBar);
     filterEdit_->setText(QString::fromStdString(r.Filter));
     (r.TimeFormat == 1 ? formatDays_ : formatHours_)->setChecked(true);
     figures_->ShowRegValues(r);
@@ -171,7 +168,6 @@ void ExplorerArea::ShowRegValues(const ViewerRegValues &r) {
 
 void ExplorerArea::KeepRegValues(ViewerRegValues &r) const {
     r.HotTrack = hotTrack_->isChecked();
-    r.SearchBar = searchBar_->isChecked();
     r.Filter = filterEdit_->text().toStdString();
     r.TimeFormat = formatDays_->isChecked() ? 1 : 0;
     figures_->KeepRegValues(r);

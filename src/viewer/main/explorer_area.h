@@ -73,7 +73,6 @@ private:
     QComboBox *lookUnder_ = nullptr;
     QLineEdit *filterEdit_ = nullptr;
     QCheckBox *hotTrack_ = nullptr;
-    QCheckBox *searchBar_ = nullptr;
     QRadioButton *formatHours_ = nullptr;
     QRadioButton *formatDays_ = nullptr;
     QStandardItemModel *files_ = nullptr;

@@ -2,6 +2,7 @@
 // object per viewer, passed explicitly, so tests build as many as they like.
 #pragma once
 
+#include "components/workbook.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/key_store.h"
@@ -77,6 +78,10 @@ struct ViewerContext {
     bool ApplicationsChanged = false;
     bool ExtensionsChanged = false;
     bool PurgePromptEnabled = false;
+    // The workbook pane's sheets; report builders add to it.
+    Workbook ShadowWorkbook = NewPaneWorkbook();
+    // "Save Formulas": HTML saves show formulas; off until the options page shows it.
+    bool SaveFormulas = false;
     bool ForcePurge = false;
 
     std::string SetupIniPath() const;    // ViewerProgramFolder/Configure/SetUp.ini

@@ -10,6 +10,7 @@
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/section_column.h"
 #include "viewer/main/section_logic.h"
+#include "viewer/main/workbook_pane.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
 
@@ -24,6 +25,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -66,6 +68,10 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
                 Panel19Resize();
         },
         mainSplitter_);
+    workbook_ = new wd::WorkbookPane(ctx_, explorer_->WorkbookPane());
+    auto *workbookLayout = new QVBoxLayout(explorer_->WorkbookPane());
+    workbookLayout->setContentsMargins(0, 0, 0, 0);
+    workbookLayout->addWidget(workbook_);
     mainSplitter_->addWidget(explorer_);
     mainSplitter_->addWidget(lower_);
     mainSplitter_->setStretchFactor(0, 1);
@@ -247,6 +253,7 @@ void TWendrakeForm::ApplyRegValues() {
     centralWidget()->layout()->activate();
     column_->ShowRegValues(r);
     explorer_->ShowRegValues(r);
+    workbook_->ShowRegValues(r);
     lower_->ShowRegValues(r);
     mainSplitter_->setSizes({std::max(1, mainSplitter_->height() - r.History), r.History});
 }
@@ -259,6 +266,7 @@ void TWendrakeForm::GatherRegValues() {
     r.FormLeft = x();
     column_->KeepRegValues(r);
     explorer_->KeepRegValues(r);
+    workbook_->KeepRegValues(r);
     lower_->KeepRegValues(r);
     if (isVisible())
         r.History = mainSplitter_->sizes().value(1, r.History);
@@ -343,6 +351,7 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         break;
     }
     explorer_->ShowWorkbook(pressed == Section::Session || pressed == Section::Reports);
+    workbook_->ShowSheetButtons(pressed == Section::Reports);
 }
 
 void TWendrakeForm::Exit1Click() {

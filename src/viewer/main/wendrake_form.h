@@ -24,6 +24,7 @@ class QTimer;
 namespace wd {
 
 class ExplorerArea;
+class WorkbookPane;
 class LowerArea;
 class RangeCalendar;
 class SectionColumn;
@@ -74,6 +75,9 @@ public:
     QWidget *FilePane() const;
     QWidget *ThumbnailPane() const;
     QWidget *WorkbookPane() const;
+    class WorkbookPane *Workbook() const {
+        return workbook_;
+    }
     QWidget *CalendarPane() const;
     QWidget *HistoryPane() const;
     QWidget *ChartPane() const;
@@ -104,6 +108,7 @@ private:
     ViewerContext &ctx_;
     SectionColumn *column_ = nullptr;
     ExplorerArea *explorer_ = nullptr;
+    class WorkbookPane *workbook_ = nullptr;
     LowerArea *lower_ = nullptr;
     QSplitter *mainSplitter_ = nullptr;
     QAction *splitAction_ = nullptr;
