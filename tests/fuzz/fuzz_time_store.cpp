@@ -49,7 +49,7 @@ const std::string &DocumentPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     wd::fuzz::Input input(data, size);
-    wd::FakeClock clock(46091.5);
+    wd::FrozenClock clock(46091.5);
     wd::CommonState common(input.options & 1 ? wd::ProgramKind::Viewer : wd::ProgramKind::Timer, clock);
     common.settings.PrivacyCode = "Pq83-fuzz";
     common.settings.LinePrefix = "Pq83-fuzzWD4_";
