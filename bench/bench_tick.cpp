@@ -13,7 +13,7 @@
 #include "support/fake_desktop.h"
 #include "support/memory_stream_store.h"
 #include "timer/running_apps.h"
-#include "timer/tick.h"
+#include "timer/timer_events.h"
 #include "timer/timer_state.h"
 
 #include <benchmark/benchmark.h>

@@ -12,15 +12,6 @@ namespace wd {
 
 namespace {
 
-bool IsDigits(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 size_t CountFields(std::string_view s) {
     size_t n = 1;
     for (char c : s)
@@ -132,14 +123,6 @@ std::string ActivityRecordLine(std::string_view user, std::string_view activityT
     return line;
 }
 
-std::string SessionRecordText(std::string_view user, DateTime now, DateTime sessionStart,
-                              DateTime sessionEnd) {
-    std::string record(user);
-    record += DaySerialText(DaySerial(now)) + "=(" + DayFractionText(Frac(sessionStart)) + "-" +
-              DayFractionText(Frac(sessionEnd)) + ")|";
-    return record;
-}
-
 bool IsRecordLine(RecordKind kind, std::string_view plain) {
     if (plain.empty() || !IsPrintableText(plain))
         return false;
@@ -154,45 +137,6 @@ bool IsRecordLine(RecordKind kind, std::string_view plain) {
     }
     }
     return false;
-}
-
-std::optional<SessionDayLine> ParseSessionDayLine(std::string_view line) {
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq < 5 || !IsDigits(line.substr(eq - 5, 5)))
-        return std::nullopt;
-    SessionDayLine day;
-    day.User = std::string(line.substr(0, eq - 5));
-    day.DayNo = static_cast<int>(StrToIntDef(line.substr(eq - 5, 5), 0));
-    std::string_view rest = line.substr(eq + 1);
-    while (!rest.empty()) {
-        size_t bar = rest.find('|');
-        std::string_view span = rest.substr(0, bar == std::string_view::npos ? rest.size() : bar + 1);
-        if (!span.empty() && span != "|")
-            day.Spans.emplace_back(span);
-        rest.remove_prefix(span.size());
-    }
-    return day;
-}
-
-std::optional<std::string> MergeSessionSpan(std::string_view dayLine, std::string_view record) {
-    size_t eq = record.find('=');
-    if (eq == std::string_view::npos)
-        return std::nullopt;
-    auto spans = ParseSessionDayLine(std::string("00000=") + std::string(record.substr(eq + 1)));
-    std::string merged(dayLine);
-    size_t valueStart = merged.find('=');
-    if (valueStart == std::string::npos || !spans)
-        return std::nullopt;
-    bool changed = false;
-    for (const auto &span : spans->Spans) {
-        if (merged.find(span, valueStart + 1) != std::string::npos)
-            continue;
-        merged += span;
-        changed = true;
-    }
-    if (!changed)
-        return std::nullopt;
-    return merged;
 }
 
 TTaskHistoryData ParseTaskLine(std::string_view line, int roundUpMinutes) {

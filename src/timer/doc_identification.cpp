@@ -4,8 +4,8 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "timer/doc_entries.h"
 #include "timer/store_sync.h"
-#include "timer/tick_support.h"
 #include "timer/timer_state.h"
 #include "timer/title_paths.h"
 
@@ -49,10 +49,6 @@ int TakeOverReadEntry(TimerState &s, int index, int readIndex) {
 }
 
 } // namespace
-
-bool IsUnnamedEntryName(std::string_view fileName) {
-    return SameText(fileName, kUnnamedDocument);
-}
 
 int FindWatchedExtension(const StringList &extensions, std::string_view text) {
     auto hit = FindExtensionHit(extensions, text);
@@ -123,8 +119,8 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                 }
             }
         }
-        // (Step C*** of the design, an entry whose lower-case form is in the title, is step
-        // New A*** again under case-insensitive comparison.)
+        // An entry whose lower-case form is in the title needs no search of its own: the first
+        // search above already compares ignoring case.
         if (result.empty()) {
             StringList candidates(true);
             for (const std::string &entry : entries) {

@@ -1,12 +1,14 @@
 // DetectActiveDocument and GetActiveMdiChild: from the window in front to the current document.
+#include "timer/document_detection.h"
 #include "platform/clock.h"
 #include "platform/file_utils.h"
 #include "platform/text.h"
 #include "shared/enum_stuff.h"
+#include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
 #include "timer/running_apps.h"
-#include "timer/tick.h"
-#include "timer/tick_support.h"
+#include "timer/session_tick.h"
+#include "timer/time_accounting.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
@@ -93,7 +95,7 @@ void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTa
         recent.GetRecentDocsList(s, s.ThisChildTitle, childTag);
 }
 
-// Steps 9 and 10: the window in front and its document child. False ends the tick.
+// The window in front and its document child, with their titles. False ends the tick.
 bool CheckForegroundAndChild(TimerState &s) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;
@@ -170,7 +172,7 @@ bool CheckForegroundAndChild(TimerState &s) {
     return true;
 }
 
-// Step 17: the recent-document store and list know the document. True ends the tick.
+// The first search: the recent-document store and list know the document. True ends the tick.
 bool FirstSearch(TimerState &s) {
     RecentSources &recent = *s.services.recent;
     s.CurrentDocument.clear();
@@ -189,7 +191,7 @@ bool FirstSearch(TimerState &s) {
     return CompleteAssignment(s, "A");
 }
 
-// Step 18: the titles, the previous document, the recent sources, else a file-less entry.
+// The second search: the titles, the previous document, the recent sources, else a file-less entry.
 void SecondSearch(TimerState &s) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;

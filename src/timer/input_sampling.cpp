@@ -1,7 +1,8 @@
 // SampleInputActivity: every 100 ms, whether the user gave input, for the weekly usage analytics
 // and the counters of the application in front.
+#include "timer/last_input.h"
 #include "timer/running_apps.h"
-#include "timer/tick.h"
+#include "timer/timer_events.h"
 #include "timer/timer_state.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
         return;
     s.SecondsSinceInput += 0.1;
     Desktop &desktop = *s.services.desktop;
-    const double lastInput = DateTimeMs(s.clock->Now()) - static_cast<double>(desktop.IdleMilliseconds());
+    const double lastInput = LastInputMs(s.clock->Now(), desktop.IdleMilliseconds());
     TAnalyticsRec &usage = s.UsageAnalytics;
     TAppData *monitored = s.CurrentAppMonitored ? AppAt(s, AppArray::Monitor, s.MonitorIndex) : nullptr;
     TAppData *ignored = monitored ? nullptr : AppAt(s, AppArray::Ignore, s.IgnoreIndex);
@@ -39,7 +40,7 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
             usage.Mq2b += 0.11;
         }
     }
-    if (s.LastSampledInputTick >= 0 && std::fabs(lastInput - s.LastSampledInputTick) <= kInputToleranceMs)
+    if (!IsNewInput(lastInput, s.LastSampledInputTick))
         return; // no new input
     const int weight = desktop.ButtonsDown().Any() ? 5 : 1;
     TAppData *app = monitored ? monitored : ignored;

@@ -2,6 +2,7 @@
 
 #include "platform/file_utils.h"
 #include "platform/text.h"
+#include "shared/day_spans.h"
 #include "shared/record_file.h"
 #include "shared/records.h"
 #include "timer/analytics_writer.h"

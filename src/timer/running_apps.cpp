@@ -249,6 +249,12 @@ bool IsOwnToolApp(TimerState &state, Desktop &desktop) {
     return own;
 }
 
+RunningAppsEnv RunningAppsEnvironment(TimerState &state) {
+    static NoAppAnalytics noAnalytics; // stateless
+    AppAnalyticsStore &analytics = state.services.appAnalytics ? *state.services.appAnalytics : noAnalytics;
+    return RunningAppsEnv{*state.services.desktop, *state.services.processes, analytics};
+}
+
 void ClearRunningApps(TimerState &state) {
     state.RunningApps.MonitorApps.clear();
     state.RunningApps.IgnoreApps.clear();

@@ -73,6 +73,9 @@ bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now)
 // window in front): no document is tracked for it.
 bool IsOwnToolApp(TimerState &state, Desktop &desktop);
 
+// The desktop, processes and application counters of the timer's services.
+RunningAppsEnv RunningAppsEnvironment(TimerState &state);
+
 // Empties both arrays, resets the indexes and recounts (the mark of the last addition stays).
 void ClearRunningApps(TimerState &state);
 // Monitored applications other than the timer's own process.

@@ -1,16 +1,17 @@
 // SessionTick: the session's start and end, the split at midnight, documents whose windows have
 // closed written and dropped, and applications that have ended removed.
+#include "timer/session_tick.h"
 #include "platform/datetime.h"
 #include "platform/text.h"
+#include "shared/day_spans.h"
 #include "shared/enum_stuff.h"
 #include "shared/records.h"
 #include "timer/analytics_writer.h"
+#include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
 #include "timer/store_sync.h"
-#include "timer/tick.h"
-#include "timer/tick_support.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
@@ -80,7 +81,8 @@ void MidnightSplit(TimerState &s) {
     s.SessionLength = 0;
 }
 
-// Step 4: whether the windows of each tracked document are still open.
+// Whether the windows of each tracked document are still open; a document whose window closed is
+// written and dropped.
 void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;
@@ -159,7 +161,7 @@ bool HasTreeView(TickWindows &windows, const TAppData &app) {
     return false;
 }
 
-// Steps 5 and 6: applications whose windows are gone.
+// Applications whose windows are gone leave the arrays, monitored ones first.
 void RemoveEndedApps(TimerState &s, TickWindows &windows) {
     RunningAppsEnv env = RunningAppsEnvironment(s);
     auto sweep = [&](AppArray which) {

@@ -5,10 +5,10 @@
 #include "platform/text.h"
 #include "shared/common_state.h"
 #include "timer/analytics_writer.h"
+#include "timer/doc_entries.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
 #include "timer/store_sync.h"
-#include "timer/tick_support.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 

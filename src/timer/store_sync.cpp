@@ -7,7 +7,7 @@
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "timer/tick_support.h"
+#include "timer/doc_entries.h"
 #include "timer/timer_state.h"
 
 #include <sys/stat.h>

@@ -1,10 +1,12 @@
 // AccumulateDocumentTime: the second that has passed goes to the document and user of the
 // previous tick, and the user's open span of today ends at this tick.
+#include "timer/time_accounting.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "shared/day_spans.h"
 #include "timer/analytics_writer.h"
-#include "timer/tick.h"
-#include "timer/tick_support.h"
+#include "timer/doc_entries.h"
+#include "timer/last_input.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
@@ -95,9 +97,8 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
             c.CurrentUserElapsedSeconds -= 1;
             c.CurrentDocElapsedSeconds -= 1;
         }
-        const double lastInput =
-            DateTimeMs(now) - static_cast<double>(s.services.desktop->IdleMilliseconds());
-        if (s.LastInputTick < 0 || std::fabs(lastInput - s.LastInputTick) > kInputToleranceMs) {
+        const double lastInput = LastInputMs(now, s.services.desktop->IdleMilliseconds());
+        if (IsNewInput(lastInput, s.LastInputTick)) {
             s.LastInputTick = lastInput;
             s.IdleSeconds = 0;
         }

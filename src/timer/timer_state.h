@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -128,5 +129,9 @@ struct TimerState {
 
     std::string IniPath() const; // ProgramFolder/Configure/Wendrake.ini
 };
+
+inline void Log(TimerState &state, std::string_view text) {
+    state.common.log.AppendLogLine(text);
+}
 
 } // namespace wd

@@ -158,7 +158,7 @@ TEST(UsageAnalytics, TwoTimersOfOneUserAddTheirCounts) {
                                          "Mq6(3,4)Mq7(note)Mq8()"}));
     for (RecordFixture *f : {&one, &two}) {
         LoadUsageAnalytics(f->state);
-        f->state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0});
+        f->state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0, {}});
         LoadAppAnalytics(f->state, kAllApps);
     }
     for (int round = 0; round < 10; ++round) {

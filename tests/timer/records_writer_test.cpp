@@ -1,5 +1,6 @@
 #include "platform/file_utils.h"
 #include "platform/format.h"
+#include "shared/day_spans.h"
 #include "shared/line_cipher.h"
 #include "shared/records.h"
 #include "timer/analytics_writer.h"

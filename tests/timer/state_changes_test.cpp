@@ -1,5 +1,6 @@
 // Shut-down, stand-by, wake-up, settings update and clock change on a temporary common folder with
 // real document files, a fake desktop and the real record writers.
+#include "shared/day_spans.h"
 #include "timer/state_changes.h"
 
 #include "platform/file_utils.h"
@@ -14,7 +15,7 @@
 #include "support/fake_desktop.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
-#include "timer/tick.h"
+#include "timer/time_accounting.h"
 #include "timer/timer_state.h"
 
 #include <gtest/gtest.h>

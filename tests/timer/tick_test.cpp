@@ -3,8 +3,8 @@
 #include "platform/format.h"
 #include "shared/records.h"
 #include "tick_fixture.h"
+#include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
-#include "timer/tick_support.h"
 #include "timer/timer_harness.h"
 #include "timer/timer_process.h"
 

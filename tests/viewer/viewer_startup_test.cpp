@@ -149,7 +149,13 @@ TEST(ReadViewerRegistry, ItsPurgeValuesDecideWhatTheDocumentReadPurges) {
         DocCache written;
         TDocData doc;
         SetDocPathFields(original, doc);
-        const TUserData ann{.Name = "Ann", .TodaySpans = {}, .EditSeconds = 3000, .ElapsedSeconds = 3600};
+        const TUserData ann{.Name = "Ann",
+                            .TodaySpans = {},
+                            .EditSeconds = 3000,
+                            .ElapsedSeconds = 3600,
+                            .ReadEditSeconds = 0,
+                            .ReadElapsedSeconds = 0,
+                            .CountedDays = {}};
         ASSERT_EQ(StoreDocEntry(written, doc, {ann}, {day, dayless}), 0);
         SidecarStreamStore store;
         FixedSaltSource salts({11, 22, 33});

@@ -1,10 +1,9 @@
-// Small pieces the tick and the document identification share: the log, index checks, the
-// current user's values and spans, the reads and writes of a document's store, new entries.
+// Making and finding the cache entries of the tick: index checks, the entry of a window, the
+// current user's values and open span, new entries for a document or a file-less window.
 #pragma once
 
 #include "platform/desktop.h"
 #include "shared/doc_cache.h"
-#include "timer/running_apps.h"
 
 #include <string>
 #include <string_view>
@@ -13,13 +12,10 @@ namespace wd {
 
 struct TimerState;
 
-void Log(TimerState &state, std::string_view text);
+inline constexpr std::string_view kNoDocNamePrefix = "NoDocName - in Title ";
 
-// The needle occurs in the text, ignoring ASCII case; an empty needle never does.
-bool ContainsText(std::string_view hay, std::string_view needle);
-
-// The desktop, processes and application counters for the running-application routines.
-RunningAppsEnv RunningAppsEnvironment(TimerState &state);
+// The entry is a window without a document file.
+bool IsUnnamedEntryName(std::string_view fileName);
 
 // An entry's window: its path and both titles.
 std::string EntryKey(const TDocData &doc);

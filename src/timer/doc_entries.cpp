@@ -1,12 +1,11 @@
-#include "timer/tick_support.h"
+#include "timer/doc_entries.h"
 
 #include "platform/file_utils.h"
 #include "platform/format.h"
 #include "platform/fs_check.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "shared/time_store.h"
-#include "timer/doc_identification.h"
+#include "shared/day_spans.h"
 #include "timer/timer_state.h"
 
 #include <algorithm>
@@ -33,18 +32,8 @@ std::string EntryKey(const TDocData &doc) {
     return doc.FullPath + '\n' + doc.ParentTitle + '\n' + doc.ChildTitle;
 }
 
-RunningAppsEnv RunningAppsEnvironment(TimerState &s) {
-    static NoAppAnalytics noAnalytics; // stateless
-    AppAnalyticsStore &analytics = s.services.appAnalytics ? *s.services.appAnalytics : noAnalytics;
-    return RunningAppsEnv{*s.services.desktop, *s.services.processes, analytics};
-}
-
-void Log(TimerState &s, std::string_view text) {
-    s.common.log.AppendLogLine(text);
-}
-
-bool ContainsText(std::string_view hay, std::string_view needle) {
-    return !needle.empty() && FindText(hay, needle) != std::string_view::npos;
+bool IsUnnamedEntryName(std::string_view fileName) {
+    return SameText(fileName, kUnnamedDocument);
 }
 
 bool ValidDocIndex(const TimerState &s, int index) {
