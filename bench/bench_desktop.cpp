@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
 #include "timer/running_apps.h"
+#include "timer/timer_state.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -78,8 +79,8 @@ void BM_ScanRunningApps_Fake(benchmark::State &st) {
         ClearRunningApps(world.state);
         ScanRunningApps(world.state, world.env);
     }
-    st.counters["monitored"] = static_cast<double>(world.state.RunningApps.MonitorApps.size());
-    st.counters["ignored"] = static_cast<double>(world.state.RunningApps.IgnoreApps.size());
+    st.counters["monitored"] = static_cast<double>(world.state.apps.RunningApps.MonitorApps.size());
+    st.counters["ignored"] = static_cast<double>(world.state.apps.RunningApps.IgnoreApps.size());
 }
 BENCHMARK(BM_ScanRunningApps_Fake);
 
@@ -142,7 +143,7 @@ void BM_IdentifyForeground_X11(benchmark::State &st) {
     ScanRunningApps(world.state, world.env);
     for (auto _ : st)
         benchmark::DoNotOptimize(IdentifyForegroundApp(world.state, world.env, world.clock.Now()));
-    st.counters["monitored"] = world.state.CurrentAppMonitored;
+    st.counters["monitored"] = world.state.apps.CurrentAppMonitored;
 }
 BENCHMARK(BM_IdentifyForeground_X11)->Unit(benchmark::kMicrosecond);
 
@@ -156,8 +157,8 @@ void BM_ScanRunningApps_X11(benchmark::State &st) {
         ClearRunningApps(world.state);
         ScanRunningApps(world.state, world.env);
     }
-    st.counters["monitored"] = static_cast<double>(world.state.RunningApps.MonitorApps.size());
-    st.counters["ignored"] = static_cast<double>(world.state.RunningApps.IgnoreApps.size());
+    st.counters["monitored"] = static_cast<double>(world.state.apps.RunningApps.MonitorApps.size());
+    st.counters["ignored"] = static_cast<double>(world.state.apps.RunningApps.IgnoreApps.size());
 }
 BENCHMARK(BM_ScanRunningApps_X11)->Unit(benchmark::kMillisecond);
 

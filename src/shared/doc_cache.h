@@ -67,6 +67,8 @@ struct DocCache {
     std::vector<TDocAndUsers> AllDocsArray;
     int CurrentDocIndex = -1;
     int CurrentUserIndex = -1;
+    // Timer only: the entry found at an earlier tick, kept through dialogs and tool windows.
+    int PreviousDocIndex = -1;
     TDocData CurrentDoc;
     TUserData CurrentUserData;
     TDocXData DocXData;

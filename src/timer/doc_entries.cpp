@@ -17,7 +17,7 @@ namespace wd {
 namespace {
 
 std::string TodaySerialText(const TimerState &s) {
-    return DaySerialText(DaySerial(s.TickTime));
+    return DaySerialText(DaySerial(s.tick.TickTime));
 }
 
 void MakeCurrent(DocCache &c, int index) {
@@ -45,7 +45,7 @@ TDocAndUsers &DocEntry(TimerState &s, int index) {
 }
 
 std::string TickFractionText(const TimerState &s) {
-    return DayFractionText(Frac(s.TickTime));
+    return DayFractionText(Frac(s.tick.TickTime));
 }
 
 int FindWindowDocEntry(TimerState &s, const std::string &path, WindowId parentWnd, WindowId childWnd,
@@ -109,7 +109,7 @@ void AppendOpenSpan(TimerState &s) {
     TUserData &user = entry.Users[static_cast<size_t>(c.CurrentUserIndex)];
     std::string text = user.TodaySpans;
     if (text.empty()) {
-        text = NewIntervalText(s.TickTime);
+        text = NewIntervalText(s.tick.TickTime);
     } else {
         std::string now = TickFractionText(s);
         const std::string open = "(" + now + "-" + now + ")|";
@@ -130,8 +130,8 @@ void SetWindowValues(const TimerState &s, TDocData &doc, WindowId parentWnd, Win
     doc.ChildWnd = childWnd;
     doc.ParentTitle = parentTitle;
     doc.ChildTitle = childTitle;
-    doc.ProcessId = s.ThisProcessId;
-    doc.ThreadId = s.ThisThreadId;
+    doc.ProcessId = s.apps.ThisProcessId;
+    doc.ThreadId = s.apps.ThisThreadId;
 }
 
 namespace {
@@ -140,7 +140,7 @@ int StoreWithCurrentUser(TimerState &s, const TDocData &doc) {
     DocCache &c = s.cache;
     TUserData user;
     user.Name = s.common.CurrentUser;
-    user.TodaySpans = NewIntervalText(s.TickTime);
+    user.TodaySpans = NewIntervalText(s.tick.TickTime);
     c.CurrentDoc = doc;
     c.CurrentUserData = user;
     FindOrAddUser(c, user, s.common.CurrentUser);
@@ -184,7 +184,7 @@ void AddCurrentUserToEntry(TimerState &s, int index) {
         return;
     TUserData user;
     user.Name = s.common.CurrentUser;
-    user.TodaySpans = NewIntervalText(s.TickTime);
+    user.TodaySpans = NewIntervalText(s.tick.TickTime);
     DocEntry(s, index).Users.push_back(user);
     FindUserInDoc(s.cache, index, s.common.CurrentUser);
 }

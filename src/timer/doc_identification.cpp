@@ -67,7 +67,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
         return {};
     const std::string t = LowerCase(title);
     const StringList &exts = s.common.ExtensionList;
-    const std::vector<std::string> &entries = s.RecentDocsList.Lines();
+    const std::vector<std::string> &entries = s.records.RecentDocsList.Lines();
     std::string result;
     std::string label;
     try {
@@ -108,7 +108,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                     break;
                 }
             }
-            if (result.empty() && (!s.ExtensionsShownInTitles || s.ThisAppName == "123D.exe")) {
+            if (result.empty() && (!s.tick.ExtensionsShownInTitles || s.apps.ThisAppName == "123D.exe")) {
                 for (const std::string &entry : entries) { // F***
                     std::string base = DocBaseName(exts, entry);
                     if (base.size() > 3 && ContainsText(t, base)) {
@@ -127,7 +127,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                 std::string base = DocBaseName(exts, entry);
                 bool take = (!hit && ContainsText(entry, t)) ||
                             (!hit && !base.empty() && ContainsText(t, base)) ||
-                            (s.ExtensionsShownInTitles && ContainsText(t, FileNameOf(entry)));
+                            (s.tick.ExtensionsShownInTitles && ContainsText(t, FileNameOf(entry)));
                 if (take)
                     candidates.Add(entry);
             }
@@ -147,26 +147,27 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                 result = s.services.recent->GetRecentDocsList(s, t, "FileNameInTitle - B");
                 label = "H***";
             }
-            if (s.FileAdded && !result.empty())
-                s.FileNameUnderCur = result;
+            if (s.tick.FileAdded && !result.empty())
+                s.tick.FileNameUnderCur = result;
         }
-        if (result.empty() && !s.SkimmedPath.empty() && ContainsText(t, DocBaseName(exts, s.SkimmedPath))) {
-            result = s.SkimmedPath;
-            s.FileNameUnderCur = s.SkimmedPath;
+        if (result.empty() && !s.tick.SkimmedPath.empty() &&
+            ContainsText(t, DocBaseName(exts, s.tick.SkimmedPath))) {
+            result = s.tick.SkimmedPath;
+            s.tick.FileNameUnderCur = s.tick.SkimmedPath;
             label = "I***";
         }
         DocCache &c = s.cache;
         // The entry of this file in this window: one file in two windows has two entries.
-        int found = FindWindowDocEntry(s, result, s.ThisParentWnd, s.ThisChildWnd, s.ThisParentTitle,
-                                       s.ThisChildTitle);
+        int found = FindWindowDocEntry(s, result, s.tick.ThisParentWnd, s.tick.ThisChildWnd,
+                                       s.tick.ThisParentTitle, s.tick.ThisChildTitle);
         if (found >= 0) {
             result = c.AllDocsArray[static_cast<size_t>(found)].Doc.FullPath;
             label = "Loc " + label + "_2";
-        } else if (ValidDocIndex(s, s.PreviousDocIndex)) {
-            const TDocData &prev = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc;
-            if (prev.ParentTitle == t && prev.FullPath == NoDocName(s.ThisChildTitle) &&
+        } else if (ValidDocIndex(s, s.cache.PreviousDocIndex)) {
+            const TDocData &prev = c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)].Doc;
+            if (prev.ParentTitle == t && prev.FullPath == NoDocName(s.tick.ThisChildTitle) &&
                 s.services.desktop->TopLevelWindowWithTitleExists(t)) {
-                c.CurrentDocIndex = s.PreviousDocIndex;
+                c.CurrentDocIndex = s.cache.PreviousDocIndex;
                 FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
             }
         }
@@ -178,19 +179,19 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
 }
 
 int IsAuxiliaryCadWindow(TimerState &s) {
-    const std::string &child = s.ThisChildTitle;
-    const std::string &parent = s.ThisParentTitle;
+    const std::string &child = s.tick.ThisChildTitle;
+    const std::string &parent = s.tick.ThisParentTitle;
     bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" ||
                      child == "command line" || parent == "autocad text window" || parent == "aerial view" ||
                      (ContainsText(parent, "dwg trueview") && ContainsText(parent, "text window"));
-    if (!auxiliary || !ValidDocIndex(s, s.PreviousDocIndex))
+    if (!auxiliary || !ValidDocIndex(s, s.cache.PreviousDocIndex))
         return -1;
     DocCache &c = s.cache;
-    if (c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.ProcessId != s.ThisProcessId)
+    if (c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)].Doc.ProcessId != s.apps.ThisProcessId)
         return -1;
-    c.CurrentDocIndex = s.PreviousDocIndex;
+    c.CurrentDocIndex = s.cache.PreviousDocIndex;
     FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-    return s.PreviousDocIndex;
+    return s.cache.PreviousDocIndex;
 }
 
 int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &fileName,
@@ -200,7 +201,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         auto &docs = c.AllDocsArray;
         const int count = static_cast<int>(docs.size());
         auto doc = [&](int i) -> const TDocData & { return docs[static_cast<size_t>(i)].Doc; };
-        auto sameProcess = [&](int i) { return doc(i).ProcessId == s.ThisProcessId; };
+        auto sameProcess = [&](int i) { return doc(i).ProcessId == s.apps.ThisProcessId; };
         auto scan = [&](auto pred) {
             for (int i = count - 1; i >= 0; --i)
                 if (pred(i))
@@ -218,16 +219,16 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         if (hit < 0 && !parentTitle.empty())
             hit = scan([&](int i) {
                 return sameProcess(i) && doc(i).ParentTitle == parentTitle && doc(i).ParentWnd == parentWnd &&
-                       doc(i).ChildWnd == s.ThisChildWnd;
+                       doc(i).ChildWnd == s.tick.ThisChildWnd;
             }),
             rule = "2";
         if (hit < 0 && keepsFile(c.CurrentDocIndex))
             hit = c.CurrentDocIndex, rule = "3";
-        if (hit < 0 && keepsFile(s.PreviousDocIndex))
-            hit = s.PreviousDocIndex, rule = "4";
+        if (hit < 0 && keepsFile(s.cache.PreviousDocIndex))
+            hit = s.cache.PreviousDocIndex, rule = "4";
         if (hit < 0 && !childTitle.empty())
             hit = scan([&](int i) {
-                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
+                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.tick.ThisChildWnd;
             }),
             rule = "5";
         if (hit < 0)
@@ -253,7 +254,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             c.CurrentUserEditSeconds = c.CurrentUserData.EditSeconds;
             c.CurrentUserElapsedSeconds = c.CurrentUserData.ElapsedSeconds;
         }
-        s.PreviousDocIndex = c.CurrentDocIndex;
+        s.cache.PreviousDocIndex = c.CurrentDocIndex;
         return c.CurrentDocIndex;
     } catch (const std::exception &) {
         return -1;
@@ -297,21 +298,21 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             if (!file.empty()) {
                 // Only this window's own file-less entry gets its file: another window's seconds
                 // are not this document's.
-                if (ValidDocIndex(s, s.PreviousDocIndex) &&
-                    IsUnnamedEntryName(DocEntry(s, s.PreviousDocIndex).Doc.FileName) &&
-                    DocEntry(s, s.PreviousDocIndex).Doc.ParentWnd == parentWnd) {
-                    TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)];
+                if (ValidDocIndex(s, s.cache.PreviousDocIndex) &&
+                    IsUnnamedEntryName(DocEntry(s, s.cache.PreviousDocIndex).Doc.FileName) &&
+                    DocEntry(s, s.cache.PreviousDocIndex).Doc.ParentWnd == parentWnd) {
+                    TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)];
                     entry.Doc.ParentTitle = parentTitle;
                     entry.Doc.ChildTitle = childTitle;
                     SetDocPathFields(file, entry.Doc);
-                    const int index = TakeOverReadEntry(s, s.PreviousDocIndex, readIndex);
-                    s.PreviousDocIndex = index;
+                    const int index = TakeOverReadEntry(s, s.cache.PreviousDocIndex, readIndex);
+                    s.cache.PreviousDocIndex = index;
                     c.CurrentDocIndex = index;
                     c.CurrentDoc = DocEntry(s, index).Doc;
                     FindUserInDoc(c, c.CurrentDocIndex, user);
                 } else {
                     StoreNewDocEntry(s, file, parentWnd, childWnd, parentTitle, childTitle);
-                    s.FileAdded = true;
+                    s.tick.FileAdded = true;
                 }
             }
         }
@@ -324,8 +325,8 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             entry.LastUser = user;
             c.CurrentDocEditSeconds = entry.EditSeconds;
             c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
-            s.CurrentDocument = entry.Doc.FullPath;
-            s.PreviousDocIndex = c.CurrentDocIndex;
+            s.tick.CurrentDocument = entry.Doc.FullPath;
+            s.cache.PreviousDocIndex = c.CurrentDocIndex;
         }
     } catch (const std::exception &) {
         c.CurrentDocIndex = -1;
@@ -341,7 +342,7 @@ void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std
         c.CurrentUserData.TodaySpans.clear();
         c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
         c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
-        if (FindInArray(s, s.ThisParentWnd, s.ThisChildWnd, "", parentTitle, childTitle,
+        if (FindInArray(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, "", parentTitle, childTitle,
                         "<In AssignNoDoc>") >= 0 &&
             FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
             TakeCurrentUserValues(s);
@@ -349,7 +350,7 @@ void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std
         }
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             StoreUnnamedEntry(s, parentWnd, childWnd, parentTitle, childTitle);
-            s.FileAdded = false;
+            s.tick.FileAdded = false;
         }
         if (ValidDocIndex(s, c.CurrentDocIndex) && c.CurrentUserIndex < 0)
             AddCurrentUserToEntry(s, c.CurrentDocIndex);
@@ -359,8 +360,8 @@ void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std
             c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
             if (c.CurrentUserIndex >= 0)
                 TakeCurrentUserValues(s);
-            s.CurrentDocument = entry.Doc.FullPath;
-            s.PreviousDocIndex = c.CurrentDocIndex;
+            s.tick.CurrentDocument = entry.Doc.FullPath;
+            s.cache.PreviousDocIndex = c.CurrentDocIndex;
         }
     } catch (const std::exception &) {
         // Silent, as every identification step.

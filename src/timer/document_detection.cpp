@@ -40,12 +40,12 @@ void LogAssignment(TimerState &s, const std::string &heading, bool withDocument)
     std::string text = heading;
     text += "\r\n    Document Index in Array = " + std::to_string(s.cache.CurrentDocIndex);
     if (withDocument)
-        text += "\r\n    CurrentDocument = " + s.CurrentDocument;
-    text += "\r\n    FileNameUnderCur = " + s.FileNameUnderCur;
-    text += "\r\n    FileNameInChild = " + s.FileNameInChild;
-    text += "\r\n    FileNameInParent = " + s.FileNameInParent;
-    text += "\r\n    ThisParentTitle = " + s.ThisParentTitle;
-    text += "\r\n    ThisChildTitle = " + s.ThisChildTitle + "\r\n";
+        text += "\r\n    CurrentDocument = " + s.tick.CurrentDocument;
+    text += "\r\n    FileNameUnderCur = " + s.tick.FileNameUnderCur;
+    text += "\r\n    FileNameInChild = " + s.tick.FileNameInChild;
+    text += "\r\n    FileNameInParent = " + s.tick.FileNameInParent;
+    text += "\r\n    ThisParentTitle = " + s.tick.ThisParentTitle;
+    text += "\r\n    ThisChildTitle = " + s.tick.ThisChildTitle + "\r\n";
     Log(s, text);
 }
 
@@ -57,10 +57,10 @@ bool CompleteAssignment(TimerState &s, const char *checksumTag) {
     if (current) {
         TDocData &doc = DocEntry(s, c.CurrentDocIndex).Doc;
         if (doc.ModifiedDate == 0)
-            doc.ModifiedDate = GetFileModifiedDate(s.CurrentDocument);
-        s.PreviousDocIndex = c.CurrentDocIndex;
+            doc.ModifiedDate = GetFileModifiedDate(s.tick.CurrentDocument);
+        s.cache.PreviousDocIndex = c.CurrentDocIndex;
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-        uint32_t checksum = GetCheckSum(s.CurrentDocument);
+        uint32_t checksum = GetCheckSum(s.tick.CurrentDocument);
         uint32_t old = doc.DocLastChecksum;
         doc.DocLastChecksum = checksum;
         if (old != 0 && old != checksum)
@@ -73,26 +73,26 @@ bool CompleteAssignment(TimerState &s, const char *checksumTag) {
 // The previous document becomes current again (its windows came back to the front).
 void Reassign(TimerState &s, const char *tag) {
     Log(s, tag);
-    const TDocAndUsers &prev = DocEntry(s, s.PreviousDocIndex);
-    s.FileNameUnderCur = prev.Doc.FullPath;
-    s.CurrentDocument = prev.Doc.FullPath;
-    s.cache.CurrentDocIndex = s.PreviousDocIndex;
+    const TDocAndUsers &prev = DocEntry(s, s.cache.PreviousDocIndex);
+    s.tick.FileNameUnderCur = prev.Doc.FullPath;
+    s.tick.CurrentDocument = prev.Doc.FullPath;
+    s.cache.CurrentDocIndex = s.cache.PreviousDocIndex;
 }
 
 void SetChildFromList(TimerState &s, const TWindowEntry &child) {
-    s.ThisChildWnd = child.Wnd;
-    s.ThisChildTitleShown = child.Text;
-    s.ThisChildTitle = LowerCase(child.Text);
+    s.tick.ThisChildWnd = child.Wnd;
+    s.tick.ThisChildTitleShown = child.Text;
+    s.tick.ThisChildTitle = LowerCase(child.Text);
 }
 
 void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTag) {
     RecentSources &recent = *s.services.recent;
-    s.SkimmedPath.clear();
-    s.FileAdded = false;
-    s.FileNameUnderCur = recent.GetRecentDocsList(s, s.ThisParentTitle, parentTag);
+    s.tick.SkimmedPath.clear();
+    s.tick.FileAdded = false;
+    s.tick.FileNameUnderCur = recent.GetRecentDocsList(s, s.tick.ThisParentTitle, parentTag);
     // The child title's skim tells only through FileAdded and SkimmedPath.
-    if (!s.FileAdded)
-        recent.GetRecentDocsList(s, s.ThisChildTitle, childTag);
+    if (!s.tick.FileAdded)
+        recent.GetRecentDocsList(s, s.tick.ThisChildTitle, childTag);
 }
 
 // The window in front and its document child, with their titles. False ends the tick.
@@ -100,56 +100,56 @@ bool CheckForegroundAndChild(TimerState &s) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;
     WindowId foreground = desktop.ForegroundWindow();
-    if (c.AllDocsArray.empty() || !desktop.TopLevelWindowWithTitleExists(s.ThisParentTitle) ||
-        foreground != s.ThisParentWnd) {
+    if (c.AllDocsArray.empty() || !desktop.TopLevelWindowWithTitleExists(s.tick.ThisParentTitle) ||
+        foreground != s.tick.ThisParentWnd) {
         c.CurrentDocIndex = -1;
-        if (s.ThisParentWnd != 0 && desktop.Parent(foreground) == s.ThisParentWnd) {
-            s.ThisParentWnd = foreground; // a window of the document window: titles stay
+        if (s.tick.ThisParentWnd != 0 && desktop.Parent(foreground) == s.tick.ThisParentWnd) {
+            s.tick.ThisParentWnd = foreground; // a window of the document window: titles stay
         } else {
-            s.ThisParentWnd = foreground;
-            if (ValidDocIndex(s, s.PreviousDocIndex)) {
-                const TDocData &prev = DocEntry(s, s.PreviousDocIndex).Doc;
-                if (prev.ProcessId == s.ThisProcessId && prev.ParentWnd != 0 &&
-                    desktop.Parent(s.ThisParentWnd) == prev.ParentWnd)
+            s.tick.ThisParentWnd = foreground;
+            if (ValidDocIndex(s, s.cache.PreviousDocIndex)) {
+                const TDocData &prev = DocEntry(s, s.cache.PreviousDocIndex).Doc;
+                if (prev.ProcessId == s.apps.ThisProcessId && prev.ParentWnd != 0 &&
+                    desktop.Parent(s.tick.ThisParentWnd) == prev.ParentWnd)
                     return false; // a dialog of the previous document's window
             }
-            s.ThisParentTitle.clear();
-            s.ThisParentTitleShown.clear();
+            s.tick.ThisParentTitle.clear();
+            s.tick.ThisParentTitleShown.clear();
             // The child title was the old window's: kept, it would hide the new window's child.
-            s.ThisChildTitle.clear();
-            s.ThisChildTitleShown.clear();
-            s.FileNameInParent.clear();
-            s.FileNameUnderCur.clear();
+            s.tick.ThisChildTitle.clear();
+            s.tick.ThisChildTitleShown.clear();
+            s.tick.FileNameInParent.clear();
+            s.tick.FileNameUnderCur.clear();
             TWindowList windows;
-            GetWindowList(desktop, s.ThisProcessId, s.ThisThreadId, false, windows);
+            GetWindowList(desktop, s.apps.ThisProcessId, s.apps.ThisThreadId, false, windows);
             for (const TWindowEntry &w : windows) {
-                if (w.Wnd == s.ThisParentWnd) {
-                    s.ThisParentTitleShown = w.Text;
-                    s.ThisParentTitle = LowerCase(w.Text);
+                if (w.Wnd == s.tick.ThisParentWnd) {
+                    s.tick.ThisParentTitleShown = w.Text;
+                    s.tick.ThisParentTitle = LowerCase(w.Text);
                     break;
                 }
             }
             Log(s, "");
-            Log(s, ">>> Foreground Window Changed - Title = " + s.ThisParentTitle);
+            Log(s, ">>> Foreground Window Changed - Title = " + s.tick.ThisParentTitle);
         }
     }
-    if (GetActiveMdiChild(s, s.ThisParentWnd) == s.ThisChildWnd)
+    if (GetActiveMdiChild(s, s.tick.ThisParentWnd) == s.tick.ThisChildWnd)
         return true;
-    s.ThisChildTitle.clear();
-    s.ThisChildTitleShown.clear();
-    s.FileNameInChild.clear();
-    s.FileNameUnderCur.clear();
+    s.tick.ThisChildTitle.clear();
+    s.tick.ThisChildTitleShown.clear();
+    s.tick.FileNameInChild.clear();
+    s.tick.FileNameUnderCur.clear();
     // Asked again without the old child title, which may have hidden the new top window.
-    s.ThisChildWnd = GetActiveMdiChild(s, s.ThisParentWnd);
-    TWindowList children = ChildrenOf(s, s.ThisParentWnd);
+    s.tick.ThisChildWnd = GetActiveMdiChild(s, s.tick.ThisParentWnd);
+    TWindowList children = ChildrenOf(s, s.tick.ThisParentWnd);
     bool taken = false;
     for (const TWindowEntry &child : children) {
         std::string text = Trim(child.Text);
-        if (text.empty() || !ContainsText(s.ThisParentTitle, LowerCase(text)))
+        if (text.empty() || !ContainsText(s.tick.ThisParentTitle, LowerCase(text)))
             continue;
-        if (!desktop.TopLevelWindowWithTitleExists(s.ThisParentTitle))
+        if (!desktop.TopLevelWindowWithTitleExists(s.tick.ThisParentTitle))
             return false;
-        if (!s.FileNameInParent.empty()) {
+        if (!s.tick.FileNameInParent.empty()) {
             Log(s, "  >>> Focused Child Window Changed AAA");
             SetChildFromList(s, child);
             taken = true;
@@ -158,16 +158,16 @@ bool CheckForegroundAndChild(TimerState &s) {
     }
     if (!taken) {
         for (const TWindowEntry &child : children) {
-            if (child.Wnd == s.ThisChildWnd) {
+            if (child.Wnd == s.tick.ThisChildWnd) {
                 Log(s, "  >>> Focused Child Window Changed BBB");
                 SetChildFromList(s, child);
                 break;
             }
         }
     }
-    if (!s.ThisChildTitle.empty()) {
+    if (!s.tick.ThisChildTitle.empty()) {
         c.CurrentDocIndex = -1;
-        Log(s, ">>> Focused Child Window Changed - Title = " + s.ThisChildTitle);
+        Log(s, ">>> Focused Child Window Changed - Title = " + s.tick.ThisChildTitle);
     }
     return true;
 }
@@ -175,17 +175,18 @@ bool CheckForegroundAndChild(TimerState &s) {
 // The first search: the recent-document store and list know the document. True ends the tick.
 bool FirstSearch(TimerState &s) {
     RecentSources &recent = *s.services.recent;
-    s.CurrentDocument.clear();
-    bool found = recent.Find(s, s.FileNameUnderCur, "Main Assignment", s.CurrentDocument);
+    s.tick.CurrentDocument.clear();
+    bool found = recent.Find(s, s.tick.FileNameUnderCur, "Main Assignment", s.tick.CurrentDocument);
     if (!found) {
-        s.CurrentDocument.clear();
-        found = recent.FindInRecentDocsList(s, s.FileNameUnderCur, "Loc A", s.CurrentDocument);
+        s.tick.CurrentDocument.clear();
+        found = recent.FindInRecentDocsList(s, s.tick.FileNameUnderCur, "Loc A", s.tick.CurrentDocument);
     }
     if (!found)
         return false;
-    std::string base = DocBaseName(s.common.ExtensionList, s.FileNameUnderCur);
-    if (ContainsText(s.ThisParentTitle, base) || ContainsText(s.ThisChildTitle, base)) {
-        AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
+    std::string base = DocBaseName(s.common.ExtensionList, s.tick.FileNameUnderCur);
+    if (ContainsText(s.tick.ThisParentTitle, base) || ContainsText(s.tick.ThisChildTitle, base)) {
+        AssignDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, s.tick.CurrentDocument,
+                  s.tick.ThisParentTitle, s.tick.ThisChildTitle);
         LogAssignment(s, "<<< Assigning Doc Main Loc - AAA", true);
     }
     return CompleteAssignment(s, "A");
@@ -198,62 +199,66 @@ void SecondSearch(TimerState &s) {
     RecentSources &recent = *s.services.recent;
     const StringList &exts = s.common.ExtensionList;
     auto previous = [&]() -> const TDocData * {
-        return ValidDocIndex(s, s.PreviousDocIndex) ? &DocEntry(s, s.PreviousDocIndex).Doc : nullptr;
+        return ValidDocIndex(s, s.cache.PreviousDocIndex) ? &DocEntry(s, s.cache.PreviousDocIndex).Doc
+                                                          : nullptr;
     };
 
     if (const TDocData *prev = previous();
-        prev && prev->ParentWnd == s.ThisParentWnd && prev->ChildWnd == s.ThisChildWnd) {
+        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd) {
         Reassign(s, "Reassign Window - A");
         return;
     }
-    if (!s.FileNameUnderCur.empty())
-        recent.GetRecentDocsList(s, s.FileNameUnderCur, "FileNameUnderCur - C");
-    s.FileNameUnderCur = !s.FileNameInChild.empty() ? s.FileNameInChild : s.FileNameInParent;
-    if (s.FileNameUnderCur.empty()) {
-        s.FileNameUnderCur = FileNameInTitle(s, s.ThisChildTitleShown, "In Monitor - Child - BBB");
-        if (s.FileNameUnderCur.empty())
-            s.FileNameUnderCur = FileNameInTitle(s, s.ThisParentTitleShown, "In Monitor - Parent - BBB");
+    if (!s.tick.FileNameUnderCur.empty())
+        recent.GetRecentDocsList(s, s.tick.FileNameUnderCur, "FileNameUnderCur - C");
+    s.tick.FileNameUnderCur =
+        !s.tick.FileNameInChild.empty() ? s.tick.FileNameInChild : s.tick.FileNameInParent;
+    if (s.tick.FileNameUnderCur.empty()) {
+        s.tick.FileNameUnderCur = FileNameInTitle(s, s.tick.ThisChildTitleShown, "In Monitor - Child - BBB");
+        if (s.tick.FileNameUnderCur.empty())
+            s.tick.FileNameUnderCur =
+                FileNameInTitle(s, s.tick.ThisParentTitleShown, "In Monitor - Parent - BBB");
     }
-    if (const TDocData *prev = previous(); s.FileNameUnderCur.empty() && prev &&
-                                           desktop.Parent(s.ThisParentWnd) == prev->ParentWnd &&
-                                           prev->ParentTitle == s.ThisParentTitle) {
+    if (const TDocData *prev = previous(); s.tick.FileNameUnderCur.empty() && prev &&
+                                           desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd &&
+                                           prev->ParentTitle == s.tick.ThisParentTitle) {
         Reassign(s, "Reassign Window - B");
         return;
     }
-    Log(s, "TestMyFileExists M  " + s.FileNameUnderCur);
-    if (TestMyFileExists(s.FileNameUnderCur)) {
+    Log(s, "TestMyFileExists M  " + s.tick.FileNameUnderCur);
+    if (TestMyFileExists(s.tick.FileNameUnderCur)) {
         // Without a recent source that named it, the file found in the title is the document.
-        if (s.CurrentDocument.empty())
-            s.CurrentDocument = s.FileNameUnderCur;
-        if (s.ThisChildTitle.empty()) {
-            std::string base = DocBaseName(exts, s.CurrentDocument);
-            for (const TWindowEntry &child : ChildrenOf(s, s.ThisParentWnd)) {
+        if (s.tick.CurrentDocument.empty())
+            s.tick.CurrentDocument = s.tick.FileNameUnderCur;
+        if (s.tick.ThisChildTitle.empty()) {
+            std::string base = DocBaseName(exts, s.tick.CurrentDocument);
+            for (const TWindowEntry &child : ChildrenOf(s, s.tick.ThisParentWnd)) {
                 if (ContainsText(LowerCase(child.Text), base)) {
                     SetChildFromList(s, child);
                     break;
                 }
             }
-        } else if (ContainsText(s.ThisParentTitle, s.ThisChildTitle)) {
-            s.FileNameInChild = s.FileNameInParent;
+        } else if (ContainsText(s.tick.ThisParentTitle, s.tick.ThisChildTitle)) {
+            s.tick.FileNameInChild = s.tick.FileNameInParent;
         }
-        std::string base = DocBaseName(exts, s.FileNameUnderCur);
-        if (ContainsText(s.ThisParentTitle, base))
-            s.FileNameInParent = s.FileNameUnderCur;
-        if (ContainsText(s.ThisChildTitle, base))
-            s.FileNameInChild = s.FileNameUnderCur;
-        AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
+        std::string base = DocBaseName(exts, s.tick.FileNameUnderCur);
+        if (ContainsText(s.tick.ThisParentTitle, base))
+            s.tick.FileNameInParent = s.tick.FileNameUnderCur;
+        if (ContainsText(s.tick.ThisChildTitle, base))
+            s.tick.FileNameInChild = s.tick.FileNameUnderCur;
+        AssignDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, s.tick.CurrentDocument,
+                  s.tick.ThisParentTitle, s.tick.ThisChildTitle);
         LogAssignment(s, "<<< Assigning Doc Main Loc - BBB", true);
         if (CompleteAssignment(s, "B"))
             return;
     }
     if (const TDocData *prev = previous();
-        s.ThisChildWnd == 0 && prev && desktop.Parent(s.ThisParentWnd) == prev->ParentWnd) {
+        s.tick.ThisChildWnd == 0 && prev && desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd) {
         const WindowId prevChild = prev->ChildWnd;
-        const std::string base = DocBaseName(exts, s.CurrentDocument);
+        const std::string base = DocBaseName(exts, s.tick.CurrentDocument);
         TWindowList children = ChildrenOf(s, prev->ParentWnd);
         for (const TWindowEntry &child : children) {
             if (child.Wnd == prevChild) {
-                c.CurrentDocIndex = s.PreviousDocIndex;
+                c.CurrentDocIndex = s.cache.PreviousDocIndex;
                 return;
             }
         }
@@ -264,25 +269,26 @@ void SecondSearch(TimerState &s) {
             }
         }
     }
-    if (s.ThisParentTitle.empty() && s.ThisChildTitle.empty() && previous()) {
-        c.CurrentDocIndex = s.PreviousDocIndex;
+    if (s.tick.ThisParentTitle.empty() && s.tick.ThisChildTitle.empty() && previous()) {
+        c.CurrentDocIndex = s.cache.PreviousDocIndex;
         return;
     }
     SkimRecentSources(s, "<DD - A>", "<DD - B>");
     recent.GetRegMru(s);
-    if (s.FileAdded) {
-        if (!s.SkimmedPath.empty())
-            s.FileNameUnderCur = s.SkimmedPath;
+    if (s.tick.FileAdded) {
+        if (!s.tick.SkimmedPath.empty())
+            s.tick.FileNameUnderCur = s.tick.SkimmedPath;
         return; // the file is in the recent store now; the next tick finds it
     }
-    s.FileNameUnderCur.clear();
-    s.FileNameInChild.clear();
-    s.FileNameInParent.clear();
-    AssignNoDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.FileNameUnderCur, s.ThisParentTitle, s.ThisChildTitle);
+    s.tick.FileNameUnderCur.clear();
+    s.tick.FileNameInChild.clear();
+    s.tick.FileNameInParent.clear();
+    AssignNoDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, s.tick.FileNameUnderCur, s.tick.ThisParentTitle,
+                s.tick.ThisChildTitle);
     LogAssignment(s, "<<< Loc A - NoDoc Found - Assigning NoDoc", false);
     if (c.CurrentDocIndex > -1) {
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-        s.PreviousDocIndex = c.CurrentDocIndex;
+        s.cache.PreviousDocIndex = c.CurrentDocIndex;
     }
 }
 
@@ -299,11 +305,11 @@ WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
         std::string text = LowerCase(top.Text);
         if (!HasWatchedExtension(s, text))
             return 0;
-        if (!s.ThisChildTitle.empty() && s.ThisChildTitle != text)
+        if (!s.tick.ThisChildTitle.empty() && s.tick.ThisChildTitle != text)
             return 0; // the top MDI window has changed
         return top.Wnd;
     }
-    const bool parentHasExtension = HasWatchedExtension(s, s.ThisParentTitle);
+    const bool parentHasExtension = HasWatchedExtension(s, s.tick.ThisParentTitle);
     for (const TWindowEntry &child : children) {
         if (Trim(child.Text).empty())
             continue;
@@ -311,10 +317,10 @@ WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
         if (!HasWatchedExtension(s, text))
             continue;
         if (parentHasExtension) {
-            if (ContainsText(s.ThisParentTitle, text))
+            if (ContainsText(s.tick.ThisParentTitle, text))
                 return child.Wnd;
         } else {
-            return !s.ThisChildTitle.empty() && s.ThisChildTitle != text ? 0 : child.Wnd;
+            return !s.tick.ThisChildTitle.empty() && s.tick.ThisChildTitle != text ? 0 : child.Wnd;
         }
     }
     return 0;
@@ -354,7 +360,7 @@ void DetectActiveDocument(TimerState &s) {
     if (s.UpdateInProgress)
         return;
     TickClockScope tickClock(s);
-    s.TickTime = tickClock.Now();
+    s.tick.TickTime = tickClock.Now();
     try {
         DetectInFront(s);
     } catch (const std::exception &e) {
@@ -362,65 +368,66 @@ void DetectActiveDocument(TimerState &s) {
         Log(s, std::string("Tick ended early: ") + e.what());
     }
     // Also after a failure: the next tick must not see this day change or pause again.
-    s.LastTickTime = s.TickTime;
+    s.tick.LastTickTime = s.tick.TickTime;
     s.TimeChangeAdjusted = false;
 }
 
 namespace {
 
 void DetectInFront(TimerState &s) {
-    if (s.DisplayTimerRequested)
+    if (s.session.DisplayTimerRequested)
         s.services.prompts->ShowTimerDisplay();
     DocCache &c = s.cache;
     AccumulateDocumentTime(s, c.CurrentDocIndex, c.CurrentUserIndex);
     SessionTick(s);
 
     RunningAppsEnv env = RunningAppsEnvironment(s);
-    if (!IdentifyForegroundApp(s, env, s.TickTime)) {
-        s.ThisParentWnd = s.services.desktop->ForegroundWindow();
+    if (!IdentifyForegroundApp(s, env, s.tick.TickTime)) {
+        s.tick.ThisParentWnd = s.services.desktop->ForegroundWindow();
         c.CurrentDocIndex = -1;
-        FindRunningApp(s, AppArray::Ignore, s.ThisProcessId);
+        FindRunningApp(s, AppArray::Ignore, s.apps.ThisProcessId);
         return;
     }
-    FindRunningApp(s, AppArray::Monitor, s.ThisProcessId);
-    if (IsUntrackedApplication(s.common.ApplicationList, s.ThisAppName, s.ThisExecutableName)) {
+    FindRunningApp(s, AppArray::Monitor, s.apps.ThisProcessId);
+    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
         c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
         return;
     }
     if (IsOwnToolApp(s, *s.services.desktop))
         return;
     if (c.CurrentDocIndex > -1 && (!ValidDocIndex(s, c.CurrentDocIndex) ||
-                                   DocEntry(s, c.CurrentDocIndex).Doc.ProcessId != s.ThisProcessId))
+                                   DocEntry(s, c.CurrentDocIndex).Doc.ProcessId != s.apps.ThisProcessId))
         c.CurrentDocIndex = -1;
     if (!CheckForegroundAndChild(s))
         return;
     if (IsAuxiliaryCadWindow(s) >= 0)
         return;
-    if (s.PreviousDocIndex > -1 && c.CurrentDocIndex == s.PreviousDocIndex)
+    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex)
         return;
-    if (ValidDocIndex(s, s.PreviousDocIndex)) {
-        const TDocData &prev = DocEntry(s, s.PreviousDocIndex).Doc;
-        if (prev.ParentTitle == s.ThisParentTitle && prev.ChildTitle == s.ThisChildTitle) {
-            std::string path = s.CurrentDocument.empty() ? prev.FullPath : s.CurrentDocument;
-            AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, path, s.ThisParentTitle, s.ThisChildTitle);
+    if (ValidDocIndex(s, s.cache.PreviousDocIndex)) {
+        const TDocData &prev = DocEntry(s, s.cache.PreviousDocIndex).Doc;
+        if (prev.ParentTitle == s.tick.ThisParentTitle && prev.ChildTitle == s.tick.ThisChildTitle) {
+            std::string path = s.tick.CurrentDocument.empty() ? prev.FullPath : s.tick.CurrentDocument;
+            AssignDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, path, s.tick.ThisParentTitle,
+                      s.tick.ThisChildTitle);
             return;
         }
     }
-    s.FileNameInParent = FileNameInTitle(s, s.ThisParentTitleShown, "GetParentWindow - A");
-    if (!s.FileNameInParent.empty())
-        s.FileNameUnderCur = s.FileNameInParent;
-    s.FileNameInChild = FileNameInTitle(s, s.ThisChildTitleShown, "GetChildWindow - B");
-    if (!s.FileNameInChild.empty())
-        s.FileNameUnderCur = s.FileNameInChild;
-    if (s.FileNameUnderCur.empty()) {
+    s.tick.FileNameInParent = FileNameInTitle(s, s.tick.ThisParentTitleShown, "GetParentWindow - A");
+    if (!s.tick.FileNameInParent.empty())
+        s.tick.FileNameUnderCur = s.tick.FileNameInParent;
+    s.tick.FileNameInChild = FileNameInTitle(s, s.tick.ThisChildTitleShown, "GetChildWindow - B");
+    if (!s.tick.FileNameInChild.empty())
+        s.tick.FileNameUnderCur = s.tick.FileNameInChild;
+    if (s.tick.FileNameUnderCur.empty()) {
         SkimRecentSources(s, "<CC - A>", "<CC - B>");
-        if (s.FileAdded && !s.SkimmedPath.empty())
-            s.FileNameUnderCur = s.SkimmedPath;
+        if (s.tick.FileAdded && !s.tick.SkimmedPath.empty())
+            s.tick.FileNameUnderCur = s.tick.SkimmedPath;
     }
-    if (!s.FileNameUnderCur.empty() && c.CurrentDocIndex > -1 &&
-        !SameText(s.FileNameUnderCur, s.CurrentDocument)) {
+    if (!s.tick.FileNameUnderCur.empty() && c.CurrentDocIndex > -1 &&
+        !SameText(s.tick.FileNameUnderCur, s.tick.CurrentDocument)) {
         c.CurrentDocIndex = -1;
-        s.CurrentDocument = s.FileNameUnderCur;
+        s.tick.CurrentDocument = s.tick.FileNameUnderCur;
     }
     if (c.CurrentDocIndex == -1 && FirstSearch(s))
         return;

@@ -12,7 +12,7 @@ namespace wd {
 namespace {
 
 TAppData *AppAt(TimerState &s, AppArray which, int index) {
-    auto &apps = s.RunningApps.Apps(which);
+    auto &apps = s.apps.RunningApps.Apps(which);
     return index >= 0 && index < static_cast<int>(apps.size()) ? &apps[static_cast<size_t>(index)] : nullptr;
 }
 
@@ -21,26 +21,27 @@ TAppData *AppAt(TimerState &s, AppArray which, int index) {
 void SampleInputActivity(TimerState &s, int limitSeconds) {
     if (s.UpdateInProgress)
         return;
-    s.SecondsSinceInput += 0.1;
+    s.tick.SecondsSinceInput += 0.1;
     Desktop &desktop = *s.services.desktop;
     const double lastInput = LastInputMs(s.clock->Now(), desktop.IdleMilliseconds());
-    TAnalyticsRec &usage = s.UsageAnalytics;
-    TAppData *monitored = s.CurrentAppMonitored ? AppAt(s, AppArray::Monitor, s.MonitorIndex) : nullptr;
-    TAppData *ignored = monitored ? nullptr : AppAt(s, AppArray::Ignore, s.IgnoreIndex);
-    if (s.SecondsSinceInput < limitSeconds) {
+    TAnalyticsRec &usage = s.records.UsageAnalytics;
+    TAppData *monitored =
+        s.apps.CurrentAppMonitored ? AppAt(s, AppArray::Monitor, s.apps.MonitorIndex) : nullptr;
+    TAppData *ignored = monitored ? nullptr : AppAt(s, AppArray::Ignore, s.apps.IgnoreIndex);
+    if (s.tick.SecondsSinceInput < limitSeconds) {
         usage.Mq5b += 1;
-        if (s.CurrentAppMonitored) {
+        if (s.apps.CurrentAppMonitored) {
             usage.Mq5a += 1;
             if (monitored) {
                 monitored->ActiveTicks += 1;
                 usage.Mq3b += 0.11;
             }
-        } else if (AppAt(s, AppArray::Ignore, s.IgnoreIndex)) {
-            AppAt(s, AppArray::Ignore, s.IgnoreIndex)->ActiveTicks += 1;
+        } else if (AppAt(s, AppArray::Ignore, s.apps.IgnoreIndex)) {
+            AppAt(s, AppArray::Ignore, s.apps.IgnoreIndex)->ActiveTicks += 1;
             usage.Mq2b += 0.11;
         }
     }
-    if (!IsNewInput(lastInput, s.LastSampledInputTick))
+    if (!IsNewInput(lastInput, s.tick.LastSampledInputTick))
         return; // no new input
     const int weight = desktop.ButtonsDown().Any() ? 5 : 1;
     TAppData *app = monitored ? monitored : ignored;
@@ -49,8 +50,8 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
         if (app->InputWeight < app->ActiveTicks - 5)
             app->InputWeight += weight;
     }
-    s.LastSampledInputTick = lastInput;
-    s.SecondsSinceInput = 0;
+    s.tick.LastSampledInputTick = lastInput;
+    s.tick.SecondsSinceInput = 0;
 }
 
 } // namespace wd

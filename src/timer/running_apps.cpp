@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "shared/enum_stuff.h"
+#include "timer/timer_state.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,10 +14,10 @@ namespace wd {
 namespace {
 
 void UpdateCounts(TimerState &state, bool added) {
-    const TRunningApps &apps = state.RunningApps;
-    state.RunningAppCount = static_cast<int>(apps.MonitorApps.size() + apps.IgnoreApps.size());
+    const TRunningApps &apps = state.apps.RunningApps;
+    state.apps.RunningAppCount = static_cast<int>(apps.MonitorApps.size() + apps.IgnoreApps.size());
     if (added)
-        state.RunningAppCountMark = state.RunningAppCount;
+        state.apps.RunningAppCountMark = state.apps.RunningAppCount;
 }
 
 bool ProcessShowsWindow(Desktop &desktop, const TAppData &app) {
@@ -38,20 +39,20 @@ bool AddApp(TimerState &state, AppArray selector, const TAppData &app, const std
             UpdateCounts(state, true);
         return false;
     }
-    state.RunningApps.Apps(selector).push_back(app);
+    state.apps.RunningApps.Apps(selector).push_back(app);
     UpdateCounts(state, true);
     return true;
 }
 
 // Removes the entry of the process searched from the end, the last entry taking its place.
 void RemoveFrom(TimerState &state, RunningAppsEnv &env, AppArray selector, uint32_t processId) {
-    std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
+    std::vector<TAppData> &apps = state.apps.RunningApps.Apps(selector);
     for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {
         if (apps[static_cast<size_t>(i)].ProcessId != processId)
             continue;
         std::string name = apps[static_cast<size_t>(i)].ExeName;
         env.analytics.WriteAppAnalytics(state, name, selector, i);
-        (selector == AppArray::Monitor ? state.MonitorIndex : state.IgnoreIndex) = -1;
+        (selector == AppArray::Monitor ? state.apps.MonitorIndex : state.apps.IgnoreIndex) = -1;
         apps[static_cast<size_t>(i)] = apps.back();
         apps.pop_back();
         return;
@@ -125,14 +126,15 @@ bool IsUntrackedApplication(const StringList &applicationList, std::string_view 
 
 int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId) {
     if (selector == AppArray::Ignore)
-        state.IgnoreIndex = -1;
-    const std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
+        state.apps.IgnoreIndex = -1;
+    const std::vector<TAppData> &apps = state.apps.RunningApps.Apps(selector);
     for (size_t i = 0; i < apps.size(); ++i) {
         if (apps[i].ProcessId != processId)
             continue;
-        state.ThisAppName = apps[i].ExeName;
-        state.ThisExecutableName = apps[i].ExecutableName;
-        (selector == AppArray::Monitor ? state.MonitorIndex : state.IgnoreIndex) = static_cast<int>(i);
+        state.apps.ThisAppName = apps[i].ExeName;
+        state.apps.ThisExecutableName = apps[i].ExecutableName;
+        (selector == AppArray::Monitor ? state.apps.MonitorIndex : state.apps.IgnoreIndex) =
+            static_cast<int>(i);
         return static_cast<int>(i);
     }
     return -1;
@@ -143,7 +145,7 @@ bool AddRunningApp(TimerState &state, RunningAppsEnv &env, AppArray selector, co
 }
 
 void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId) {
-    TProcessList &procs = state.RunningProcesses;
+    TProcessList &procs = state.apps.RunningProcesses;
     for (size_t i = 0; i < procs.size(); ++i)
         if (procs[i].ProcessId == processId) {
             procs[i] = std::move(procs.back());
@@ -156,9 +158,9 @@ void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId
 }
 
 void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
-    TRunningApps &apps = state.RunningApps;
+    TRunningApps &apps = state.apps.RunningApps;
     apps.OwnProcessId = env.processes.OwnProcessId();
-    GetProcessList(env.processes, env.desktop, true, false, state.RunningProcesses);
+    GetProcessList(env.processes, env.desktop, true, false, state.apps.RunningProcesses);
 
     // One listing of the application windows serves every process.
     TWindowList appWindows;
@@ -167,7 +169,7 @@ void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
     for (const TWindowEntry &w : appWindows)
         ++appWindowCount[w.ProcessId];
 
-    const TProcessList &procs = state.RunningProcesses;
+    const TProcessList &procs = state.apps.RunningProcesses;
     for (size_t k = procs.size(); k-- > 0;) {
         const TProcessEntry &p = procs[k];
         if (!EndsWithText(p.ExeName, ".exe") || p.Threads.empty())
@@ -195,57 +197,59 @@ void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
 }
 
 bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now) {
-    TRunningApps &apps = state.RunningApps;
+    TRunningApps &apps = state.apps.RunningApps;
     apps.OwnProcessId = env.processes.OwnProcessId();
     bool result = true;
     WindowId fg = env.desktop.ForegroundWindow();
-    state.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
-    state.ThisThreadId = state.ThisProcessId;
+    state.apps.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
+    state.apps.ThisThreadId = state.apps.ThisProcessId;
 
-    if (FindRunningApp(state, AppArray::Monitor, state.ThisProcessId) >= 0) {
+    if (FindRunningApp(state, AppArray::Monitor, state.apps.ThisProcessId) >= 0) {
         // found among the monitored applications
-    } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0) {
+    } else if (FindRunningApp(state, AppArray::Ignore, state.apps.ThisProcessId) >= 0) {
         result = false;
     } else {
         ProcessInfo front = GetWindowProcess(env.desktop, env.processes, fg);
-        state.ThisAppName = front.ProgramId;
-        state.ThisExecutableName = front.ExecutableName;
+        state.apps.ThisAppName = front.ProgramId;
+        state.apps.ThisExecutableName = front.ExecutableName;
         if (fg != 0 && IsDesktopOrDock(env.desktop.Kind(fg))) {
             // The desktop or a task bar in front: no application, looked at again next second.
             result = false;
-        } else if (!state.ThisAppName.empty() && FindText(state.ThisAppName, ".exe") != std::string::npos) {
-            apps.Current =
-                TAppData{state.ThisAppName,       fg, state.ThisProcessId, state.ThisThreadId, 0, 0,
-                         state.ThisExecutableName};
-            if (IsListedApplication(state.common.ApplicationList, state.ThisAppName,
-                                    state.ThisExecutableName)) {
+        } else if (!state.apps.ThisAppName.empty() &&
+                   FindText(state.apps.ThisAppName, ".exe") != std::string::npos) {
+            apps.Current = TAppData{state.apps.ThisAppName,       fg, state.apps.ThisProcessId,
+                                    state.apps.ThisThreadId,      0,  0,
+                                    state.apps.ThisExecutableName};
+            if (IsListedApplication(state.common.ApplicationList, state.apps.ThisAppName,
+                                    state.apps.ThisExecutableName)) {
                 AddRunningApp(state, env, AppArray::Monitor, apps.Current);
-            } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0 ||
+            } else if (FindRunningApp(state, AppArray::Ignore, state.apps.ThisProcessId) >= 0 ||
                        AddRunningApp(state, env, AppArray::Ignore, apps.Current)) {
                 result = false;
             }
-            env.analytics.LoadAppAnalytics(state, state.ThisAppName);
+            env.analytics.LoadAppAnalytics(state, state.apps.ThisAppName);
         }
     }
 
-    ShareCounters(apps.MonitorApps, state.ThisAppName);
-    ShareCounters(apps.IgnoreApps, state.ThisAppName);
-    if (OnlyTimerRunning(state)) {
+    ShareCounters(apps.MonitorApps, state.apps.ThisAppName);
+    ShareCounters(apps.IgnoreApps, state.apps.ThisAppName);
+    if (OnlyTimerRunning(state.apps)) {
         result = false;
-        state.SessionActive = false;
-        state.SessionStart = now;
+        state.session.SessionActive = false;
+        state.session.SessionStart = now;
     } else {
-        state.SessionActive = true;
+        state.session.SessionActive = true;
     }
-    state.CurrentAppMonitored = result;
+    state.apps.CurrentAppMonitored = result;
     return result;
 }
 
 bool IsOwnToolApp(TimerState &state, Desktop &desktop) {
-    bool own = IsOwnToolName(state.ThisAppName) || IsOwnToolName(state.ThisExecutableName) ||
-               (state.ThisProcessId != 0 && state.ThisProcessId == state.RunningApps.OwnProcessId);
+    bool own =
+        IsOwnToolName(state.apps.ThisAppName) || IsOwnToolName(state.apps.ThisExecutableName) ||
+        (state.apps.ThisProcessId != 0 && state.apps.ThisProcessId == state.apps.RunningApps.OwnProcessId);
     if (own)
-        state.ThisParentWnd = desktop.ForegroundWindow();
+        state.tick.ThisParentWnd = desktop.ForegroundWindow();
     return own;
 }
 
@@ -256,23 +260,23 @@ RunningAppsEnv RunningAppsEnvironment(TimerState &state) {
 }
 
 void ClearRunningApps(TimerState &state) {
-    state.RunningApps.MonitorApps.clear();
-    state.RunningApps.IgnoreApps.clear();
-    state.MonitorIndex = -1;
-    state.IgnoreIndex = -1;
+    state.apps.RunningApps.MonitorApps.clear();
+    state.apps.RunningApps.IgnoreApps.clear();
+    state.apps.MonitorIndex = -1;
+    state.apps.IgnoreIndex = -1;
     UpdateCounts(state, false); // the mark stays: the session logic sees the drop
 }
 
-int OtherMonitoredAppCount(const TimerState &state) {
-    return static_cast<int>(std::count_if(state.RunningApps.MonitorApps.begin(),
-                                          state.RunningApps.MonitorApps.end(),
-                                          [&](const TAppData &a) { return !IsTimerEntry(state, a); }));
+int OtherMonitoredAppCount(const RunningAppsState &apps) {
+    return static_cast<int>(std::count_if(apps.RunningApps.MonitorApps.begin(),
+                                          apps.RunningApps.MonitorApps.end(),
+                                          [&](const TAppData &a) { return !IsTimerEntry(apps, a); }));
 }
 
 TAppData *ForegroundAppEntry(TimerState &state) {
-    AppArray selector = state.CurrentAppMonitored ? AppArray::Monitor : AppArray::Ignore;
-    int index = state.CurrentAppMonitored ? state.MonitorIndex : state.IgnoreIndex;
-    std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
+    AppArray selector = state.apps.CurrentAppMonitored ? AppArray::Monitor : AppArray::Ignore;
+    int index = state.apps.CurrentAppMonitored ? state.apps.MonitorIndex : state.apps.IgnoreIndex;
+    std::vector<TAppData> &apps = state.apps.RunningApps.Apps(selector);
     if (index < 0 || static_cast<size_t>(index) >= apps.size())
         return nullptr;
     return &apps[static_cast<size_t>(index)];

@@ -2,15 +2,33 @@
 // and the two arrays of processes met so far (state in TimerState).
 #pragma once
 
+#include "platform/datetime.h"
 #include "platform/desktop.h"
 #include "platform/process_source.h"
 #include "platform/string_list.h"
-#include "timer/timer_state.h"
+#include "shared/app_data.h"
+#include "shared/enum_stuff.h"
 
 #include <string>
 #include <string_view>
 
 namespace wd {
+
+struct TimerState;
+
+// The running-applications part of the timer's state: the two arrays and the application in front.
+struct RunningAppsState {
+    TRunningApps RunningApps;
+    TProcessList RunningProcesses; // the process list of the last scan
+    int MonitorIndex = -1;         // index of the application in front in MonitorApps, -1 when none
+    int IgnoreIndex = -1;          // the same in IgnoreApps
+    bool CurrentAppMonitored = false;
+    int RunningAppCount = 0;                      // entries in both arrays after the last change
+    int RunningAppCountMark = 0;                  // the count after the last addition
+    uint32_t ThisProcessId = 0, ThisThreadId = 0; // process and thread of the window in front
+    std::string ThisAppName;
+    std::string ThisExecutableName; // the executable's id of the process in front
+};
 
 // The weekly application counters that the running applications load and save.
 class AppAnalyticsStore {
@@ -79,14 +97,14 @@ RunningAppsEnv RunningAppsEnvironment(TimerState &state);
 // Empties both arrays, resets the indexes and recounts (the mark of the last addition stays).
 void ClearRunningApps(TimerState &state);
 // Monitored applications other than the timer's own process.
-int OtherMonitoredAppCount(const TimerState &state);
+int OtherMonitoredAppCount(const RunningAppsState &apps);
 // No monitored application other than the timer's own process is running.
-inline bool OnlyTimerRunning(const TimerState &state) {
-    return OtherMonitoredAppCount(state) == 0;
+inline bool OnlyTimerRunning(const RunningAppsState &apps) {
+    return OtherMonitoredAppCount(apps) == 0;
 }
 // The timer's own entry (recognised by its process id).
-inline bool IsTimerEntry(const TimerState &state, const TAppData &app) {
-    return app.ProcessId != 0 && app.ProcessId == state.RunningApps.OwnProcessId;
+inline bool IsTimerEntry(const RunningAppsState &apps, const TAppData &app) {
+    return app.ProcessId != 0 && app.ProcessId == apps.RunningApps.OwnProcessId;
 }
 // The entry the input counters of the application in front go to (MonitorIndex while
 // CurrentAppMonitored, else IgnoreIndex); nullptr when that index points nowhere.

@@ -25,14 +25,14 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     log.AppendLogLine("Initialize  " + std::string(91, '~'));
     // UsageAnalytics holds its start values from construction. Programs here show their files'
     // extensions in titles.
-    state.ExtensionsShownInTitles = true;
+    state.tick.ExtensionsShownInTitles = true;
     state.cache.CurrentDocIndex = -1;
     state.cache.CurrentUserIndex = -1;
 
     state.IniChecksum = IniFileChecksum(state.IniPath());
     AddDefaultApplications(state.common.ApplicationList);
-    state.PreviousDocIndex = -1;
-    state.SessionStart = state.clock->Now();
+    state.cache.PreviousDocIndex = -1;
+    state.session.SessionStart = state.clock->Now();
     // The sources of documents and applications, the analytics and the timer's recent list.
     log.AppendLogLine("Recent folder: not built yet");
     if (state.services.desktop && state.services.processes) {
@@ -43,7 +43,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     LoadRecentDocs(state);
     log.AppendLogLine("Dialog histories: not built yet");
     DropMissingRecentDocs(state);
-    state.SessionActive = false;
+    state.session.SessionActive = false;
     log.AppendLogLine("Watcher threads: not built yet");
 }
 

@@ -74,7 +74,7 @@ std::string NewPendingId() {
 
 // The tick's time inside a tick (one clock reading per tick), else the clock's.
 DateTime Now(const TimerState &s) {
-    return s.TickTime > 0 ? s.TickTime : s.clock->Now();
+    return s.tick.TickTime > 0 ? s.tick.TickTime : s.clock->Now();
 }
 
 void Report(TimerState &s, const std::string &text) {
@@ -171,10 +171,10 @@ bool MayNeverBeWritten(const std::string &docPath) {
 
 // Failed writes count once per tick, however often the tick tries.
 int CountWriteFailure(TimerState &s, const std::string &key) {
-    auto &failure = s.WriteFailures[key];
-    if (failure.second != s.TickTime) {
+    auto &failure = s.store.WriteFailures[key];
+    if (failure.second != s.tick.TickTime) {
         failure.first += 1;
-        failure.second = s.TickTime;
+        failure.second = s.tick.TickTime;
     }
     return failure.first;
 }
@@ -271,9 +271,9 @@ bool KeepEntryPending(TimerState &s, int index) {
 
 void MergePendingStores(TimerState &s, bool now) {
     const DateTime clockNow = Now(s);
-    if (!s.services.store || (!now && clockNow < s.NextPendingMerge))
+    if (!s.services.store || (!now && clockNow < s.store.NextPendingMerge))
         return;
-    s.NextPendingMerge = clockNow + kPendingRetrySeconds / 86400.0;
+    s.store.NextPendingMerge = clockNow + kPendingRetrySeconds / 86400.0;
     std::vector<PendingEntry> entries = ReadPending(s.common);
     std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
     for (const PendingEntry &e : entries) {
@@ -286,7 +286,7 @@ void MergePendingStores(TimerState &s, bool now) {
     }
     for (const auto &[doc, kept] : docs) {
         if (AddDocument(s, doc, -1).written) {
-            s.PendingReported.erase(doc);
+            s.store.PendingReported.erase(doc);
             continue;
         }
         if (MayNeverBeWritten(doc) && clockNow - kept > kPendingKeepDays) {
@@ -297,7 +297,7 @@ void MergePendingStores(TimerState &s, bool now) {
             ClearPending(s, ids);
             Report(s, "Pending time of " + doc +
                           " dropped: the document is gone or its folder cannot keep a store");
-        } else if (s.PendingReported.insert(doc).second) {
+        } else if (s.store.PendingReported.insert(doc).second) {
             Report(s, "Pending time of " + doc + " not written yet: tried again later");
         }
     }
@@ -324,14 +324,14 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     } else if (KeepEntryPending(s, index)) {
         result = DropResult::Pending;
     } else {
-        s.WriteFailures.erase(key); // tried again for another round of ticks
+        s.store.WriteFailures.erase(key); // tried again for another round of ticks
         return DropResult::Kept;
     }
-    s.WriteFailures.erase(key);
+    s.store.WriteFailures.erase(key);
     RemoveDocEntry(s.cache, index);
-    s.PreviousDocIndex = -1;
+    s.cache.PreviousDocIndex = -1;
     s.cache.CurrentUserIndex = -1;
-    s.FileNameUnderCur.clear();
+    s.tick.FileNameUnderCur.clear();
     return result;
 }
 

@@ -30,20 +30,20 @@ double OpenSpanStart(const std::string &spans) {
 // a pause of ticks or a clock set back; at the first tick of a new day the open span ends with
 // the old day.
 std::string NextTodaySpans(const TimerState &s, std::string spans) {
-    const DateTime now = s.TickTime;
-    const bool hadTick = s.LastTickTime > 0;
-    const bool dayChanged = hadTick && DaySerial(now) != DaySerial(s.LastTickTime);
+    const DateTime now = s.tick.TickTime;
+    const bool hadTick = s.tick.LastTickTime > 0;
+    const bool dayChanged = hadTick && DaySerial(now) != DaySerial(s.tick.LastTickTime);
     if (spans.empty())
         return NewIntervalText(now);
     spans = ReplaceAll("1.0000", ".9999", spans);
     if (spans.size() < 7 + 5)
         return NewIntervalText(now);
     const std::string nowText = DayFractionText(Frac(now));
-    const bool gap = hadTick && std::fabs(now - s.LastTickTime) * 86400.0 > kTickGapSeconds;
+    const bool gap = hadTick && std::fabs(now - s.tick.LastTickTime) * 86400.0 > kTickGapSeconds;
     // The old day's span ends with that day, or at its last tick after a pause or when the clock
     // went back into the day before.
     if (dayChanged)
-        return gap || now < s.LastTickTime ? spans : spans.substr(0, spans.size() - 7) + ".9999)|";
+        return gap || now < s.tick.LastTickTime ? spans : spans.substr(0, spans.size() - 7) + ".9999)|";
     if (!StartsWithText(spans, DaySerialText(DaySerial(now))))
         return NewIntervalText(now); // the old day's line was retired; a new one starts
     // Fractions have four decimals: a start rounded up may stand up to half a unit after now.
@@ -59,9 +59,9 @@ std::string NextTodaySpans(const TimerState &s, std::string spans) {
 void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
     TimerPrompts &prompts = *s.services.prompts;
     prompts.RefreshDisplays();
-    const DateTime now = s.TickTime;
-    if (s.TaskStart > 0)
-        s.TaskElapsed = now - s.TaskStart;
+    const DateTime now = s.tick.TickTime;
+    if (s.session.TaskStart > 0)
+        s.session.TaskElapsed = now - s.session.TaskStart;
     if (docIndex == -1)
         return; // no document is current
     DocCache &c = s.cache;
@@ -78,7 +78,7 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
                 return;
         }
         TUserData &user = entry.Users[static_cast<size_t>(userIndex)];
-        const bool dayChanged = s.LastTickTime > 0 && DaySerial(now) != DaySerial(s.LastTickTime);
+        const bool dayChanged = s.tick.LastTickTime > 0 && DaySerial(now) != DaySerial(s.tick.LastTickTime);
         if (!dayChanged && !user.TodaySpans.empty() &&
             !StartsWithText(user.TodaySpans, DaySerialText(DaySerial(now))))
             RetireStaleTodaySpans(s, entry); // a day line kept from an earlier day is stored, not extended
@@ -90,25 +90,25 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
         c.CurrentTodaySpans = user.TodaySpans;
 
         const bool prohibit = set.ActivityPrompt && set.ProhibitActivityIncrementing;
-        s.IdleSeconds += 1;
+        s.tick.IdleSeconds += 1;
         c.CurrentUserElapsedSeconds += 1;
         c.CurrentDocElapsedSeconds += 1;
-        if (prohibit && s.ActivityElapsed * 86400.0 > set.ActivityTimer) {
+        if (prohibit && s.session.ActivityElapsed * 86400.0 > set.ActivityTimer) {
             c.CurrentUserElapsedSeconds -= 1;
             c.CurrentDocElapsedSeconds -= 1;
         }
         const double lastInput = LastInputMs(now, s.services.desktop->IdleMilliseconds());
-        if (IsNewInput(lastInput, s.LastInputTick)) {
-            s.LastInputTick = lastInput;
-            s.IdleSeconds = 0;
+        if (IsNewInput(lastInput, s.tick.LastInputTick)) {
+            s.tick.LastInputTick = lastInput;
+            s.tick.IdleSeconds = 0;
         }
-        s.UsageAnalytics.Mq4b += 1;
-        if (s.IdleSeconds < 15)
-            s.UsageAnalytics.Mq4a += 1;
-        if (s.IdleSeconds <= set.IdleTimer) {
-            if (set.ActivityPrompt && (s.ActivityElapsed == 0 || !prompts.ActivityWindowVisible()))
-                s.ActivityStart = now;
-            s.ActivityElapsed = 0;
+        s.records.UsageAnalytics.Mq4b += 1;
+        if (s.tick.IdleSeconds < 15)
+            s.records.UsageAnalytics.Mq4a += 1;
+        if (s.tick.IdleSeconds <= set.IdleTimer) {
+            if (set.ActivityPrompt && (s.session.ActivityElapsed == 0 || !prompts.ActivityWindowVisible()))
+                s.session.ActivityStart = now;
+            s.session.ActivityElapsed = 0;
             c.CurrentUserEditSeconds += 1;
             c.CurrentDocEditSeconds += 1;
             if (prohibit && prompts.ActivityWindowVisible()) {
@@ -117,7 +117,7 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
             }
         }
         if (set.ActivityPrompt)
-            s.ActivityElapsed = now - s.ActivityStart;
+            s.session.ActivityElapsed = now - s.session.ActivityStart;
 
         user.EditSeconds = c.CurrentUserEditSeconds;
         user.ElapsedSeconds = c.CurrentUserElapsedSeconds;
@@ -128,11 +128,11 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
         user.TodaySpans = c.CurrentTodaySpans;
         c.CurrentUserData = user;
 
-        if (set.ActivityPrompt && s.IdleSeconds > set.IdleTimer + set.ActivityTimer)
+        if (set.ActivityPrompt && s.tick.IdleSeconds > set.IdleTimer + set.ActivityTimer)
             prompts.ShowActivityWindow();
     } catch (const std::exception &) {
         Log(s, "FindDocNameInArray D");
-        c.CurrentDocIndex = FindDocNameInArray(c, s.CurrentDocument);
+        c.CurrentDocIndex = FindDocNameInArray(c, s.tick.CurrentDocument);
         c.CurrentUserIndex = FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
     }
 }

@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
+#include "timer/timer_state.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ TEST_F(X11DesktopTest, HelperWindowIsTheMonitoredApplicationInFront) {
     ScanRunningApps(state, env);
     EXPECT_GE(FindRunningApp(state, AppArray::Monitor, static_cast<uint32_t>(cad.Pid())), 0);
     EXPECT_TRUE(IdentifyForegroundApp(state, env, clock.Now()));
-    EXPECT_EQ(state.ThisAppName, "acad.exe");
-    EXPECT_EQ(state.ThisProcessId, static_cast<uint32_t>(cad.Pid()));
-    EXPECT_TRUE(state.SessionActive);
+    EXPECT_EQ(state.apps.ThisAppName, "acad.exe");
+    EXPECT_EQ(state.apps.ThisProcessId, static_cast<uint32_t>(cad.Pid()));
+    EXPECT_TRUE(state.session.SessionActive);
     EXPECT_FALSE(IsOwnToolApp(state, *desk));
 
     // A new title and a child window show at once.
@@ -163,12 +164,12 @@ TEST_F(X11DesktopTest, AProgramStartedThroughLinksIsKnownByItsCommand) {
             ScanRunningApps(state, env);
             int at = FindRunningApp(state, AppArray::Monitor, pid);
             ASSERT_GE(at, 0);
-            EXPECT_EQ(state.RunningApps.MonitorApps[static_cast<size_t>(at)].ExeName, "freecad.exe");
+            EXPECT_EQ(state.apps.RunningApps.MonitorApps[static_cast<size_t>(at)].ExeName, "freecad.exe");
         }
         EXPECT_TRUE(IdentifyForegroundApp(state, env, clock.Now()));
-        EXPECT_TRUE(state.CurrentAppMonitored);
-        EXPECT_EQ(state.ThisAppName, "freecad.exe");
-        EXPECT_EQ(state.ThisProcessId, pid);
+        EXPECT_TRUE(state.apps.CurrentAppMonitored);
+        EXPECT_EQ(state.apps.ThisAppName, "freecad.exe");
+        EXPECT_EQ(state.apps.ThisProcessId, pid);
         EXPECT_GE(FindRunningApp(state, AppArray::Monitor, pid), 0);
     }
 }

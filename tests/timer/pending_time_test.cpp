@@ -102,7 +102,7 @@ TEST_F(TickTest, PendingTimeOfAGoneDocumentIsDroppedAfterTheBound) {
     MergePendingStores(state, true);
     EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
     clock.AdvanceSeconds(86400.0 * 2);
-    state.TickTime = 0;
+    state.tick.TickTime = 0;
     ::testing::internal::CaptureStderr();
     MergePendingStores(state, true);
     const std::string err = ::testing::internal::GetCapturedStderr();
