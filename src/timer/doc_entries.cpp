@@ -6,7 +6,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shared/day_spans.h"
-#include "timer/timer_state.h"
+#include "shared/settings.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,10 +15,6 @@
 namespace wd {
 
 namespace {
-
-std::string TodaySerialText(const TimerState &s) {
-    return DaySerialText(DaySerial(s.tick.TickTime));
-}
 
 void MakeCurrent(DocCache &c, int index) {
     c.CurrentDocIndex = index;
@@ -36,21 +32,22 @@ bool IsUnnamedEntryName(std::string_view fileName) {
     return SameText(fileName, kUnnamedDocument);
 }
 
-bool ValidDocIndex(const TimerState &s, int index) {
-    return index >= 0 && index < static_cast<int>(s.cache.AllDocsArray.size());
+bool ValidDocIndex(const DocCache &cache, int index) {
+    return index >= 0 && index < static_cast<int>(cache.AllDocsArray.size());
 }
 
-TDocAndUsers &DocEntry(TimerState &s, int index) {
-    return s.cache.AllDocsArray.at(static_cast<size_t>(index));
+TDocAndUsers &DocEntry(DocCache &cache, int index) {
+    return cache.AllDocsArray.at(static_cast<size_t>(index));
 }
 
-std::string TickFractionText(const TimerState &s) {
-    return DayFractionText(Frac(s.tick.TickTime));
+const TDocAndUsers &DocEntry(const DocCache &cache, int index) {
+    return cache.AllDocsArray.at(static_cast<size_t>(index));
 }
 
-int FindWindowDocEntry(TimerState &s, const std::string &path, WindowId parentWnd, WindowId childWnd,
-                       const std::string &parentTitle, const std::string &childTitle) {
-    DocCache &c = s.cache;
+int FindWindowDocEntry(DocCache &c, const std::string &path, const EntryWindow &window) {
+    const WindowId parentWnd = window.ParentWnd;
+    const std::string &parentTitle = window.ParentTitle;
+    const std::string &childTitle = window.ChildTitle;
     c.CurrentDocIndex = -1;
     if (path.empty())
         return -1;
@@ -65,7 +62,7 @@ int FindWindowDocEntry(TimerState &s, const std::string &path, WindowId parentWn
     for (int i = 0; i < count; ++i) {
         TDocData &d = c.AllDocsArray[static_cast<size_t>(i)].Doc;
         if (SameText(d.FullPath, path) && parentWnd != 0 && d.ParentWnd == parentWnd &&
-            d.ChildWnd == childWnd) {
+            d.ChildWnd == window.ChildWnd) {
             // The same window shows the file under a changed title: the entry follows it.
             d.ParentTitle = parentTitle;
             d.ChildTitle = childTitle;
@@ -76,74 +73,75 @@ int FindWindowDocEntry(TimerState &s, const std::string &path, WindowId parentWn
     return -1;
 }
 
-void TakeCurrentUserValues(TimerState &s) {
-    DocCache &c = s.cache;
+void TakeCurrentUserValues(DocCache &c) {
     c.CurrentUserEditSeconds = c.CurrentUserData.EditSeconds;
     c.CurrentUserElapsedSeconds = c.CurrentUserData.ElapsedSeconds;
     c.CurrentTodaySpans = c.CurrentUserData.TodaySpans;
 }
 
-void RetireStaleTodaySpans(TimerState &s, TDocAndUsers &entry) {
-    const std::string today = TodaySerialText(s);
+void RetireStaleTodaySpans(TDocAndUsers &entry, DateTime now, const Settings &settings) {
+    const std::string today = DaySerialText(DaySerial(now));
     for (TUserData &u : entry.Users) {
         if (u.Name.empty() || u.TodaySpans.empty() || StartsWithText(u.TodaySpans, today))
             continue;
-        std::string line = NormalizeDayLine(u.TodaySpans, s.common.settings.Latency);
+        std::string line = NormalizeDayLine(u.TodaySpans, settings.Latency);
         if (line.size() > 5) {
             u.CountedDays.push_back(line);
-            entry.DayLines.push_back(s.common.settings.LinePrefix + "03?" + u.Name + line.substr(0, 5) + "=" +
+            entry.DayLines.push_back(settings.LinePrefix + "03?" + u.Name + line.substr(0, 5) + "=" +
                                      line.substr(5));
         }
         u.TodaySpans.clear();
     }
 }
 
-void AppendOpenSpan(TimerState &s) {
-    DocCache &c = s.cache;
-    if (!ValidDocIndex(s, c.CurrentDocIndex))
+void AppendOpenSpan(DocCache &c, DateTime now, const Settings &settings) {
+    if (!ValidDocIndex(c, c.CurrentDocIndex))
         return;
-    TDocAndUsers &entry = DocEntry(s, c.CurrentDocIndex);
+    TDocAndUsers &entry = DocEntry(c, c.CurrentDocIndex);
     if (c.CurrentUserIndex < 0 || c.CurrentUserIndex >= static_cast<int>(entry.Users.size()))
         return;
-    RetireStaleTodaySpans(s, entry);
+    RetireStaleTodaySpans(entry, now, settings);
     TUserData &user = entry.Users[static_cast<size_t>(c.CurrentUserIndex)];
     std::string text = user.TodaySpans;
     if (text.empty()) {
-        text = NewIntervalText(s.tick.TickTime);
+        text = NewIntervalText(now);
     } else {
-        std::string now = TickFractionText(s);
-        const std::string open = "(" + now + "-" + now + ")|";
+        const std::string fraction = DayFractionText(Frac(now));
+        const std::string open = "(" + fraction + "-" + fraction + ")|";
         // A span from now to now that is already there (the store reader opens one) is enough.
         if (!EndsWithText(text, open))
             text += open;
         text = ReplaceAll("1.0000", ".9999", text);
-        text = NormalizeDayLine(text, s.common.settings.Latency);
+        text = NormalizeDayLine(text, settings.Latency);
     }
     user.TodaySpans = text;
     c.CurrentUserData.TodaySpans = text;
     c.CurrentTodaySpans = text;
 }
 
-void SetWindowValues(const TimerState &s, TDocData &doc, WindowId parentWnd, WindowId childWnd,
-                     const std::string &parentTitle, const std::string &childTitle) {
-    doc.ParentWnd = parentWnd;
-    doc.ChildWnd = childWnd;
-    doc.ParentTitle = parentTitle;
-    doc.ChildTitle = childTitle;
-    doc.ProcessId = s.apps.ThisProcessId;
-    doc.ThreadId = s.apps.ThisThreadId;
+void SetWindowValues(TDocData &doc, const EntryWindow &window) {
+    doc.ParentWnd = window.ParentWnd;
+    doc.ChildWnd = window.ChildWnd;
+    doc.ParentTitle = window.ParentTitle;
+    doc.ChildTitle = window.ChildTitle;
+    doc.ProcessId = window.ProcessId;
+    doc.ThreadId = window.ThreadId;
 }
 
 namespace {
 
-int StoreWithCurrentUser(TimerState &s, const TDocData &doc) {
-    DocCache &c = s.cache;
+TUserData NewUser(std::string_view name, DateTime now) {
     TUserData user;
-    user.Name = s.common.CurrentUser;
-    user.TodaySpans = NewIntervalText(s.tick.TickTime);
+    user.Name = std::string(name);
+    user.TodaySpans = NewIntervalText(now);
+    return user;
+}
+
+int StoreWithUser(DocCache &c, const TDocData &doc, std::string_view userName, DateTime now) {
+    TUserData user = NewUser(userName, now);
     c.CurrentDoc = doc;
     c.CurrentUserData = user;
-    FindOrAddUser(c, user, s.common.CurrentUser);
+    FindOrAddUser(c, user, userName);
     // An entry of this window that already holds stored days keeps them.
     std::vector<std::string> dayLines;
     for (const TDocAndUsers &e : c.AllDocsArray)
@@ -152,41 +150,37 @@ int StoreWithCurrentUser(TimerState &s, const TDocData &doc) {
     int index = StoreDocEntry(c, doc, c.DocXData.Users, dayLines);
     c.CurrentDocIndex = index;
     if (index >= 0) {
-        c.CurrentDoc = DocEntry(s, index).Doc;
-        FindUserInDoc(c, index, s.common.CurrentUser);
+        c.CurrentDoc = DocEntry(c, index).Doc;
+        FindUserInDoc(c, index, userName);
     }
     return index;
 }
 
 } // namespace
 
-void StoreNewDocEntry(TimerState &s, const std::string &path, WindowId parentWnd, WindowId childWnd,
-                      const std::string &parentTitle, const std::string &childTitle) {
+void StoreNewDocEntry(DocCache &cache, const std::string &path, const EntryWindow &window,
+                      std::string_view user, DateTime now) {
     TDocData doc;
-    SetWindowValues(s, doc, parentWnd, childWnd, parentTitle, childTitle);
+    SetWindowValues(doc, window);
     SetDocPathFields(path, doc);
-    StoreWithCurrentUser(s, doc);
+    StoreWithUser(cache, doc, user, now);
 }
 
-void StoreUnnamedEntry(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &parentTitle,
-                       const std::string &childTitle) {
-    s.cache.DocXData.Users.clear();
+void StoreUnnamedEntry(DocCache &cache, const EntryWindow &window, std::string_view user, DateTime now) {
+    cache.DocXData.Users.clear();
     TDocData doc;
-    SetWindowValues(s, doc, parentWnd, childWnd, parentTitle, childTitle);
+    SetWindowValues(doc, window);
     doc.Folder = std::string(kUnnamedDocument);
     doc.FileName = std::string(kUnnamedDocument);
-    doc.FullPath = std::string(kNoDocNamePrefix) + childTitle;
-    StoreWithCurrentUser(s, doc);
+    doc.FullPath = std::string(kNoDocNamePrefix) + window.ChildTitle;
+    StoreWithUser(cache, doc, user, now);
 }
 
-void AddCurrentUserToEntry(TimerState &s, int index) {
-    if (!ValidDocIndex(s, index))
+void AddCurrentUserToEntry(DocCache &cache, int index, std::string_view user, DateTime now) {
+    if (!ValidDocIndex(cache, index))
         return;
-    TUserData user;
-    user.Name = s.common.CurrentUser;
-    user.TodaySpans = NewIntervalText(s.tick.TickTime);
-    DocEntry(s, index).Users.push_back(user);
-    FindUserInDoc(s.cache, index, s.common.CurrentUser);
+    DocEntry(cache, index).Users.push_back(NewUser(user, now));
+    FindUserInDoc(cache, index, user);
 }
 
 } // namespace wd

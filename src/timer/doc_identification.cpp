@@ -28,11 +28,11 @@ std::string FileNameOf(std::string_view path) {
 // one window would each write the store without the other's user. The new index of the entry.
 int TakeOverReadEntry(TimerState &s, int index, int readIndex) {
     DocCache &c = s.cache;
-    if (readIndex == index || !ValidDocIndex(s, readIndex) ||
-        !SameText(DocEntry(s, readIndex).Doc.FullPath, DocEntry(s, index).Doc.FullPath))
+    if (readIndex == index || !ValidDocIndex(s.cache, readIndex) ||
+        !SameText(DocEntry(s.cache, readIndex).Doc.FullPath, DocEntry(s.cache, index).Doc.FullPath))
         return index;
-    TDocAndUsers read = DocEntry(s, readIndex);
-    TDocAndUsers &entry = DocEntry(s, index);
+    TDocAndUsers read = DocEntry(s.cache, readIndex);
+    TDocAndUsers &entry = DocEntry(s.cache, index);
     for (const TUserData &u : read.Users)
         if (!u.Name.empty() && !SameText(u.Name, s.common.CurrentUser))
             entry.Users.push_back(u);
@@ -62,9 +62,15 @@ std::string DocBaseName(const StringList &extensions, std::string_view path) {
     return ChangeFileExt(name, "");
 }
 
-std::string FileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
+EntryWindow FrontWindow(const TimerState &s) {
+    return EntryWindow{s.tick.ThisParentWnd,  s.tick.ThisChildWnd,  s.tick.ThisParentTitle,
+                       s.tick.ThisChildTitle, s.apps.ThisProcessId, s.apps.ThisThreadId};
+}
+
+TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
     if (title.empty())
         return {};
+    bool takeAsUnderCur = false;
     const std::string t = LowerCase(title);
     const StringList &exts = s.common.ExtensionList;
     const std::vector<std::string> &entries = s.records.RecentDocsList.Lines();
@@ -147,23 +153,21 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                 result = s.services.recent->GetRecentDocsList(s, t, "FileNameInTitle - B");
                 label = "H***";
             }
-            if (s.tick.FileAdded && !result.empty())
-                s.tick.FileNameUnderCur = result;
+            takeAsUnderCur = s.tick.FileAdded && !result.empty();
         }
         if (result.empty() && !s.tick.SkimmedPath.empty() &&
             ContainsText(t, DocBaseName(exts, s.tick.SkimmedPath))) {
             result = s.tick.SkimmedPath;
-            s.tick.FileNameUnderCur = s.tick.SkimmedPath;
+            takeAsUnderCur = true;
             label = "I***";
         }
         DocCache &c = s.cache;
         // The entry of this file in this window: one file in two windows has two entries.
-        int found = FindWindowDocEntry(s, result, s.tick.ThisParentWnd, s.tick.ThisChildWnd,
-                                       s.tick.ThisParentTitle, s.tick.ThisChildTitle);
+        int found = FindWindowDocEntry(c, result, FrontWindow(s));
         if (found >= 0) {
             result = c.AllDocsArray[static_cast<size_t>(found)].Doc.FullPath;
             label = "Loc " + label + "_2";
-        } else if (ValidDocIndex(s, s.cache.PreviousDocIndex)) {
+        } else if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
             const TDocData &prev = c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)].Doc;
             if (prev.ParentTitle == t && prev.FullPath == NoDocName(s.tick.ThisChildTitle) &&
                 s.services.desktop->TopLevelWindowWithTitleExists(t)) {
@@ -175,7 +179,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
         // The search ends with what it found.
     }
     Log(s, "<<< Find FileNameInTitle <" + t + "> " + tag + " " + label + " - " + result + " >>>> ");
-    return result;
+    return {result, takeAsUnderCur};
 }
 
 int IsAuxiliaryCadWindow(TimerState &s) {
@@ -184,7 +188,7 @@ int IsAuxiliaryCadWindow(TimerState &s) {
     bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" ||
                      child == "command line" || parent == "autocad text window" || parent == "aerial view" ||
                      (ContainsText(parent, "dwg trueview") && ContainsText(parent, "text window"));
-    if (!auxiliary || !ValidDocIndex(s, s.cache.PreviousDocIndex))
+    if (!auxiliary || !ValidDocIndex(s.cache, s.cache.PreviousDocIndex))
         return -1;
     DocCache &c = s.cache;
     if (c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)].Doc.ProcessId != s.apps.ThisProcessId)
@@ -210,7 +214,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         };
         const std::string lowerName = LowerCase(fileName);
         auto keepsFile = [&](int i) {
-            return ValidDocIndex(s, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
+            return ValidDocIndex(s.cache, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
         };
         int hit = -1;
         std::string rule;
@@ -245,7 +249,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             c.CurrentDocIndex = hit;
             Log(s, "FindInArray " + tag + " rule " + rule + " - Index = " + std::to_string(hit));
         }
-        if (!ValidDocIndex(s, c.CurrentDocIndex))
+        if (!ValidDocIndex(s.cache, c.CurrentDocIndex))
             return -1;
         const TDocAndUsers &entry = docs[static_cast<size_t>(c.CurrentDocIndex)];
         c.CurrentDocEditSeconds = entry.EditSeconds;
@@ -261,32 +265,34 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
     }
 }
 
-void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &path,
-               const std::string &parentTitle, const std::string &childTitle) {
+DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::string &path) {
     DocCache &c = s.cache;
     const std::string &user = s.common.CurrentUser;
+    const DateTime now = s.tick.TickTime;
+    const Settings &settings = s.common.settings;
+    const std::string &parentTitle = window.ParentTitle;
+    DocAssignment result;
     try {
         c.CurrentUserEditSeconds = 0;
         c.CurrentUserElapsedSeconds = 0;
         c.CurrentTodaySpans.clear();
         c.CurrentUserData.TodaySpans.clear();
         // The entry of this file in this window (one file in two windows gives two entries).
-        if (FindWindowDocEntry(s, path, parentWnd, childWnd, parentTitle, childTitle) >= 0 &&
-            FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
-            TakeCurrentUserValues(s);
-            AppendOpenSpan(s);
+        if (FindWindowDocEntry(c, path, window) >= 0 && FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
+            TakeCurrentUserValues(c);
+            AppendOpenSpan(c, now, settings);
         }
         int readIndex = -1; // the entry the store was read into
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
-            if (ReadDocumentProps(s, path) && ValidDocIndex(s, c.CurrentDocIndex)) {
+            if (ReadDocumentProps(s, path) && ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
-                SetWindowValues(s, c.CurrentDoc, parentWnd, childWnd, parentTitle, childTitle);
+                SetWindowValues(c.CurrentDoc, window);
                 c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc = c.CurrentDoc;
                 if (FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
-                    TakeCurrentUserValues(s);
-                    AppendOpenSpan(s);
+                    TakeCurrentUserValues(c);
+                    AppendOpenSpan(c, now, settings);
                 }
             }
         }
@@ -298,21 +304,21 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             if (!file.empty()) {
                 // Only this window's own file-less entry gets its file: another window's seconds
                 // are not this document's.
-                if (ValidDocIndex(s, s.cache.PreviousDocIndex) &&
-                    IsUnnamedEntryName(DocEntry(s, s.cache.PreviousDocIndex).Doc.FileName) &&
-                    DocEntry(s, s.cache.PreviousDocIndex).Doc.ParentWnd == parentWnd) {
+                if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex) &&
+                    IsUnnamedEntryName(DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.FileName) &&
+                    DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.ParentWnd == window.ParentWnd) {
                     TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)];
-                    entry.Doc.ParentTitle = parentTitle;
-                    entry.Doc.ChildTitle = childTitle;
+                    entry.Doc.ParentTitle = window.ParentTitle;
+                    entry.Doc.ChildTitle = window.ChildTitle;
                     SetDocPathFields(file, entry.Doc);
                     const int index = TakeOverReadEntry(s, s.cache.PreviousDocIndex, readIndex);
                     s.cache.PreviousDocIndex = index;
                     c.CurrentDocIndex = index;
-                    c.CurrentDoc = DocEntry(s, index).Doc;
+                    c.CurrentDoc = DocEntry(s.cache, index).Doc;
                     FindUserInDoc(c, c.CurrentDocIndex, user);
                 } else {
-                    StoreNewDocEntry(s, file, parentWnd, childWnd, parentTitle, childTitle);
-                    s.tick.FileAdded = true;
+                    StoreNewDocEntry(c, file, window, user, now);
+                    result.FileAdded = true;
                 }
             }
         }
@@ -320,52 +326,53 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
         // The remaining steps are skipped; the entry found so far stays current.
     }
     try {
-        if (ValidDocIndex(s, c.CurrentDocIndex)) {
+        if (ValidDocIndex(s.cache, c.CurrentDocIndex)) {
             TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)];
             entry.LastUser = user;
             c.CurrentDocEditSeconds = entry.EditSeconds;
             c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
-            s.tick.CurrentDocument = entry.Doc.FullPath;
+            result.CurrentDocument = entry.Doc.FullPath;
             s.cache.PreviousDocIndex = c.CurrentDocIndex;
         }
     } catch (const std::exception &) {
         c.CurrentDocIndex = -1;
     }
+    return result;
 }
 
-void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &,
-                 const std::string &parentTitle, const std::string &childTitle) {
+DocAssignment AssignNoDoc(TimerState &s, const EntryWindow &window) {
     DocCache &c = s.cache;
     const std::string &user = s.common.CurrentUser;
+    const DateTime now = s.tick.TickTime;
+    DocAssignment result;
     try {
         c.CurrentTodaySpans.clear();
         c.CurrentUserData.TodaySpans.clear();
         c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
         c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
-        if (FindInArray(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, "", parentTitle, childTitle,
-                        "<In AssignNoDoc>") >= 0 &&
+        if (FindInArray(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, "", window.ParentTitle,
+                        window.ChildTitle, "<In AssignNoDoc>") >= 0 &&
             FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
-            TakeCurrentUserValues(s);
-            AppendOpenSpan(s);
+            TakeCurrentUserValues(c);
+            AppendOpenSpan(c, now, s.common.settings);
         }
-        if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
-            StoreUnnamedEntry(s, parentWnd, childWnd, parentTitle, childTitle);
-            s.tick.FileAdded = false;
-        }
-        if (ValidDocIndex(s, c.CurrentDocIndex) && c.CurrentUserIndex < 0)
-            AddCurrentUserToEntry(s, c.CurrentDocIndex);
-        if (ValidDocIndex(s, c.CurrentDocIndex)) {
+        if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0)
+            StoreUnnamedEntry(c, window, user, now);
+        if (ValidDocIndex(s.cache, c.CurrentDocIndex) && c.CurrentUserIndex < 0)
+            AddCurrentUserToEntry(c, c.CurrentDocIndex, user, now);
+        if (ValidDocIndex(s.cache, c.CurrentDocIndex)) {
             TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)];
             c.CurrentDocEditSeconds = entry.EditSeconds;
             c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
             if (c.CurrentUserIndex >= 0)
-                TakeCurrentUserValues(s);
-            s.tick.CurrentDocument = entry.Doc.FullPath;
+                TakeCurrentUserValues(c);
+            result.CurrentDocument = entry.Doc.FullPath;
             s.cache.PreviousDocIndex = c.CurrentDocIndex;
         }
     } catch (const std::exception &) {
         // Silent, as every identification step.
     }
+    return result;
 }
 
 } // namespace wd

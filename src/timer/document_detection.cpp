@@ -30,6 +30,22 @@ bool HasWatchedExtension(const TimerState &s, std::string_view text) {
     return FindWatchedExtension(s.common.ExtensionList, text) >= 0;
 }
 
+// The tick takes what an assignment found: the current document and a file added.
+void TakeAssignment(TimerState &s, const DocAssignment &assignment) {
+    if (assignment.CurrentDocument)
+        s.tick.CurrentDocument = *assignment.CurrentDocument;
+    if (assignment.FileAdded)
+        s.tick.FileAdded = true;
+}
+
+// The file a title names; the tick takes it as the file in front when the search says so.
+std::string TitleFileName(TimerState &s, const std::string &title, const char *tag) {
+    TitleFile file = FileNameInTitle(s, title, tag);
+    if (file.TakeAsUnderCur)
+        s.tick.FileNameUnderCur = file.Path;
+    return file.Path;
+}
+
 // Gives memory back after an assignment, as the design trims its working set.
 void TrimWorkingSet() {
     malloc_trim(0);
@@ -53,9 +69,9 @@ void LogAssignment(TimerState &s, const std::string &heading, bool withDocument)
 // memory given back. True when a document is current.
 bool CompleteAssignment(TimerState &s, const char *checksumTag) {
     DocCache &c = s.cache;
-    const bool current = ValidDocIndex(s, c.CurrentDocIndex);
+    const bool current = ValidDocIndex(s.cache, c.CurrentDocIndex);
     if (current) {
-        TDocData &doc = DocEntry(s, c.CurrentDocIndex).Doc;
+        TDocData &doc = DocEntry(s.cache, c.CurrentDocIndex).Doc;
         if (doc.ModifiedDate == 0)
             doc.ModifiedDate = GetFileModifiedDate(s.tick.CurrentDocument);
         s.cache.PreviousDocIndex = c.CurrentDocIndex;
@@ -73,7 +89,7 @@ bool CompleteAssignment(TimerState &s, const char *checksumTag) {
 // The previous document becomes current again (its windows came back to the front).
 void Reassign(TimerState &s, const char *tag) {
     Log(s, tag);
-    const TDocAndUsers &prev = DocEntry(s, s.cache.PreviousDocIndex);
+    const TDocAndUsers &prev = DocEntry(s.cache, s.cache.PreviousDocIndex);
     s.tick.FileNameUnderCur = prev.Doc.FullPath;
     s.tick.CurrentDocument = prev.Doc.FullPath;
     s.cache.CurrentDocIndex = s.cache.PreviousDocIndex;
@@ -107,8 +123,8 @@ bool CheckForegroundAndChild(TimerState &s) {
             s.tick.ThisParentWnd = foreground; // a window of the document window: titles stay
         } else {
             s.tick.ThisParentWnd = foreground;
-            if (ValidDocIndex(s, s.cache.PreviousDocIndex)) {
-                const TDocData &prev = DocEntry(s, s.cache.PreviousDocIndex).Doc;
+            if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
+                const TDocData &prev = DocEntry(s.cache, s.cache.PreviousDocIndex).Doc;
                 if (prev.ProcessId == s.apps.ThisProcessId && prev.ParentWnd != 0 &&
                     desktop.Parent(s.tick.ThisParentWnd) == prev.ParentWnd)
                     return false; // a dialog of the previous document's window
@@ -185,8 +201,7 @@ bool FirstSearch(TimerState &s) {
         return false;
     std::string base = DocBaseName(s.common.ExtensionList, s.tick.FileNameUnderCur);
     if (ContainsText(s.tick.ThisParentTitle, base) || ContainsText(s.tick.ThisChildTitle, base)) {
-        AssignDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, s.tick.CurrentDocument,
-                  s.tick.ThisParentTitle, s.tick.ThisChildTitle);
+        TakeAssignment(s, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
         LogAssignment(s, "<<< Assigning Doc Main Loc - AAA", true);
     }
     return CompleteAssignment(s, "A");
@@ -199,8 +214,9 @@ void SecondSearch(TimerState &s) {
     RecentSources &recent = *s.services.recent;
     const StringList &exts = s.common.ExtensionList;
     auto previous = [&]() -> const TDocData * {
-        return ValidDocIndex(s, s.cache.PreviousDocIndex) ? &DocEntry(s, s.cache.PreviousDocIndex).Doc
-                                                          : nullptr;
+        return ValidDocIndex(s.cache, s.cache.PreviousDocIndex)
+                   ? &DocEntry(s.cache, s.cache.PreviousDocIndex).Doc
+                   : nullptr;
     };
 
     if (const TDocData *prev = previous();
@@ -213,10 +229,10 @@ void SecondSearch(TimerState &s) {
     s.tick.FileNameUnderCur =
         !s.tick.FileNameInChild.empty() ? s.tick.FileNameInChild : s.tick.FileNameInParent;
     if (s.tick.FileNameUnderCur.empty()) {
-        s.tick.FileNameUnderCur = FileNameInTitle(s, s.tick.ThisChildTitleShown, "In Monitor - Child - BBB");
+        s.tick.FileNameUnderCur = TitleFileName(s, s.tick.ThisChildTitleShown, "In Monitor - Child - BBB");
         if (s.tick.FileNameUnderCur.empty())
             s.tick.FileNameUnderCur =
-                FileNameInTitle(s, s.tick.ThisParentTitleShown, "In Monitor - Parent - BBB");
+                TitleFileName(s, s.tick.ThisParentTitleShown, "In Monitor - Parent - BBB");
     }
     if (const TDocData *prev = previous(); s.tick.FileNameUnderCur.empty() && prev &&
                                            desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd &&
@@ -245,8 +261,7 @@ void SecondSearch(TimerState &s) {
             s.tick.FileNameInParent = s.tick.FileNameUnderCur;
         if (ContainsText(s.tick.ThisChildTitle, base))
             s.tick.FileNameInChild = s.tick.FileNameUnderCur;
-        AssignDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, s.tick.CurrentDocument,
-                  s.tick.ThisParentTitle, s.tick.ThisChildTitle);
+        TakeAssignment(s, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
         LogAssignment(s, "<<< Assigning Doc Main Loc - BBB", true);
         if (CompleteAssignment(s, "B"))
             return;
@@ -283,8 +298,7 @@ void SecondSearch(TimerState &s) {
     s.tick.FileNameUnderCur.clear();
     s.tick.FileNameInChild.clear();
     s.tick.FileNameInParent.clear();
-    AssignNoDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, s.tick.FileNameUnderCur, s.tick.ThisParentTitle,
-                s.tick.ThisChildTitle);
+    TakeAssignment(s, AssignNoDoc(s, FrontWindow(s)));
     LogAssignment(s, "<<< Loc A - NoDoc Found - Assigning NoDoc", false);
     if (c.CurrentDocIndex > -1) {
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
@@ -395,8 +409,9 @@ void DetectInFront(TimerState &s) {
     }
     if (IsOwnToolApp(s, *s.services.desktop))
         return;
-    if (c.CurrentDocIndex > -1 && (!ValidDocIndex(s, c.CurrentDocIndex) ||
-                                   DocEntry(s, c.CurrentDocIndex).Doc.ProcessId != s.apps.ThisProcessId))
+    if (c.CurrentDocIndex > -1 &&
+        (!ValidDocIndex(s.cache, c.CurrentDocIndex) ||
+         DocEntry(s.cache, c.CurrentDocIndex).Doc.ProcessId != s.apps.ThisProcessId))
         c.CurrentDocIndex = -1;
     if (!CheckForegroundAndChild(s))
         return;
@@ -404,19 +419,18 @@ void DetectInFront(TimerState &s) {
         return;
     if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex)
         return;
-    if (ValidDocIndex(s, s.cache.PreviousDocIndex)) {
-        const TDocData &prev = DocEntry(s, s.cache.PreviousDocIndex).Doc;
+    if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
+        const TDocData &prev = DocEntry(s.cache, s.cache.PreviousDocIndex).Doc;
         if (prev.ParentTitle == s.tick.ThisParentTitle && prev.ChildTitle == s.tick.ThisChildTitle) {
             std::string path = s.tick.CurrentDocument.empty() ? prev.FullPath : s.tick.CurrentDocument;
-            AssignDoc(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, path, s.tick.ThisParentTitle,
-                      s.tick.ThisChildTitle);
+            TakeAssignment(s, AssignDoc(s, FrontWindow(s), path));
             return;
         }
     }
-    s.tick.FileNameInParent = FileNameInTitle(s, s.tick.ThisParentTitleShown, "GetParentWindow - A");
+    s.tick.FileNameInParent = TitleFileName(s, s.tick.ThisParentTitleShown, "GetParentWindow - A");
     if (!s.tick.FileNameInParent.empty())
         s.tick.FileNameUnderCur = s.tick.FileNameInParent;
-    s.tick.FileNameInChild = FileNameInTitle(s, s.tick.ThisChildTitleShown, "GetChildWindow - B");
+    s.tick.FileNameInChild = TitleFileName(s, s.tick.ThisChildTitleShown, "GetChildWindow - B");
     if (!s.tick.FileNameInChild.empty())
         s.tick.FileNameUnderCur = s.tick.FileNameInChild;
     if (s.tick.FileNameUnderCur.empty()) {

@@ -63,7 +63,7 @@ void MidnightSplit(TimerState &s) {
         } else {
             // Kept for a later write; its old day is stored as a day line, never extended, and
             // what it counted waits in the pending file.
-            RetireStaleTodaySpans(s, DocEntry(s, i));
+            RetireStaleTodaySpans(DocEntry(s.cache, i), s.tick.TickTime, s.common.settings);
             KeepEntryPending(s, i);
         }
     }
@@ -87,9 +87,9 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;
     for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
-        if (!ValidDocIndex(s, i))
+        if (!ValidDocIndex(s.cache, i))
             continue; // an earlier removal moved the last entry here
-        TDocData &d = DocEntry(s, i).Doc;
+        TDocData &d = DocEntry(s.cache, i).Doc;
         const bool unnamed = IsUnnamedEntryName(d.FileName);
         bool parentOpen = false;
         bool childOpen = false;
@@ -204,7 +204,7 @@ void RemoveEndedApps(TimerState &s, TickWindows &windows) {
 // stays for the following ticks (a bounded number of tries).
 void EndSessionDocuments(TimerState &s) {
     for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i)
-        if (ValidDocIndex(s, i))
+        if (ValidDocIndex(s.cache, i))
             WriteAndDropEntry(s, i);
 }
 

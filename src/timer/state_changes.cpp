@@ -280,7 +280,7 @@ void AdjustForTimeChange(TimerState &state, DateTime now) {
     state.tick.TickTime = now;
     if (state.tick.LastTickTime > 0)
         state.tick.LastTickTime += shift;
-    AppendOpenSpan(state);
+    AppendOpenSpan(state.cache, state.tick.TickTime, state.common.settings);
 }
 
 } // namespace wd

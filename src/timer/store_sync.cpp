@@ -231,18 +231,18 @@ bool ReadDocumentProps(TimerState &s, const std::string &path) {
 }
 
 bool WriteDocumentProps(TimerState &s, int index) {
-    if (!s.services.store || !ValidDocIndex(s, index))
+    if (!s.services.store || !ValidDocIndex(s.cache, index))
         return false;
-    const TDocAndUsers &entry = DocEntry(s, index);
+    const TDocAndUsers &entry = DocEntry(s.cache, index);
     if (entry.Doc.FileName == kUnnamedDocument)
         return true;
     return AddDocument(s, entry.Doc.FullPath, index).written;
 }
 
 bool KeepEntryPending(TimerState &s, int index) {
-    if (!ValidDocIndex(s, index))
+    if (!ValidDocIndex(s.cache, index))
         return false;
-    TDocAndUsers &entry = DocEntry(s, index);
+    TDocAndUsers &entry = DocEntry(s.cache, index);
     if (entry.Doc.FileName == kUnnamedDocument)
         return true;
     std::vector<PendingEntry> kept;
@@ -304,9 +304,9 @@ void MergePendingStores(TimerState &s, bool now) {
 }
 
 DropResult WriteAndDropEntry(TimerState &s, int index) {
-    if (!ValidDocIndex(s, index))
+    if (!ValidDocIndex(s.cache, index))
         return DropResult::Kept;
-    const TDocData doc = DocEntry(s, index).Doc;
+    const TDocData doc = DocEntry(s.cache, index).Doc;
     const std::string key = EntryKey(doc);
     DropResult result;
     if (doc.FileName == kUnnamedDocument) {

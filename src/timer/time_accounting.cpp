@@ -67,9 +67,9 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
     DocCache &c = s.cache;
     const Settings &set = s.common.settings;
     try {
-        if (!ValidDocIndex(s, docIndex))
+        if (!ValidDocIndex(s.cache, docIndex))
             throw std::out_of_range("document index");
-        TDocAndUsers &entry = DocEntry(s, docIndex);
+        TDocAndUsers &entry = DocEntry(s.cache, docIndex);
         // A user index lost with a removal or left from another entry: the user is found again.
         if (userIndex < 0 || userIndex >= static_cast<int>(entry.Users.size()) ||
             !SameText(entry.Users[static_cast<size_t>(userIndex)].Name, s.common.CurrentUser)) {
@@ -81,7 +81,8 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
         const bool dayChanged = s.tick.LastTickTime > 0 && DaySerial(now) != DaySerial(s.tick.LastTickTime);
         if (!dayChanged && !user.TodaySpans.empty() &&
             !StartsWithText(user.TodaySpans, DaySerialText(DaySerial(now))))
-            RetireStaleTodaySpans(s, entry); // a day line kept from an earlier day is stored, not extended
+            RetireStaleTodaySpans(entry, now,
+                                  set); // a day line kept from an earlier day is stored, not extended
         // The working totals are those of the entry being charged, whatever was current before.
         c.CurrentUserEditSeconds = user.EditSeconds;
         c.CurrentUserElapsedSeconds = user.ElapsedSeconds;

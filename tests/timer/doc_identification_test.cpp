@@ -23,7 +23,7 @@ std::string Real(const std::string &path) {
 
 class TitleTest : public TickTest {
 protected:
-    std::string Name(const std::string &title) { return FileNameInTitle(state, title, "test"); }
+    std::string Name(const std::string &title) { return FileNameInTitle(state, title, "test").Path; }
 };
 
 TEST_F(TitleTest, PosixPathsInTitles) {
