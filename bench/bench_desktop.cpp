@@ -67,17 +67,18 @@ struct FakeWorld {
 
 void BM_IdentifyForeground_Fake(benchmark::State &st) {
     FakeWorld world;
-    ScanRunningApps(world.state, world.env);
+    ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     for (auto _ : st)
-        benchmark::DoNotOptimize(IdentifyForegroundApp(world.state, world.env, world.clock.Now()));
+        benchmark::DoNotOptimize(
+            IdentifyForegroundApp(world.state.apps, world.env, world.state.common.ApplicationList));
 }
 BENCHMARK(BM_IdentifyForeground_Fake);
 
 void BM_ScanRunningApps_Fake(benchmark::State &st) {
     FakeWorld world;
     for (auto _ : st) {
-        ClearRunningApps(world.state);
-        ScanRunningApps(world.state, world.env);
+        ClearRunningApps(world.state.apps);
+        ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     }
     st.counters["monitored"] = static_cast<double>(world.state.apps.RunningApps.MonitorApps.size());
     st.counters["ignored"] = static_cast<double>(world.state.apps.RunningApps.IgnoreApps.size());
@@ -140,9 +141,10 @@ void BM_IdentifyForeground_X11(benchmark::State &st) {
         st.SkipWithError("no X display ($DISPLAY)");
         return;
     }
-    ScanRunningApps(world.state, world.env);
+    ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     for (auto _ : st)
-        benchmark::DoNotOptimize(IdentifyForegroundApp(world.state, world.env, world.clock.Now()));
+        benchmark::DoNotOptimize(
+            IdentifyForegroundApp(world.state.apps, world.env, world.state.common.ApplicationList));
     st.counters["monitored"] = world.state.apps.CurrentAppMonitored;
 }
 BENCHMARK(BM_IdentifyForeground_X11)->Unit(benchmark::kMicrosecond);
@@ -154,8 +156,8 @@ void BM_ScanRunningApps_X11(benchmark::State &st) {
         return;
     }
     for (auto _ : st) {
-        ClearRunningApps(world.state);
-        ScanRunningApps(world.state, world.env);
+        ClearRunningApps(world.state.apps);
+        ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     }
     st.counters["monitored"] = static_cast<double>(world.state.apps.RunningApps.MonitorApps.size());
     st.counters["ignored"] = static_cast<double>(world.state.apps.RunningApps.IgnoreApps.size());

@@ -104,7 +104,7 @@ struct TickWorld {
         for (uint32_t p = 5; p < 10; ++p)
             desk.AddWindow(kCadPid + p, "Other " + std::to_string(p), "Other");
         RunningAppsEnv env{desk, procs, analytics};
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
         desk.SetForeground(windows[0]);
         Tick();
         Tick();

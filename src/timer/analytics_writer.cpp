@@ -340,4 +340,15 @@ bool FlushPendingAnalytics(TimerState &state) {
     return state.records.Pending.UsageWeeks.empty() && state.records.Pending.AppPairs.empty();
 }
 
+void FileAppAnalytics::LoadAppAnalytics(RunningAppsState &apps, const std::string &exeName) {
+    if (&apps == &state_->apps) // another timer's counters are not this store's
+        wd::LoadAppAnalytics(*state_, exeName);
+}
+
+void FileAppAnalytics::WriteAppAnalytics(const RunningAppsState &apps, const std::string &exeName,
+                                         AppArray selector, int index) {
+    if (&apps == &state_->apps)
+        wd::WriteAppAnalytics(*state_, exeName, selector, index);
+}
+
 } // namespace wd

@@ -396,19 +396,23 @@ void DetectInFront(TimerState &s) {
     SessionTick(s);
 
     RunningAppsEnv env = RunningAppsEnvironment(s);
-    if (!IdentifyForegroundApp(s, env, s.tick.TickTime)) {
+    const ForegroundApp front = IdentifyForegroundApp(s.apps, env, s.common.ApplicationList);
+    FollowRunningApps(s.session, front.OnlyTimer, s.tick.TickTime);
+    if (!front.Monitored) {
         s.tick.ThisParentWnd = s.services.desktop->ForegroundWindow();
         c.CurrentDocIndex = -1;
-        FindRunningApp(s, AppArray::Ignore, s.apps.ThisProcessId);
+        FindRunningApp(s.apps, AppArray::Ignore, s.apps.ThisProcessId);
         return;
     }
-    FindRunningApp(s, AppArray::Monitor, s.apps.ThisProcessId);
+    FindRunningApp(s.apps, AppArray::Monitor, s.apps.ThisProcessId);
     if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
         c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
         return;
     }
-    if (IsOwnToolApp(s, *s.services.desktop))
+    if (std::optional<WindowId> own = OwnToolWindow(s.apps, *s.services.desktop)) {
+        s.tick.ThisParentWnd = *own;
         return;
+    }
     if (c.CurrentDocIndex > -1 &&
         (!ValidDocIndex(s.cache, c.CurrentDocIndex) ||
          DocEntry(s.cache, c.CurrentDocIndex).Doc.ProcessId != s.apps.ThisProcessId))

@@ -11,8 +11,8 @@ namespace wd {
 
 namespace {
 
-TAppData *AppAt(TimerState &s, AppArray which, int index) {
-    auto &apps = s.apps.RunningApps.Apps(which);
+TAppData *AppAt(RunningAppsState &running, AppArray which, int index) {
+    auto &apps = running.RunningApps.Apps(which);
     return index >= 0 && index < static_cast<int>(apps.size()) ? &apps[static_cast<size_t>(index)] : nullptr;
 }
 
@@ -26,8 +26,8 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
     const double lastInput = LastInputMs(s.clock->Now(), desktop.IdleMilliseconds());
     TAnalyticsRec &usage = s.records.UsageAnalytics;
     TAppData *monitored =
-        s.apps.CurrentAppMonitored ? AppAt(s, AppArray::Monitor, s.apps.MonitorIndex) : nullptr;
-    TAppData *ignored = monitored ? nullptr : AppAt(s, AppArray::Ignore, s.apps.IgnoreIndex);
+        s.apps.CurrentAppMonitored ? AppAt(s.apps, AppArray::Monitor, s.apps.MonitorIndex) : nullptr;
+    TAppData *ignored = monitored ? nullptr : AppAt(s.apps, AppArray::Ignore, s.apps.IgnoreIndex);
     if (s.tick.SecondsSinceInput < limitSeconds) {
         usage.Mq5b += 1;
         if (s.apps.CurrentAppMonitored) {
@@ -36,8 +36,8 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
                 monitored->ActiveTicks += 1;
                 usage.Mq3b += 0.11;
             }
-        } else if (AppAt(s, AppArray::Ignore, s.apps.IgnoreIndex)) {
-            AppAt(s, AppArray::Ignore, s.apps.IgnoreIndex)->ActiveTicks += 1;
+        } else if (AppAt(s.apps, AppArray::Ignore, s.apps.IgnoreIndex)) {
+            AppAt(s.apps, AppArray::Ignore, s.apps.IgnoreIndex)->ActiveTicks += 1;
             usage.Mq2b += 0.11;
         }
     }

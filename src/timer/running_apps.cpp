@@ -13,11 +13,11 @@ namespace wd {
 
 namespace {
 
-void UpdateCounts(TimerState &state, bool added) {
-    const TRunningApps &apps = state.apps.RunningApps;
-    state.apps.RunningAppCount = static_cast<int>(apps.MonitorApps.size() + apps.IgnoreApps.size());
+void UpdateCounts(RunningAppsState &apps, bool added) {
+    apps.RunningAppCount =
+        static_cast<int>(apps.RunningApps.MonitorApps.size() + apps.RunningApps.IgnoreApps.size());
     if (added)
-        state.apps.RunningAppCountMark = state.apps.RunningAppCount;
+        apps.RunningAppCountMark = apps.RunningAppCount;
 }
 
 bool ProcessShowsWindow(Desktop &desktop, const TAppData &app) {
@@ -28,33 +28,34 @@ bool ProcessShowsWindow(Desktop &desktop, const TAppData &app) {
 
 // Appends app unless its process is already there; shows tells whether the process shows a
 // window, asked only when needed (the scan already knows).
-bool AddApp(TimerState &state, AppArray selector, const TAppData &app, const std::function<bool()> &shows) {
-    if (FindRunningApp(state, selector, app.ProcessId) >= 0) {
-        UpdateCounts(state, true);
+bool AddApp(RunningAppsState &apps, AppArray selector, const TAppData &app,
+            const std::function<bool()> &shows) {
+    if (FindRunningApp(apps, selector, app.ProcessId) >= 0) {
+        UpdateCounts(apps, true);
         return false;
     }
     if (!shows()) {
         // A monitored process without a window is not counted; an ignored one still recounts.
         if (selector == AppArray::Ignore)
-            UpdateCounts(state, true);
+            UpdateCounts(apps, true);
         return false;
     }
-    state.apps.RunningApps.Apps(selector).push_back(app);
-    UpdateCounts(state, true);
+    apps.RunningApps.Apps(selector).push_back(app);
+    UpdateCounts(apps, true);
     return true;
 }
 
 // Removes the entry of the process searched from the end, the last entry taking its place.
-void RemoveFrom(TimerState &state, RunningAppsEnv &env, AppArray selector, uint32_t processId) {
-    std::vector<TAppData> &apps = state.apps.RunningApps.Apps(selector);
-    for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {
-        if (apps[static_cast<size_t>(i)].ProcessId != processId)
+void RemoveFrom(RunningAppsState &apps, RunningAppsEnv &env, AppArray selector, uint32_t processId) {
+    std::vector<TAppData> &list = apps.RunningApps.Apps(selector);
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+        if (list[static_cast<size_t>(i)].ProcessId != processId)
             continue;
-        std::string name = apps[static_cast<size_t>(i)].ExeName;
-        env.analytics.WriteAppAnalytics(state, name, selector, i);
-        (selector == AppArray::Monitor ? state.apps.MonitorIndex : state.apps.IgnoreIndex) = -1;
-        apps[static_cast<size_t>(i)] = apps.back();
-        apps.pop_back();
+        std::string name = list[static_cast<size_t>(i)].ExeName;
+        env.analytics.WriteAppAnalytics(apps, name, selector, i);
+        (selector == AppArray::Monitor ? apps.MonitorIndex : apps.IgnoreIndex) = -1;
+        list[static_cast<size_t>(i)] = list.back();
+        list.pop_back();
         return;
     }
 }
@@ -124,43 +125,42 @@ bool IsUntrackedApplication(const StringList &applicationList, std::string_view 
     return ListedAs(applicationList, exeName, executableName, "0");
 }
 
-int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId) {
+int FindRunningApp(RunningAppsState &apps, AppArray selector, uint32_t processId) {
     if (selector == AppArray::Ignore)
-        state.apps.IgnoreIndex = -1;
-    const std::vector<TAppData> &apps = state.apps.RunningApps.Apps(selector);
-    for (size_t i = 0; i < apps.size(); ++i) {
-        if (apps[i].ProcessId != processId)
+        apps.IgnoreIndex = -1;
+    const std::vector<TAppData> &list = apps.RunningApps.Apps(selector);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].ProcessId != processId)
             continue;
-        state.apps.ThisAppName = apps[i].ExeName;
-        state.apps.ThisExecutableName = apps[i].ExecutableName;
-        (selector == AppArray::Monitor ? state.apps.MonitorIndex : state.apps.IgnoreIndex) =
-            static_cast<int>(i);
+        apps.ThisAppName = list[i].ExeName;
+        apps.ThisExecutableName = list[i].ExecutableName;
+        (selector == AppArray::Monitor ? apps.MonitorIndex : apps.IgnoreIndex) = static_cast<int>(i);
         return static_cast<int>(i);
     }
     return -1;
 }
 
-bool AddRunningApp(TimerState &state, RunningAppsEnv &env, AppArray selector, const TAppData &app) {
-    return AddApp(state, selector, app, [&] { return ProcessShowsWindow(env.desktop, app); });
+bool AddRunningApp(RunningAppsState &apps, RunningAppsEnv &env, AppArray selector, const TAppData &app) {
+    return AddApp(apps, selector, app, [&] { return ProcessShowsWindow(env.desktop, app); });
 }
 
-void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId) {
-    TProcessList &procs = state.apps.RunningProcesses;
+void RemoveRunningApp(RunningAppsState &apps, RunningAppsEnv &env, uint32_t processId) {
+    TProcessList &procs = apps.RunningProcesses;
     for (size_t i = 0; i < procs.size(); ++i)
         if (procs[i].ProcessId == processId) {
             procs[i] = std::move(procs.back());
             procs.pop_back();
             break;
         }
-    RemoveFrom(state, env, AppArray::Monitor, processId);
-    RemoveFrom(state, env, AppArray::Ignore, processId);
-    UpdateCounts(state, false);
+    RemoveFrom(apps, env, AppArray::Monitor, processId);
+    RemoveFrom(apps, env, AppArray::Ignore, processId);
+    UpdateCounts(apps, false);
 }
 
-void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
-    TRunningApps &apps = state.apps.RunningApps;
-    apps.OwnProcessId = env.processes.OwnProcessId();
-    GetProcessList(env.processes, env.desktop, true, false, state.apps.RunningProcesses);
+void ScanRunningApps(RunningAppsState &apps, RunningAppsEnv &env, const StringList &applicationList) {
+    TRunningApps &running = apps.RunningApps;
+    running.OwnProcessId = env.processes.OwnProcessId();
+    GetProcessList(env.processes, env.desktop, true, false, apps.RunningProcesses);
 
     // One listing of the application windows serves every process.
     TWindowList appWindows;
@@ -169,88 +169,81 @@ void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
     for (const TWindowEntry &w : appWindows)
         ++appWindowCount[w.ProcessId];
 
-    const TProcessList &procs = state.apps.RunningProcesses;
+    const TProcessList &procs = apps.RunningProcesses;
     for (size_t k = procs.size(); k-- > 0;) {
         const TProcessEntry &p = procs[k];
         if (!EndsWithText(p.ExeName, ".exe") || p.Threads.empty())
             continue;
         auto setCurrent = [&] {
-            apps.Current.ExeName = p.ExeName;
-            apps.Current.ExecutableName = p.ExecutableName;
-            apps.Current.ProcessId = p.ProcessId;
-            apps.Current.ThreadId = p.Threads.front().ThreadId;
+            running.Current.ExeName = p.ExeName;
+            running.Current.ExecutableName = p.ExecutableName;
+            running.Current.ProcessId = p.ProcessId;
+            running.Current.ThreadId = p.Threads.front().ThreadId;
         };
-        if (p.ProcessId == apps.OwnProcessId) {
+        if (p.ProcessId == running.OwnProcessId) {
             // The timer is monitored while it runs, although it shows no window.
             setCurrent();
-            AddApp(state, AppArray::Monitor, apps.Current, [] { return true; });
+            AddApp(apps, AppArray::Monitor, running.Current, [] { return true; });
             continue;
         }
         if (appWindowCount.count(p.ProcessId) == 0 ||
             FindText(p.ExeName, "wendrakesetup") != std::string::npos)
             continue;
         setCurrent();
-        bool listed = IsListedApplication(state.common.ApplicationList, p.ExeName, p.ExecutableName);
-        AddApp(state, listed ? AppArray::Monitor : AppArray::Ignore, apps.Current, [] { return true; });
+        bool listed = IsListedApplication(applicationList, p.ExeName, p.ExecutableName);
+        AddApp(apps, listed ? AppArray::Monitor : AppArray::Ignore, running.Current, [] { return true; });
     }
-    env.analytics.LoadAppAnalytics(state, "AllApps");
+    env.analytics.LoadAppAnalytics(apps, "AllApps");
 }
 
-bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now) {
-    TRunningApps &apps = state.apps.RunningApps;
-    apps.OwnProcessId = env.processes.OwnProcessId();
+ForegroundApp IdentifyForegroundApp(RunningAppsState &apps, RunningAppsEnv &env,
+                                    const StringList &applicationList) {
+    TRunningApps &running = apps.RunningApps;
+    running.OwnProcessId = env.processes.OwnProcessId();
     bool result = true;
     WindowId fg = env.desktop.ForegroundWindow();
-    state.apps.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
-    state.apps.ThisThreadId = state.apps.ThisProcessId;
+    apps.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
+    apps.ThisThreadId = apps.ThisProcessId;
 
-    if (FindRunningApp(state, AppArray::Monitor, state.apps.ThisProcessId) >= 0) {
+    if (FindRunningApp(apps, AppArray::Monitor, apps.ThisProcessId) >= 0) {
         // found among the monitored applications
-    } else if (FindRunningApp(state, AppArray::Ignore, state.apps.ThisProcessId) >= 0) {
+    } else if (FindRunningApp(apps, AppArray::Ignore, apps.ThisProcessId) >= 0) {
         result = false;
     } else {
         ProcessInfo front = GetWindowProcess(env.desktop, env.processes, fg);
-        state.apps.ThisAppName = front.ProgramId;
-        state.apps.ThisExecutableName = front.ExecutableName;
+        apps.ThisAppName = front.ProgramId;
+        apps.ThisExecutableName = front.ExecutableName;
         if (fg != 0 && IsDesktopOrDock(env.desktop.Kind(fg))) {
             // The desktop or a task bar in front: no application, looked at again next second.
             result = false;
-        } else if (!state.apps.ThisAppName.empty() &&
-                   FindText(state.apps.ThisAppName, ".exe") != std::string::npos) {
-            apps.Current = TAppData{state.apps.ThisAppName,       fg, state.apps.ThisProcessId,
-                                    state.apps.ThisThreadId,      0,  0,
-                                    state.apps.ThisExecutableName};
-            if (IsListedApplication(state.common.ApplicationList, state.apps.ThisAppName,
-                                    state.apps.ThisExecutableName)) {
-                AddRunningApp(state, env, AppArray::Monitor, apps.Current);
-            } else if (FindRunningApp(state, AppArray::Ignore, state.apps.ThisProcessId) >= 0 ||
-                       AddRunningApp(state, env, AppArray::Ignore, apps.Current)) {
+        } else if (!apps.ThisAppName.empty() && FindText(apps.ThisAppName, ".exe") != std::string::npos) {
+            running.Current = TAppData{
+                apps.ThisAppName, fg, apps.ThisProcessId, apps.ThisThreadId, 0, 0, apps.ThisExecutableName};
+            if (IsListedApplication(applicationList, apps.ThisAppName, apps.ThisExecutableName)) {
+                AddRunningApp(apps, env, AppArray::Monitor, running.Current);
+            } else if (FindRunningApp(apps, AppArray::Ignore, apps.ThisProcessId) >= 0 ||
+                       AddRunningApp(apps, env, AppArray::Ignore, running.Current)) {
                 result = false;
             }
-            env.analytics.LoadAppAnalytics(state, state.apps.ThisAppName);
+            env.analytics.LoadAppAnalytics(apps, apps.ThisAppName);
         }
     }
 
-    ShareCounters(apps.MonitorApps, state.apps.ThisAppName);
-    ShareCounters(apps.IgnoreApps, state.apps.ThisAppName);
-    if (OnlyTimerRunning(state.apps)) {
+    ShareCounters(running.MonitorApps, apps.ThisAppName);
+    ShareCounters(running.IgnoreApps, apps.ThisAppName);
+    const bool onlyTimer = OnlyTimerRunning(apps);
+    if (onlyTimer)
         result = false;
-        state.session.SessionActive = false;
-        state.session.SessionStart = now;
-    } else {
-        state.session.SessionActive = true;
-    }
-    state.apps.CurrentAppMonitored = result;
-    return result;
+    apps.CurrentAppMonitored = result;
+    return ForegroundApp{result, onlyTimer};
 }
 
-bool IsOwnToolApp(TimerState &state, Desktop &desktop) {
-    bool own =
-        IsOwnToolName(state.apps.ThisAppName) || IsOwnToolName(state.apps.ThisExecutableName) ||
-        (state.apps.ThisProcessId != 0 && state.apps.ThisProcessId == state.apps.RunningApps.OwnProcessId);
-    if (own)
-        state.tick.ThisParentWnd = desktop.ForegroundWindow();
-    return own;
+std::optional<WindowId> OwnToolWindow(const RunningAppsState &apps, Desktop &desktop) {
+    const bool own = IsOwnToolName(apps.ThisAppName) || IsOwnToolName(apps.ThisExecutableName) ||
+                     (apps.ThisProcessId != 0 && apps.ThisProcessId == apps.RunningApps.OwnProcessId);
+    if (!own)
+        return std::nullopt;
+    return desktop.ForegroundWindow();
 }
 
 RunningAppsEnv RunningAppsEnvironment(TimerState &state) {
@@ -259,12 +252,12 @@ RunningAppsEnv RunningAppsEnvironment(TimerState &state) {
     return RunningAppsEnv{*state.services.desktop, *state.services.processes, analytics};
 }
 
-void ClearRunningApps(TimerState &state) {
-    state.apps.RunningApps.MonitorApps.clear();
-    state.apps.RunningApps.IgnoreApps.clear();
-    state.apps.MonitorIndex = -1;
-    state.apps.IgnoreIndex = -1;
-    UpdateCounts(state, false); // the mark stays: the session logic sees the drop
+void ClearRunningApps(RunningAppsState &apps) {
+    apps.RunningApps.MonitorApps.clear();
+    apps.RunningApps.IgnoreApps.clear();
+    apps.MonitorIndex = -1;
+    apps.IgnoreIndex = -1;
+    UpdateCounts(apps, false); // the mark stays: the session logic sees the drop
 }
 
 int OtherMonitoredAppCount(const RunningAppsState &apps) {
@@ -273,13 +266,13 @@ int OtherMonitoredAppCount(const RunningAppsState &apps) {
                                           [&](const TAppData &a) { return !IsTimerEntry(apps, a); }));
 }
 
-TAppData *ForegroundAppEntry(TimerState &state) {
-    AppArray selector = state.apps.CurrentAppMonitored ? AppArray::Monitor : AppArray::Ignore;
-    int index = state.apps.CurrentAppMonitored ? state.apps.MonitorIndex : state.apps.IgnoreIndex;
-    std::vector<TAppData> &apps = state.apps.RunningApps.Apps(selector);
-    if (index < 0 || static_cast<size_t>(index) >= apps.size())
+TAppData *ForegroundAppEntry(RunningAppsState &apps) {
+    AppArray selector = apps.CurrentAppMonitored ? AppArray::Monitor : AppArray::Ignore;
+    int index = apps.CurrentAppMonitored ? apps.MonitorIndex : apps.IgnoreIndex;
+    std::vector<TAppData> &list = apps.RunningApps.Apps(selector);
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
         return nullptr;
-    return &apps[static_cast<size_t>(index)];
+    return &list[static_cast<size_t>(index)];
 }
 
 } // namespace wd

@@ -24,4 +24,12 @@ struct SessionState {
     bool DisplayTimerRequested = false;
 };
 
+// The session runs while a monitored application other than the timer runs; until one does, it
+// starts at every identification.
+inline void FollowRunningApps(SessionState &session, bool onlyTimerRunning, DateTime now) {
+    session.SessionActive = !onlyTimerRunning;
+    if (onlyTimerRunning)
+        session.SessionStart = now;
+}
+
 } // namespace wd

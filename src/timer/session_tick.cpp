@@ -176,10 +176,10 @@ void RemoveEndedApps(TimerState &s, TickWindows &windows) {
             const bool explorer = LowerCase(app.ExeName) == "explorer.exe";
             if (!HasWindows(windows, app) && (which == AppArray::Monitor || !explorer)) {
                 Log(s, "  >>> Removing App - A " + app.ExeName);
-                RemoveRunningApp(s, env, app.ProcessId);
+                RemoveRunningApp(s.apps, env, app.ProcessId);
             } else if (explorer && !HasTreeView(windows, app)) {
                 Log(s, "  >>> Removing App - B " + app.ExeName);
-                RemoveRunningApp(s, env, app.ProcessId);
+                RemoveRunningApp(s.apps, env, app.ProcessId);
             }
         }
     };
@@ -195,7 +195,7 @@ void RemoveEndedApps(TimerState &s, TickWindows &windows) {
                 HasWindows(windows, app))
                 continue;
             Log(s, "  >>> Removing App - C " + app.ExeName);
-            RemoveRunningApp(s, env, app.ProcessId);
+            RemoveRunningApp(s.apps, env, app.ProcessId);
         }
     }
 }

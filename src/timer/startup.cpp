@@ -37,7 +37,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     log.AppendLogLine("Recent folder: not built yet");
     if (state.services.desktop && state.services.processes) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
     LoadUsageAnalytics(state);
     LoadRecentDocs(state);

@@ -71,7 +71,7 @@ void Shutdown(TimerState &state) {
     Attempt(state, "Session record", [&] { CloseSession(state); });
     Attempt(state, "Usage analytics", [&] { WriteUsageAnalytics(state); });
     Attempt(state, "Application analytics", [&] { WriteAllAppAnalytics(state); });
-    ClearRunningApps(state);
+    ClearRunningApps(state.apps);
     state.cache.PreviousDocIndex = -1;
     // Records kept from earlier failed writes get this last chance before the process may end.
     Attempt(state, "Pending records", [&] { FlushPendingRecords(state); });
@@ -99,7 +99,7 @@ void Wakeup(TimerState &state) {
     const TRunningApps &apps = state.apps.RunningApps;
     if (apps.MonitorApps.empty() && apps.IgnoreApps.empty() && HaveDesktop(state)) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
 }
 
@@ -154,10 +154,10 @@ void Update(TimerState &state) {
     TakeSettings(state, *fresh);
     AddDefaultApplications(state.common.ApplicationList);
 
-    ClearRunningApps(state);
+    ClearRunningApps(state.apps);
     if (HaveDesktop(state)) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
     if (OnlyTimerRunning(state.apps)) {
         state.session.SessionActive = false;

@@ -208,14 +208,14 @@ TEST(AppAnalytics, ProgramsAreMatchedAsWholeItems) {
 TEST(AppAnalytics, TheRunningApplicationsStoreWritesTheFile) {
     RecordFixture f;
     f.state.apps.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 12, 34, {}});
-    FileAppAnalytics store;
+    FileAppAnalytics store(f.state);
     AppAnalyticsStore &analytics = store;
-    analytics.WriteAppAnalytics(f.state, "acad.exe", AppArray::Monitor, 0);
+    analytics.WriteAppAnalytics(f.state.apps, "acad.exe", AppArray::Monitor, 0);
     std::string key = AppLineKey(kPrefix, "Ann Smith", AnalyticsWeekKey(f.clock.Now()));
     EXPECT_EQ(PlainLines(f.dir.File("Analytics/AppAnalytics.dat")),
               (std::vector<std::string>{key + "acad.exe(12,34)"}));
     f.state.apps.RunningApps.MonitorApps[0].ActiveTicks = 0;
-    analytics.LoadAppAnalytics(f.state, "acad.exe");
+    analytics.LoadAppAnalytics(f.state.apps, "acad.exe");
     EXPECT_EQ(f.state.apps.RunningApps.MonitorApps[0].ActiveTicks, 34);
 }
 

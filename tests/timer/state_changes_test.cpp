@@ -106,7 +106,7 @@ protected:
         desk.AddWindow(kAcadPid, "AutoCAD - [a.dwg]", "Afx");
         procs.Add(kNotepadPid, "notepad.exe");
         desk.AddWindow(kNotepadPid, "notes - Notepad", "Notepad");
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
 
     void RunSession(double days) {

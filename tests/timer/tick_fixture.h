@@ -60,7 +60,7 @@ protected:
         state.services.store = &store;
         procs.Add(kTimerPid, "wendrake.exe");
         RunningAppsEnv env{desk, procs, analytics};
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
         ForceDirectoryPath(dir.File("proj"));
         ForceDirectoryPath(dir.File("Session Log")); // the record files' folder of an installation
     }
