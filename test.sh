@@ -15,3 +15,4 @@ cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDRAKE_WER
 cmake --build build-ci -j"$jobs"
 cd build-ci
 ctest --output-on-failure --timeout 900 -j"$jobs"
+../tools/run_fuzz.sh # the fuzz targets, a few seconds each, built with clang in build-fuzz/

@@ -30,6 +30,12 @@ struct MouseButtons {
     bool Any() const { return Left || Middle || Right; }
 };
 
+// What the input sample reads ten times a second, asked for together.
+struct InputSample {
+    uint64_t IdleMilliseconds = 0;
+    MouseButtons Buttons;
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -59,6 +65,25 @@ public:
     // Milliseconds since the last keyboard or mouse input.
     virtual uint64_t IdleMilliseconds() = 0;
     virtual MouseButtons ButtonsDown() = 0;
+    virtual InputSample SampleInput() { return {IdleMilliseconds(), ButtonsDown()}; }
+
+    // Between these two calls the answers describe the desktop as it was when the snapshot began
+    // (a tick sees one moment, as it reads the clock once); outside, every answer is current.
+    // Snapshots nest; only the outermost counts.
+    virtual void BeginSnapshot() {}
+    virtual void EndSnapshot() {}
+};
+
+// A snapshot for the length of a scope.
+class DesktopSnapshot {
+public:
+    explicit DesktopSnapshot(Desktop &desktop) : desktop_(&desktop) { desktop_->BeginSnapshot(); }
+    ~DesktopSnapshot() { desktop_->EndSnapshot(); }
+    DesktopSnapshot(const DesktopSnapshot &) = delete;
+    DesktopSnapshot &operator=(const DesktopSnapshot &) = delete;
+
+private:
+    Desktop *desktop_;
 };
 
 // Desktop and dock windows are the "desktop or task bar" of the timer's rules.

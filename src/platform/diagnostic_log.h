@@ -1,5 +1,5 @@
 // The diagnostic log: off unless switched on; each line is "mm/dd hh:nn:ss.zzz", two spaces and
-// the text, CR LF. An I/O error turns the log off for the rest of the run.
+// the text, CR LF. An I/O error turns the log off for the rest of the run. The file is owner-only.
 #pragma once
 
 #include "platform/clock.h"
@@ -18,7 +18,8 @@ public:
     void SetPath(std::string path) { path_ = std::move(path); }
     bool LoggingEnabled() const { return enabled_; }
     void SetLoggingEnabled(bool on) { enabled_ = on; }
-    // Text that must never reach the log (the privacy code); written as "<P>" instead.
+    // Text that must never reach the log (the privacy code); written as "<P>" instead,
+    // in whatever case it appears.
     void SetSecret(std::string secret) { secret_ = std::move(secret); }
 
     void AppendLogLine(std::string_view text);

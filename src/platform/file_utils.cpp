@@ -1,5 +1,6 @@
 #include "platform/file_utils.h"
 
+#include "platform/folder_files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -30,50 +30,6 @@ int OpenRegularForRead(const std::string &path) {
         return -1;
     }
     return fd;
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const char *data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The process umask, read without changing it.
-mode_t CurrentUmask() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
 }
 
 // Two-second steps, as the design's file dates have.
@@ -163,11 +119,11 @@ DateTime GetFileCreationDate(const std::string &) {
 }
 
 uint32_t GetCheckSum(const std::string &path) {
-    Fd fd(OpenRegularForRead(path));
-    if (fd.get() < 0)
+    UniqueFd fd(OpenRegularForRead(path));
+    if (fd.Get() < 0)
         return 0;
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0)
+    if (fstat(fd.Get(), &st) != 0)
         return 0;
     long long n = st.st_size / 4;
     long long start = n / 2;
@@ -178,7 +134,7 @@ uint32_t GetCheckSum(const std::string &path) {
     size_t want = static_cast<size_t>(count) * 4;
     size_t got = 0;
     while (got < want) {
-        ssize_t r = pread(fd.get(), buf + got, want - got,
+        ssize_t r = pread(fd.Get(), buf + got, want - got,
                           static_cast<off_t>(start * 4 + static_cast<long long>(got)));
         if (r < 0 && errno == EINTR)
             continue;
@@ -250,13 +206,13 @@ std::string GetExactCasePath(const std::string &path) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::string &path, size_t maxBytes) {
-    Fd fd(OpenRegularForRead(path));
-    if (fd.get() < 0)
+    UniqueFd fd(OpenRegularForRead(path));
+    if (fd.Get() < 0)
         return std::nullopt;
     std::string content;
     char buf[65536];
     while (content.size() < maxBytes) {
-        ssize_t n = read(fd.get(), buf, std::min(sizeof buf, maxBytes - content.size()));
+        ssize_t n = read(fd.Get(), buf, std::min(sizeof buf, maxBytes - content.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -268,33 +224,16 @@ std::optional<std::string> ReadFileBytes(const std::string &path, size_t maxByte
     return content;
 }
 
-bool WriteFileAtomic(const std::string &path, const std::string &content) {
+bool WriteFileAtomic(const std::string &path, const std::string &content, FileAccess access) {
     if (path.empty())
         return false;
-    std::string folder = ExtractFileDir(path);
-    if (folder.empty())
-        folder = ".";
-    std::string tmpl = JoinPath(folder, "." + ExtractFileName(path) + ".XXXXXX");
-    Fd fd(mkostemp(tmpl.data(), O_CLOEXEC));
-    if (fd.get() < 0)
+    auto folder = OpenFolder::Open(ExtractFileDir(path));
+    if (!folder)
         return false;
-    // Keep the mode of the file being replaced; a new file gets 0644 less the umask.
-    struct stat st {};
-    mode_t mode = (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
-                                                                        : (0644 & ~CurrentUmask());
-    bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), content.data(), content.size()) &&
-              fsync(fd.get()) == 0;
-    ok = close(fd.release()) == 0 && ok;
-    if (!ok || rename(tmpl.c_str(), path.c_str()) != 0) {
-        unlink(tmpl.c_str());
-        return false;
-    }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    // Without a lock a young temporary may be another writer's at work; an old one is a leftover.
+    const std::string name = ExtractFileName(path);
+    RemoveTemporaries(*folder, name, kStaleTemporaryAge);
+    return WriteFileAt(*folder, name, content, access);
 }
 
 } // namespace wd

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "platform/folder_files.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,7 +36,9 @@ std::string GetExactCasePath(const std::string &path);
 // Whole-file read of a regular file (never a FIFO or device), or its first maxBytes; nullopt when
 // it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string &path, size_t maxBytes = SIZE_MAX);
-// Writes a temporary file beside path, fsyncs it and renames it over path.
-bool WriteFileAtomic(const std::string &path, const std::string &content);
+// Writes a temporary file beside path, fsyncs it and renames it over path (WriteFileAt). For
+// writers without a lock: their own temporaries older than a minute are removed first.
+bool WriteFileAtomic(const std::string &path, const std::string &content,
+                     FileAccess access = FileAccess::Shared);
 
 } // namespace wd

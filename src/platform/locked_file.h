@@ -1,7 +1,10 @@
 // The one locked-write helper for files that several processes share: a lock file with a bounded
 // wait, read, change, write a temporary file, fsync, rename. An existing file is never replaced
-// when it could not be read.
+// when it could not be read. Everything happens relative to the file's folder, never through a
+// link; temporary files of the target left by a killed writer are removed under the lock.
 #pragma once
+
+#include "platform/folder_files.h"
 
 #include <chrono>
 #include <functional>
@@ -10,19 +13,17 @@
 
 namespace wd {
 
-// Holds "<path>.lock" with flock while alive.
+// Holds "<path>.lock" with flock while alive. A new lock file gets group write as its folder's
+// rule says (ShareLikeParent); a link in place of the lock file is refused.
 class FileLock {
 public:
     static std::optional<FileLock> Acquire(const std::string &path, std::chrono::milliseconds wait);
-    FileLock(FileLock &&other) noexcept;
-    FileLock &operator=(FileLock &&other) noexcept;
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-    ~FileLock();
+    static std::optional<FileLock> Acquire(const OpenFolder &folder, const std::string &name,
+                                           std::chrono::milliseconds wait);
 
 private:
     explicit FileLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    UniqueFd fd_; // closing the last descriptor releases the flock
 };
 
 enum class UpdateResult { Written, Unchanged, LockTimeout, ReadFailed, WriteFailed };
@@ -31,7 +32,12 @@ enum class UpdateResult { Written, Unchanged, LockTimeout, ReadFailed, WriteFail
 // content, or nullopt to leave the file as it is.
 using FileChange = std::function<std::optional<std::string>(const std::optional<std::string> &current)>;
 
-UpdateResult LockedUpdate(const std::string &path, std::chrono::milliseconds wait, const FileChange &change);
+// A missing folder is WriteFailed; a link in place of the file reads as no file and is replaced.
+UpdateResult LockedUpdate(const std::string &path, std::chrono::milliseconds wait, const FileChange &change,
+                          FileAccess access = FileAccess::Shared);
+// The file name inside an open folder (e.g. a store folder opened without following links).
+UpdateResult LockedUpdate(const OpenFolder &folder, const std::string &name, std::chrono::milliseconds wait,
+                          const FileChange &change, FileAccess access = FileAccess::Shared);
 
 constexpr std::chrono::milliseconds kDefaultLockWait{2000};
 

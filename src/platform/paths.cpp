@@ -148,22 +148,20 @@ std::string XdgConfigHome() {
     return v.empty() ? JoinPath(HomeFolder(), ".config") : v;
 }
 
-std::string XdgRuntimeDir() {
+std::optional<std::string> XdgRuntimeDir() {
     std::string v = AbsoluteEnv("XDG_RUNTIME_DIR");
     if (!v.empty())
         return v;
     std::string tmp = AbsoluteEnv("TMPDIR");
     if (tmp.empty())
         tmp = "/tmp";
+    // One fixed name, so that every start of this user finds the running timer. When it is not
+    // private (another user made it first, or it is open to others) nothing else will do.
     std::string dir = JoinPath(tmp, "wendrake-" + std::to_string(getuid()));
     mkdir(dir.c_str(), 0700);
     if (IsPrivateFolder(dir))
         return dir;
-    // Someone else holds the name: fall back to a fresh private folder.
-    std::string tmpl = JoinPath(tmp, "wendrake-XXXXXX");
-    if (mkdtemp(tmpl.data()))
-        return tmpl;
-    return dir;
+    return std::nullopt;
 }
 
 std::string UserDataFolderPath() {

@@ -1,6 +1,7 @@
 // The one path helper. The separator is '/'; paths keep their case.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,9 @@ std::string ProgramFolder(); // its folder, without trailing '/'
 std::string HomeFolder();
 std::string XdgDataHome();   // $XDG_DATA_HOME or ~/.local/share
 std::string XdgConfigHome(); // $XDG_CONFIG_HOME or ~/.config
-std::string XdgRuntimeDir(); // $XDG_RUNTIME_DIR, else a private folder under the temporary folder
+// $XDG_RUNTIME_DIR, else "wendrake-<uid>" in the temporary folder, made 0700 when missing; nullopt
+// when that folder is not private to this user.
+std::optional<std::string> XdgRuntimeDir();
 // XdgDataHome()/Ostra/Wendrake
 std::string UserDataFolderPath();
 // XDG user dirs: "DESKTOP", "DOCUMENTS".

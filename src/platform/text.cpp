@@ -217,4 +217,54 @@ long long StrToIntDef(std::string_view s, long long def) {
     return TryStrToInt(s, v) ? v : def;
 }
 
+int CompareTextThenBytes(std::string_view a, std::string_view b) {
+    const int c = CompareText(a, b);
+    return c != 0 ? c : a.compare(b);
+}
+
+namespace {
+
+// Iterative wildcard match with one back-tracking point (linear in practice, never recursive).
+bool MatchOneMask(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || FoldLower(mask[m]) == FoldLower(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+        } else if (starM != std::string_view::npos) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    for (const std::string &one : SplitFields(mask, ';')) {
+        const std::string m = Trim(one);
+        if (m == "*.*" || (!m.empty() && MatchOneMask(name, m)))
+            return true;
+    }
+    return false;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace wd

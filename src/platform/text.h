@@ -14,6 +14,11 @@ std::string UpperCase(std::string_view s);
 // <0, 0, >0 as the bytes compare after ASCII folding.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
+// CompareText, and texts equal but for case ordered by their bytes (a total order for sorting).
+int CompareTextThenBytes(std::string_view a, std::string_view b);
+// File-name mask match ignoring ASCII case: '*' any run, '?' one character; masks separated by
+// ';' match when one does; "*.*" matches every name, also names without a dot.
+bool MatchesMask(std::string_view name, std::string_view mask);
 // Position of needle in hay ignoring ASCII case, or npos.
 size_t FindText(std::string_view hay, std::string_view needle, size_t from = 0);
 bool StartsWithText(std::string_view s, std::string_view prefix);
@@ -30,6 +35,8 @@ std::string JoinLines(const std::vector<std::string> &lines, std::string_view se
 // Replaces the first occurrence again and again, each search from the start, until none is left.
 std::string ReplaceAll(std::string_view searched, std::string_view replacement, std::string text);
 std::string ReverseString(std::string_view s);
+// Value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
 // Decimal integer (a "0x" prefix reads as hexadecimal); nullopt-like false on failure.
 bool TryStrToInt(std::string_view s, long long &out);
 // As TryStrToInt, and false for a value outside the signed 32-bit range.

@@ -1,5 +1,7 @@
 // The desktop over X11 (EWMH window manager properties, XScreenSaver idle time), on a connection
-// of its own. A window that vanishes between two requests reads as empty, never as an error.
+// of its own. What windows show is cached and kept current by the server's events, so a tick
+// costs one round trip while nothing changes. A window that vanishes between two requests reads
+// as empty, never as an error.
 #pragma once
 
 #include "platform/desktop.h"
@@ -34,6 +36,12 @@ public:
     bool TopLevelWindowWithTitleExists(std::string_view title) override;
     uint64_t IdleMilliseconds() override;
     MouseButtons ButtonsDown() override;
+    // Idle time and buttons in one round trip.
+    InputSample SampleInput() override;
+    // The snapshot's one round trip makes the cache current; until it ends, what is cached is
+    // answered without asking the server.
+    void BeginSnapshot() override;
+    void EndSnapshot() override;
 
 private:
     struct Impl;

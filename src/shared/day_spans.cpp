@@ -67,6 +67,13 @@ template <typename Join> void JoinPass(std::vector<std::string> &spans, Join joi
 
 } // namespace
 
+std::string_view CutNextField(std::string_view &rest) {
+    const size_t bar = rest.find('|');
+    std::string_view field = rest.substr(0, bar);
+    rest.remove_prefix(bar == std::string_view::npos ? rest.size() : bar + 1);
+    return field;
+}
+
 std::string NewIntervalText(DateTime now) {
     std::string fraction = DayFractionText(Frac(now));
     return NoFullDay(DaySerialText(DaySerial(now)) + "(" + fraction + "-" + fraction + ")|");
@@ -174,11 +181,10 @@ std::optional<SessionDayLine> ParseSessionDayLine(std::string_view line) {
     day.DayNo = static_cast<int>(StrToIntDef(line.substr(eq - 5, 5), 0));
     std::string_view rest = line.substr(eq + 1);
     while (!rest.empty()) {
-        size_t bar = rest.find('|');
-        std::string_view span = rest.substr(0, bar == std::string_view::npos ? rest.size() : bar + 1);
-        if (!span.empty() && span != "|")
-            day.Spans.emplace_back(span);
-        rest.remove_prefix(span.size());
+        const bool barred = rest.find('|') != std::string_view::npos;
+        std::string_view span = CutNextField(rest);
+        if (!span.empty())
+            day.Spans.push_back(std::string(span) + (barred ? "|" : ""));
     }
     return day;
 }

@@ -11,6 +11,9 @@
 
 namespace wd {
 
+// The text before the next "|" (all of rest when there is none); rest loses it and the bar.
+std::string_view CutNextField(std::string_view &rest);
+
 // Day serial of now + an open span from now to now, "1.0000" written ".9999".
 std::string NewIntervalText(DateTime now);
 // Joins spans within latency seconds, drops empty and short spans (never the last two).

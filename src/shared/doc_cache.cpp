@@ -47,15 +47,33 @@ int FindDocNameInArray(DocCache &cache, std::string_view path) {
     cache.CurrentDocIndex = -1;
     if (path.empty())
         return -1;
-    for (size_t i = 0; i < cache.AllDocsArray.size(); ++i) {
-        if (SameText(cache.AllDocsArray[i].Doc.FullPath, path)) {
-            cache.CurrentDoc = cache.AllDocsArray[i].Doc;
-            cache.DocXData.Doc = cache.CurrentDoc;
-            cache.CurrentDocIndex = static_cast<int>(i);
-            return cache.CurrentDocIndex;
-        }
+    int i = cache.PathIndex.Find(cache.AllDocsArray, path);
+    if (i >= 0) {
+        cache.CurrentDoc = cache.AllDocsArray[static_cast<size_t>(i)].Doc;
+        cache.DocXData.Doc = cache.CurrentDoc;
+        cache.CurrentDocIndex = i;
     }
-    return -1;
+    return i;
+}
+
+int FindDocIndex(const DocCache &cache, std::string_view path) {
+    return path.empty() ? -1 : cache.PathIndex.Find(cache.AllDocsArray, path);
+}
+
+bool SetEntryDoc(DocCache &cache, int index, const TDocData &doc) {
+    if (index < 0 || static_cast<size_t>(index) >= cache.AllDocsArray.size())
+        return false;
+    cache.AllDocsArray[static_cast<size_t>(index)].Doc = doc;
+    cache.PathIndex.Changed(cache.AllDocsArray, static_cast<size_t>(index));
+    return true;
+}
+
+void ClearDocCache(DocCache &cache) {
+    cache.AllDocsArray.clear();
+    cache.PathIndex = DocPathIndex();
+    cache.CurrentDocIndex = -1;
+    cache.CurrentUserIndex = -1;
+    cache.DocXData.Users.clear();
 }
 
 int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserData> &users,
@@ -71,18 +89,19 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
     if (index >= 0 && !sameTitles(cache.AllDocsArray[static_cast<size_t>(index)])) {
         // The first entry of the path shows it in other windows; a later one may be this one.
         index = -1;
-        for (size_t i = 0; i < cache.AllDocsArray.size() && index < 0; ++i)
-            if (SameText(cache.AllDocsArray[i].Doc.FullPath, doc.FullPath) &&
-                sameTitles(cache.AllDocsArray[i]))
-                index = cache.CurrentDocIndex = static_cast<int>(i);
+        for (int i : cache.PathIndex.FindAll(cache.AllDocsArray, doc.FullPath))
+            if (index < 0 && sameTitles(cache.AllDocsArray[static_cast<size_t>(i)]))
+                index = cache.CurrentDocIndex = i;
     }
     if (index < 0) {
         cache.AllDocsArray.emplace_back();
+        cache.AllDocsArray.back().Doc = doc;
+        cache.PathIndex.Appended(cache.AllDocsArray);
         index = static_cast<int>(cache.AllDocsArray.size()) - 1;
         cache.CurrentDocIndex = index;
     }
     TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
-    entry.Doc = doc;
+    entry.Doc = doc; // same path ignoring case: the index stays as it is
     entry.Users = users;
     if (entry.EditSeconds == 0 && entry.ElapsedSeconds == 0) {
         for (const TUserData &u : users) {
@@ -115,6 +134,7 @@ void RemoveDocEntry(DocCache &cache, int index) {
     cache.CurrentUserIndex = -1;
     auto &docs = cache.AllDocsArray;
     if (!docs.empty() && index >= 0 && static_cast<size_t>(index) < docs.size()) {
+        cache.PathIndex.RemovingMovesLast(docs, static_cast<size_t>(index));
         if (static_cast<size_t>(index) != docs.size() - 1)
             docs[static_cast<size_t>(index)] = std::move(docs.back());
         docs.pop_back();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace wd {
@@ -62,9 +63,40 @@ struct TDocXData {
     std::vector<TUserData> Users;
 };
 
+// Positions of the cache's entries by their path folded to lower case, so a lookup costs no scan
+// of the cache; it answers what the scan answers (the first entry in array order). Kept current by
+// StoreDocEntry, RemoveDocEntry, SetEntryDoc and ClearDocCache; a cache whose length changed behind
+// its back, or a position whose path no longer matches, makes it rebuild itself.
+class DocPathIndex {
+public:
+    // First position whose FullPath equals path ignoring case, or -1.
+    int Find(const std::vector<TDocAndUsers> &docs, std::string_view path) const;
+    // Every such position, in array order.
+    std::vector<int> FindAll(const std::vector<TDocAndUsers> &docs, std::string_view path) const;
+    // After docs grew by one entry at the end.
+    void Appended(const std::vector<TDocAndUsers> &docs);
+    // After the entry at index got another FullPath.
+    void Changed(const std::vector<TDocAndUsers> &docs, size_t index);
+    // Before the entry at index is dropped and the last entry moved into its place.
+    void RemovingMovesLast(const std::vector<TDocAndUsers> &docs, size_t index);
+
+private:
+    bool Fresh(const std::vector<TDocAndUsers> &docs) const { return valid_ && keys_.size() == docs.size(); }
+    void Rebuild(const std::vector<TDocAndUsers> &docs) const;
+    void Link(const std::string &key, int index) const;
+    void Unlink(const std::string &key, int index) const;
+    std::vector<int> Candidates(const std::vector<TDocAndUsers> &docs, std::string_view path) const;
+
+    mutable bool valid_ = false;
+    mutable std::vector<std::string> keys_;                           // folded path of each position
+    mutable std::unordered_map<std::string, std::vector<int>> byKey_; // ascending positions
+};
+
 // The cache and its current entry and user; one per program state object.
 struct DocCache {
+    // An entry's FullPath changes only through StoreDocEntry and SetEntryDoc, so PathIndex follows.
     std::vector<TDocAndUsers> AllDocsArray;
+    DocPathIndex PathIndex;
     int CurrentDocIndex = -1;
     int CurrentUserIndex = -1;
     // Timer only: the entry found at an earlier tick, kept through dialogs and tool windows.
@@ -104,6 +136,12 @@ int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view curre
 void RemoveDocEntry(DocCache &cache, int index);
 // First entry whose FullPath equals path ignoring case (becomes current), or -1.
 int FindDocNameInArray(DocCache &cache, std::string_view path);
+// The same lookup without side effects (filters, cells and sorting use it).
+int FindDocIndex(const DocCache &cache, std::string_view path);
+// The entry at index takes doc (its path may change); false for an invalid index.
+bool SetEntryDoc(DocCache &cache, int index, const TDocData &doc);
+// Empties the cache (the viewer's F5): no entry, no current entry or user.
+void ClearDocCache(DocCache &cache);
 // First user of the entry with the name (ignoring case; becomes current), or -1.
 int FindUserInDoc(DocCache &cache, int entryIndex, std::string_view name);
 } // namespace wd

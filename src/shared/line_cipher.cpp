@@ -26,42 +26,50 @@ void AddKey(std::string &text, std::string_view key, int sign) {
         text[i] = static_cast<char>(static_cast<uint8_t>(text[i]) + sign * KeyByte(key, i));
 }
 
-bool BreaksLine(uint8_t b) {
-    return b == 0 || b == '\n' || b == '\r';
-}
-
-bool SurvivesAsText(std::string_view stored) {
-    for (char c : stored)
-        if (BreaksLine(static_cast<uint8_t>(c)))
-            return false;
+// last: the stored line's last byte (a CR there would be taken for part of the line's end).
+bool BreaksLine(uint8_t b, LineBreaks breaks, bool last) {
+    switch (breaks) {
+    case LineBreaks::CrLfNul:
+        return b == 0 || b == '\n' || b == '\r';
+    case LineBreaks::CrLf:
+        return b == '\n' || b == '\r';
+    case LineBreaks::Lf:
+        return b == '\n' || (last && b == '\r');
+    }
     return true;
 }
 
 // Stored bytes that would break the line when salt digit k is d. Digit k (0-based) keys the
 // body bytes j with j mod 9 == k + 1; digits 8 and 9 key nothing of the body.
-int BadBytesForDigit(std::string_view line, std::string_view key, size_t k, char d) {
-    int bad = BreaksLine(static_cast<uint8_t>(d + KeyByte(key, k))) ? 1 : 0;
+int BadBytesForDigit(std::string_view line, std::string_view key, size_t k, char d, LineBreaks breaks) {
+    int bad = BreaksLine(static_cast<uint8_t>(d + KeyByte(key, k)), breaks, k + 1 == kSaltLength) ? 1 : 0;
     if (k < 8)
         for (size_t j = k + 1; j < line.size(); j += 9)
-            bad += BreaksLine(static_cast<uint8_t>(line[j] + d)) ? 1 : 0;
+            bad += BreaksLine(static_cast<uint8_t>(line[j] + d), breaks, false) ? 1 : 0;
     return bad;
 }
 
-std::string EncipherForText(std::string_view line, std::string_view key, SaltSource &salts) {
+std::string EncipherForText(std::string_view line, std::string_view key, SaltSource &salts,
+                            LineBreaks breaks) {
     std::string salt;
     for (int draw = 0; draw < kSaltDraws; ++draw) {
         salt = SaltText(salts.NextSalt());
         std::string stored = EncipherLine(line, salt, key);
-        if (SurvivesAsText(stored))
+        if (LineSurvives(stored, LineBreaks::CrLfNul))
             return stored;
     }
-    // Each digit keys its own bytes, so choose every digit on its own, starting from the drawn one.
+    // Each digit keys its own bytes, so choose every digit on its own, starting from the drawn one:
+    // first what the file's reader needs, then as few CR, LF and NUL as can be.
+    auto badness = [&](size_t k, char d) {
+        return BadBytesForDigit(line, key, k, d, breaks) * 1000 +
+               BadBytesForDigit(line, key, k, d, LineBreaks::CrLfNul);
+    };
     for (size_t k = 0; k < kSaltLength; ++k) {
         char best = salt[k];
-        int bestBad = BadBytesForDigit(line, key, k, best);
+        int bestBad = badness(k, best);
         for (int t = 1; t < 10 && bestBad > 0; ++t) {
             char d = static_cast<char>('0' + (salt[k] - '0' + t) % 10);
-            int bad = BadBytesForDigit(line, key, k, d);
+            int bad = badness(k, d);
             if (bad < bestBad) {
                 best = d;
                 bestBad = bad;
@@ -69,7 +77,8 @@ std::string EncipherForText(std::string_view line, std::string_view key, SaltSou
         }
         salt[k] = best;
     }
-    // What remains (a break byte the salt never touches) cannot be avoided.
+    // What remains (a break byte the salt never touches, or no digit free of one) cannot be
+    // avoided: LineSurvives tells.
     return EncipherLine(line, salt, key);
 }
 
@@ -117,14 +126,22 @@ std::string DecipherLine(std::string_view stored, std::string_view key) {
     return body;
 }
 
+bool LineSurvives(std::string_view stored, LineBreaks breaks) {
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (BreaksLine(static_cast<uint8_t>(stored[i]), breaks, i + 1 == stored.size()))
+            return false;
+    return true;
+}
+
 void EncipherLines(StringList &list, std::string_view key, SaltSource &salts) {
     list.SetSorted(false);
     for (int i = 0; i < list.Count(); ++i)
-        list.Set(i, EncipherForText(list[i], key, salts));
+        list.Set(i, EncipherForText(list[i], key, salts, LineBreaks::CrLfNul));
 }
 
-std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSource &salts) {
-    return EncipherForText(line, key, salts);
+std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSource &salts,
+                            LineBreaks breaks) {
+    return EncipherForText(line, key, salts, breaks);
 }
 
 std::optional<std::string> DecipherOwnLine(std::string_view stored, std::string_view key) {

@@ -55,8 +55,19 @@ void EncipherLines(StringList &list, std::string_view key, SaltSource &salts);
 // Deciphers every line in place; with sort the list is sorted afterwards.
 void DecipherLines(StringList &list, std::string_view key, bool sort);
 
-// One line enciphered with a new salt, guarded as by EncipherLines.
-std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSource &salts);
+// The bytes at which a file's readers end a line. Every reader ends lines at LF (a CR before it
+// belongs to the end). CrLfNul: no reader may see CR or NUL either (time stores; the default).
+// CrLf: readers that split at CR too (StringList). Lf: readers that split at LF only (StoredLines).
+enum class LineBreaks { CrLfNul, CrLf, Lf };
+
+// True when the stored line comes back whole from a reader that ends lines at breaks.
+bool LineSurvives(std::string_view stored, LineBreaks breaks);
+
+// One line enciphered with a new salt, guarded as by EncipherLines. When every salt leaves a CR,
+// LF or NUL, the salt is chosen for what the file's readers accept (breaks); LineSurvives tells
+// whether even that was possible.
+std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSource &salts,
+                            LineBreaks breaks = LineBreaks::CrLfNul);
 // One stored line of this key: its plain text when the salt part deciphers to ten digits, nullopt
 // for a line of another key, a damaged or a short one.
 std::optional<std::string> DecipherOwnLine(std::string_view stored, std::string_view key);

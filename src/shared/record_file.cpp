@@ -3,6 +3,8 @@
 #include "platform/file_utils.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/analytics_lines.h"
+#include "shared/records.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -50,21 +52,33 @@ std::string StoredLines::Text() const {
     return out;
 }
 
-std::string StoredLines::Encipher(std::string_view plain) const {
+std::optional<std::string> StoredLines::Encipher(const std::string &plain) {
     if (!salts_)
         throw std::logic_error("record file opened for reading only");
-    return EncipherNewLine(plain, key_, *salts_);
+    std::string stored = EncipherNewLine(plain, key_, *salts_, breaks_);
+    if (LineSurvives(stored, breaks_))
+        return stored;
+    refused_.push_back(plain);
+    return std::nullopt;
 }
 
-void StoredLines::SetPlain(size_t i, std::string plain) {
+bool StoredLines::SetPlain(size_t i, std::string plain) {
     StoredLine &line = lines_.at(i);
-    line.stored = Encipher(plain);
+    auto stored = Encipher(plain);
+    if (!stored)
+        return false;
+    line.stored = std::move(*stored);
     line.plain = std::move(plain);
+    return true;
 }
 
-void StoredLines::InsertPlain(size_t i, std::string plain) {
-    StoredLine line{Encipher(plain), std::move(plain)};
+bool StoredLines::InsertPlain(size_t i, std::string plain) {
+    auto stored = Encipher(plain);
+    if (!stored)
+        return false;
+    StoredLine line{std::move(*stored), std::move(plain)};
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(std::min(i, lines_.size())), std::move(line));
+    return true;
 }
 
 bool StoredLines::InsertSorted(std::string plain) {
@@ -78,8 +92,7 @@ bool StoredLines::InsertSorted(std::string plain) {
         if (c > 0 && at == lines_.size())
             at = i;
     }
-    InsertPlain(at, std::move(plain));
-    return true;
+    return InsertPlain(at, std::move(plain));
 }
 
 void StoredLines::Erase(size_t i) {
@@ -120,18 +133,35 @@ const char *UpdateResultText(UpdateResult result) {
     return "failed";
 }
 
+namespace {
+
+// The folder of a shared file. The common folder is the one the settings name (links on the way
+// are the administrator's); the "Session Log" and "Analytics" folders inside it are made when
+// missing, with the team's group write, and never followed when a link stands in their place.
+// A missing common folder (an unmounted share) is never made.
+std::optional<OpenFolder> OpenSharedFileFolder(const std::string &folderPath) {
+    const std::string sub = ExtractFileName(folderPath);
+    if (sub != kSessionLogFolder && sub != kAnalyticsFolder)
+        return OpenFolder::Open(folderPath);
+    auto common = OpenFolder::Open(ExtractFileDir(folderPath));
+    if (!common)
+        return std::nullopt;
+    return common->Sub(sub, true);
+}
+
+} // namespace
+
 UpdateResult UpdateSharedFile(const std::string &path, std::chrono::milliseconds wait,
                               const FileChange &change) {
     using namespace std::chrono;
-    // The "Session Log" or "Analytics" folder is made inside an existing common folder, so a new
-    // installation loses no record; a missing common folder (an unmounted share) is never created.
-    const std::string folder = ExtractFileDir(path);
-    if (!IsDirectory(folder) && !(IsDirectory(ExtractFileDir(folder)) && ForceDirectoryPath(folder)))
+    auto folder = OpenSharedFileFolder(ExtractFileDir(path));
+    if (!folder)
         return UpdateResult::WriteFailed;
+    const std::string name = ExtractFileName(path);
     const auto deadline = steady_clock::now() + wait;
     for (;;) {
         auto remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
-        UpdateResult result = LockedUpdate(path, std::max(remaining, milliseconds(0)), change);
+        UpdateResult result = LockedUpdate(*folder, name, std::max(remaining, milliseconds(0)), change);
         if (UpdateSucceeded(result) || result == UpdateResult::LockTimeout)
             return result;
         remaining = duration_cast<milliseconds>(deadline - steady_clock::now());

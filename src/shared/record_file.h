@@ -29,8 +29,10 @@ using RecordTest = std::function<bool(std::string_view plain)>;
 
 class StoredLines {
 public:
-    // salts may be null for a reader that changes nothing.
-    StoredLines(std::string_view privacyCode, SaltSource *salts) : key_(privacyCode), salts_(salts) {}
+    // salts may be null for a reader that changes nothing. breaks: where the file's readers end a
+    // line; a changed line that would break there is refused (see Refused).
+    StoredLines(std::string_view privacyCode, SaltSource *salts, LineBreaks breaks = LineBreaks::CrLfNul)
+        : key_(privacyCode), salts_(salts), breaks_(breaks) {}
 
     // Splits at LF (a CR before it belongs to the terminator); a CR inside a line stays in it.
     void Load(std::string_view content, const RecordTest &isRecord);
@@ -39,21 +41,26 @@ public:
 
     std::vector<StoredLine> &Lines() { return lines_; }
     const std::vector<StoredLine> &Lines() const { return lines_; }
-    // Replaces the plain text of record i and enciphers it anew.
-    void SetPlain(size_t i, std::string plain);
-    // Inserts a record before position i (Lines().size() appends).
-    void InsertPlain(size_t i, std::string plain);
+    // Replaces the plain text of record i and enciphers it anew. False, and nothing changed, when
+    // every salt leaves a byte where the file's readers would end the line.
+    bool SetPlain(size_t i, std::string plain);
+    // Inserts a record before position i (Lines().size() appends); false as SetPlain.
+    bool InsertPlain(size_t i, std::string plain);
     // Inserts a record before the first record that sorts after it (ignoring case); an equal
     // record (ignoring case) already there leaves the file unchanged. True when inserted.
     bool InsertSorted(std::string plain);
     void Erase(size_t i);
+    // Plain lines that SetPlain, InsertPlain or InsertSorted refused, oldest first.
+    const std::vector<std::string> &Refused() const { return refused_; }
 
 private:
-    std::string Encipher(std::string_view plain) const;
+    std::optional<std::string> Encipher(const std::string &plain);
 
     std::string key_;
     SaltSource *salts_;
+    LineBreaks breaks_;
     std::vector<StoredLine> lines_;
+    std::vector<std::string> refused_;
 };
 
 // The plain text of a file's records (read without the lock: writers replace files whole), in

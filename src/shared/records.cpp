@@ -4,6 +4,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "shared/history_line.h"
 #include "shared/record_file.h"
 
 #include <cmath>
@@ -121,6 +122,10 @@ std::string ActivityRecordLine(std::string_view user, std::string_view activityT
     line += DaySerialText(DaySerial(activityStart)) + "|" + ShortTimeText(activityStart) + "|" +
             ElapsedText(activityElapsed);
     return line;
+}
+
+LineBreaks RecordFileBreaks(RecordKind kind) {
+    return kind == RecordKind::Session ? LineBreaks::CrLf : LineBreaks::Lf;
 }
 
 bool IsRecordLine(RecordKind kind, std::string_view plain) {

@@ -5,6 +5,7 @@
 
 #include "platform/datetime.h"
 #include "platform/string_list.h"
+#include "shared/line_cipher.h"
 
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ std::string TaskRecordLine(std::string_view performAs, std::string_view taskName
 // the "file|activity" text the callers build.
 std::string ActivityRecordLine(std::string_view user, std::string_view activityText,
                                std::string_view activityInfo, DateTime activityStart, double activityElapsed);
+// Where the readers of a record file end a line. Tasks.dat and Activity.dat are read by
+// StoredLines only (LF); Sessions.dat also by the viewer's session view through StringList (CR, LF).
+LineBreaks RecordFileBreaks(RecordKind kind);
+
 // True when a deciphered line is a record of that file (this installation's, undamaged enough to
 // sort, match and show). Other lines are kept as they are stored.
 bool IsRecordLine(RecordKind kind, std::string_view plain);

@@ -17,21 +17,38 @@ std::string SidecarStorePath(const std::string &docPath) {
                     ExtractFileName(docPath) + kStoreSuffix);
 }
 
-std::optional<std::string> SidecarStreamStore::Read(const std::string &docPath) {
-    std::string path = SidecarStorePath(docPath);
-    if (!IsRegularFile(path))
+namespace {
+
+// The document's ".wendrake" folder, opened without following a link: a link or a file planted
+// there by someone else is refused, so no store or lock is ever written where it points.
+std::optional<OpenFolder> OpenSidecarFolder(const std::string &docPath, bool create) {
+    auto folder = OpenFolder::Open(ExtractFileDir(docPath));
+    if (!folder)
         return std::nullopt;
-    return ReadFileBytes(path);
+    return folder->Sub(kSidecarFolder, create);
+}
+
+} // namespace
+
+std::optional<std::string> SidecarStreamStore::Read(const std::string &docPath) {
+    auto folder = OpenSidecarFolder(docPath, false);
+    std::string content;
+    if (!folder ||
+        ReadFileAt(*folder, ExtractFileName(docPath) + kStoreSuffix, content) != ReadAtResult::Read)
+        return std::nullopt;
+    return content;
 }
 
 bool SidecarStreamStore::Update(const std::string &docPath, const Change &change) {
     // Stores are written only beside existing regular files, in folders that can keep them.
     if (!IsRegularFile(docPath) || ExtractFileName(docPath).empty())
         return false;
-    std::string folder = ExtractFileDir(docPath);
-    if (!CanKeepSidecarStreams(folder) || !ForceDirectoryPath(JoinPath(folder, kSidecarFolder)))
+    if (!CanKeepSidecarStreams(ExtractFileDir(docPath)))
         return false;
-    UpdateResult result = LockedUpdate(SidecarStorePath(docPath), lockWait_, change);
+    auto folder = OpenSidecarFolder(docPath, true);
+    if (!folder)
+        return false;
+    UpdateResult result = LockedUpdate(*folder, ExtractFileName(docPath) + kStoreSuffix, lockWait_, change);
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;
 }
 

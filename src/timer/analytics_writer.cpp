@@ -6,6 +6,8 @@
 #include "shared/record_file.h"
 #include "timer/timer_state.h"
 
+#include <iostream>
+
 namespace wd {
 
 namespace {
@@ -46,17 +48,24 @@ std::optional<StoredLines> ReadAnalytics(const TimerState &state, const std::str
 // Runs change on the file's lines under the lock; true when the file holds the result.
 bool UpdateAnalytics(TimerState &state, const std::string &path,
                      const std::function<bool(StoredLines &)> &change) {
-    UpdateResult result =
-        UpdateSharedFile(path, state.records.RecordLockWait,
-                         [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-                             StoredLines file(state.common.settings.PrivacyCode, &state.common.Salts);
-                             if (current)
-                                 file.Load(*current, AnalyticsTest(state));
-                             bool changed = change(file);
-                             if (!changed && current)
-                                 return std::nullopt;
-                             return file.Text();
-                         });
+    std::vector<std::string> refused;
+    UpdateResult result = UpdateSharedFile(
+        path, state.records.RecordLockWait,
+        [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+            // The viewer reads AppAnalytics.dat through StringList (CR and LF).
+            StoredLines file(state.common.settings.PrivacyCode, &state.common.Salts, LineBreaks::CrLf);
+            if (current)
+                file.Load(*current, AnalyticsTest(state));
+            bool changed = change(file);
+            refused = file.Refused();
+            if (!changed && current)
+                return std::nullopt;
+            return file.Text();
+        });
+    // The values stay counted in memory and are set again by the next write.
+    for (const auto &line : refused)
+        std::cerr << "Wendrake: an analytics line cannot be stored in " << path
+                  << " under this privacy code (every salt leaves a line break in it): " << line << std::endl;
     if (UpdateSucceeded(result))
         return true;
     ReportPostponed(state.common.log,

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "timer/doc_entries.h"
+#include "timer/recent_files.h"
 #include "timer/store_sync.h"
 #include "timer/timer_state.h"
 #include "timer/title_paths.h"
@@ -62,6 +63,13 @@ std::string DocBaseName(const StringList &extensions, std::string_view path) {
     return ChangeFileExt(name, "");
 }
 
+std::string TakeFileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
+    TitleFile file = FileNameInTitle(s, title, tag);
+    if (file.TakeAsUnderCur)
+        s.tick.FileNameUnderCur = file.Path;
+    return file.Path;
+}
+
 EntryWindow FrontWindow(const TimerState &s) {
     return EntryWindow{s.tick.ThisParentWnd,  s.tick.ThisChildWnd,  s.tick.ThisParentTitle,
                        s.tick.ThisChildTitle, s.apps.ThisProcessId, s.apps.ThisThreadId};
@@ -95,6 +103,9 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
                     label = "New B***";
                 }
             }
+            // A name alone: the file of that name the program in front names itself wins.
+            if (!result.empty())
+                result = PreferSameName(result, s.services.recent->PreferredFiles(s));
         }
         if (result.empty() && hit) {
             if (auto path = DrivePathInTitle(title, *hit)) {
@@ -289,7 +300,7 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
             if (ReadDocumentProps(s, path) && ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
                 SetWindowValues(c.CurrentDoc, window);
-                c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc = c.CurrentDoc;
+                SetEntryDoc(c, c.CurrentDocIndex, c.CurrentDoc);
                 if (FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
                     TakeCurrentUserValues(c);
                     AppendOpenSpan(c, now, settings);

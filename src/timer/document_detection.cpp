@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <malloc.h>
+#include <optional>
 
 namespace wd {
 
@@ -36,14 +37,6 @@ void TakeAssignment(TimerState &s, const DocAssignment &assignment) {
         s.tick.CurrentDocument = *assignment.CurrentDocument;
     if (assignment.FileAdded)
         s.tick.FileAdded = true;
-}
-
-// The file a title names; the tick takes it as the file in front when the search says so.
-std::string TitleFileName(TimerState &s, const std::string &title, const char *tag) {
-    TitleFile file = FileNameInTitle(s, title, tag);
-    if (file.TakeAsUnderCur)
-        s.tick.FileNameUnderCur = file.Path;
-    return file.Path;
 }
 
 // Gives memory back after an assignment, as the design trims its working set.
@@ -229,10 +222,11 @@ void SecondSearch(TimerState &s) {
     s.tick.FileNameUnderCur =
         !s.tick.FileNameInChild.empty() ? s.tick.FileNameInChild : s.tick.FileNameInParent;
     if (s.tick.FileNameUnderCur.empty()) {
-        s.tick.FileNameUnderCur = TitleFileName(s, s.tick.ThisChildTitleShown, "In Monitor - Child - BBB");
+        s.tick.FileNameUnderCur =
+            TakeFileNameInTitle(s, s.tick.ThisChildTitleShown, "In Monitor - Child - BBB");
         if (s.tick.FileNameUnderCur.empty())
             s.tick.FileNameUnderCur =
-                TitleFileName(s, s.tick.ThisParentTitleShown, "In Monitor - Parent - BBB");
+                TakeFileNameInTitle(s, s.tick.ThisParentTitleShown, "In Monitor - Parent - BBB");
     }
     if (const TDocData *prev = previous(); s.tick.FileNameUnderCur.empty() && prev &&
                                            desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd &&
@@ -375,6 +369,10 @@ void DetectActiveDocument(TimerState &s) {
         return;
     TickClockScope tickClock(s);
     s.tick.TickTime = tickClock.Now();
+    // Likewise the desktop: one round trip brings what is cached up to date.
+    std::optional<DesktopSnapshot> desktopView;
+    if (s.services.desktop)
+        desktopView.emplace(*s.services.desktop);
     try {
         DetectInFront(s);
     } catch (const std::exception &e) {
@@ -425,16 +423,18 @@ void DetectInFront(TimerState &s) {
         return;
     if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
         const TDocData &prev = DocEntry(s.cache, s.cache.PreviousDocIndex).Doc;
-        if (prev.ParentTitle == s.tick.ThisParentTitle && prev.ChildTitle == s.tick.ThisChildTitle) {
+        // Another process's window of the same title (a second instance) names its own file.
+        if (prev.ParentTitle == s.tick.ThisParentTitle && prev.ChildTitle == s.tick.ThisChildTitle &&
+            prev.ProcessId == s.apps.ThisProcessId) {
             std::string path = s.tick.CurrentDocument.empty() ? prev.FullPath : s.tick.CurrentDocument;
             TakeAssignment(s, AssignDoc(s, FrontWindow(s), path));
             return;
         }
     }
-    s.tick.FileNameInParent = TitleFileName(s, s.tick.ThisParentTitleShown, "GetParentWindow - A");
+    s.tick.FileNameInParent = TakeFileNameInTitle(s, s.tick.ThisParentTitleShown, "GetParentWindow - A");
     if (!s.tick.FileNameInParent.empty())
         s.tick.FileNameUnderCur = s.tick.FileNameInParent;
-    s.tick.FileNameInChild = TitleFileName(s, s.tick.ThisChildTitleShown, "GetChildWindow - B");
+    s.tick.FileNameInChild = TakeFileNameInTitle(s, s.tick.ThisChildTitleShown, "GetChildWindow - B");
     if (!s.tick.FileNameInChild.empty())
         s.tick.FileNameUnderCur = s.tick.FileNameInChild;
     if (s.tick.FileNameUnderCur.empty()) {

@@ -22,8 +22,9 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
     if (s.UpdateInProgress)
         return;
     s.tick.SecondsSinceInput += 0.1;
-    Desktop &desktop = *s.services.desktop;
-    const double lastInput = LastInputMs(s.clock->Now(), desktop.IdleMilliseconds());
+    // Idle time and buttons in one request to the server; the buttons count only with new input.
+    const InputSample input = s.services.desktop->SampleInput();
+    const double lastInput = LastInputMs(s.clock->Now(), input.IdleMilliseconds);
     TAnalyticsRec &usage = s.records.UsageAnalytics;
     TAppData *monitored =
         s.apps.CurrentAppMonitored ? AppAt(s.apps, AppArray::Monitor, s.apps.MonitorIndex) : nullptr;
@@ -43,7 +44,7 @@ void SampleInputActivity(TimerState &s, int limitSeconds) {
     }
     if (!IsNewInput(lastInput, s.tick.LastSampledInputTick))
         return; // no new input
-    const int weight = desktop.ButtonsDown().Any() ? 5 : 1;
+    const int weight = input.Buttons.Any() ? 5 : 1;
     TAppData *app = monitored ? monitored : ignored;
     if (app) {
         (monitored ? usage.Mq3a : usage.Mq2a) += 0.11;

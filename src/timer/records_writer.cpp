@@ -9,6 +9,7 @@
 #include "timer/timer_state.h"
 
 #include <exception>
+#include <iostream>
 
 namespace wd {
 
@@ -28,29 +29,45 @@ bool MergeSession(StoredLines &file, const std::string &record) {
         auto merged = MergeSessionSpan(*lines[i].plain, record);
         if (!merged)
             return false;
-        file.SetPlain(i, std::move(*merged));
-        return true;
+        return file.SetPlain(i, std::move(*merged));
     }
     return file.InsertSorted(record);
+}
+
+// A record whose every salt leaves a byte where the file's readers end a line cannot be stored
+// under this privacy code. It is said on standard error, record and all, so it is never lost
+// silently; it stays pending (a new privacy code may store it).
+void ReportUnstorable(const std::string &path, const std::string &record) {
+    std::cerr << "Wendrake: a record cannot be stored in " << path
+              << " under this privacy code (every salt leaves a line break in it); kept pending: " << record
+              << std::endl;
 }
 
 // Writes the pending lines of one record file, then newLine; what cannot be written stays pending.
 bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string> &pending,
                      std::optional<std::string> newLine) {
     std::vector<std::string> lines = pending;
+    const size_t reported = pending.size(); // lines before this were reported when first refused
     if (newLine)
         lines.push_back(std::move(*newLine));
     if (lines.empty())
         return true;
     const Settings &settings = state.common.settings;
     std::string path = RecordFilePath(settings.CommonFileLocation, kind);
+    std::vector<size_t> refused;
     auto change = [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-        StoredLines file(settings.PrivacyCode, &state.common.Salts);
+        refused.clear();
+        StoredLines file(settings.PrivacyCode, &state.common.Salts, RecordFileBreaks(kind));
         if (current)
             file.Load(*current, [kind](std::string_view plain) { return IsRecordLine(kind, plain); });
         bool changed = false;
-        for (const auto &line : lines)
-            changed |= kind == RecordKind::Session ? MergeSession(file, line) : file.InsertSorted(line);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            size_t before = file.Refused().size();
+            changed |=
+                kind == RecordKind::Session ? MergeSession(file, lines[i]) : file.InsertSorted(lines[i]);
+            if (file.Refused().size() > before)
+                refused.push_back(i);
+        }
         if (!changed && current)
             return std::nullopt;
         return file.Text();
@@ -58,7 +75,12 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
     UpdateResult result = UpdateSharedFile(path, state.records.RecordLockWait, change);
     if (UpdateSucceeded(result)) {
         pending.clear();
-        return true;
+        for (size_t i : refused) {
+            if (i >= reported)
+                ReportUnstorable(path, lines[i]);
+            pending.push_back(lines[i]);
+        }
+        return pending.empty();
     }
     pending = std::move(lines);
     state.common.log.AppendLogLine("Record kept for the next write, " + path + " " +

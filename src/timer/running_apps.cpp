@@ -158,6 +158,7 @@ void RemoveRunningApp(RunningAppsState &apps, RunningAppsEnv &env, uint32_t proc
 }
 
 void ScanRunningApps(RunningAppsState &apps, RunningAppsEnv &env, const StringList &applicationList) {
+    DesktopSnapshot view(env.desktop); // every window described as at one moment, asked for once
     TRunningApps &running = apps.RunningApps;
     running.OwnProcessId = env.processes.OwnProcessId();
     GetProcessList(env.processes, env.desktop, true, false, apps.RunningProcesses);

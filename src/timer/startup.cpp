@@ -34,14 +34,14 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     state.cache.PreviousDocIndex = -1;
     state.session.SessionStart = state.clock->Now();
     // The sources of documents and applications, the analytics and the timer's recent list.
-    log.AppendLogLine("Recent folder: not built yet");
     if (state.services.desktop && state.services.processes) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
         ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
     LoadUsageAnalytics(state);
     LoadRecentDocs(state);
-    log.AppendLogLine("Dialog histories: not built yet");
+    if (state.services.recent)
+        state.services.recent->LoadAtStart(state);
     DropMissingRecentDocs(state);
     state.session.SessionActive = false;
     log.AppendLogLine("Watcher threads: not built yet");

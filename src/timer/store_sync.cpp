@@ -87,16 +87,16 @@ bool UpdatePending(TimerState &s, const std::function<bool(std::vector<PendingEn
     const std::string path = PendingFilePath(s.common);
     if (!ForceDirectoryPath(ExtractFileDir(path)))
         return false;
-    UpdateResult result =
-        LockedUpdate(path, kDefaultLockWait, [&](const std::optional<std::string> &current) {
+    UpdateResult result = LockedUpdate(
+        path, kDefaultLockWait,
+        [&](const std::optional<std::string> &current) {
             std::vector<PendingEntry> entries =
                 current ? ParsePendingFile(*current) : std::vector<PendingEntry>();
             if (!change(entries))
                 return std::optional<std::string>();
             return std::optional<std::string>(PendingFileText(entries));
-        });
-    if (result == UpdateResult::Written)
-        chmod(path.c_str(), 0600);
+        },
+        FileAccess::Private);
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wd {
 
@@ -62,6 +63,11 @@ public:
     virtual std::string GetRecentDocsList(TimerState &state, const std::string &text,
                                           const std::string &tag) = 0;
     virtual void GetRegMru(TimerState &state) = 0;
+    // Files the process in front names itself (its own list's newest entry, its command line),
+    // best first: among files of one name these win.
+    virtual std::vector<std::string> PreferredFiles(TimerState &) { return {}; }
+    // The start-up fill of RecentDocsList from the sources (before missing files are dropped).
+    virtual void LoadAtStart(TimerState &) {}
 };
 
 // Versions that do nothing but write one log line, the first time each is asked.

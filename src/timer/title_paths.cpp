@@ -57,6 +57,10 @@ std::optional<ExtensionHit> FindExtensionHit(const StringList &extensions, std::
 }
 
 std::string WinePathToLocal(std::string_view windowsPath) {
+    return WinePathToLocal(windowsPath, WinePrefix());
+}
+
+std::string WinePathToLocal(std::string_view windowsPath, const std::string &prefix) {
     std::string device;
     std::string_view rest;
     if (windowsPath.size() >= 3 && windowsPath[1] == ':' && windowsPath[2] == kBackslash) {
@@ -68,7 +72,7 @@ std::string WinePathToLocal(std::string_view windowsPath) {
     } else {
         return {};
     }
-    std::string local = JoinPath(JoinPath(WinePrefix(), "dosdevices"), device);
+    std::string local = JoinPath(JoinPath(prefix, "dosdevices"), device);
     for (const std::string &part : SplitFields(rest, kBackslash)) {
         if (part.empty() || part == "." || part == "..")
             return {}; // only plain names are followed out of a title

@@ -23,6 +23,8 @@ std::optional<ExtensionHit> FindExtensionHit(const StringList &extensions, std::
 // as a local path, through the drive links of the Wine prefix ($WINEPREFIX, else ~/.wine);
 // empty when the prefix has no such drive.
 std::string WinePathToLocal(std::string_view windowsPath);
+// The same through the drive links of the given prefix (another process's WINEPREFIX).
+std::string WinePathToLocal(std::string_view windowsPath, const std::string &prefix);
 
 // The drive-path step: a Windows drive path ("x:\...") when ":\" stands before the extension, else
 // an absolute POSIX path that starts with "/" at the start of the title or after a blank, "[", "("

@@ -141,6 +141,8 @@ protected:
             env["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus;
         if (display)
             env["DISPLAY"] = displayName.empty() ? xvfb_->Display() : displayName;
+        if (adjustEnv_)
+            adjustEnv_(env);
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(ProcessEnvironment(env));
         p->setProcessChannelMode(QProcess::SeparateChannels);
@@ -175,6 +177,7 @@ protected:
     }
 
     TempDir root_;
+    std::function<void(std::map<std::string, std::string> &)> adjustEnv_;
     static inline std::unique_ptr<XvfbFixture> xvfb_;
     static inline std::unique_ptr<ChildProcess> logind_;
 };
@@ -253,6 +256,56 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsAMessageBoxOnADisplay) {
     EXPECT_NE(timer->exitCode(), 0);
     EXPECT_EQ(timer->readAllStandardError().toStdString().find("file not found"), std::string::npos)
         << "with a display the message is not on standard error";
+}
+
+// A "q" handed over while the start-up box about a bad settings file waits ends the timer: the
+// box closes without an answer.
+TEST_F(TimerProcessTest, QuitWhileASettingsBoxIsShownEndsTheTimer) {
+    auto screen = std::make_unique<XvfbFixture>();
+    ASSERT_TRUE(screen->Ok()) << screen->Error();
+    WriteTextFile(IniPath(), "[Install]\r\nPrivacyCode=Pq83-test\r\n"); // no common folder
+    auto timer = StartTimer({}, true, "data", {}, screen->Display());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(screen->Display()));
+    auto boxShown = [&env] {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", {"search", "--name", "^Wendrake Message$"});
+        p.waitForFinished(10000);
+        return !p.readAllStandardOutput().trimmed().isEmpty();
+    };
+    ASSERT_TRUE(WaitFor(boxShown)) << "no message box";
+    auto quit = StartTimer({"q"}, true, "data", {}, screen->Display());
+    ASSERT_TRUE(Finished(*quit));
+    EXPECT_EQ(quit->exitCode(), 0) << "the running one took the word";
+    EXPECT_TRUE(Finished(*timer, 10000)) << "the timer ignored the q behind its box";
+    EndTimer(*timer);
+}
+
+// Without XDG_RUNTIME_DIR a wendrake-<uid> folder that is not private is refused: a random folder
+// instead would hide this timer from the next start.
+TEST_F(TimerProcessTest, RuntimeFolderThatIsNotPrivateIsRefused) {
+    fs::create_directories(root_.File("tmp"));
+    std::string shared = root_.File("tmp/wendrake-" + std::to_string(getuid()));
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ::chmod(shared.c_str(), 0755);
+    adjustEnv_ = [&](std::map<std::string, std::string> &env) {
+        env.erase("XDG_RUNTIME_DIR");
+        env["TMPDIR"] = root_.File("tmp");
+    };
+    for (int start = 0; start < 2; ++start) {
+        auto timer = StartTimer({"+e"}, false);
+        ASSERT_TRUE(Finished(*timer, 10000)) << "a timer ran without a findable runtime folder";
+        EXPECT_NE(timer->exitCode(), 0);
+        std::string err = timer->readAllStandardError().toStdString();
+        EXPECT_NE(err.find("not private"), std::string::npos) << err;
+        EndTimer(*timer);
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] auto &entry : fs::directory_iterator(root_.File("tmp")))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "no folder is left behind";
+    EXPECT_TRUE(fs::is_empty(shared));
 }
 
 // "Install" in the settings at start: the start-up completes, then the timer saves and ends.

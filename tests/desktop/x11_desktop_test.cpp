@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -174,6 +175,71 @@ TEST_F(X11DesktopTest, AProgramStartedThroughLinksIsKnownByItsCommand) {
         EXPECT_EQ(state.apps.ThisProcessId, pid);
         EXPECT_GE(FindRunningApp(state.apps, AppArray::Monitor, pid), 0);
     }
+}
+
+// Answers come from the cache, yet each change on the server shows at the next snapshot (the
+// next tick): a new title, a new child, a new window of a new process, a closed window.
+TEST_F(X11DesktopTest, CachedAnswersFollowChangesWithinOneSnapshot) {
+    X11Desktop fresh(xvfb->Display()); // without snapshots: asks the server every time
+    ChildProcess cad;
+    WindowId w = OpenWindow(cad, "acad.exe", "Plan-1.dwg - CAD");
+    ASSERT_NE(w, 0u);
+    const auto cadPid = static_cast<uint32_t>(cad.Pid());
+    ASSERT_TRUE(WaitUntil([&] { return Contains(fresh.TopLevelWindows(), w); }, 5s)); // managed
+    auto tick = [&](const std::function<void()> &look) {
+        DesktopSnapshot snapshot(*desk);
+        look();
+    };
+    tick([&] {
+        EXPECT_TRUE(Contains(desk->TopLevelWindows(), w));
+        EXPECT_EQ(desk->WindowText(w), "Plan-1.dwg - CAD");
+        EXPECT_EQ(desk->WindowProcessId(w), cadPid);
+        EXPECT_TRUE(desk->Children(w).empty());
+    });
+
+    {
+        DesktopSnapshot snapshot(*desk);
+        ASSERT_TRUE(cad.WriteLine("title Plan-2.dwg - CAD"));
+        ASSERT_TRUE(WaitUntil([&] { return fresh.WindowText(w) == "Plan-2.dwg - CAD"; }, 5s));
+        EXPECT_EQ(desk->WindowText(w), "Plan-1.dwg - CAD") << "a snapshot shows one moment";
+    }
+    tick([&] { EXPECT_EQ(desk->WindowText(w), "Plan-2.dwg - CAD"); });
+
+    ASSERT_TRUE(cad.WriteLine("child Plan-2.dwg"));
+    WindowId child = IdFrom(cad.ReadLine(5s), "child");
+    ASSERT_NE(child, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(fresh.Children(w), child); }, 5s));
+    tick([&] {
+        EXPECT_TRUE(Contains(desk->Children(w), child));
+        EXPECT_EQ(desk->WindowText(child), "Plan-2.dwg");
+        EXPECT_EQ(desk->WindowProcessId(child), cadPid);
+    });
+
+    ChildProcess other;
+    WindowId v = OpenWindow(other, "qcad.exe", "Part.dxf - QCAD");
+    ASSERT_NE(v, 0u);
+    ASSERT_TRUE(
+        WaitUntil([&] { return fresh.ForegroundWindow() == v && Contains(fresh.TopLevelWindows(), v); }, 5s));
+    tick([&] {
+        EXPECT_EQ(desk->ForegroundWindow(), v);
+        EXPECT_TRUE(Contains(desk->TopLevelWindows(), v));
+        EXPECT_TRUE(desk->TopLevelWindowWithTitleExists("part.dxf - qcad"));
+        EXPECT_EQ(desk->WindowProcessId(v), static_cast<uint32_t>(other.Pid()));
+        EXPECT_EQ(ProcProcessSource().ProgramIdOf(desk->WindowProcessId(v)), "qcad.exe");
+    });
+
+    ASSERT_TRUE(cad.WriteLine("quit"));
+    ASSERT_TRUE(cad.Wait(5s));
+    ASSERT_TRUE(WaitUntil([&] { return !Contains(fresh.TopLevelWindows(), w); }, 5s));
+    tick([&] {
+        EXPECT_FALSE(Contains(desk->TopLevelWindows(), w));
+        EXPECT_FALSE(desk->TopLevelWindowWithTitleExists("Plan-2.dwg - CAD"));
+        EXPECT_EQ(desk->WindowText(w), "");
+        EXPECT_EQ(desk->WindowProcessId(w), 0u);
+        EXPECT_EQ(desk->WindowProcessId(child), 0u);
+        EXPECT_TRUE(desk->Children(w).empty());
+        EXPECT_FALSE(desk->IsVisible(w));
+    });
 }
 
 TEST_F(X11DesktopTest, DesktopAndDockWindowsAreKnown) {

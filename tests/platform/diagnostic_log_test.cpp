@@ -37,8 +37,30 @@ TEST_F(DiagnosticLogTest, LineFormatAndAppend) {
 TEST_F(DiagnosticLogTest, SecretIsMasked) {
     log.SetLoggingEnabled(true);
     log.SetSecret("P");
-    log.AppendLogLine("code P in P_prefix");
-    EXPECT_EQ(test::ReadTextFile(log.Path()), "03/03 14:05:09.007  code <P> in <P>_prefix\r\n");
+    log.AppendLogLine("code P in P_suffix"); // masked in any case: no other p here
+    EXPECT_EQ(test::ReadTextFile(log.Path()), "03/03 14:05:09.007  code <P> in <P>_suffix\r\n");
+}
+
+TEST_F(DiagnosticLogTest, SecretIsMaskedInAnyCase) {
+    log.SetLoggingEnabled(true);
+    log.SetSecret("Code7x");
+    log.AppendLogLine("CODE7X code7x cOdE7X Code7");
+    EXPECT_EQ(test::ReadTextFile(log.Path()), "03/03 14:05:09.007  <P> <P> <P> Code7\r\n");
+}
+
+TEST_F(DiagnosticLogTest, LogIsOwnerOnly) {
+    mode_t old = umask(022);
+    log.SetLoggingEnabled(true);
+    log.AppendLogLine("new");
+    struct stat st {};
+    ASSERT_EQ(stat(log.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A log an older version made readable to all is made owner-only at the next line.
+    chmod(log.Path().c_str(), 0644);
+    log.AppendLogLine("old");
+    ASSERT_EQ(stat(log.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    umask(old);
 }
 
 TEST_F(DiagnosticLogTest, IoErrorTurnsLoggingOff) {

@@ -3,6 +3,7 @@
 #include "shared/doc_cache.h"
 
 #include "platform/format.h"
+#include "support/drawing_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ TDocData Doc(const std::string &path, const std::string &parentTitle = "",
 }
 
 TUserData User(const std::string &name, int edit, int elapsed) {
-    TUserData u;
-    u.Name = name;
-    u.EditSeconds = edit;
-    u.ElapsedSeconds = elapsed;
-    return u;
+    return test::TestUser(name, edit, elapsed);
 }
 
 TEST(DocCache, PathFieldsKeepCase) {

@@ -57,6 +57,10 @@ public:
     bool TopLevelWindowWithTitleExists(std::string_view title) override;
     uint64_t IdleMilliseconds() override { return idleMs_; }
     MouseButtons ButtonsDown() override { return buttons_; }
+    // The script is always current; snapshots are only counted.
+    void BeginSnapshot() override { ++snapshots_; }
+    void EndSnapshot() override {}
+    int Snapshots() const { return snapshots_; }
 
 private:
     const FakeWindow *Find(WindowId w) const;
@@ -68,6 +72,7 @@ private:
     WindowId foreground_ = 0;
     uint64_t idleMs_ = 0;
     MouseButtons buttons_;
+    int snapshots_ = 0;
 };
 
 class FakeProcessSource final : public ProcessSource {

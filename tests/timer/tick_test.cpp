@@ -32,6 +32,16 @@ TEST_F(TickTest, SecondsInFrontAreElapsedSeconds) {
     EXPECT_EQ(state.cache.AllDocsArray[0].ElapsedSeconds, 20);
 }
 
+// Each tick sees the desktop at one moment: it opens one snapshot, the input sample none.
+TEST_F(TickTest, EachTickTakesOneSnapshotOfTheDesktop) {
+    OpenCad("AutoCAD - [" + Drawing("plan.dwg") + "]");
+    const int before = desk.Snapshots();
+    Tick(3);
+    EXPECT_EQ(desk.Snapshots() - before, 3);
+    SampleInputActivity(state, 15);
+    EXPECT_EQ(desk.Snapshots() - before, 3);
+}
+
 // Edit and elapsed seconds per tick, by whole seconds since the last input, with the Activity
 // prompt on and ProhibitActivityIncrementing on or off.
 class IdleLimitTest : public TickTest, public ::testing::WithParamInterface<bool> {};

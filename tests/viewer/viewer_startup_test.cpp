@@ -149,13 +149,10 @@ TEST(ReadViewerRegistry, ItsPurgeValuesDecideWhatTheDocumentReadPurges) {
         DocCache written;
         TDocData doc;
         SetDocPathFields(original, doc);
-        const TUserData ann{.Name = "Ann",
-                            .TodaySpans = {},
-                            .EditSeconds = 3000,
-                            .ElapsedSeconds = 3600,
-                            .ReadEditSeconds = 0,
-                            .ReadElapsedSeconds = 0,
-                            .CountedDays = {}};
+        TUserData ann;
+        ann.Name = "Ann";
+        ann.EditSeconds = 3000;
+        ann.ElapsedSeconds = 3600;
         ASSERT_EQ(StoreDocEntry(written, doc, {ann}, {day, dayless}), 0);
         SidecarStreamStore store;
         FixedSaltSource salts({11, 22, 33});

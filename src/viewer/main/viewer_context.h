@@ -8,10 +8,13 @@
 #include "platform/prompter.h"
 #include "platform/string_list.h"
 #include "shared/common_state.h"
+#include "shared/doc_cache.h"
+#include "shared/stream_store.h"
 #include "viewer/main/app_tables.h"
 #include "viewer/main/viewer_registry.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,11 @@ struct ViewerContext {
     Prompter *prompter;
     KeyStore keyStore;
     HelpOpener openHelp; // opens a help topic; set by the program, captured by tests
+
+    // The documents whose stores were read for display, and where the stores live.
+    DocCache cache;
+    std::shared_ptr<StreamStore> streamStore = std::make_shared<SidecarStreamStore>();
+    std::string HistoryDocPath; // the document the history display shows
 
     // Where WendrakeView itself lives (Configure/SetUp.ini is beside it).
     std::string ViewerProgramPath;

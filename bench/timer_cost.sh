@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# What the running timer costs beside what its design needs. Starts the real timer with a default
+# installation in a private home on its own Xvfb with openbox, 30 other windows and a monitored
+# window (acad.exe, titled with a real drawing's path) in front, and at the same time the paced
+# minimum (paced_minimum: the design's requests at the design's pace). Prints both programs' CPU
+# time per second of wall time, their wake-ups per second, and the ratio.
+#
+#   bench/timer_cost.sh [build-folder] [seconds]     (defaults: build, 30)
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$source_dir/build}" && pwd)"
+seconds="${2:-30}"
+bin="$build/bin"
+((seconds >= 20)) || { echo "$0: measure at least 20 seconds" >&2; exit 2; }
+for p in Wendrake wd_window paced_minimum; do
+    [[ -x "$bin/$p" ]] || { echo "$0: $bin/$p is not built" >&2; exit 2; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[$i]}" 2>/dev/null || true
+        wait "${pids[$i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The display and its window manager.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# The windows read commands on their standard input and close at its end: one pipe, never
+# written, held open here, keeps them all.
+mkfifo "$work/hold"
+exec 4<>"$work/hold"
+for i in $(seq 30); do
+    "$bin/wd_window" "Window $i" <"$work/hold" >/dev/null &
+    pids+=($!)
+done
+
+# The monitored window with a drawing that exists.
+mkdir -p "$work/cad" "$work/drawings"
+cp "$bin/wd_window" "$work/cad/acad.exe"
+drawing="$work/drawings/Plan-1.dwg"
+printf 'AC1032 drawing' >"$drawing"
+"$work/cad/acad.exe" --class AcadFrame "$drawing - acad" <"$work/hold" >"$work/cad/out" &
+pids+=($!)
+for _ in $(seq 100); do
+    grep -q '^ready' "$work/cad/out" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q '^ready' "$work/cad/out" || { echo "$0: the monitored window did not show" >&2; exit 1; }
+xdotool windowactivate --sync "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")" 2>/dev/null || true
+
+# The timer alone in its folder, with a default installation and a private home.
+mkdir -p "$work/app" "$work/home" "$work/run"
+chmod 0700 "$work/run"
+cp "$bin/Wendrake" "$work/app/Wendrake"
+env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
+    "$source_dir/tools/make_installation.sh" "$work/app" >/dev/null
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u QT_QPA_PLATFORM \
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
+    "$work/app/Wendrake" </dev/null >"$work/timer.log" 2>&1 &
+timer=$!
+pids+=($timer)
+"$bin/paced_minimum" 2>/dev/null &
+minimum=$!
+pids+=($minimum)
+sleep 3 # start-up is not measured
+kill -0 "$timer" 2>/dev/null || { echo "$0: the timer ended:" >&2; cat "$work/timer.log" >&2; exit 1; }
+
+# CPU nanoseconds of all threads of a process (the scheduler's own count, finer than the 10 ms
+# ticks of utime+stime), its utime+stime in clock ticks, and its voluntary context switches
+# (wake-ups).
+cpu_ns() {
+    local sum=0 f
+    for f in /proc/"$1"/task/*/schedstat; do
+        read -r run _ <"$f" && sum=$((sum + run))
+    done
+    echo "$sum"
+}
+cpu_ticks() { sed 's/.*) //' /proc/"$1"/stat | awk '{ print $12 + $13 }'; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+now_ns() { date +%s%N; }
+
+t0=$(now_ns)
+a0=$(cpu_ns "$timer"); b0=$(cpu_ns "$minimum")
+at0=$(cpu_ticks "$timer"); bt0=$(cpu_ticks "$minimum")
+aw0=$(wakeups "$timer"); bw0=$(wakeups "$minimum")
+sleep "$seconds"
+a1=$(cpu_ns "$timer"); b1=$(cpu_ns "$minimum")
+at1=$(cpu_ticks "$timer"); bt1=$(cpu_ticks "$minimum")
+aw1=$(wakeups "$timer"); bw1=$(wakeups "$minimum")
+t1=$(now_ns)
+kill -0 "$timer" 2>/dev/null || { echo "$0: the timer ended during the run" >&2; exit 1; }
+
+hz=$(getconf CLK_TCK)
+awk -v wall=$((t1 - t0)) -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v at=$((at1 - at0)) -v bt=$((bt1 - bt0)) \
+    -v aw=$((aw1 - aw0)) -v bw=$((bw1 - bw0)) -v hz="$hz" -v rss="$(awk '/^VmRSS/ { print $2 }' /proc/$timer/status)" \
+    'BEGIN {
+        s = wall / 1e9
+        printf "measured over %.1f s of wall time, 30 other windows, acad.exe in front\n", s
+        printf "%-15s %10s %14s %12s\n", "", "CPU ms/s", "(utime+stime)", "wake-ups/s"
+        printf "%-15s %10.3f %14.1f %12.1f\n", "timer", a / 1e6 / s, at * 1000 / hz / s, aw / s
+        printf "%-15s %10.3f %14.1f %12.1f\n", "paced minimum", b / 1e6 / s, bt * 1000 / hz / s, bw / s
+        printf "ratio timer / minimum: %.2f (target at most 1.5)\n", (b > 0 ? a / b : 0)
+        printf "timer resident: %.1f MiB\n", rss / 1024
+    }'

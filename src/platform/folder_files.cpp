@@ -1,0 +1,210 @@
+#include "platform/folder_files.h"
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wd {
+
+namespace {
+
+constexpr size_t kRandomLength = 6;
+constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Random names tried before a write gives up (each clash needs a file of that exact name).
+constexpr int kNameTries = 100;
+
+bool IsNameLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string RandomLetters() {
+    unsigned char bytes[kRandomLength];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) { // no entropy source: the clock still gives distinct names for the loop
+            auto t = static_cast<unsigned long>(std::clock()) ^ static_cast<unsigned long>(getpid());
+            for (; got < sizeof bytes; ++got, t = t * 2654435761u + 1)
+                bytes[got] = static_cast<unsigned char>(t >> 11);
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    std::string out;
+    for (unsigned char b : bytes)
+        out += kNameLetters[b % (sizeof kNameLetters - 1)];
+    return out;
+}
+
+bool WriteAll(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The process umask, read without changing it.
+mode_t CurrentUmask() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+bool IsTemporaryOf(const std::string &entry, const std::string &name) {
+    if (entry.size() != name.size() + 2 + kRandomLength || entry[0] != '.' ||
+        entry.compare(1, name.size(), name) != 0 || entry[name.size() + 1] != '.')
+        return false;
+    for (size_t i = name.size() + 2; i < entry.size(); ++i)
+        if (!IsNameLetter(entry[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<OpenFolder> OpenFolder::Open(const std::string &path) {
+    int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return OpenFolder(fd);
+}
+
+std::optional<OpenFolder> OpenFolder::Sub(const std::string &name, bool create) const {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return std::nullopt;
+    bool made = create && mkdirat(Fd(), name.c_str(), 0777) == 0;
+    int fd = openat(Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    if (made)
+        ShareLikeParent(Fd(), fd);
+    return OpenFolder(fd);
+}
+
+UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void UniqueFd::Reset() {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+}
+
+void ShareLikeParent(int parentFd, int itemFd) {
+    struct stat parent {
+    }, item{};
+    if (fstat(parentFd, &parent) != 0 || fstat(itemFd, &item) != 0)
+        return;
+    if ((parent.st_mode & S_IWGRP) && item.st_gid == parent.st_gid && !(item.st_mode & S_IWGRP))
+        fchmod(itemFd, (item.st_mode & 07777) | S_IWGRP);
+}
+
+ReadAtResult ReadFileAt(const OpenFolder &folder, const std::string &name, std::string &content) {
+    content.clear();
+    struct stat st {};
+    if (fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? ReadAtResult::Missing : ReadAtResult::Failed;
+    if (S_ISLNK(st.st_mode))
+        return ReadAtResult::Missing;
+    if (!S_ISREG(st.st_mode))
+        return ReadAtResult::Failed;
+    int fd = openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ReadAtResult::Failed;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buf[65536];
+    while (ok) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok ? ReadAtResult::Read : ReadAtResult::Failed;
+}
+
+bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::string &content,
+                 FileAccess access) {
+    if (name.empty() || name.find('/') != std::string::npos)
+        return false;
+    const int dirFd = folder.Fd();
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
+        temp = "." + name + "." + RandomLetters();
+        fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    mode_t mode = 0600;
+    if (access == FileAccess::Shared) {
+        // Keep the mode of the file being replaced; a new file gets 0644 less the umask.
+        struct stat st {};
+        mode = (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                   ? (st.st_mode & 07777)
+                   : (0644 & ~CurrentUmask());
+    }
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+        unlinkat(dirFd, temp.c_str(), 0);
+        return false;
+    }
+    fsync(dirFd);
+    return true;
+}
+
+void RemoveTemporaries(const OpenFolder &folder, const std::string &name, std::chrono::seconds minAge) {
+    int fd = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (dirent *e = readdir(dir)) {
+        std::string entry = e->d_name;
+        if (!IsTemporaryOf(entry, name))
+            continue;
+        struct stat st {};
+        if (fstatat(folder.Fd(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        if (minAge.count() > 0 && now - st.st_mtim.tv_sec < minAge.count())
+            continue;
+        unlinkat(folder.Fd(), entry.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+} // namespace wd

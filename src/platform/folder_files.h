@@ -1,0 +1,69 @@
+// Files worked on relative to an open folder, never through a link: what the writers of shared
+// folders (document stores, the common folder's files) and of the per-user files build on.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace wd {
+
+// Shared: a new file gets 0644 less the umask, a replaced one keeps its mode. Private: always 0600.
+enum class FileAccess { Shared, Private };
+
+// Owns a file descriptor and closes it when it goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd &operator=(UniqueFd &&other) noexcept;
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+    ~UniqueFd() { Reset(); }
+    int Get() const { return fd_; }
+    void Reset();
+
+private:
+    int fd_ = -1;
+};
+
+class OpenFolder {
+public:
+    // The folder at path; links on the way are followed (the caller chose the path).
+    static std::optional<OpenFolder> Open(const std::string &path);
+    // The folder name inside this one, never through a link: a link or a file there is refused.
+    // With create, a missing one is made; a folder made here gets group write when this folder
+    // has it and the new folder's group is this folder's (the kernel passes set-group-id on).
+    std::optional<OpenFolder> Sub(const std::string &name, bool create) const;
+
+    int Fd() const { return fd_.Get(); }
+
+private:
+    explicit OpenFolder(int fd) : fd_(fd) {}
+    UniqueFd fd_;
+};
+
+// After an item (folder, lock file) was made in parent: group write as the parent's rule says.
+void ShareLikeParent(int parentFd, int itemFd);
+
+enum class ReadAtResult { Read, Missing, Failed };
+// name's bytes when it is a regular file. A link there reads as Missing (it is replaced by the
+// next write, never followed); anything else that is no readable regular file is Failed.
+ReadAtResult ReadFileAt(const OpenFolder &folder, const std::string &name, std::string &content);
+
+// Writes ".<name>.XXXXXX" (a new random name, O_EXCL, never through a link), fsyncs it and
+// renames it over name; then fsyncs the folder.
+bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::string &content,
+                 FileAccess access = FileAccess::Shared);
+
+// Removes the temporary files of name (".<name>." and six letters or digits) last changed at
+// least minAge ago: leftovers of writers that were killed. Under name's lock every one is a
+// leftover (minAge 0); writers without a lock only remove old ones.
+void RemoveTemporaries(const OpenFolder &folder, const std::string &name, std::chrono::seconds minAge);
+
+// Writers without a lock leave a younger temporary alone: it may be another writer's at work.
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
+
+} // namespace wd

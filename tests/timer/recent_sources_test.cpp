@@ -1,0 +1,224 @@
+// The recent-document sources on fixture files: a fake /proc, a recent-files list, KDE entries,
+// programs' settings and a Wine user.reg, all in the test's own folder.
+#include "platform/text.h"
+#include "tick_fixture.h"
+#include "timer/recent_files.h"
+#include "timer/recent_sources.h"
+
+#include <algorithm>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wd::test {
+namespace {
+
+constexpr uint32_t kLibrePid = 300;
+
+class RecentSourcesTest : public TickTest {
+protected:
+    RecentSourcesTest() {
+        state.common.ExtensionList.Add(".dxf");
+        state.common.ApplicationList.Add("librecad.exe=1");
+        for (const char *f : {"data", "config", "home", "proc", "proj-a", "proj-b"})
+            ForceDirectoryPath(dir.File(f));
+        bootUnix = static_cast<int64_t>(UnixFromDateTime(clock.Now())) - 3600;
+        WriteTextFile(dir.File("proc/stat"), "cpu 1 2 3\nbtime " + std::to_string(bootUnix) + "\n");
+        state.services.recent = &sources;
+        planA = File("proj-a/plan.dxf");
+        planB = File("proj-b/plan.dxf");
+    }
+    ~RecentSourcesTest() override { state.services.recent = &state.recentListSources; }
+
+    std::string File(const std::string &name) {
+        WriteTextFile(dir.File(name), "drawing");
+        return dir.File(name);
+    }
+    // A process of librecad in cwd with these arguments, started secondsAfterBoot after boot.
+    void Process(uint32_t pid, const std::string &cwd, std::vector<std::string> args,
+                 int secondsAfterBoot = 60) {
+        std::string p = dir.File("proc/" + std::to_string(pid));
+        ForceDirectoryPath(p);
+        std::string cmdline;
+        for (const std::string &a : args)
+            cmdline += a + '\0';
+        WriteTextFile(p + "/cmdline", cmdline);
+        unlink((p + "/cwd").c_str());
+        ASSERT_EQ(symlink(cwd.c_str(), (p + "/cwd").c_str()), 0);
+        std::string stat = std::to_string(pid) + " (librecad) S";
+        for (int i = 0; i < 18; ++i)
+            stat += " 0";
+        stat +=
+            " " + std::to_string(static_cast<long long>(secondsAfterBoot) * sysconf(_SC_CLK_TCK)) + " 0 0\n";
+        WriteTextFile(p + "/stat", stat);
+        WriteTextFile(p + "/environ", std::string("HOME=/h") + '\0');
+    }
+    WindowId OpenLibre(uint32_t pid, const std::string &title = "LibreCAD - [plan.dxf]") {
+        procs.Add(pid, "librecad.exe");
+        WindowId w = desk.AddWindow(pid, title, "LibreCAD");
+        desk.SetForeground(w);
+        return w;
+    }
+    // The program's own settings, changed at unix time when.
+    void OwnList(const std::vector<std::string> &files, int64_t when) {
+        std::string text = "[Appearance]\nLanguage=en\n[RecentFiles]\n";
+        for (size_t i = 0; i < files.size(); ++i)
+            text += "File" + std::to_string(i + 1) + "=" + files[i] + "\n";
+        ForceDirectoryPath(dir.File("config/LibreCAD"));
+        WriteTextFile(dir.File("config/LibreCAD/LibreCAD.conf"), text);
+        SetFileModifiedDate(dir.File("config/LibreCAD/LibreCAD.conf"), DateTimeFromUnix(when));
+    }
+    void RecentlyUsed(const std::vector<std::string> &files) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n";
+        int day = 1;
+        for (const std::string &f : files)
+            xml += "<bookmark href=\"file://" + ReplaceAll(" ", "%20", f) + "\" modified=\"2026-01-0" +
+                   std::to_string(day++) + "T10:00:00Z\"/>\n";
+        WriteTextFile(dir.File("data/recently-used.xbel"), xml + "</xbel>\n");
+    }
+
+    int64_t bootUnix = 0;
+    std::string planA, planB;
+    DesktopRecentSources sources{
+        RecentFolders{dir.File("data"), dir.File("config"), dir.File("home"), dir.File("proc")},
+        &state.common.log};
+};
+
+TEST_F(RecentSourcesTest, ANameOnlyTitleIsChargedToTheFileTheCommandLineNames) {
+    state.records.RecentDocsList.Add(planA); // another folder's file of the same name, seen before
+    Process(kLibrePid, dir.File("proj-b"), {"librecad", "plan.dxf"});
+    OpenLibre(kLibrePid);
+    Tick(4);
+    EXPECT_GT(Cached(planB).elapsed, 0);
+    EXPECT_EQ(EntriesOf(planA), 0);
+}
+
+TEST_F(RecentSourcesTest, TwoProcessesOfOneNameEachGetTheirOwnFile) {
+    Process(kLibrePid, dir.File("proj-a"), {"librecad", "plan.dxf"});
+    Process(kLibrePid + 1, dir.File("home"), {"librecad", planB});
+    WindowId a = OpenLibre(kLibrePid);
+    Tick(3);
+    WindowId b = OpenLibre(kLibrePid + 1);
+    Tick(5);
+    desk.SetForeground(a);
+    Tick(3);
+    UserTime ta = Cached(planA), tb = Cached(planB);
+    EXPECT_GE(ta.elapsed, 4);
+    EXPECT_GE(tb.elapsed, 4);
+    EXPECT_EQ(ta.elapsed + tb.elapsed, 10); // the first second of a window goes to no document
+    (void)b;
+}
+
+TEST_F(RecentSourcesTest, TheOwnListsNewerHeadWinsOverTheCommandLine) {
+    Process(kLibrePid, dir.File("proj-a"), {"librecad", "plan.dxf"}, 60);
+    OwnList({planB, planA}, bootUnix + 120); // opened through the program's dialog after its start
+    OpenLibre(kLibrePid);
+    Tick(3);
+    EXPECT_GT(Cached(planB).elapsed, 0);
+    EXPECT_EQ(EntriesOf(planA), 0);
+    // A list older than the process says nothing about what it shows now.
+    state.services.recent = &state.recentListSources;
+    DesktopRecentSources fresh{sources.Files().Folders(), &state.common.log};
+    OwnList({planB, planA}, bootUnix + 30);
+    state.apps.ThisProcessId = kLibrePid;
+    state.apps.ThisAppName = "librecad.exe";
+    EXPECT_EQ(fresh.PreferredFiles(state), std::vector<std::string>{planA});
+}
+
+TEST_F(RecentSourcesTest, TheRecentFilesListAttachesANameOnlyTitle) {
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    RecentlyUsed({File("proj-b/other.dxf"), planB});
+    OpenLibre(kLibrePid);
+    Tick(3);
+    EXPECT_GT(Cached(planB).elapsed, 0);
+}
+
+TEST_F(RecentSourcesTest, ProgramListsAreSearchedWhenNothingElseKnowsTheName) {
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    ForceDirectoryPath(dir.File("config/SomeCad"));
+    WriteTextFile(dir.File("config/SomeCad/recent.xml"),
+                  "<Params><Group Name=\"RecentFiles\"><Text Name=\"MRU0\">" + planB +
+                      "</Text></Group></Params>");
+    OpenLibre(kLibrePid);
+    Tick(3);
+    EXPECT_GT(Cached(planB).elapsed, 0);
+}
+
+TEST_F(RecentSourcesTest, TheStartFillTakesOnlyExistingRegularFilesWithAMonitoredExtension) {
+    std::string notes = File("proj-a/notes.txt");
+    std::string fifo = dir.File("proj-a/pipe.dxf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string kde = File("proj-b/kde one.dxf");
+    RecentlyUsed({planA, notes, fifo, dir.File("proj-a/gone.dxf")});
+    ForceDirectoryPath(dir.File("data/RecentDocuments"));
+    WriteTextFile(dir.File("data/RecentDocuments/kde one.dxf.desktop"),
+                  "[Desktop Entry]\nType=Link\nURL[$e]=file://" + ReplaceAll(" ", "%20", kde) + "\n");
+    OwnList({planB}, bootUnix);
+    // A Wine prefix's dialog history, through its drive link.
+    ForceDirectoryPath(dir.File("home/.wine/dosdevices"));
+    ASSERT_EQ(symlink(dir.File("proj-a").c_str(), dir.File("home/.wine/dosdevices/d:").c_str()), 0);
+    std::string wineFile = File("proj-a/wine.dwg");
+    WriteTextFile(
+        dir.File("home/.wine/user.reg"),
+        "WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\"
+        "ComDlg32\\\\OpenSaveMRU\\\\dwg] 1\n\"a\"=\"D:\\\\wine.dwg\"\n\"MRUList\"=\"a\"\n");
+    sources.LoadAtStart(state);
+    std::vector<std::string> expected{planA, planB, kde, wineFile};
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got = state.records.RecentDocsList.Lines();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(RecentSourcesTest, AHugeListIsSkippedWithALogLine) {
+    std::string xml =
+        "<xbel><bookmark href=\"file://" + planA + "\"/>" + std::string(300 * 1024, ' ') + "</xbel>";
+    WriteTextFile(dir.File("data/recently-used.xbel"), xml);
+    EXPECT_TRUE(sources.Files().RecentlyUsed().empty());
+    EXPECT_NE(LogText().find("Recent list skipped, larger than its bound"), std::string::npos);
+}
+
+TEST(RecentFilesTest, OneRecordPerPath) {
+    StringList exts;
+    exts.Add(".dxf");
+    StringList list(true);
+    TRecentFiles files;
+    files.Add("/a/plan.dxf", "t", "", exts, list);
+    files.Add("/b/plan.dxf", "t", "", exts, list);
+    files.Add("/a/plan.dxf", "t", "", exts, list);
+    ASSERT_EQ(files.AllRecentDocs().size(), 2u);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(files.FindRecord("plan.dxf", "t", "", exts, {}), "/b/plan.dxf"); // newest first
+    EXPECT_EQ(files.FindRecord("plan.dxf", "t", "", exts, {"/a/plan.dxf"}), "/a/plan.dxf");
+    EXPECT_EQ(files.FindRecord("plan.dxf", "other", "", exts, {}), "");
+}
+
+TEST(RecentFilesTest, TheListsRulesInOrder) {
+    StringList exts;
+    exts.Add(".dxf");
+    StringList list(true);
+    for (const char *p : {"/a/plan.dxf", "/b/plan.dxf", "/c/site.dxf", "/d/x-site.dxf"})
+        list.Add(p);
+    std::map<std::string, int64_t> times{{"/a/plan.dxf", 50}, {"/b/plan.dxf", 70}};
+    auto time = [&](const std::string &p) { return times.count(p) ? times[p] : 0; };
+    struct Case {
+        std::string name;
+        std::vector<std::string> preferred;
+        std::string inTitle, path, rule;
+    } cases[] = {
+        {"/A/PLAN.DXF", {}, "", "/a/plan.dxf", "-2"},
+        {"plan.dxf", {}, "", "/b/plan.dxf", "-3"},              // the later time
+        {"plan.dxf", {"/a/plan.dxf"}, "", "/a/plan.dxf", "-3"}, // the front process's file
+        {"old x-site.dxf", {}, "x-site.dxf", "/d/x-site.dxf", "-4"},
+        {"old site.dxf v2", {}, "", "/c/site.dxf", "-5"},
+        {"site.dxf", {}, "", "", ""}, // the name only from its first character on
+    };
+    for (const Case &c : cases) {
+        RecentListMatch m = MatchRecentDocs(list, c.name, exts, c.preferred, time, [&] { return c.inTitle; });
+        EXPECT_EQ(m.Path, c.path) << c.name;
+        EXPECT_EQ(m.Rule, c.rule) << c.name;
+    }
+}
+
+} // namespace
+} // namespace wd::test
