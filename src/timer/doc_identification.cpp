@@ -27,15 +27,14 @@ std::string FileNameOf(std::string_view path) {
 // A file-less entry that just got its file takes over the entry its store was read into (the
 // other users' time and the stored days), which then leaves the cache: two entries of one file in
 // one window would each write the store without the other's user. The new index of the entry.
-int TakeOverReadEntry(TimerState &s, int index, int readIndex) {
-    DocCache &c = s.cache;
-    if (readIndex == index || !ValidDocIndex(s.cache, readIndex) ||
-        !SameText(DocEntry(s.cache, readIndex).Doc.FullPath, DocEntry(s.cache, index).Doc.FullPath))
+int TakeOverReadEntry(DocCache &c, int index, int readIndex, std::string_view user) {
+    if (readIndex == index || !ValidDocIndex(c, readIndex) ||
+        !SameText(DocEntry(c, readIndex).Doc.FullPath, DocEntry(c, index).Doc.FullPath))
         return index;
-    TDocAndUsers read = DocEntry(s.cache, readIndex);
-    TDocAndUsers &entry = DocEntry(s.cache, index);
+    TDocAndUsers read = DocEntry(c, readIndex);
+    TDocAndUsers &entry = DocEntry(c, index);
     for (const TUserData &u : read.Users)
-        if (!u.Name.empty() && !SameText(u.Name, s.common.CurrentUser))
+        if (!u.Name.empty() && !SameText(u.Name, user))
             entry.Users.push_back(u);
     for (const std::string &line : read.DayLines)
         if (!line.empty())
@@ -322,7 +321,7 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
                     entry.Doc.ParentTitle = window.ParentTitle;
                     entry.Doc.ChildTitle = window.ChildTitle;
                     SetDocPathFields(file, entry.Doc);
-                    const int index = TakeOverReadEntry(s, s.cache.PreviousDocIndex, readIndex);
+                    const int index = TakeOverReadEntry(c, s.cache.PreviousDocIndex, readIndex, user);
                     s.cache.PreviousDocIndex = index;
                     c.CurrentDocIndex = index;
                     c.CurrentDoc = DocEntry(s.cache, index).Doc;

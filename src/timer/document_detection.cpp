@@ -20,15 +20,20 @@ namespace wd {
 
 namespace {
 
-TWindowList ChildrenOf(TimerState &s, WindowId w) {
+TWindowList ChildrenOf(Desktop &desktop, WindowId w) {
     TWindowList list;
     if (w != 0)
-        GetChildWindowList(*s.services.desktop, w, list);
+        GetChildWindowList(desktop, w, list);
     return list;
 }
 
-bool HasWatchedExtension(const TimerState &s, std::string_view text) {
-    return FindWatchedExtension(s.common.ExtensionList, text) >= 0;
+bool HasWatchedExtension(const StringList &extensions, std::string_view text) {
+    return FindWatchedExtension(extensions, text) >= 0;
+}
+
+// The window in front's document child for this tick.
+WindowId ActiveMdiChild(TimerState &s) {
+    return GetActiveMdiChild(*s.services.desktop, s.tick, s.common.ExtensionList, s.tick.ThisParentWnd);
 }
 
 // The tick takes what an assignment found: the current document and a file added.
@@ -88,10 +93,10 @@ void Reassign(TimerState &s, const char *tag) {
     s.cache.CurrentDocIndex = s.cache.PreviousDocIndex;
 }
 
-void SetChildFromList(TimerState &s, const TWindowEntry &child) {
-    s.tick.ThisChildWnd = child.Wnd;
-    s.tick.ThisChildTitleShown = child.Text;
-    s.tick.ThisChildTitle = LowerCase(child.Text);
+void SetChildFromList(TickFront &tick, const TWindowEntry &child) {
+    tick.ThisChildWnd = child.Wnd;
+    tick.ThisChildTitleShown = child.Text;
+    tick.ThisChildTitle = LowerCase(child.Text);
 }
 
 void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTag) {
@@ -142,15 +147,15 @@ bool CheckForegroundAndChild(TimerState &s) {
             Log(s, ">>> Foreground Window Changed - Title = " + s.tick.ThisParentTitle);
         }
     }
-    if (GetActiveMdiChild(s, s.tick.ThisParentWnd) == s.tick.ThisChildWnd)
+    if (ActiveMdiChild(s) == s.tick.ThisChildWnd)
         return true;
     s.tick.ThisChildTitle.clear();
     s.tick.ThisChildTitleShown.clear();
     s.tick.FileNameInChild.clear();
     s.tick.FileNameUnderCur.clear();
     // Asked again without the old child title, which may have hidden the new top window.
-    s.tick.ThisChildWnd = GetActiveMdiChild(s, s.tick.ThisParentWnd);
-    TWindowList children = ChildrenOf(s, s.tick.ThisParentWnd);
+    s.tick.ThisChildWnd = ActiveMdiChild(s);
+    TWindowList children = ChildrenOf(*s.services.desktop, s.tick.ThisParentWnd);
     bool taken = false;
     for (const TWindowEntry &child : children) {
         std::string text = Trim(child.Text);
@@ -160,7 +165,7 @@ bool CheckForegroundAndChild(TimerState &s) {
             return false;
         if (!s.tick.FileNameInParent.empty()) {
             Log(s, "  >>> Focused Child Window Changed AAA");
-            SetChildFromList(s, child);
+            SetChildFromList(s.tick, child);
             taken = true;
         }
         break;
@@ -169,7 +174,7 @@ bool CheckForegroundAndChild(TimerState &s) {
         for (const TWindowEntry &child : children) {
             if (child.Wnd == s.tick.ThisChildWnd) {
                 Log(s, "  >>> Focused Child Window Changed BBB");
-                SetChildFromList(s, child);
+                SetChildFromList(s.tick, child);
                 break;
             }
         }
@@ -241,9 +246,9 @@ void SecondSearch(TimerState &s) {
             s.tick.CurrentDocument = s.tick.FileNameUnderCur;
         if (s.tick.ThisChildTitle.empty()) {
             std::string base = DocBaseName(exts, s.tick.CurrentDocument);
-            for (const TWindowEntry &child : ChildrenOf(s, s.tick.ThisParentWnd)) {
+            for (const TWindowEntry &child : ChildrenOf(*s.services.desktop, s.tick.ThisParentWnd)) {
                 if (ContainsText(LowerCase(child.Text), base)) {
-                    SetChildFromList(s, child);
+                    SetChildFromList(s.tick, child);
                     break;
                 }
             }
@@ -264,7 +269,7 @@ void SecondSearch(TimerState &s) {
         s.tick.ThisChildWnd == 0 && prev && desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd) {
         const WindowId prevChild = prev->ChildWnd;
         const std::string base = DocBaseName(exts, s.tick.CurrentDocument);
-        TWindowList children = ChildrenOf(s, prev->ParentWnd);
+        TWindowList children = ChildrenOf(*s.services.desktop, prev->ParentWnd);
         for (const TWindowEntry &child : children) {
             if (child.Wnd == prevChild) {
                 c.CurrentDocIndex = s.cache.PreviousDocIndex;
@@ -273,7 +278,7 @@ void SecondSearch(TimerState &s) {
         }
         for (const TWindowEntry &child : children) {
             if (ContainsText(LowerCase(child.Text), base)) {
-                SetChildFromList(s, child);
+                SetChildFromList(s.tick, child);
                 break;
             }
         }
@@ -302,8 +307,9 @@ void SecondSearch(TimerState &s) {
 
 } // namespace
 
-WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
-    TWindowList children = ChildrenOf(s, w);
+WindowId GetActiveMdiChild(Desktop &desktop, const TickFront &tick, const StringList &extensions,
+                           WindowId w) {
+    TWindowList children = ChildrenOf(desktop, w);
     for (size_t i = 0; i < children.size(); ++i) {
         if (LowerCase(children[i].ClassName) != "mdiclient")
             continue;
@@ -311,24 +317,24 @@ WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
             return 0;
         const TWindowEntry &top = children[i + 1];
         std::string text = LowerCase(top.Text);
-        if (!HasWatchedExtension(s, text))
+        if (!HasWatchedExtension(extensions, text))
             return 0;
-        if (!s.tick.ThisChildTitle.empty() && s.tick.ThisChildTitle != text)
+        if (!tick.ThisChildTitle.empty() && tick.ThisChildTitle != text)
             return 0; // the top MDI window has changed
         return top.Wnd;
     }
-    const bool parentHasExtension = HasWatchedExtension(s, s.tick.ThisParentTitle);
+    const bool parentHasExtension = HasWatchedExtension(extensions, tick.ThisParentTitle);
     for (const TWindowEntry &child : children) {
         if (Trim(child.Text).empty())
             continue;
         std::string text = LowerCase(child.Text);
-        if (!HasWatchedExtension(s, text))
+        if (!HasWatchedExtension(extensions, text))
             continue;
         if (parentHasExtension) {
-            if (ContainsText(s.tick.ThisParentTitle, text))
+            if (ContainsText(tick.ThisParentTitle, text))
                 return child.Wnd;
         } else {
-            return !s.tick.ThisChildTitle.empty() && s.tick.ThisChildTitle != text ? 0 : child.Wnd;
+            return !tick.ThisChildTitle.empty() && tick.ThisChildTitle != text ? 0 : child.Wnd;
         }
     }
     return 0;

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "platform/string_list.h"
+#include "timer/tick_front.h"
 #include "timer/timer_events.h"
 
 namespace wd {
 
-struct TimerState;
-
-// The window inside w that holds the document, or 0.
-WindowId GetActiveMdiChild(TimerState &state, WindowId w);
+// The window inside w that holds the document, or 0: the titles in front decide, with the
+// monitored extensions.
+WindowId GetActiveMdiChild(Desktop &desktop, const TickFront &tick, const StringList &extensions, WindowId w);
 
 } // namespace wd

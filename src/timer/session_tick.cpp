@@ -162,40 +162,40 @@ bool HasTreeView(TickWindows &windows, const TAppData &app) {
 }
 
 // Applications whose windows are gone leave the arrays, monitored ones first.
-void RemoveEndedApps(TimerState &s, TickWindows &windows) {
-    RunningAppsEnv env = RunningAppsEnvironment(s);
+void RemoveEndedApps(RunningAppsState &running, RunningAppsEnv &env, DiagnosticLog &log, TickWindows &windows,
+                     bool noDocuments) {
     auto sweep = [&](AppArray which) {
-        auto &apps = s.apps.RunningApps.Apps(which);
+        auto &apps = running.RunningApps.Apps(which);
         for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {
             if (i >= static_cast<int>(apps.size()))
                 continue;
             const TAppData app = apps[static_cast<size_t>(i)];
-            if (IsTimerEntry(s.apps, app) || LowerCase(app.ExeName) == kTimerProgramId ||
-                app.ExeName != s.apps.ThisAppName)
+            if (IsTimerEntry(running, app) || LowerCase(app.ExeName) == kTimerProgramId ||
+                app.ExeName != running.ThisAppName)
                 continue;
             const bool explorer = LowerCase(app.ExeName) == "explorer.exe";
             if (!HasWindows(windows, app) && (which == AppArray::Monitor || !explorer)) {
-                Log(s, "  >>> Removing App - A " + app.ExeName);
-                RemoveRunningApp(s.apps, env, app.ProcessId);
+                log.AppendLogLine("  >>> Removing App - A " + app.ExeName);
+                RemoveRunningApp(running, env, app.ProcessId);
             } else if (explorer && !HasTreeView(windows, app)) {
-                Log(s, "  >>> Removing App - B " + app.ExeName);
-                RemoveRunningApp(s.apps, env, app.ProcessId);
+                log.AppendLogLine("  >>> Removing App - B " + app.ExeName);
+                RemoveRunningApp(running, env, app.ProcessId);
             }
         }
     };
     sweep(AppArray::Monitor);
     sweep(AppArray::Ignore);
-    auto &monitored = s.apps.RunningApps.MonitorApps;
-    if (s.cache.AllDocsArray.empty() && monitored.size() > 1) {
+    auto &monitored = running.RunningApps.MonitorApps;
+    if (noDocuments && monitored.size() > 1) {
         for (int i = static_cast<int>(monitored.size()) - 1; i >= 0; --i) {
             if (i >= static_cast<int>(monitored.size()))
                 continue;
             const TAppData app = monitored[static_cast<size_t>(i)];
-            if (IsTimerEntry(s.apps, app) || LowerCase(app.ExeName) == kTimerProgramId ||
+            if (IsTimerEntry(running, app) || LowerCase(app.ExeName) == kTimerProgramId ||
                 HasWindows(windows, app))
                 continue;
-            Log(s, "  >>> Removing App - C " + app.ExeName);
-            RemoveRunningApp(s.apps, env, app.ProcessId);
+            log.AppendLogLine("  >>> Removing App - C " + app.ExeName);
+            RemoveRunningApp(running, env, app.ProcessId);
         }
     }
 }
@@ -239,7 +239,8 @@ void SessionTick(TimerState &s) {
         // This part of the tick ends; the next tick starts afresh.
     }
     try {
-        RemoveEndedApps(s, windows);
+        RunningAppsEnv env = RunningAppsEnvironment(s);
+        RemoveEndedApps(s.apps, env, s.common.log, windows, s.cache.AllDocsArray.empty());
     } catch (const std::exception &) {
     }
     if (s.apps.RunningAppCount < s.apps.RunningAppCountMark) {

@@ -77,14 +77,15 @@ DateTime Now(const TimerState &s) {
     return s.tick.TickTime > 0 ? s.tick.TickTime : s.clock->Now();
 }
 
-void Report(TimerState &s, const std::string &text) {
-    s.common.log.SetSecret(s.common.settings.PrivacyCode);
-    ReportPostponed(s.common.log, text);
+void Report(CommonState &common, const std::string &text) {
+    common.log.SetSecret(common.settings.PrivacyCode);
+    ReportPostponed(common.log, text);
 }
 
 // Runs change on the pending entries under the file's lock; the file is private to the user.
-bool UpdatePending(TimerState &s, const std::function<bool(std::vector<PendingEntry> &)> &change) {
-    const std::string path = PendingFilePath(s.common);
+bool UpdatePending(const CommonState &common,
+                   const std::function<bool(std::vector<PendingEntry> &)> &change) {
+    const std::string path = PendingFilePath(common);
     if (!ForceDirectoryPath(ExtractFileDir(path)))
         return false;
     UpdateResult result = LockedUpdate(
@@ -120,21 +121,21 @@ PendingSource PendingOf(const CommonState &common, const std::string &docPath) {
 
 // The store records these ids now: their entries leave the pending file. If this fails the
 // recorded ids keep them from being added twice.
-void ClearPending(TimerState &s, const std::vector<std::string> &ids) {
+void ClearPending(const CommonState &common, const std::vector<std::string> &ids) {
     if (ids.empty())
         return;
     const std::set<std::string> gone(ids.begin(), ids.end());
-    UpdatePending(s, [&](std::vector<PendingEntry> &entries) {
+    UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
         return std::erase_if(entries, [&](const PendingEntry &e) { return gone.count(e.Delta.Id) > 0; }) > 0;
     });
 }
 
 // The store now holds the written totals. The file's other entries in this process (its other
 // windows) count on from them, with what they counted themselves still to add.
-void ShareWrittenTime(TimerState &s, const std::string &docPath, int written,
+void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
                       const std::vector<TUserData> &totals) {
-    for (int i = 0; i < static_cast<int>(s.cache.AllDocsArray.size()); ++i) {
-        TDocAndUsers &other = s.cache.AllDocsArray[static_cast<size_t>(i)];
+    for (int i = 0; i < static_cast<int>(cache.AllDocsArray.size()); ++i) {
+        TDocAndUsers &other = cache.AllDocsArray[static_cast<size_t>(i)];
         if (i == written || !SameText(other.Doc.FullPath, docPath))
             continue;
         for (const TUserData &w : totals) {
@@ -158,8 +159,8 @@ StoreMerge AddDocument(TimerState &s, const std::string &docPath, int index) {
     StoreMerge merge = AddToStore(s.common, *s.services.store, s.common.Salts, s.cache, docPath, index,
                                   PendingOf(s.common, docPath));
     if (merge.written) {
-        ClearPending(s, merge.storedIds);
-        ShareWrittenTime(s, docPath, index, merge.totals);
+        ClearPending(s.common, merge.storedIds);
+        ShareWrittenTime(s.cache, docPath, index, merge.totals);
     }
     return merge;
 }
@@ -170,11 +171,11 @@ bool MayNeverBeWritten(const std::string &docPath) {
 }
 
 // Failed writes count once per tick, however often the tick tries.
-int CountWriteFailure(TimerState &s, const std::string &key) {
-    auto &failure = s.store.WriteFailures[key];
-    if (failure.second != s.tick.TickTime) {
+int CountWriteFailure(StoreSyncState &store, const std::string &key, DateTime tickTime) {
+    auto &failure = store.WriteFailures[key];
+    if (failure.second != tickTime) {
         failure.first += 1;
-        failure.second = s.tick.TickTime;
+        failure.second = tickTime;
     }
     return failure.first;
 }
@@ -254,18 +255,18 @@ bool KeepEntryPending(TimerState &s, int index) {
     }
     if (kept.empty())
         return true;
-    const bool saved = UpdatePending(s, [&](std::vector<PendingEntry> &entries) {
+    const bool saved = UpdatePending(s.common, [&](std::vector<PendingEntry> &entries) {
         entries.insert(entries.end(), kept.begin(), kept.end());
         return true;
     });
     if (!saved) {
-        Report(s, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
-                      PendingFilePath(s.common) + " not writable: the time is held in memory");
+        Report(s.common, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
+                             PendingFilePath(s.common) + " not writable: the time is held in memory");
         return false;
     }
     TakeEntryDeltas(entry, s.common.CurrentUser);
-    Report(s, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
-                  PendingFilePath(s.common) + " until it can be");
+    Report(s.common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
+                         PendingFilePath(s.common) + " until it can be");
     return true;
 }
 
@@ -294,11 +295,11 @@ void MergePendingStores(TimerState &s, bool now) {
             for (const PendingEntry &e : entries)
                 if (SameText(e.DocPath, doc))
                     ids.push_back(e.Delta.Id);
-            ClearPending(s, ids);
-            Report(s, "Pending time of " + doc +
-                          " dropped: the document is gone or its folder cannot keep a store");
+            ClearPending(s.common, ids);
+            Report(s.common, "Pending time of " + doc +
+                                 " dropped: the document is gone or its folder cannot keep a store");
         } else if (s.store.PendingReported.insert(doc).second) {
-            Report(s, "Pending time of " + doc + " not written yet: tried again later");
+            Report(s.common, "Pending time of " + doc + " not written yet: tried again later");
         }
     }
 }
@@ -315,10 +316,11 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     } else if (WriteDocumentProps(s, index)) {
         Log(s, ">>> Props Written");
         result = DropResult::Written;
-    } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts : CountWriteFailure(s, key);
+    } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts
+                                                           : CountWriteFailure(s.store, key, s.tick.TickTime);
                tries < kWriteAttempts) {
         if (tries == 1)
-            Report(s,
+            Report(s.common,
                    "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
         return DropResult::Kept;
     } else if (KeepEntryPending(s, index)) {

@@ -29,21 +29,21 @@ double OpenSpanStart(const std::string &spans) {
 // The user's spans after this second: the open span ends now; a new day line, a new span after
 // a pause of ticks or a clock set back; at the first tick of a new day the open span ends with
 // the old day.
-std::string NextTodaySpans(const TimerState &s, std::string spans) {
-    const DateTime now = s.tick.TickTime;
-    const bool hadTick = s.tick.LastTickTime > 0;
-    const bool dayChanged = hadTick && DaySerial(now) != DaySerial(s.tick.LastTickTime);
+std::string NextTodaySpans(const TickFront &tick, std::string spans) {
+    const DateTime now = tick.TickTime;
+    const bool hadTick = tick.LastTickTime > 0;
+    const bool dayChanged = hadTick && DaySerial(now) != DaySerial(tick.LastTickTime);
     if (spans.empty())
         return NewIntervalText(now);
     spans = ReplaceAll("1.0000", ".9999", spans);
     if (spans.size() < 7 + 5)
         return NewIntervalText(now);
     const std::string nowText = DayFractionText(Frac(now));
-    const bool gap = hadTick && std::fabs(now - s.tick.LastTickTime) * 86400.0 > kTickGapSeconds;
+    const bool gap = hadTick && std::fabs(now - tick.LastTickTime) * 86400.0 > kTickGapSeconds;
     // The old day's span ends with that day, or at its last tick after a pause or when the clock
     // went back into the day before.
     if (dayChanged)
-        return gap || now < s.tick.LastTickTime ? spans : spans.substr(0, spans.size() - 7) + ".9999)|";
+        return gap || now < tick.LastTickTime ? spans : spans.substr(0, spans.size() - 7) + ".9999)|";
     if (!StartsWithText(spans, DaySerialText(DaySerial(now))))
         return NewIntervalText(now); // the old day's line was retired; a new one starts
     // Fractions have four decimals: a start rounded up may stand up to half a unit after now.
@@ -125,7 +125,7 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
         entry.EditSeconds = c.CurrentDocEditSeconds;
         entry.ElapsedSeconds = c.CurrentDocElapsedSeconds;
 
-        c.CurrentTodaySpans = NextTodaySpans(s, c.CurrentTodaySpans);
+        c.CurrentTodaySpans = NextTodaySpans(s.tick, c.CurrentTodaySpans);
         user.TodaySpans = c.CurrentTodaySpans;
         c.CurrentUserData = user;
 

@@ -147,9 +147,9 @@ TEST_F(TitleTest, TheDocumentChildOfAWindow) {
     WindowId top = desk.AddChild(mdi, "A.dwg", "Doc");
     desk.AddChild(mdi, "b.dwg", "Doc");
     state.tick.ThisParentTitle = "cad - [a.dwg]";
-    EXPECT_EQ(GetActiveMdiChild(state, frame), top);
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, frame), top);
     state.tick.ThisChildTitle = "b.dwg"; // the top window changed
-    EXPECT_EQ(GetActiveMdiChild(state, frame), 0u);
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, frame), 0u);
 
     WindowId plain = OpenCad("Viewer - b.dwg");
     desk.AddChild(plain, "  ", "Pane");
@@ -157,11 +157,13 @@ TEST_F(TitleTest, TheDocumentChildOfAWindow) {
     WindowId b = desk.AddChild(plain, "b.dwg", "Tab");
     state.tick.ThisChildTitle.clear();
     state.tick.ThisParentTitle = "viewer - b.dwg";
-    EXPECT_EQ(GetActiveMdiChild(state, plain), b); // the child named in the title
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, plain),
+              b); // the child named in the title
     state.tick.ThisParentTitle = "viewer";
-    EXPECT_NE(GetActiveMdiChild(state, plain), 0u); // the first child with a document
+    EXPECT_NE(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, plain),
+              0u); // the first child with a document
     state.tick.ThisChildTitle = "z.dwg";
-    EXPECT_EQ(GetActiveMdiChild(state, plain), 0u);
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, plain), 0u);
 }
 
 } // namespace
