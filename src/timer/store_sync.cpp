@@ -85,6 +85,8 @@ void Report(CommonState &common, const std::string &text) {
 // Runs change on the pending entries under the file's lock; the file is private to the user.
 bool UpdatePending(const CommonState &common,
                    const std::function<bool(std::vector<PendingEntry> &)> &change) {
+    if (common.UserDataFolder.empty())
+        return false; // no user data folder: never a pending file in the working folder
     const std::string path = PendingFilePath(common);
     if (!ForceDirectoryPath(ExtractFileDir(path)))
         return false;

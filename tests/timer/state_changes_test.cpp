@@ -57,6 +57,7 @@ protected:
         WriteTextFile(IniPath(), IniText(common));
 
         state.common.ProgramFolder = dir.File("prog");
+        state.common.UserDataFolder = dir.File("data");
         Settings &s = state.common.settings;
         s.CommonFileLocation = common;
         s.PrivacyCode = kCode;
