@@ -1,5 +1,5 @@
 // The running applications: which process is in front, whether it is a monitored application,
-// and the two arrays of processes met so far (state in TimerState).
+// and the two arrays of processes met so far, kept in the running-applications part.
 #pragma once
 
 #include "platform/datetime.h"
