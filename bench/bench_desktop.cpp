@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
 #include "timer/running_apps.h"
+#include "timer/timer_state.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -66,20 +67,21 @@ struct FakeWorld {
 
 void BM_IdentifyForeground_Fake(benchmark::State &st) {
     FakeWorld world;
-    ScanRunningApps(world.state, world.env);
+    ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     for (auto _ : st)
-        benchmark::DoNotOptimize(IdentifyForegroundApp(world.state, world.env, world.clock.Now()));
+        benchmark::DoNotOptimize(
+            IdentifyForegroundApp(world.state.apps, world.env, world.state.common.ApplicationList));
 }
 BENCHMARK(BM_IdentifyForeground_Fake);
 
 void BM_ScanRunningApps_Fake(benchmark::State &st) {
     FakeWorld world;
     for (auto _ : st) {
-        ClearRunningApps(world.state);
-        ScanRunningApps(world.state, world.env);
+        ClearRunningApps(world.state.apps);
+        ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     }
-    st.counters["monitored"] = static_cast<double>(world.state.RunningApps.MonitorApps.size());
-    st.counters["ignored"] = static_cast<double>(world.state.RunningApps.IgnoreApps.size());
+    st.counters["monitored"] = static_cast<double>(world.state.apps.RunningApps.MonitorApps.size());
+    st.counters["ignored"] = static_cast<double>(world.state.apps.RunningApps.IgnoreApps.size());
 }
 BENCHMARK(BM_ScanRunningApps_Fake);
 
@@ -139,10 +141,11 @@ void BM_IdentifyForeground_X11(benchmark::State &st) {
         st.SkipWithError("no X display ($DISPLAY)");
         return;
     }
-    ScanRunningApps(world.state, world.env);
+    ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     for (auto _ : st)
-        benchmark::DoNotOptimize(IdentifyForegroundApp(world.state, world.env, world.clock.Now()));
-    st.counters["monitored"] = world.state.CurrentAppMonitored;
+        benchmark::DoNotOptimize(
+            IdentifyForegroundApp(world.state.apps, world.env, world.state.common.ApplicationList));
+    st.counters["monitored"] = world.state.apps.CurrentAppMonitored;
 }
 BENCHMARK(BM_IdentifyForeground_X11)->Unit(benchmark::kMicrosecond);
 
@@ -153,11 +156,11 @@ void BM_ScanRunningApps_X11(benchmark::State &st) {
         return;
     }
     for (auto _ : st) {
-        ClearRunningApps(world.state);
-        ScanRunningApps(world.state, world.env);
+        ClearRunningApps(world.state.apps);
+        ScanRunningApps(world.state.apps, world.env, world.state.common.ApplicationList);
     }
-    st.counters["monitored"] = static_cast<double>(world.state.RunningApps.MonitorApps.size());
-    st.counters["ignored"] = static_cast<double>(world.state.RunningApps.IgnoreApps.size());
+    st.counters["monitored"] = static_cast<double>(world.state.apps.RunningApps.MonitorApps.size());
+    st.counters["ignored"] = static_cast<double>(world.state.apps.RunningApps.IgnoreApps.size());
 }
 BENCHMARK(BM_ScanRunningApps_X11)->Unit(benchmark::kMillisecond);
 

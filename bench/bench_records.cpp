@@ -37,13 +37,13 @@ void BM_AppendSessionRecords(benchmark::State &bench) {
         for (int i = 0; i < records; ++i) {
             state.common.CurrentUser = "User " + std::to_string(i % 10);
             clock.Set(wd::EncodeDate(2024, 1, 1) + i / 10 + 0.5);
-            state.SessionStart = clock.Now() - 0.1;
-            state.SessionEnd = clock.Now();
+            state.session.SessionStart = clock.Now() - 0.1;
+            state.session.SessionEnd = clock.Now();
             wd::WriteSessionRecord(state, wd::BuildSessionRecord(state));
         }
 
         bench.PauseTiming();
-        if (!state.Pending.Sessions.empty())
+        if (!state.records.Pending.Sessions.empty())
             bench.SkipWithError("records left pending");
         temp.reset();
         bench.ResumeTiming();

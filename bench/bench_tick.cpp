@@ -13,7 +13,7 @@
 #include "support/fake_desktop.h"
 #include "support/memory_stream_store.h"
 #include "timer/running_apps.h"
-#include "timer/tick.h"
+#include "timer/timer_events.h"
 #include "timer/timer_state.h"
 
 #include <benchmark/benchmark.h>
@@ -104,7 +104,7 @@ struct TickWorld {
         for (uint32_t p = 5; p < 10; ++p)
             desk.AddWindow(kCadPid + p, "Other " + std::to_string(p), "Other");
         RunningAppsEnv env{desk, procs, analytics};
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
         desk.SetForeground(windows[0]);
         Tick();
         Tick();

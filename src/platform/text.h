@@ -23,6 +23,10 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 size_t FindText(std::string_view hay, std::string_view needle, size_t from = 0);
 bool StartsWithText(std::string_view s, std::string_view prefix);
 bool EndsWithText(std::string_view s, std::string_view suffix);
+// The needle occurs in the text, ignoring ASCII case; an empty needle never does.
+bool ContainsText(std::string_view hay, std::string_view needle);
+// Only the digits 0 to 9, at least one.
+bool IsDigits(std::string_view s);
 std::string Trim(std::string_view s);
 // Splits at CR LF, LF or CR; a final line terminator gives no empty last line.
 std::vector<std::string> SplitLines(std::string_view text);

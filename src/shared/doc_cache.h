@@ -1,5 +1,4 @@
-// The document cache both programs keep (AllDocsArray and its current entry and user), and the
-// text forms of one user's day: day serial, day fraction, span text and day line.
+// The document cache both programs keep (AllDocsArray and its current entry and user).
 #pragma once
 
 #include "platform/datetime.h"
@@ -100,6 +99,8 @@ struct DocCache {
     DocPathIndex PathIndex;
     int CurrentDocIndex = -1;
     int CurrentUserIndex = -1;
+    // Timer only: the entry found at an earlier tick, kept through dialogs and tool windows.
+    int PreviousDocIndex = -1;
     TDocData CurrentDoc;
     TUserData CurrentUserData;
     TDocXData DocXData;
@@ -115,8 +116,6 @@ struct DocCache {
     bool PurgeApplied = false;
 };
 
-// Day serial of now + an open span from now to now, "1.0000" written ".9999".
-std::string NewIntervalText(DateTime now);
 // Folder (with '/'), file name and full path of path, case kept.
 void SetDocPathFields(std::string_view path, TDocData &doc);
 // Name and the two numbers of a totals line; both numbers 0 (and false) when either is not an
@@ -145,12 +144,4 @@ bool SetEntryDoc(DocCache &cache, int index, const TDocData &doc);
 void ClearDocCache(DocCache &cache);
 // First user of the entry with the name (ignoring case; becomes current), or -1.
 int FindUserInDoc(DocCache &cache, int entryIndex, std::string_view name);
-// Joins spans within latency seconds, drops empty and short spans (never the last two).
-std::string NormalizeDayLine(std::string_view line, int latency);
-// The spans of two texts of one day ("ddddd(.ssss-.eeee)|...") as one, overlapping spans joined;
-// b when the days differ.
-std::string UniteDaySpans(const std::string &a, const std::string &b);
-// Sum of (end - start) over the spans after the first "=", in days.
-double SumDaySpans(std::string_view line);
-
 } // namespace wd

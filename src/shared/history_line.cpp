@@ -1,5 +1,6 @@
 #include "shared/history_line.h"
 
+#include "shared/day_spans.h"
 #include "shared/doc_cache.h"
 
 namespace wd {
@@ -19,13 +20,6 @@ bool EndsAtMidnight(std::string_view span) {
 }
 
 } // namespace
-
-std::string_view CutNextField(std::string_view &rest) {
-    const size_t bar = rest.find('|');
-    std::string_view field = rest.substr(0, bar);
-    rest.remove_prefix(bar == std::string_view::npos ? rest.size() : bar + 1);
-    return field;
-}
 
 void DeConstructHistoryCDS(const std::string &document, std::string_view line, THistory &history,
                            int latency) {

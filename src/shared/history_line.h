@@ -16,9 +16,6 @@ struct THistory {
     std::vector<std::string> Segments; // "(start-end)", day fractions ".0000"
 };
 
-// The text before the next "|" (all of rest when there is none); rest loses it and the bar.
-std::string_view CutNextField(std::string_view &rest);
-
 // Parses a day line: prefix + "03?" + user + day + "=" + spans for a document (document not empty;
 // the spans are normalized with latency first), or user + day + "=" + spans for a session line.
 // Empty spans and spans starting or ending at midnight are skipped, a repeated span is dropped, and a span

@@ -13,15 +13,6 @@ namespace wd {
 
 namespace {
 
-bool IsDigits(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 size_t CountFields(std::string_view s) {
     size_t n = 1;
     for (char c : s)
@@ -133,14 +124,6 @@ std::string ActivityRecordLine(std::string_view user, std::string_view activityT
     return line;
 }
 
-std::string SessionRecordText(std::string_view user, DateTime now, DateTime sessionStart,
-                              DateTime sessionEnd) {
-    std::string record(user);
-    record += DaySerialText(DaySerial(now)) + "=(" + DayFractionText(Frac(sessionStart)) + "-" +
-              DayFractionText(Frac(sessionEnd)) + ")|";
-    return record;
-}
-
 LineBreaks RecordFileBreaks(RecordKind kind) {
     return kind == RecordKind::Session ? LineBreaks::CrLf : LineBreaks::Lf;
 }
@@ -159,44 +142,6 @@ bool IsRecordLine(RecordKind kind, std::string_view plain) {
     }
     }
     return false;
-}
-
-std::optional<SessionDayLine> ParseSessionDayLine(std::string_view line) {
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq < 5 || !IsDigits(line.substr(eq - 5, 5)))
-        return std::nullopt;
-    SessionDayLine day;
-    day.User = std::string(line.substr(0, eq - 5));
-    day.DayNo = static_cast<int>(StrToIntDef(line.substr(eq - 5, 5), 0));
-    std::string_view rest = line.substr(eq + 1);
-    while (!rest.empty()) {
-        const bool barred = rest.find('|') != std::string_view::npos;
-        std::string_view span = CutNextField(rest);
-        if (!span.empty())
-            day.Spans.push_back(std::string(span) + (barred ? "|" : ""));
-    }
-    return day;
-}
-
-std::optional<std::string> MergeSessionSpan(std::string_view dayLine, std::string_view record) {
-    size_t eq = record.find('=');
-    if (eq == std::string_view::npos)
-        return std::nullopt;
-    auto spans = ParseSessionDayLine(std::string("00000=") + std::string(record.substr(eq + 1)));
-    std::string merged(dayLine);
-    size_t valueStart = merged.find('=');
-    if (valueStart == std::string::npos || !spans)
-        return std::nullopt;
-    bool changed = false;
-    for (const auto &span : spans->Spans) {
-        if (merged.find(span, valueStart + 1) != std::string::npos)
-            continue;
-        merged += span;
-        changed = true;
-    }
-    if (!changed)
-        return std::nullopt;
-    return merged;
 }
 
 TTaskHistoryData ParseTaskLine(std::string_view line, int roundUpMinutes) {

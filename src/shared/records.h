@@ -39,10 +39,6 @@ std::string TaskRecordLine(std::string_view performAs, std::string_view taskName
 // the "file|activity" text the callers build.
 std::string ActivityRecordLine(std::string_view user, std::string_view activityText,
                                std::string_view activityInfo, DateTime activityStart, double activityElapsed);
-// user + day serial of now + "=" + "(" start fraction "-" end fraction ")|"
-std::string SessionRecordText(std::string_view user, DateTime now, DateTime sessionStart,
-                              DateTime sessionEnd);
-
 // Where the readers of a record file end a line. Tasks.dat and Activity.dat are read by
 // StoredLines only (LF); Sessions.dat also by the viewer's session view through StringList (CR, LF).
 LineBreaks RecordFileBreaks(RecordKind kind);
@@ -50,17 +46,6 @@ LineBreaks RecordFileBreaks(RecordKind kind);
 // True when a deciphered line is a record of that file (this installation's, undamaged enough to
 // sort, match and show). Other lines are kept as they are stored.
 bool IsRecordLine(RecordKind kind, std::string_view plain);
-
-// One line of Sessions.dat: user, day and the span texts "(.3750-.4167)|" in stored order.
-struct SessionDayLine {
-    std::string User;
-    int DayNo = 0;
-    std::vector<std::string> Spans;
-};
-std::optional<SessionDayLine> ParseSessionDayLine(std::string_view line);
-// Adds the record's span to the day line of its user and day; a span that is already there is not
-// added again. Returns the changed line, or nullopt when nothing changes.
-std::optional<std::string> MergeSessionSpan(std::string_view dayLine, std::string_view record);
 
 struct TTaskHistoryData {
     std::string User, Task, Info, Date, BeginTime, Elapsed;

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/string_list.h"
 #include "platform/text.h"
+#include "shared/day_spans.h"
 
 #include <algorithm>
 #include <climits>

@@ -50,7 +50,7 @@ bool UpdateAnalytics(TimerState &state, const std::string &path,
                      const std::function<bool(StoredLines &)> &change) {
     std::vector<std::string> refused;
     UpdateResult result = UpdateSharedFile(
-        path, state.RecordLockWait,
+        path, state.records.RecordLockWait,
         [&](const std::optional<std::string> &current) -> std::optional<std::string> {
             // The viewer reads AppAnalytics.dat through StringList (CR and LF).
             StoredLines file(state.common.settings.PrivacyCode, &state.common.Salts, LineBreaks::CrLf);
@@ -116,12 +116,12 @@ TAnalyticsRec AddUsage(const TAnalyticsRec &file, const TAnalyticsRec &values, c
 }
 
 bool WriteUsageLines(TimerState &state, bool withCurrent) {
-    std::vector<PendingRecords::Usage> writes = state.Pending.UsageWeeks;
+    std::vector<PendingRecords::Usage> writes = state.records.Pending.UsageWeeks;
     if (withCurrent) {
-        if (state.UsageAnalyticsWeek.empty())
-            state.UsageAnalyticsWeek = CurrentWeek(state);
-        writes.push_back({UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state)),
-                          state.UsageAnalytics, state.UsageAnalyticsBase});
+        if (state.records.UsageAnalyticsWeek.empty())
+            state.records.UsageAnalyticsWeek = CurrentWeek(state);
+        writes.push_back({UsageLineKey(Prefix(state), state.records.UsageAnalyticsWeek, User(state)),
+                          state.records.UsageAnalytics, state.records.UsageAnalyticsBase});
     }
     if (writes.empty())
         return true;
@@ -148,13 +148,13 @@ bool WriteUsageLines(TimerState &state, bool withCurrent) {
         });
     if (!written)
         return false;
-    state.Pending.UsageWeeks.clear();
+    state.records.Pending.UsageWeeks.clear();
     if (withCurrent) {
         // The values count on from the sum; the base is the sum as the file holds it (two
         // decimals), so what the rounding left out is still added at the next write.
-        state.UsageAnalytics = sums.back();
-        state.UsageAnalyticsBase = sums.back();
-        ParseUsageLineValue(UsageLineValue(sums.back()), state.UsageAnalyticsBase);
+        state.records.UsageAnalytics = sums.back();
+        state.records.UsageAnalyticsBase = sums.back();
+        ParseUsageLineValue(UsageLineValue(sums.back()), state.records.UsageAnalyticsBase);
     }
     return true;
 }
@@ -169,7 +169,7 @@ void KeepPending(std::vector<PendingRecords::AppPair> &pending, PendingRecords::
 }
 
 bool WriteAppPairs(TimerState &state, const std::vector<PendingRecords::AppPair> &extra) {
-    std::vector<PendingRecords::AppPair> writes = state.Pending.AppPairs;
+    std::vector<PendingRecords::AppPair> writes = state.records.Pending.AppPairs;
     for (const auto &p : extra)
         KeepPending(writes, p);
     if (writes.empty())
@@ -195,18 +195,18 @@ bool WriteAppPairs(TimerState &state, const std::vector<PendingRecords::AppPair>
             return changed;
         });
     if (!written) {
-        state.Pending.AppPairs = std::move(writes);
+        state.records.Pending.AppPairs = std::move(writes);
         return false;
     }
-    state.Pending.AppPairs.clear();
-    const std::string current = AppLineKey(Prefix(state), User(state), state.AppAnalyticsWeek);
+    state.records.Pending.AppPairs.clear();
+    const std::string current = AppLineKey(Prefix(state), User(state), state.records.AppAnalyticsWeek);
     for (size_t i = 0; i < writes.size(); ++i) {
         if (writes[i].LineKey != current)
             continue;
         // This week's counters count on from the sum, which includes the other timers' counts.
-        state.AppAnalyticsBase[writes[i].ExeName] = sums[i];
+        state.records.AppAnalyticsBase[writes[i].ExeName] = sums[i];
         for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-            for (TAppData &app : state.RunningApps.Apps(a))
+            for (TAppData &app : state.apps.RunningApps.Apps(a))
                 if (app.ExeName == writes[i].ExeName) {
                     app.InputWeight = sums[i].InputWeight;
                     app.ActiveTicks = sums[i].ActiveTicks;
@@ -216,16 +216,16 @@ bool WriteAppPairs(TimerState &state, const std::vector<PendingRecords::AppPair>
 }
 
 PendingRecords::AppPair PairOf(const TimerState &state, const TAppData &app) {
-    auto base = state.AppAnalyticsBase.find(app.ExeName);
-    return {AppLineKey(Prefix(state), User(state), state.AppAnalyticsWeek), app.ExeName,
+    auto base = state.records.AppAnalyticsBase.find(app.ExeName);
+    return {AppLineKey(Prefix(state), User(state), state.records.AppAnalyticsWeek), app.ExeName,
             CountPair{app.InputWeight, app.ActiveTicks},
-            base == state.AppAnalyticsBase.end() ? CountPair{} : base->second};
+            base == state.records.AppAnalyticsBase.end() ? CountPair{} : base->second};
 }
 
 std::vector<PendingRecords::AppPair> AllPairs(const TimerState &state) {
     std::vector<PendingRecords::AppPair> pairs;
     for (AppArray a : {AppArray::Monitor, AppArray::Ignore}) {
-        const auto &apps = state.RunningApps.Apps(a);
+        const auto &apps = state.apps.RunningApps.Apps(a);
         for (size_t i = apps.size(); i-- > 0;)
             pairs.push_back(PairOf(state, apps[i]));
     }
@@ -233,24 +233,24 @@ std::vector<PendingRecords::AppPair> AllPairs(const TimerState &state) {
 }
 
 void LoadAppCounters(TimerState &state, std::string_view exeName) {
-    if (state.AppAnalyticsWeek.empty())
-        state.AppAnalyticsWeek = CurrentWeek(state);
+    if (state.records.AppAnalyticsWeek.empty())
+        state.records.AppAnalyticsWeek = CurrentWeek(state);
     auto file = ReadAnalytics(state, AppAnalyticsPath(state.common.settings.CommonFileLocation));
     if (!file)
         return;
-    std::string key = AppLineKey(Prefix(state), User(state), state.AppAnalyticsWeek);
+    std::string key = AppLineKey(Prefix(state), User(state), state.records.AppAnalyticsWeek);
     int at = FindKeyedLine(*file, key);
     std::string_view items;
     if (at >= 0)
         items = std::string_view(*file->Lines()[static_cast<size_t>(at)].plain).substr(key.size());
     if (exeName == kAllApps) {
         for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-            for (TAppData &app : state.RunningApps.Apps(a)) {
+            for (TAppData &app : state.apps.RunningApps.Apps(a)) {
                 CountPair pair =
                     at < 0 ? CountPair{1, 1} : ParseCountPair(app.ExeName, items).value_or(CountPair{1, 1});
                 app.InputWeight = pair.InputWeight;
                 app.ActiveTicks = pair.ActiveTicks;
-                state.AppAnalyticsBase[app.ExeName] = pair;
+                state.records.AppAnalyticsBase[app.ExeName] = pair;
             }
         return;
     }
@@ -260,11 +260,11 @@ void LoadAppCounters(TimerState &state, std::string_view exeName) {
     if (!pair)
         return;
     for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-        for (TAppData &app : state.RunningApps.Apps(a))
+        for (TAppData &app : state.apps.RunningApps.Apps(a))
             if (app.ExeName == exeName) {
                 app.InputWeight = pair->InputWeight;
                 app.ActiveTicks = pair->ActiveTicks;
-                state.AppAnalyticsBase[app.ExeName] = *pair;
+                state.records.AppAnalyticsBase[app.ExeName] = *pair;
                 return;
             }
 }
@@ -272,17 +272,17 @@ void LoadAppCounters(TimerState &state, std::string_view exeName) {
 } // namespace
 
 void LoadUsageAnalytics(TimerState &state) {
-    state.UsageAnalyticsWeek = CurrentWeek(state);
+    state.records.UsageAnalyticsWeek = CurrentWeek(state);
     auto file = ReadAnalytics(state, VarnAnalyticsPath(state.common.settings.CommonFileLocation));
     if (!file)
         return;
-    std::string key = UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state));
+    std::string key = UsageLineKey(Prefix(state), state.records.UsageAnalyticsWeek, User(state));
     int at = FindKeyedLine(*file, key);
     if (at >= 0)
         ParseUsageLineValue(
             std::string_view(*file->Lines()[static_cast<size_t>(at)].plain).substr(key.size()),
-            state.UsageAnalytics);
-    state.UsageAnalyticsBase = state.UsageAnalytics;
+            state.records.UsageAnalytics);
+    state.records.UsageAnalyticsBase = state.records.UsageAnalytics;
 }
 
 void WriteUsageAnalytics(TimerState &state) {
@@ -297,7 +297,7 @@ void LoadAppAnalytics(TimerState &state, std::string_view exeName) {
 
 void WriteAppAnalytics(TimerState &state, std::string_view exeName, AppArray selector, int index) {
     CheckAnalyticsWeek(state);
-    const auto &apps = state.RunningApps.Apps(selector);
+    const auto &apps = state.apps.RunningApps.Apps(selector);
     if (index < 0 || static_cast<size_t>(index) >= apps.size() ||
         apps[static_cast<size_t>(index)].ExeName != exeName)
         return;
@@ -312,29 +312,29 @@ void WriteAllAppAnalytics(TimerState &state) {
 void CheckAnalyticsWeek(TimerState &state) {
     std::string week = CurrentWeek(state);
     // Values counted before any load belong to the week they are counted in.
-    if (state.UsageAnalyticsWeek.empty())
-        state.UsageAnalyticsWeek = week;
-    if (state.AppAnalyticsWeek.empty())
-        state.AppAnalyticsWeek = week;
-    if (!state.UsageAnalyticsWeek.empty() && state.UsageAnalyticsWeek != week) {
-        std::string key = UsageLineKey(Prefix(state), state.UsageAnalyticsWeek, User(state));
-        auto &weeks = state.Pending.UsageWeeks;
+    if (state.records.UsageAnalyticsWeek.empty())
+        state.records.UsageAnalyticsWeek = week;
+    if (state.records.AppAnalyticsWeek.empty())
+        state.records.AppAnalyticsWeek = week;
+    if (!state.records.UsageAnalyticsWeek.empty() && state.records.UsageAnalyticsWeek != week) {
+        std::string key = UsageLineKey(Prefix(state), state.records.UsageAnalyticsWeek, User(state));
+        auto &weeks = state.records.Pending.UsageWeeks;
         std::erase_if(weeks, [&](const PendingRecords::Usage &u) { return u.LineKey == key; });
-        weeks.push_back({key, state.UsageAnalytics, state.UsageAnalyticsBase});
-        state.UsageAnalytics = TAnalyticsRec{};
-        state.UsageAnalyticsBase = TAnalyticsRec{};
+        weeks.push_back({key, state.records.UsageAnalytics, state.records.UsageAnalyticsBase});
+        state.records.UsageAnalytics = TAnalyticsRec{};
+        state.records.UsageAnalyticsBase = TAnalyticsRec{};
         LoadUsageAnalytics(state);
         WriteUsageLines(state, false);
     }
-    if (!state.AppAnalyticsWeek.empty() && state.AppAnalyticsWeek != week) {
+    if (!state.records.AppAnalyticsWeek.empty() && state.records.AppAnalyticsWeek != week) {
         for (auto &p : AllPairs(state))
-            KeepPending(state.Pending.AppPairs, std::move(p));
-        state.AppAnalyticsWeek = week;
-        state.AppAnalyticsBase.clear();
+            KeepPending(state.records.Pending.AppPairs, std::move(p));
+        state.records.AppAnalyticsWeek = week;
+        state.records.AppAnalyticsBase.clear();
         for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-            for (TAppData &app : state.RunningApps.Apps(a)) {
+            for (TAppData &app : state.apps.RunningApps.Apps(a)) {
                 app.InputWeight = app.ActiveTicks = 1;
-                state.AppAnalyticsBase[app.ExeName] = CountPair{1, 1};
+                state.records.AppAnalyticsBase[app.ExeName] = CountPair{1, 1};
             }
         LoadAppCounters(state, kAllApps);
         WriteAppPairs(state, {});
@@ -342,11 +342,22 @@ void CheckAnalyticsWeek(TimerState &state) {
 }
 
 bool FlushPendingAnalytics(TimerState &state) {
-    if (!state.Pending.UsageWeeks.empty())
+    if (!state.records.Pending.UsageWeeks.empty())
         WriteUsageLines(state, false);
-    if (!state.Pending.AppPairs.empty())
+    if (!state.records.Pending.AppPairs.empty())
         WriteAppPairs(state, {});
-    return state.Pending.UsageWeeks.empty() && state.Pending.AppPairs.empty();
+    return state.records.Pending.UsageWeeks.empty() && state.records.Pending.AppPairs.empty();
+}
+
+void FileAppAnalytics::LoadAppAnalytics(RunningAppsState &apps, const std::string &exeName) {
+    if (&apps == &state_->apps) // another timer's counters are not this store's
+        wd::LoadAppAnalytics(*state_, exeName);
+}
+
+void FileAppAnalytics::WriteAppAnalytics(const RunningAppsState &apps, const std::string &exeName,
+                                         AppArray selector, int index) {
+    if (&apps == &state_->apps)
+        wd::WriteAppAnalytics(*state_, exeName, selector, index);
 }
 
 } // namespace wd

@@ -32,16 +32,17 @@ void CheckAnalyticsWeek(TimerState &state);
 // Writes analytics values kept from failed writes; true when nothing is left.
 bool FlushPendingAnalytics(TimerState &state);
 
-// The application counters of the running-application logic, kept in AppAnalytics.dat.
+// The application counters of the running-application logic, kept in AppAnalytics.dat. Bound to
+// one timer: the counters are its running-applications part, the files and weeks its records.
 class FileAppAnalytics final : public AppAnalyticsStore {
 public:
-    void LoadAppAnalytics(TimerState &state, const std::string &exeName) override {
-        wd::LoadAppAnalytics(state, exeName);
-    }
-    void WriteAppAnalytics(TimerState &state, const std::string &exeName, AppArray selector,
-                           int index) override {
-        wd::WriteAppAnalytics(state, exeName, selector, index);
-    }
+    explicit FileAppAnalytics(TimerState &state) : state_(&state) {}
+    void LoadAppAnalytics(RunningAppsState &apps, const std::string &exeName) override;
+    void WriteAppAnalytics(const RunningAppsState &apps, const std::string &exeName, AppArray selector,
+                           int index) override;
+
+private:
+    TimerState *state_;
 };
 
 } // namespace wd

@@ -8,13 +8,13 @@ void ProcessCommandLine(TimerProcess &process, const std::vector<std::string> &l
     for (const std::string &line : lines) {
         if (SameText(line, "t")) {
             state.common.settings.TaskPrompt = true;
-            state.TaskPromptSuppressed = false;
+            state.session.TaskPromptSuppressed = false;
             process.Routines().ShowTaskWindow(state);
         } else if (SameText(line, "-t")) {
-            state.TaskPromptSuppressed = true;
+            state.session.TaskPromptSuppressed = true;
             state.common.settings.TaskPrompt = false;
         } else if (SameText(line, "d")) {
-            state.DisplayTimerRequested = true;
+            state.session.DisplayTimerRequested = true;
         } else if (SameText(line, "+e")) {
             state.common.log.SetLoggingEnabled(true);
         } else if (SameText(line, "-e")) {

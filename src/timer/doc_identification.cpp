@@ -4,9 +4,9 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "timer/doc_entries.h"
 #include "timer/recent_files.h"
 #include "timer/store_sync.h"
-#include "timer/tick_support.h"
 #include "timer/timer_state.h"
 #include "timer/title_paths.h"
 
@@ -27,15 +27,14 @@ std::string FileNameOf(std::string_view path) {
 // A file-less entry that just got its file takes over the entry its store was read into (the
 // other users' time and the stored days), which then leaves the cache: two entries of one file in
 // one window would each write the store without the other's user. The new index of the entry.
-int TakeOverReadEntry(TimerState &s, int index, int readIndex) {
-    DocCache &c = s.cache;
-    if (readIndex == index || !ValidDocIndex(s, readIndex) ||
-        !SameText(DocEntry(s, readIndex).Doc.FullPath, DocEntry(s, index).Doc.FullPath))
+int TakeOverReadEntry(DocCache &c, int index, int readIndex, std::string_view user) {
+    if (readIndex == index || !ValidDocIndex(c, readIndex) ||
+        !SameText(DocEntry(c, readIndex).Doc.FullPath, DocEntry(c, index).Doc.FullPath))
         return index;
-    TDocAndUsers read = DocEntry(s, readIndex);
-    TDocAndUsers &entry = DocEntry(s, index);
+    TDocAndUsers read = DocEntry(c, readIndex);
+    TDocAndUsers &entry = DocEntry(c, index);
     for (const TUserData &u : read.Users)
-        if (!u.Name.empty() && !SameText(u.Name, s.common.CurrentUser))
+        if (!u.Name.empty() && !SameText(u.Name, user))
             entry.Users.push_back(u);
     for (const std::string &line : read.DayLines)
         if (!line.empty())
@@ -51,10 +50,6 @@ int TakeOverReadEntry(TimerState &s, int index, int readIndex) {
 
 } // namespace
 
-bool IsUnnamedEntryName(std::string_view fileName) {
-    return SameText(fileName, kUnnamedDocument);
-}
-
 int FindWatchedExtension(const StringList &extensions, std::string_view text) {
     auto hit = FindExtensionHit(extensions, text);
     return hit ? static_cast<int>(hit->pos) : -1;
@@ -67,12 +62,25 @@ std::string DocBaseName(const StringList &extensions, std::string_view path) {
     return ChangeFileExt(name, "");
 }
 
-std::string FileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
+std::string TakeFileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
+    TitleFile file = FileNameInTitle(s, title, tag);
+    if (file.TakeAsUnderCur)
+        s.tick.FileNameUnderCur = file.Path;
+    return file.Path;
+}
+
+EntryWindow FrontWindow(const TimerState &s) {
+    return EntryWindow{s.tick.ThisParentWnd,  s.tick.ThisChildWnd,  s.tick.ThisParentTitle,
+                       s.tick.ThisChildTitle, s.apps.ThisProcessId, s.apps.ThisThreadId};
+}
+
+TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
     if (title.empty())
         return {};
+    bool takeAsUnderCur = false;
     const std::string t = LowerCase(title);
     const StringList &exts = s.common.ExtensionList;
-    const std::vector<std::string> &entries = s.RecentDocsList.Lines();
+    const std::vector<std::string> &entries = s.records.RecentDocsList.Lines();
     std::string result;
     std::string label;
     try {
@@ -116,7 +124,7 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                     break;
                 }
             }
-            if (result.empty() && (!s.ExtensionsShownInTitles || s.ThisAppName == "123D.exe")) {
+            if (result.empty() && (!s.tick.ExtensionsShownInTitles || s.apps.ThisAppName == "123D.exe")) {
                 for (const std::string &entry : entries) { // F***
                     std::string base = DocBaseName(exts, entry);
                     if (base.size() > 3 && ContainsText(t, base)) {
@@ -127,15 +135,15 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                 }
             }
         }
-        // (Step C*** of the design, an entry whose lower-case form is in the title, is step
-        // New A*** again under case-insensitive comparison.)
+        // An entry whose lower-case form is in the title needs no search of its own: the first
+        // search above already compares ignoring case.
         if (result.empty()) {
             StringList candidates(true);
             for (const std::string &entry : entries) {
                 std::string base = DocBaseName(exts, entry);
                 bool take = (!hit && ContainsText(entry, t)) ||
                             (!hit && !base.empty() && ContainsText(t, base)) ||
-                            (s.ExtensionsShownInTitles && ContainsText(t, FileNameOf(entry)));
+                            (s.tick.ExtensionsShownInTitles && ContainsText(t, FileNameOf(entry)));
                 if (take)
                     candidates.Add(entry);
             }
@@ -155,26 +163,25 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
                 result = s.services.recent->GetRecentDocsList(s, t, "FileNameInTitle - B");
                 label = "H***";
             }
-            if (s.FileAdded && !result.empty())
-                s.FileNameUnderCur = result;
+            takeAsUnderCur = s.tick.FileAdded && !result.empty();
         }
-        if (result.empty() && !s.SkimmedPath.empty() && ContainsText(t, DocBaseName(exts, s.SkimmedPath))) {
-            result = s.SkimmedPath;
-            s.FileNameUnderCur = s.SkimmedPath;
+        if (result.empty() && !s.tick.SkimmedPath.empty() &&
+            ContainsText(t, DocBaseName(exts, s.tick.SkimmedPath))) {
+            result = s.tick.SkimmedPath;
+            takeAsUnderCur = true;
             label = "I***";
         }
         DocCache &c = s.cache;
         // The entry of this file in this window: one file in two windows has two entries.
-        int found = FindWindowDocEntry(s, result, s.ThisParentWnd, s.ThisChildWnd, s.ThisParentTitle,
-                                       s.ThisChildTitle);
+        int found = FindWindowDocEntry(c, result, FrontWindow(s));
         if (found >= 0) {
             result = c.AllDocsArray[static_cast<size_t>(found)].Doc.FullPath;
             label = "Loc " + label + "_2";
-        } else if (ValidDocIndex(s, s.PreviousDocIndex)) {
-            const TDocData &prev = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc;
-            if (prev.ParentTitle == t && prev.FullPath == NoDocName(s.ThisChildTitle) &&
+        } else if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
+            const TDocData &prev = c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)].Doc;
+            if (prev.ParentTitle == t && prev.FullPath == NoDocName(s.tick.ThisChildTitle) &&
                 s.services.desktop->TopLevelWindowWithTitleExists(t)) {
-                c.CurrentDocIndex = s.PreviousDocIndex;
+                c.CurrentDocIndex = s.cache.PreviousDocIndex;
                 FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
             }
         }
@@ -182,23 +189,23 @@ std::string FileNameInTitle(TimerState &s, const std::string &title, const std::
         // The search ends with what it found.
     }
     Log(s, "<<< Find FileNameInTitle <" + t + "> " + tag + " " + label + " - " + result + " >>>> ");
-    return result;
+    return {result, takeAsUnderCur};
 }
 
 int IsAuxiliaryCadWindow(TimerState &s) {
-    const std::string &child = s.ThisChildTitle;
-    const std::string &parent = s.ThisParentTitle;
+    const std::string &child = s.tick.ThisChildTitle;
+    const std::string &parent = s.tick.ThisParentTitle;
     bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" ||
                      child == "command line" || parent == "autocad text window" || parent == "aerial view" ||
                      (ContainsText(parent, "dwg trueview") && ContainsText(parent, "text window"));
-    if (!auxiliary || !ValidDocIndex(s, s.PreviousDocIndex))
+    if (!auxiliary || !ValidDocIndex(s.cache, s.cache.PreviousDocIndex))
         return -1;
     DocCache &c = s.cache;
-    if (c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)].Doc.ProcessId != s.ThisProcessId)
+    if (c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)].Doc.ProcessId != s.apps.ThisProcessId)
         return -1;
-    c.CurrentDocIndex = s.PreviousDocIndex;
+    c.CurrentDocIndex = s.cache.PreviousDocIndex;
     FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-    return s.PreviousDocIndex;
+    return s.cache.PreviousDocIndex;
 }
 
 int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &fileName,
@@ -208,7 +215,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         auto &docs = c.AllDocsArray;
         const int count = static_cast<int>(docs.size());
         auto doc = [&](int i) -> const TDocData & { return docs[static_cast<size_t>(i)].Doc; };
-        auto sameProcess = [&](int i) { return doc(i).ProcessId == s.ThisProcessId; };
+        auto sameProcess = [&](int i) { return doc(i).ProcessId == s.apps.ThisProcessId; };
         auto scan = [&](auto pred) {
             for (int i = count - 1; i >= 0; --i)
                 if (pred(i))
@@ -217,7 +224,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         };
         const std::string lowerName = LowerCase(fileName);
         auto keepsFile = [&](int i) {
-            return ValidDocIndex(s, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
+            return ValidDocIndex(s.cache, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
         };
         int hit = -1;
         std::string rule;
@@ -226,16 +233,16 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         if (hit < 0 && !parentTitle.empty())
             hit = scan([&](int i) {
                 return sameProcess(i) && doc(i).ParentTitle == parentTitle && doc(i).ParentWnd == parentWnd &&
-                       doc(i).ChildWnd == s.ThisChildWnd;
+                       doc(i).ChildWnd == s.tick.ThisChildWnd;
             }),
             rule = "2";
         if (hit < 0 && keepsFile(c.CurrentDocIndex))
             hit = c.CurrentDocIndex, rule = "3";
-        if (hit < 0 && keepsFile(s.PreviousDocIndex))
-            hit = s.PreviousDocIndex, rule = "4";
+        if (hit < 0 && keepsFile(s.cache.PreviousDocIndex))
+            hit = s.cache.PreviousDocIndex, rule = "4";
         if (hit < 0 && !childTitle.empty())
             hit = scan([&](int i) {
-                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.ThisChildWnd;
+                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.tick.ThisChildWnd;
             }),
             rule = "5";
         if (hit < 0)
@@ -252,7 +259,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             c.CurrentDocIndex = hit;
             Log(s, "FindInArray " + tag + " rule " + rule + " - Index = " + std::to_string(hit));
         }
-        if (!ValidDocIndex(s, c.CurrentDocIndex))
+        if (!ValidDocIndex(s.cache, c.CurrentDocIndex))
             return -1;
         const TDocAndUsers &entry = docs[static_cast<size_t>(c.CurrentDocIndex)];
         c.CurrentDocEditSeconds = entry.EditSeconds;
@@ -261,39 +268,41 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             c.CurrentUserEditSeconds = c.CurrentUserData.EditSeconds;
             c.CurrentUserElapsedSeconds = c.CurrentUserData.ElapsedSeconds;
         }
-        s.PreviousDocIndex = c.CurrentDocIndex;
+        s.cache.PreviousDocIndex = c.CurrentDocIndex;
         return c.CurrentDocIndex;
     } catch (const std::exception &) {
         return -1;
     }
 }
 
-void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &path,
-               const std::string &parentTitle, const std::string &childTitle) {
+DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::string &path) {
     DocCache &c = s.cache;
     const std::string &user = s.common.CurrentUser;
+    const DateTime now = s.tick.TickTime;
+    const Settings &settings = s.common.settings;
+    const std::string &parentTitle = window.ParentTitle;
+    DocAssignment result;
     try {
         c.CurrentUserEditSeconds = 0;
         c.CurrentUserElapsedSeconds = 0;
         c.CurrentTodaySpans.clear();
         c.CurrentUserData.TodaySpans.clear();
         // The entry of this file in this window (one file in two windows gives two entries).
-        if (FindWindowDocEntry(s, path, parentWnd, childWnd, parentTitle, childTitle) >= 0 &&
-            FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
-            TakeCurrentUserValues(s);
-            AppendOpenSpan(s);
+        if (FindWindowDocEntry(c, path, window) >= 0 && FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
+            TakeCurrentUserValues(c);
+            AppendOpenSpan(c, now, settings);
         }
         int readIndex = -1; // the entry the store was read into
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
-            if (ReadDocumentProps(s, path) && ValidDocIndex(s, c.CurrentDocIndex)) {
+            if (ReadDocumentProps(s, path) && ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
-                SetWindowValues(s, c.CurrentDoc, parentWnd, childWnd, parentTitle, childTitle);
+                SetWindowValues(c.CurrentDoc, window);
                 SetEntryDoc(c, c.CurrentDocIndex, c.CurrentDoc);
                 if (FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
-                    TakeCurrentUserValues(s);
-                    AppendOpenSpan(s);
+                    TakeCurrentUserValues(c);
+                    AppendOpenSpan(c, now, settings);
                 }
             }
         }
@@ -305,21 +314,21 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
             if (!file.empty()) {
                 // Only this window's own file-less entry gets its file: another window's seconds
                 // are not this document's.
-                if (ValidDocIndex(s, s.PreviousDocIndex) &&
-                    IsUnnamedEntryName(DocEntry(s, s.PreviousDocIndex).Doc.FileName) &&
-                    DocEntry(s, s.PreviousDocIndex).Doc.ParentWnd == parentWnd) {
-                    TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.PreviousDocIndex)];
-                    entry.Doc.ParentTitle = parentTitle;
-                    entry.Doc.ChildTitle = childTitle;
+                if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex) &&
+                    IsUnnamedEntryName(DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.FileName) &&
+                    DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.ParentWnd == window.ParentWnd) {
+                    TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)];
+                    entry.Doc.ParentTitle = window.ParentTitle;
+                    entry.Doc.ChildTitle = window.ChildTitle;
                     SetDocPathFields(file, entry.Doc);
-                    const int index = TakeOverReadEntry(s, s.PreviousDocIndex, readIndex);
-                    s.PreviousDocIndex = index;
+                    const int index = TakeOverReadEntry(c, s.cache.PreviousDocIndex, readIndex, user);
+                    s.cache.PreviousDocIndex = index;
                     c.CurrentDocIndex = index;
-                    c.CurrentDoc = DocEntry(s, index).Doc;
+                    c.CurrentDoc = DocEntry(s.cache, index).Doc;
                     FindUserInDoc(c, c.CurrentDocIndex, user);
                 } else {
-                    StoreNewDocEntry(s, file, parentWnd, childWnd, parentTitle, childTitle);
-                    s.FileAdded = true;
+                    StoreNewDocEntry(c, file, window, user, now);
+                    result.FileAdded = true;
                 }
             }
         }
@@ -327,52 +336,53 @@ void AssignDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::
         // The remaining steps are skipped; the entry found so far stays current.
     }
     try {
-        if (ValidDocIndex(s, c.CurrentDocIndex)) {
+        if (ValidDocIndex(s.cache, c.CurrentDocIndex)) {
             TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)];
             entry.LastUser = user;
             c.CurrentDocEditSeconds = entry.EditSeconds;
             c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
-            s.CurrentDocument = entry.Doc.FullPath;
-            s.PreviousDocIndex = c.CurrentDocIndex;
+            result.CurrentDocument = entry.Doc.FullPath;
+            s.cache.PreviousDocIndex = c.CurrentDocIndex;
         }
     } catch (const std::exception &) {
         c.CurrentDocIndex = -1;
     }
+    return result;
 }
 
-void AssignNoDoc(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &,
-                 const std::string &parentTitle, const std::string &childTitle) {
+DocAssignment AssignNoDoc(TimerState &s, const EntryWindow &window) {
     DocCache &c = s.cache;
     const std::string &user = s.common.CurrentUser;
+    const DateTime now = s.tick.TickTime;
+    DocAssignment result;
     try {
         c.CurrentTodaySpans.clear();
         c.CurrentUserData.TodaySpans.clear();
         c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
         c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
-        if (FindInArray(s, s.ThisParentWnd, s.ThisChildWnd, "", parentTitle, childTitle,
-                        "<In AssignNoDoc>") >= 0 &&
+        if (FindInArray(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, "", window.ParentTitle,
+                        window.ChildTitle, "<In AssignNoDoc>") >= 0 &&
             FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
-            TakeCurrentUserValues(s);
-            AppendOpenSpan(s);
+            TakeCurrentUserValues(c);
+            AppendOpenSpan(c, now, s.common.settings);
         }
-        if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
-            StoreUnnamedEntry(s, parentWnd, childWnd, parentTitle, childTitle);
-            s.FileAdded = false;
-        }
-        if (ValidDocIndex(s, c.CurrentDocIndex) && c.CurrentUserIndex < 0)
-            AddCurrentUserToEntry(s, c.CurrentDocIndex);
-        if (ValidDocIndex(s, c.CurrentDocIndex)) {
+        if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0)
+            StoreUnnamedEntry(c, window, user, now);
+        if (ValidDocIndex(s.cache, c.CurrentDocIndex) && c.CurrentUserIndex < 0)
+            AddCurrentUserToEntry(c, c.CurrentDocIndex, user, now);
+        if (ValidDocIndex(s.cache, c.CurrentDocIndex)) {
             TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)];
             c.CurrentDocEditSeconds = entry.EditSeconds;
             c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
             if (c.CurrentUserIndex >= 0)
-                TakeCurrentUserValues(s);
-            s.CurrentDocument = entry.Doc.FullPath;
-            s.PreviousDocIndex = c.CurrentDocIndex;
+                TakeCurrentUserValues(c);
+            result.CurrentDocument = entry.Doc.FullPath;
+            s.cache.PreviousDocIndex = c.CurrentDocIndex;
         }
     } catch (const std::exception &) {
         // Silent, as every identification step.
     }
+    return result;
 }
 
 } // namespace wd

@@ -1,12 +1,14 @@
 // DetectActiveDocument and GetActiveMdiChild: from the window in front to the current document.
+#include "timer/document_detection.h"
 #include "platform/clock.h"
 #include "platform/file_utils.h"
 #include "platform/text.h"
 #include "shared/enum_stuff.h"
+#include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
 #include "timer/running_apps.h"
-#include "timer/tick.h"
-#include "timer/tick_support.h"
+#include "timer/session_tick.h"
+#include "timer/time_accounting.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
@@ -18,15 +20,28 @@ namespace wd {
 
 namespace {
 
-TWindowList ChildrenOf(TimerState &s, WindowId w) {
+TWindowList ChildrenOf(Desktop &desktop, WindowId w) {
     TWindowList list;
     if (w != 0)
-        GetChildWindowList(*s.services.desktop, w, list);
+        GetChildWindowList(desktop, w, list);
     return list;
 }
 
-bool HasWatchedExtension(const TimerState &s, std::string_view text) {
-    return FindWatchedExtension(s.common.ExtensionList, text) >= 0;
+bool HasWatchedExtension(const StringList &extensions, std::string_view text) {
+    return FindWatchedExtension(extensions, text) >= 0;
+}
+
+// The window in front's document child for this tick.
+WindowId ActiveMdiChild(TimerState &s) {
+    return GetActiveMdiChild(*s.services.desktop, s.tick, s.common.ExtensionList, s.tick.ThisParentWnd);
+}
+
+// The tick takes what an assignment found: the current document and a file added.
+void TakeAssignment(TimerState &s, const DocAssignment &assignment) {
+    if (assignment.CurrentDocument)
+        s.tick.CurrentDocument = *assignment.CurrentDocument;
+    if (assignment.FileAdded)
+        s.tick.FileAdded = true;
 }
 
 // Gives memory back after an assignment, as the design trims its working set.
@@ -39,12 +54,12 @@ void LogAssignment(TimerState &s, const std::string &heading, bool withDocument)
     std::string text = heading;
     text += "\r\n    Document Index in Array = " + std::to_string(s.cache.CurrentDocIndex);
     if (withDocument)
-        text += "\r\n    CurrentDocument = " + s.CurrentDocument;
-    text += "\r\n    FileNameUnderCur = " + s.FileNameUnderCur;
-    text += "\r\n    FileNameInChild = " + s.FileNameInChild;
-    text += "\r\n    FileNameInParent = " + s.FileNameInParent;
-    text += "\r\n    ThisParentTitle = " + s.ThisParentTitle;
-    text += "\r\n    ThisChildTitle = " + s.ThisChildTitle + "\r\n";
+        text += "\r\n    CurrentDocument = " + s.tick.CurrentDocument;
+    text += "\r\n    FileNameUnderCur = " + s.tick.FileNameUnderCur;
+    text += "\r\n    FileNameInChild = " + s.tick.FileNameInChild;
+    text += "\r\n    FileNameInParent = " + s.tick.FileNameInParent;
+    text += "\r\n    ThisParentTitle = " + s.tick.ThisParentTitle;
+    text += "\r\n    ThisChildTitle = " + s.tick.ThisChildTitle + "\r\n";
     Log(s, text);
 }
 
@@ -52,14 +67,14 @@ void LogAssignment(TimerState &s, const std::string &heading, bool withDocument)
 // memory given back. True when a document is current.
 bool CompleteAssignment(TimerState &s, const char *checksumTag) {
     DocCache &c = s.cache;
-    const bool current = ValidDocIndex(s, c.CurrentDocIndex);
+    const bool current = ValidDocIndex(s.cache, c.CurrentDocIndex);
     if (current) {
-        TDocData &doc = DocEntry(s, c.CurrentDocIndex).Doc;
+        TDocData &doc = DocEntry(s.cache, c.CurrentDocIndex).Doc;
         if (doc.ModifiedDate == 0)
-            doc.ModifiedDate = GetFileModifiedDate(s.CurrentDocument);
-        s.PreviousDocIndex = c.CurrentDocIndex;
+            doc.ModifiedDate = GetFileModifiedDate(s.tick.CurrentDocument);
+        s.cache.PreviousDocIndex = c.CurrentDocIndex;
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-        uint32_t checksum = GetCheckSum(s.CurrentDocument);
+        uint32_t checksum = GetCheckSum(s.tick.CurrentDocument);
         uint32_t old = doc.DocLastChecksum;
         doc.DocLastChecksum = checksum;
         if (old != 0 && old != checksum)
@@ -72,223 +87,229 @@ bool CompleteAssignment(TimerState &s, const char *checksumTag) {
 // The previous document becomes current again (its windows came back to the front).
 void Reassign(TimerState &s, const char *tag) {
     Log(s, tag);
-    const TDocAndUsers &prev = DocEntry(s, s.PreviousDocIndex);
-    s.FileNameUnderCur = prev.Doc.FullPath;
-    s.CurrentDocument = prev.Doc.FullPath;
-    s.cache.CurrentDocIndex = s.PreviousDocIndex;
+    const TDocAndUsers &prev = DocEntry(s.cache, s.cache.PreviousDocIndex);
+    s.tick.FileNameUnderCur = prev.Doc.FullPath;
+    s.tick.CurrentDocument = prev.Doc.FullPath;
+    s.cache.CurrentDocIndex = s.cache.PreviousDocIndex;
 }
 
-void SetChildFromList(TimerState &s, const TWindowEntry &child) {
-    s.ThisChildWnd = child.Wnd;
-    s.ThisChildTitleShown = child.Text;
-    s.ThisChildTitle = LowerCase(child.Text);
+void SetChildFromList(TickFront &tick, const TWindowEntry &child) {
+    tick.ThisChildWnd = child.Wnd;
+    tick.ThisChildTitleShown = child.Text;
+    tick.ThisChildTitle = LowerCase(child.Text);
 }
 
 void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTag) {
     RecentSources &recent = *s.services.recent;
-    s.SkimmedPath.clear();
-    s.FileAdded = false;
-    s.FileNameUnderCur = recent.GetRecentDocsList(s, s.ThisParentTitle, parentTag);
+    s.tick.SkimmedPath.clear();
+    s.tick.FileAdded = false;
+    s.tick.FileNameUnderCur = recent.GetRecentDocsList(s, s.tick.ThisParentTitle, parentTag);
     // The child title's skim tells only through FileAdded and SkimmedPath.
-    if (!s.FileAdded)
-        recent.GetRecentDocsList(s, s.ThisChildTitle, childTag);
+    if (!s.tick.FileAdded)
+        recent.GetRecentDocsList(s, s.tick.ThisChildTitle, childTag);
 }
 
-// Steps 9 and 10: the window in front and its document child. False ends the tick.
+// The window in front and its document child, with their titles. False ends the tick.
 bool CheckForegroundAndChild(TimerState &s) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;
     WindowId foreground = desktop.ForegroundWindow();
-    if (c.AllDocsArray.empty() || !desktop.TopLevelWindowWithTitleExists(s.ThisParentTitle) ||
-        foreground != s.ThisParentWnd) {
+    if (c.AllDocsArray.empty() || !desktop.TopLevelWindowWithTitleExists(s.tick.ThisParentTitle) ||
+        foreground != s.tick.ThisParentWnd) {
         c.CurrentDocIndex = -1;
-        if (s.ThisParentWnd != 0 && desktop.Parent(foreground) == s.ThisParentWnd) {
-            s.ThisParentWnd = foreground; // a window of the document window: titles stay
+        if (s.tick.ThisParentWnd != 0 && desktop.Parent(foreground) == s.tick.ThisParentWnd) {
+            s.tick.ThisParentWnd = foreground; // a window of the document window: titles stay
         } else {
-            s.ThisParentWnd = foreground;
-            if (ValidDocIndex(s, s.PreviousDocIndex)) {
-                const TDocData &prev = DocEntry(s, s.PreviousDocIndex).Doc;
-                if (prev.ProcessId == s.ThisProcessId && prev.ParentWnd != 0 &&
-                    desktop.Parent(s.ThisParentWnd) == prev.ParentWnd)
+            s.tick.ThisParentWnd = foreground;
+            if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
+                const TDocData &prev = DocEntry(s.cache, s.cache.PreviousDocIndex).Doc;
+                if (prev.ProcessId == s.apps.ThisProcessId && prev.ParentWnd != 0 &&
+                    desktop.Parent(s.tick.ThisParentWnd) == prev.ParentWnd)
                     return false; // a dialog of the previous document's window
             }
-            s.ThisParentTitle.clear();
-            s.ThisParentTitleShown.clear();
+            s.tick.ThisParentTitle.clear();
+            s.tick.ThisParentTitleShown.clear();
             // The child title was the old window's: kept, it would hide the new window's child.
-            s.ThisChildTitle.clear();
-            s.ThisChildTitleShown.clear();
-            s.FileNameInParent.clear();
-            s.FileNameUnderCur.clear();
+            s.tick.ThisChildTitle.clear();
+            s.tick.ThisChildTitleShown.clear();
+            s.tick.FileNameInParent.clear();
+            s.tick.FileNameUnderCur.clear();
             TWindowList windows;
-            GetWindowList(desktop, s.ThisProcessId, s.ThisThreadId, false, windows);
+            GetWindowList(desktop, s.apps.ThisProcessId, s.apps.ThisThreadId, false, windows);
             for (const TWindowEntry &w : windows) {
-                if (w.Wnd == s.ThisParentWnd) {
-                    s.ThisParentTitleShown = w.Text;
-                    s.ThisParentTitle = LowerCase(w.Text);
+                if (w.Wnd == s.tick.ThisParentWnd) {
+                    s.tick.ThisParentTitleShown = w.Text;
+                    s.tick.ThisParentTitle = LowerCase(w.Text);
                     break;
                 }
             }
             Log(s, "");
-            Log(s, ">>> Foreground Window Changed - Title = " + s.ThisParentTitle);
+            Log(s, ">>> Foreground Window Changed - Title = " + s.tick.ThisParentTitle);
         }
     }
-    if (GetActiveMdiChild(s, s.ThisParentWnd) == s.ThisChildWnd)
+    if (ActiveMdiChild(s) == s.tick.ThisChildWnd)
         return true;
-    s.ThisChildTitle.clear();
-    s.ThisChildTitleShown.clear();
-    s.FileNameInChild.clear();
-    s.FileNameUnderCur.clear();
+    s.tick.ThisChildTitle.clear();
+    s.tick.ThisChildTitleShown.clear();
+    s.tick.FileNameInChild.clear();
+    s.tick.FileNameUnderCur.clear();
     // Asked again without the old child title, which may have hidden the new top window.
-    s.ThisChildWnd = GetActiveMdiChild(s, s.ThisParentWnd);
-    TWindowList children = ChildrenOf(s, s.ThisParentWnd);
+    s.tick.ThisChildWnd = ActiveMdiChild(s);
+    TWindowList children = ChildrenOf(*s.services.desktop, s.tick.ThisParentWnd);
     bool taken = false;
     for (const TWindowEntry &child : children) {
         std::string text = Trim(child.Text);
-        if (text.empty() || !ContainsText(s.ThisParentTitle, LowerCase(text)))
+        if (text.empty() || !ContainsText(s.tick.ThisParentTitle, LowerCase(text)))
             continue;
-        if (!desktop.TopLevelWindowWithTitleExists(s.ThisParentTitle))
+        if (!desktop.TopLevelWindowWithTitleExists(s.tick.ThisParentTitle))
             return false;
-        if (!s.FileNameInParent.empty()) {
+        if (!s.tick.FileNameInParent.empty()) {
             Log(s, "  >>> Focused Child Window Changed AAA");
-            SetChildFromList(s, child);
+            SetChildFromList(s.tick, child);
             taken = true;
         }
         break;
     }
     if (!taken) {
         for (const TWindowEntry &child : children) {
-            if (child.Wnd == s.ThisChildWnd) {
+            if (child.Wnd == s.tick.ThisChildWnd) {
                 Log(s, "  >>> Focused Child Window Changed BBB");
-                SetChildFromList(s, child);
+                SetChildFromList(s.tick, child);
                 break;
             }
         }
     }
-    if (!s.ThisChildTitle.empty()) {
+    if (!s.tick.ThisChildTitle.empty()) {
         c.CurrentDocIndex = -1;
-        Log(s, ">>> Focused Child Window Changed - Title = " + s.ThisChildTitle);
+        Log(s, ">>> Focused Child Window Changed - Title = " + s.tick.ThisChildTitle);
     }
     return true;
 }
 
-// Step 17: the recent-document store and list know the document. True ends the tick.
+// The first search: the recent-document store and list know the document. True ends the tick.
 bool FirstSearch(TimerState &s) {
     RecentSources &recent = *s.services.recent;
-    s.CurrentDocument.clear();
-    bool found = recent.Find(s, s.FileNameUnderCur, "Main Assignment", s.CurrentDocument);
+    s.tick.CurrentDocument.clear();
+    bool found = recent.Find(s, s.tick.FileNameUnderCur, "Main Assignment", s.tick.CurrentDocument);
     if (!found) {
-        s.CurrentDocument.clear();
-        found = recent.FindInRecentDocsList(s, s.FileNameUnderCur, "Loc A", s.CurrentDocument);
+        s.tick.CurrentDocument.clear();
+        found = recent.FindInRecentDocsList(s, s.tick.FileNameUnderCur, "Loc A", s.tick.CurrentDocument);
     }
     if (!found)
         return false;
-    std::string base = DocBaseName(s.common.ExtensionList, s.FileNameUnderCur);
-    if (ContainsText(s.ThisParentTitle, base) || ContainsText(s.ThisChildTitle, base)) {
-        AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
+    std::string base = DocBaseName(s.common.ExtensionList, s.tick.FileNameUnderCur);
+    if (ContainsText(s.tick.ThisParentTitle, base) || ContainsText(s.tick.ThisChildTitle, base)) {
+        TakeAssignment(s, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
         LogAssignment(s, "<<< Assigning Doc Main Loc - AAA", true);
     }
     return CompleteAssignment(s, "A");
 }
 
-// Step 18: the titles, the previous document, the recent sources, else a file-less entry.
+// The second search: the titles, the previous document, the recent sources, else a file-less entry.
 void SecondSearch(TimerState &s) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;
     RecentSources &recent = *s.services.recent;
     const StringList &exts = s.common.ExtensionList;
     auto previous = [&]() -> const TDocData * {
-        return ValidDocIndex(s, s.PreviousDocIndex) ? &DocEntry(s, s.PreviousDocIndex).Doc : nullptr;
+        return ValidDocIndex(s.cache, s.cache.PreviousDocIndex)
+                   ? &DocEntry(s.cache, s.cache.PreviousDocIndex).Doc
+                   : nullptr;
     };
 
     if (const TDocData *prev = previous();
-        prev && prev->ParentWnd == s.ThisParentWnd && prev->ChildWnd == s.ThisChildWnd) {
+        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd) {
         Reassign(s, "Reassign Window - A");
         return;
     }
-    if (!s.FileNameUnderCur.empty())
-        recent.GetRecentDocsList(s, s.FileNameUnderCur, "FileNameUnderCur - C");
-    s.FileNameUnderCur = !s.FileNameInChild.empty() ? s.FileNameInChild : s.FileNameInParent;
-    if (s.FileNameUnderCur.empty()) {
-        s.FileNameUnderCur = FileNameInTitle(s, s.ThisChildTitleShown, "In Monitor - Child - BBB");
-        if (s.FileNameUnderCur.empty())
-            s.FileNameUnderCur = FileNameInTitle(s, s.ThisParentTitleShown, "In Monitor - Parent - BBB");
+    if (!s.tick.FileNameUnderCur.empty())
+        recent.GetRecentDocsList(s, s.tick.FileNameUnderCur, "FileNameUnderCur - C");
+    s.tick.FileNameUnderCur =
+        !s.tick.FileNameInChild.empty() ? s.tick.FileNameInChild : s.tick.FileNameInParent;
+    if (s.tick.FileNameUnderCur.empty()) {
+        s.tick.FileNameUnderCur =
+            TakeFileNameInTitle(s, s.tick.ThisChildTitleShown, "In Monitor - Child - BBB");
+        if (s.tick.FileNameUnderCur.empty())
+            s.tick.FileNameUnderCur =
+                TakeFileNameInTitle(s, s.tick.ThisParentTitleShown, "In Monitor - Parent - BBB");
     }
-    if (const TDocData *prev = previous(); s.FileNameUnderCur.empty() && prev &&
-                                           desktop.Parent(s.ThisParentWnd) == prev->ParentWnd &&
-                                           prev->ParentTitle == s.ThisParentTitle) {
+    if (const TDocData *prev = previous(); s.tick.FileNameUnderCur.empty() && prev &&
+                                           desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd &&
+                                           prev->ParentTitle == s.tick.ThisParentTitle) {
         Reassign(s, "Reassign Window - B");
         return;
     }
-    Log(s, "TestMyFileExists M  " + s.FileNameUnderCur);
-    if (TestMyFileExists(s.FileNameUnderCur)) {
+    Log(s, "TestMyFileExists M  " + s.tick.FileNameUnderCur);
+    if (TestMyFileExists(s.tick.FileNameUnderCur)) {
         // Without a recent source that named it, the file found in the title is the document.
-        if (s.CurrentDocument.empty())
-            s.CurrentDocument = s.FileNameUnderCur;
-        if (s.ThisChildTitle.empty()) {
-            std::string base = DocBaseName(exts, s.CurrentDocument);
-            for (const TWindowEntry &child : ChildrenOf(s, s.ThisParentWnd)) {
+        if (s.tick.CurrentDocument.empty())
+            s.tick.CurrentDocument = s.tick.FileNameUnderCur;
+        if (s.tick.ThisChildTitle.empty()) {
+            std::string base = DocBaseName(exts, s.tick.CurrentDocument);
+            for (const TWindowEntry &child : ChildrenOf(*s.services.desktop, s.tick.ThisParentWnd)) {
                 if (ContainsText(LowerCase(child.Text), base)) {
-                    SetChildFromList(s, child);
+                    SetChildFromList(s.tick, child);
                     break;
                 }
             }
-        } else if (ContainsText(s.ThisParentTitle, s.ThisChildTitle)) {
-            s.FileNameInChild = s.FileNameInParent;
+        } else if (ContainsText(s.tick.ThisParentTitle, s.tick.ThisChildTitle)) {
+            s.tick.FileNameInChild = s.tick.FileNameInParent;
         }
-        std::string base = DocBaseName(exts, s.FileNameUnderCur);
-        if (ContainsText(s.ThisParentTitle, base))
-            s.FileNameInParent = s.FileNameUnderCur;
-        if (ContainsText(s.ThisChildTitle, base))
-            s.FileNameInChild = s.FileNameUnderCur;
-        AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.CurrentDocument, s.ThisParentTitle, s.ThisChildTitle);
+        std::string base = DocBaseName(exts, s.tick.FileNameUnderCur);
+        if (ContainsText(s.tick.ThisParentTitle, base))
+            s.tick.FileNameInParent = s.tick.FileNameUnderCur;
+        if (ContainsText(s.tick.ThisChildTitle, base))
+            s.tick.FileNameInChild = s.tick.FileNameUnderCur;
+        TakeAssignment(s, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
         LogAssignment(s, "<<< Assigning Doc Main Loc - BBB", true);
         if (CompleteAssignment(s, "B"))
             return;
     }
     if (const TDocData *prev = previous();
-        s.ThisChildWnd == 0 && prev && desktop.Parent(s.ThisParentWnd) == prev->ParentWnd) {
+        s.tick.ThisChildWnd == 0 && prev && desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd) {
         const WindowId prevChild = prev->ChildWnd;
-        const std::string base = DocBaseName(exts, s.CurrentDocument);
-        TWindowList children = ChildrenOf(s, prev->ParentWnd);
+        const std::string base = DocBaseName(exts, s.tick.CurrentDocument);
+        TWindowList children = ChildrenOf(*s.services.desktop, prev->ParentWnd);
         for (const TWindowEntry &child : children) {
             if (child.Wnd == prevChild) {
-                c.CurrentDocIndex = s.PreviousDocIndex;
+                c.CurrentDocIndex = s.cache.PreviousDocIndex;
                 return;
             }
         }
         for (const TWindowEntry &child : children) {
             if (ContainsText(LowerCase(child.Text), base)) {
-                SetChildFromList(s, child);
+                SetChildFromList(s.tick, child);
                 break;
             }
         }
     }
-    if (s.ThisParentTitle.empty() && s.ThisChildTitle.empty() && previous()) {
-        c.CurrentDocIndex = s.PreviousDocIndex;
+    if (s.tick.ThisParentTitle.empty() && s.tick.ThisChildTitle.empty() && previous()) {
+        c.CurrentDocIndex = s.cache.PreviousDocIndex;
         return;
     }
     SkimRecentSources(s, "<DD - A>", "<DD - B>");
     recent.GetRegMru(s);
-    if (s.FileAdded) {
-        if (!s.SkimmedPath.empty())
-            s.FileNameUnderCur = s.SkimmedPath;
+    if (s.tick.FileAdded) {
+        if (!s.tick.SkimmedPath.empty())
+            s.tick.FileNameUnderCur = s.tick.SkimmedPath;
         return; // the file is in the recent store now; the next tick finds it
     }
-    s.FileNameUnderCur.clear();
-    s.FileNameInChild.clear();
-    s.FileNameInParent.clear();
-    AssignNoDoc(s, s.ThisParentWnd, s.ThisChildWnd, s.FileNameUnderCur, s.ThisParentTitle, s.ThisChildTitle);
+    s.tick.FileNameUnderCur.clear();
+    s.tick.FileNameInChild.clear();
+    s.tick.FileNameInParent.clear();
+    TakeAssignment(s, AssignNoDoc(s, FrontWindow(s)));
     LogAssignment(s, "<<< Loc A - NoDoc Found - Assigning NoDoc", false);
     if (c.CurrentDocIndex > -1) {
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-        s.PreviousDocIndex = c.CurrentDocIndex;
+        s.cache.PreviousDocIndex = c.CurrentDocIndex;
     }
 }
 
 } // namespace
 
-WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
-    TWindowList children = ChildrenOf(s, w);
+WindowId GetActiveMdiChild(Desktop &desktop, const TickFront &tick, const StringList &extensions,
+                           WindowId w) {
+    TWindowList children = ChildrenOf(desktop, w);
     for (size_t i = 0; i < children.size(); ++i) {
         if (LowerCase(children[i].ClassName) != "mdiclient")
             continue;
@@ -296,24 +317,24 @@ WindowId GetActiveMdiChild(TimerState &s, WindowId w) {
             return 0;
         const TWindowEntry &top = children[i + 1];
         std::string text = LowerCase(top.Text);
-        if (!HasWatchedExtension(s, text))
+        if (!HasWatchedExtension(extensions, text))
             return 0;
-        if (!s.ThisChildTitle.empty() && s.ThisChildTitle != text)
+        if (!tick.ThisChildTitle.empty() && tick.ThisChildTitle != text)
             return 0; // the top MDI window has changed
         return top.Wnd;
     }
-    const bool parentHasExtension = HasWatchedExtension(s, s.ThisParentTitle);
+    const bool parentHasExtension = HasWatchedExtension(extensions, tick.ThisParentTitle);
     for (const TWindowEntry &child : children) {
         if (Trim(child.Text).empty())
             continue;
         std::string text = LowerCase(child.Text);
-        if (!HasWatchedExtension(s, text))
+        if (!HasWatchedExtension(extensions, text))
             continue;
         if (parentHasExtension) {
-            if (ContainsText(s.ThisParentTitle, text))
+            if (ContainsText(tick.ThisParentTitle, text))
                 return child.Wnd;
         } else {
-            return !s.ThisChildTitle.empty() && s.ThisChildTitle != text ? 0 : child.Wnd;
+            return !tick.ThisChildTitle.empty() && tick.ThisChildTitle != text ? 0 : child.Wnd;
         }
     }
     return 0;
@@ -353,7 +374,7 @@ void DetectActiveDocument(TimerState &s) {
     if (s.UpdateInProgress)
         return;
     TickClockScope tickClock(s);
-    s.TickTime = tickClock.Now();
+    s.tick.TickTime = tickClock.Now();
     // Likewise the desktop: one round trip brings what is cached up to date.
     std::optional<DesktopSnapshot> desktopView;
     if (s.services.desktop)
@@ -365,67 +386,72 @@ void DetectActiveDocument(TimerState &s) {
         Log(s, std::string("Tick ended early: ") + e.what());
     }
     // Also after a failure: the next tick must not see this day change or pause again.
-    s.LastTickTime = s.TickTime;
+    s.tick.LastTickTime = s.tick.TickTime;
     s.TimeChangeAdjusted = false;
 }
 
 namespace {
 
 void DetectInFront(TimerState &s) {
-    if (s.DisplayTimerRequested)
+    if (s.session.DisplayTimerRequested)
         s.services.prompts->ShowTimerDisplay();
     DocCache &c = s.cache;
     AccumulateDocumentTime(s, c.CurrentDocIndex, c.CurrentUserIndex);
     SessionTick(s);
 
     RunningAppsEnv env = RunningAppsEnvironment(s);
-    if (!IdentifyForegroundApp(s, env, s.TickTime)) {
-        s.ThisParentWnd = s.services.desktop->ForegroundWindow();
+    const ForegroundApp front = IdentifyForegroundApp(s.apps, env, s.common.ApplicationList);
+    FollowRunningApps(s.session, front.OnlyTimer, s.tick.TickTime);
+    if (!front.Monitored) {
+        s.tick.ThisParentWnd = s.services.desktop->ForegroundWindow();
         c.CurrentDocIndex = -1;
-        FindRunningApp(s, AppArray::Ignore, s.ThisProcessId);
+        FindRunningApp(s.apps, AppArray::Ignore, s.apps.ThisProcessId);
         return;
     }
-    FindRunningApp(s, AppArray::Monitor, s.ThisProcessId);
-    if (IsUntrackedApplication(s.common.ApplicationList, s.ThisAppName, s.ThisExecutableName)) {
+    FindRunningApp(s.apps, AppArray::Monitor, s.apps.ThisProcessId);
+    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
         c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
         return;
     }
-    if (IsOwnToolApp(s, *s.services.desktop))
+    if (std::optional<WindowId> own = OwnToolWindow(s.apps, *s.services.desktop)) {
+        s.tick.ThisParentWnd = *own;
         return;
-    if (c.CurrentDocIndex > -1 && (!ValidDocIndex(s, c.CurrentDocIndex) ||
-                                   DocEntry(s, c.CurrentDocIndex).Doc.ProcessId != s.ThisProcessId))
+    }
+    if (c.CurrentDocIndex > -1 &&
+        (!ValidDocIndex(s.cache, c.CurrentDocIndex) ||
+         DocEntry(s.cache, c.CurrentDocIndex).Doc.ProcessId != s.apps.ThisProcessId))
         c.CurrentDocIndex = -1;
     if (!CheckForegroundAndChild(s))
         return;
     if (IsAuxiliaryCadWindow(s) >= 0)
         return;
-    if (s.PreviousDocIndex > -1 && c.CurrentDocIndex == s.PreviousDocIndex)
+    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex)
         return;
-    if (ValidDocIndex(s, s.PreviousDocIndex)) {
-        const TDocData &prev = DocEntry(s, s.PreviousDocIndex).Doc;
+    if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
+        const TDocData &prev = DocEntry(s.cache, s.cache.PreviousDocIndex).Doc;
         // Another process's window of the same title (a second instance) names its own file.
-        if (prev.ParentTitle == s.ThisParentTitle && prev.ChildTitle == s.ThisChildTitle &&
-            prev.ProcessId == s.ThisProcessId) {
-            std::string path = s.CurrentDocument.empty() ? prev.FullPath : s.CurrentDocument;
-            AssignDoc(s, s.ThisParentWnd, s.ThisChildWnd, path, s.ThisParentTitle, s.ThisChildTitle);
+        if (prev.ParentTitle == s.tick.ThisParentTitle && prev.ChildTitle == s.tick.ThisChildTitle &&
+            prev.ProcessId == s.apps.ThisProcessId) {
+            std::string path = s.tick.CurrentDocument.empty() ? prev.FullPath : s.tick.CurrentDocument;
+            TakeAssignment(s, AssignDoc(s, FrontWindow(s), path));
             return;
         }
     }
-    s.FileNameInParent = FileNameInTitle(s, s.ThisParentTitleShown, "GetParentWindow - A");
-    if (!s.FileNameInParent.empty())
-        s.FileNameUnderCur = s.FileNameInParent;
-    s.FileNameInChild = FileNameInTitle(s, s.ThisChildTitleShown, "GetChildWindow - B");
-    if (!s.FileNameInChild.empty())
-        s.FileNameUnderCur = s.FileNameInChild;
-    if (s.FileNameUnderCur.empty()) {
+    s.tick.FileNameInParent = TakeFileNameInTitle(s, s.tick.ThisParentTitleShown, "GetParentWindow - A");
+    if (!s.tick.FileNameInParent.empty())
+        s.tick.FileNameUnderCur = s.tick.FileNameInParent;
+    s.tick.FileNameInChild = TakeFileNameInTitle(s, s.tick.ThisChildTitleShown, "GetChildWindow - B");
+    if (!s.tick.FileNameInChild.empty())
+        s.tick.FileNameUnderCur = s.tick.FileNameInChild;
+    if (s.tick.FileNameUnderCur.empty()) {
         SkimRecentSources(s, "<CC - A>", "<CC - B>");
-        if (s.FileAdded && !s.SkimmedPath.empty())
-            s.FileNameUnderCur = s.SkimmedPath;
+        if (s.tick.FileAdded && !s.tick.SkimmedPath.empty())
+            s.tick.FileNameUnderCur = s.tick.SkimmedPath;
     }
-    if (!s.FileNameUnderCur.empty() && c.CurrentDocIndex > -1 &&
-        !SameText(s.FileNameUnderCur, s.CurrentDocument)) {
+    if (!s.tick.FileNameUnderCur.empty() && c.CurrentDocIndex > -1 &&
+        !SameText(s.tick.FileNameUnderCur, s.tick.CurrentDocument)) {
         c.CurrentDocIndex = -1;
-        s.CurrentDocument = s.FileNameUnderCur;
+        s.tick.CurrentDocument = s.tick.FileNameUnderCur;
     }
     if (c.CurrentDocIndex == -1 && FirstSearch(s))
         return;

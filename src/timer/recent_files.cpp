@@ -3,7 +3,6 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "timer/doc_identification.h"
-#include "timer/tick_support.h"
 
 namespace wd {
 

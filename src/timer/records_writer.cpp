@@ -2,6 +2,7 @@
 
 #include "platform/file_utils.h"
 #include "platform/text.h"
+#include "shared/day_spans.h"
 #include "shared/record_file.h"
 #include "shared/records.h"
 #include "timer/analytics_writer.h"
@@ -71,7 +72,7 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
             return std::nullopt;
         return file.Text();
     };
-    UpdateResult result = UpdateSharedFile(path, state.RecordLockWait, change);
+    UpdateResult result = UpdateSharedFile(path, state.records.RecordLockWait, change);
     if (UpdateSucceeded(result)) {
         pending.clear();
         for (size_t i : refused) {
@@ -95,13 +96,13 @@ void KeepRecentDocs(TimerState &state) {
     std::string path = RecentDocsPath(settings.CommonFileLocation);
     DateTime oldestKept = state.clock->Now() - settings.DaysInRecent;
     UpdateResult result =
-        UpdateSharedFile(path, state.RecordLockWait,
+        UpdateSharedFile(path, state.records.RecordLockWait,
                          [&](const std::optional<std::string> &current) -> std::optional<std::string> {
                              StringList fromFile(true);
                              if (current)
                                  fromFile.SetText(*current);
                              std::string text =
-                                 PruneRecentDocs(fromFile, state.RecentDocsList, oldestKept).Text();
+                                 PruneRecentDocs(fromFile, state.records.RecentDocsList, oldestKept).Text();
                              if (current && text == *current)
                                  return std::nullopt;
                              return text;
@@ -113,58 +114,60 @@ void KeepRecentDocs(TimerState &state) {
 } // namespace
 
 std::string BuildSessionRecord(const TimerState &state) {
-    return SessionRecordText(state.common.CurrentUser, state.clock->Now(), state.SessionStart,
-                             state.SessionEnd);
+    return SessionRecordText(state.common.CurrentUser, state.clock->Now(), state.session.SessionStart,
+                             state.session.SessionEnd);
 }
 
 void WriteTaskRecord(TimerState &state) {
-    if (!state.TaskName.empty()) {
+    if (!state.session.TaskName.empty()) {
         // Only a running task has an elapsed time (Now - 0 would read as unsaved task time later).
-        state.TaskElapsed = state.clock->Now() - state.TaskStart;
+        state.session.TaskElapsed = state.clock->Now() - state.session.TaskStart;
         // A task is always somebody's: an empty "perform as" means the user of the timer.
-        const std::string &performAs = state.PerformAs.empty() ? state.common.CurrentUser : state.PerformAs;
-        WriteRecordFile(
-            state, RecordKind::Task, state.Pending.Tasks,
-            TaskRecordLine(performAs, state.TaskName, state.TaskInfo, state.TaskStart, state.TaskElapsed));
-        state.TaskName.clear();
-        state.TaskStart = 0;
-        state.TaskElapsed = 0;
+        const std::string &performAs =
+            state.session.PerformAs.empty() ? state.common.CurrentUser : state.session.PerformAs;
+        WriteRecordFile(state, RecordKind::Task, state.records.Pending.Tasks,
+                        TaskRecordLine(performAs, state.session.TaskName, state.session.TaskInfo,
+                                       state.session.TaskStart, state.session.TaskElapsed));
+        state.session.TaskName.clear();
+        state.session.TaskStart = 0;
+        state.session.TaskElapsed = 0;
         TimerPrompts &prompts = *state.services.prompts;
-        if (!state.SessionActive)
+        if (!state.session.SessionActive)
             prompts.SetTaskFinishCaption("Sleep");
         if (state.common.settings.TaskRePrompt)
             prompts.ShowTaskWindow();
         else
             prompts.HideTaskWindow();
-        state.TaskClosed = true;
-    } else if (!state.Pending.Tasks.empty()) {
-        WriteRecordFile(state, RecordKind::Task, state.Pending.Tasks, std::nullopt);
+        state.session.TaskClosed = true;
+    } else if (!state.records.Pending.Tasks.empty()) {
+        WriteRecordFile(state, RecordKind::Task, state.records.Pending.Tasks, std::nullopt);
     }
-    state.TaskInfo.clear();
-    state.TaskPromptSuppressed = false;
+    state.session.TaskInfo.clear();
+    state.session.TaskPromptSuppressed = false;
 }
 
 void WriteActivityRecord(TimerState &state) {
-    WriteRecordFile(state, RecordKind::Activity, state.Pending.Activities,
-                    ActivityRecordLine(state.common.CurrentUser, state.ActivityText, state.ActivityInfo,
-                                       state.ActivityStart, state.ActivityElapsed));
+    WriteRecordFile(state, RecordKind::Activity, state.records.Pending.Activities,
+                    ActivityRecordLine(state.common.CurrentUser, state.session.ActivityText,
+                                       state.session.ActivityInfo, state.session.ActivityStart,
+                                       state.session.ActivityElapsed));
     // A later shut-down appends its word to ActivityText; what was recorded must not come back.
-    state.ActivityText.clear();
-    state.ActivityInfo.clear();
+    state.session.ActivityText.clear();
+    state.session.ActivityInfo.clear();
 }
 
 void WriteSessionRecord(TimerState &state, const std::string &record) {
     try {
-        WriteRecordFile(state, RecordKind::Session, state.Pending.Sessions, record);
+        WriteRecordFile(state, RecordKind::Session, state.records.Pending.Sessions, record);
         state.common.log.AppendLogLine("Session ended <<<<<<<<\r\n\r\n");
-        state.FileNameUnderCur.clear();
-        state.FileNameInChild.clear();
-        state.FileNameInParent.clear();
+        state.tick.FileNameUnderCur.clear();
+        state.tick.FileNameInChild.clear();
+        state.tick.FileNameInParent.clear();
         KeepRecentDocs(state);
     } catch (const std::exception &e) {
         state.common.log.AppendLogLine(std::string("WriteSessionRecord: ") + e.what());
     }
-    if (!state.TaskName.empty())
+    if (!state.session.TaskName.empty())
         state.services.prompts->ShowCompletionWindow();
 }
 
@@ -175,17 +178,17 @@ void LoadRecentDocs(TimerState &state) {
     StringList fromFile;
     if (fromFile.LoadFromFile(path))
         for (const auto &line : fromFile.Lines())
-            state.RecentDocsList.Add(line);
+            state.records.RecentDocsList.Add(line);
 }
 
 void DropMissingRecentDocs(TimerState &state) {
-    for (int i = state.RecentDocsList.Count() - 1; i >= 0; --i)
-        if (!TestMyFileExists(state.RecentDocsList[i]))
-            state.RecentDocsList.Delete(i);
+    for (int i = state.records.RecentDocsList.Count() - 1; i >= 0; --i)
+        if (!TestMyFileExists(state.records.RecentDocsList[i]))
+            state.records.RecentDocsList.Delete(i);
 }
 
 bool FlushPendingRecords(TimerState &state) {
-    PendingRecords &p = state.Pending;
+    PendingRecords &p = state.records.Pending;
     if (!p.Tasks.empty())
         WriteRecordFile(state, RecordKind::Task, p.Tasks, std::nullopt);
     if (!p.Activities.empty())

@@ -1,6 +1,6 @@
 // The timer's writers of Tasks.dat, Activity.dat, Sessions.dat and RecentDocs.txt. Every write goes
 // through the locked update with a bounded wait; a record that cannot be written now stays in
-// TimerState::Pending and goes out with the next write of its file (or FlushPendingRecords).
+// the records part (Pending) and goes out with the next write of its file (or FlushPendingRecords).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "shared/enum_stuff.h"
+#include "timer/timer_state.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,11 +13,11 @@ namespace wd {
 
 namespace {
 
-void UpdateCounts(TimerState &state, bool added) {
-    const TRunningApps &apps = state.RunningApps;
-    state.RunningAppCount = static_cast<int>(apps.MonitorApps.size() + apps.IgnoreApps.size());
+void UpdateCounts(RunningAppsState &apps, bool added) {
+    apps.RunningAppCount =
+        static_cast<int>(apps.RunningApps.MonitorApps.size() + apps.RunningApps.IgnoreApps.size());
     if (added)
-        state.RunningAppCountMark = state.RunningAppCount;
+        apps.RunningAppCountMark = apps.RunningAppCount;
 }
 
 bool ProcessShowsWindow(Desktop &desktop, const TAppData &app) {
@@ -27,33 +28,34 @@ bool ProcessShowsWindow(Desktop &desktop, const TAppData &app) {
 
 // Appends app unless its process is already there; shows tells whether the process shows a
 // window, asked only when needed (the scan already knows).
-bool AddApp(TimerState &state, AppArray selector, const TAppData &app, const std::function<bool()> &shows) {
-    if (FindRunningApp(state, selector, app.ProcessId) >= 0) {
-        UpdateCounts(state, true);
+bool AddApp(RunningAppsState &apps, AppArray selector, const TAppData &app,
+            const std::function<bool()> &shows) {
+    if (FindRunningApp(apps, selector, app.ProcessId) >= 0) {
+        UpdateCounts(apps, true);
         return false;
     }
     if (!shows()) {
         // A monitored process without a window is not counted; an ignored one still recounts.
         if (selector == AppArray::Ignore)
-            UpdateCounts(state, true);
+            UpdateCounts(apps, true);
         return false;
     }
-    state.RunningApps.Apps(selector).push_back(app);
-    UpdateCounts(state, true);
+    apps.RunningApps.Apps(selector).push_back(app);
+    UpdateCounts(apps, true);
     return true;
 }
 
 // Removes the entry of the process searched from the end, the last entry taking its place.
-void RemoveFrom(TimerState &state, RunningAppsEnv &env, AppArray selector, uint32_t processId) {
-    std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
-    for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {
-        if (apps[static_cast<size_t>(i)].ProcessId != processId)
+void RemoveFrom(RunningAppsState &apps, RunningAppsEnv &env, AppArray selector, uint32_t processId) {
+    std::vector<TAppData> &list = apps.RunningApps.Apps(selector);
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+        if (list[static_cast<size_t>(i)].ProcessId != processId)
             continue;
-        std::string name = apps[static_cast<size_t>(i)].ExeName;
-        env.analytics.WriteAppAnalytics(state, name, selector, i);
-        (selector == AppArray::Monitor ? state.MonitorIndex : state.IgnoreIndex) = -1;
-        apps[static_cast<size_t>(i)] = apps.back();
-        apps.pop_back();
+        std::string name = list[static_cast<size_t>(i)].ExeName;
+        env.analytics.WriteAppAnalytics(apps, name, selector, i);
+        (selector == AppArray::Monitor ? apps.MonitorIndex : apps.IgnoreIndex) = -1;
+        list[static_cast<size_t>(i)] = list.back();
+        list.pop_back();
         return;
     }
 }
@@ -123,43 +125,43 @@ bool IsUntrackedApplication(const StringList &applicationList, std::string_view 
     return ListedAs(applicationList, exeName, executableName, "0");
 }
 
-int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId) {
+int FindRunningApp(RunningAppsState &apps, AppArray selector, uint32_t processId) {
     if (selector == AppArray::Ignore)
-        state.IgnoreIndex = -1;
-    const std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
-    for (size_t i = 0; i < apps.size(); ++i) {
-        if (apps[i].ProcessId != processId)
+        apps.IgnoreIndex = -1;
+    const std::vector<TAppData> &list = apps.RunningApps.Apps(selector);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].ProcessId != processId)
             continue;
-        state.ThisAppName = apps[i].ExeName;
-        state.ThisExecutableName = apps[i].ExecutableName;
-        (selector == AppArray::Monitor ? state.MonitorIndex : state.IgnoreIndex) = static_cast<int>(i);
+        apps.ThisAppName = list[i].ExeName;
+        apps.ThisExecutableName = list[i].ExecutableName;
+        (selector == AppArray::Monitor ? apps.MonitorIndex : apps.IgnoreIndex) = static_cast<int>(i);
         return static_cast<int>(i);
     }
     return -1;
 }
 
-bool AddRunningApp(TimerState &state, RunningAppsEnv &env, AppArray selector, const TAppData &app) {
-    return AddApp(state, selector, app, [&] { return ProcessShowsWindow(env.desktop, app); });
+bool AddRunningApp(RunningAppsState &apps, RunningAppsEnv &env, AppArray selector, const TAppData &app) {
+    return AddApp(apps, selector, app, [&] { return ProcessShowsWindow(env.desktop, app); });
 }
 
-void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId) {
-    TProcessList &procs = state.RunningProcesses;
+void RemoveRunningApp(RunningAppsState &apps, RunningAppsEnv &env, uint32_t processId) {
+    TProcessList &procs = apps.RunningProcesses;
     for (size_t i = 0; i < procs.size(); ++i)
         if (procs[i].ProcessId == processId) {
             procs[i] = std::move(procs.back());
             procs.pop_back();
             break;
         }
-    RemoveFrom(state, env, AppArray::Monitor, processId);
-    RemoveFrom(state, env, AppArray::Ignore, processId);
-    UpdateCounts(state, false);
+    RemoveFrom(apps, env, AppArray::Monitor, processId);
+    RemoveFrom(apps, env, AppArray::Ignore, processId);
+    UpdateCounts(apps, false);
 }
 
-void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
+void ScanRunningApps(RunningAppsState &apps, RunningAppsEnv &env, const StringList &applicationList) {
     DesktopSnapshot view(env.desktop); // every window described as at one moment, asked for once
-    TRunningApps &apps = state.RunningApps;
-    apps.OwnProcessId = env.processes.OwnProcessId();
-    GetProcessList(env.processes, env.desktop, true, false, state.RunningProcesses);
+    TRunningApps &running = apps.RunningApps;
+    running.OwnProcessId = env.processes.OwnProcessId();
+    GetProcessList(env.processes, env.desktop, true, false, apps.RunningProcesses);
 
     // One listing of the application windows serves every process.
     TWindowList appWindows;
@@ -168,109 +170,110 @@ void ScanRunningApps(TimerState &state, RunningAppsEnv &env) {
     for (const TWindowEntry &w : appWindows)
         ++appWindowCount[w.ProcessId];
 
-    const TProcessList &procs = state.RunningProcesses;
+    const TProcessList &procs = apps.RunningProcesses;
     for (size_t k = procs.size(); k-- > 0;) {
         const TProcessEntry &p = procs[k];
         if (!EndsWithText(p.ExeName, ".exe") || p.Threads.empty())
             continue;
         auto setCurrent = [&] {
-            apps.Current.ExeName = p.ExeName;
-            apps.Current.ExecutableName = p.ExecutableName;
-            apps.Current.ProcessId = p.ProcessId;
-            apps.Current.ThreadId = p.Threads.front().ThreadId;
+            running.Current.ExeName = p.ExeName;
+            running.Current.ExecutableName = p.ExecutableName;
+            running.Current.ProcessId = p.ProcessId;
+            running.Current.ThreadId = p.Threads.front().ThreadId;
         };
-        if (p.ProcessId == apps.OwnProcessId) {
+        if (p.ProcessId == running.OwnProcessId) {
             // The timer is monitored while it runs, although it shows no window.
             setCurrent();
-            AddApp(state, AppArray::Monitor, apps.Current, [] { return true; });
+            AddApp(apps, AppArray::Monitor, running.Current, [] { return true; });
             continue;
         }
         if (appWindowCount.count(p.ProcessId) == 0 ||
             FindText(p.ExeName, "wendrakesetup") != std::string::npos)
             continue;
         setCurrent();
-        bool listed = IsListedApplication(state.common.ApplicationList, p.ExeName, p.ExecutableName);
-        AddApp(state, listed ? AppArray::Monitor : AppArray::Ignore, apps.Current, [] { return true; });
+        bool listed = IsListedApplication(applicationList, p.ExeName, p.ExecutableName);
+        AddApp(apps, listed ? AppArray::Monitor : AppArray::Ignore, running.Current, [] { return true; });
     }
-    env.analytics.LoadAppAnalytics(state, "AllApps");
+    env.analytics.LoadAppAnalytics(apps, "AllApps");
 }
 
-bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now) {
-    TRunningApps &apps = state.RunningApps;
-    apps.OwnProcessId = env.processes.OwnProcessId();
+ForegroundApp IdentifyForegroundApp(RunningAppsState &apps, RunningAppsEnv &env,
+                                    const StringList &applicationList) {
+    TRunningApps &running = apps.RunningApps;
+    running.OwnProcessId = env.processes.OwnProcessId();
     bool result = true;
     WindowId fg = env.desktop.ForegroundWindow();
-    state.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
-    state.ThisThreadId = state.ThisProcessId;
+    apps.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
+    apps.ThisThreadId = apps.ThisProcessId;
 
-    if (FindRunningApp(state, AppArray::Monitor, state.ThisProcessId) >= 0) {
+    if (FindRunningApp(apps, AppArray::Monitor, apps.ThisProcessId) >= 0) {
         // found among the monitored applications
-    } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0) {
+    } else if (FindRunningApp(apps, AppArray::Ignore, apps.ThisProcessId) >= 0) {
         result = false;
     } else {
         ProcessInfo front = GetWindowProcess(env.desktop, env.processes, fg);
-        state.ThisAppName = front.ProgramId;
-        state.ThisExecutableName = front.ExecutableName;
+        apps.ThisAppName = front.ProgramId;
+        apps.ThisExecutableName = front.ExecutableName;
         if (fg != 0 && IsDesktopOrDock(env.desktop.Kind(fg))) {
             // The desktop or a task bar in front: no application, looked at again next second.
             result = false;
-        } else if (!state.ThisAppName.empty() && FindText(state.ThisAppName, ".exe") != std::string::npos) {
-            apps.Current =
-                TAppData{state.ThisAppName,       fg, state.ThisProcessId, state.ThisThreadId, 0, 0,
-                         state.ThisExecutableName};
-            if (IsListedApplication(state.common.ApplicationList, state.ThisAppName,
-                                    state.ThisExecutableName)) {
-                AddRunningApp(state, env, AppArray::Monitor, apps.Current);
-            } else if (FindRunningApp(state, AppArray::Ignore, state.ThisProcessId) >= 0 ||
-                       AddRunningApp(state, env, AppArray::Ignore, apps.Current)) {
+        } else if (!apps.ThisAppName.empty() && FindText(apps.ThisAppName, ".exe") != std::string::npos) {
+            running.Current = TAppData{
+                apps.ThisAppName, fg, apps.ThisProcessId, apps.ThisThreadId, 0, 0, apps.ThisExecutableName};
+            if (IsListedApplication(applicationList, apps.ThisAppName, apps.ThisExecutableName)) {
+                AddRunningApp(apps, env, AppArray::Monitor, running.Current);
+            } else if (FindRunningApp(apps, AppArray::Ignore, apps.ThisProcessId) >= 0 ||
+                       AddRunningApp(apps, env, AppArray::Ignore, running.Current)) {
                 result = false;
             }
-            env.analytics.LoadAppAnalytics(state, state.ThisAppName);
+            env.analytics.LoadAppAnalytics(apps, apps.ThisAppName);
         }
     }
 
-    ShareCounters(apps.MonitorApps, state.ThisAppName);
-    ShareCounters(apps.IgnoreApps, state.ThisAppName);
-    if (OnlyTimerRunning(state)) {
+    ShareCounters(running.MonitorApps, apps.ThisAppName);
+    ShareCounters(running.IgnoreApps, apps.ThisAppName);
+    const bool onlyTimer = OnlyTimerRunning(apps);
+    if (onlyTimer)
         result = false;
-        state.SessionActive = false;
-        state.SessionStart = now;
-    } else {
-        state.SessionActive = true;
-    }
-    state.CurrentAppMonitored = result;
-    return result;
+    apps.CurrentAppMonitored = result;
+    return ForegroundApp{result, onlyTimer};
 }
 
-bool IsOwnToolApp(TimerState &state, Desktop &desktop) {
-    bool own = IsOwnToolName(state.ThisAppName) || IsOwnToolName(state.ThisExecutableName) ||
-               (state.ThisProcessId != 0 && state.ThisProcessId == state.RunningApps.OwnProcessId);
-    if (own)
-        state.ThisParentWnd = desktop.ForegroundWindow();
-    return own;
+std::optional<WindowId> OwnToolWindow(const RunningAppsState &apps, Desktop &desktop) {
+    const bool own = IsOwnToolName(apps.ThisAppName) || IsOwnToolName(apps.ThisExecutableName) ||
+                     (apps.ThisProcessId != 0 && apps.ThisProcessId == apps.RunningApps.OwnProcessId);
+    if (!own)
+        return std::nullopt;
+    return desktop.ForegroundWindow();
 }
 
-void ClearRunningApps(TimerState &state) {
-    state.RunningApps.MonitorApps.clear();
-    state.RunningApps.IgnoreApps.clear();
-    state.MonitorIndex = -1;
-    state.IgnoreIndex = -1;
-    UpdateCounts(state, false); // the mark stays: the session logic sees the drop
+RunningAppsEnv RunningAppsEnvironment(TimerState &state) {
+    static NoAppAnalytics noAnalytics; // stateless
+    AppAnalyticsStore &analytics = state.services.appAnalytics ? *state.services.appAnalytics : noAnalytics;
+    return RunningAppsEnv{*state.services.desktop, *state.services.processes, analytics};
 }
 
-int OtherMonitoredAppCount(const TimerState &state) {
-    return static_cast<int>(std::count_if(state.RunningApps.MonitorApps.begin(),
-                                          state.RunningApps.MonitorApps.end(),
-                                          [&](const TAppData &a) { return !IsTimerEntry(state, a); }));
+void ClearRunningApps(RunningAppsState &apps) {
+    apps.RunningApps.MonitorApps.clear();
+    apps.RunningApps.IgnoreApps.clear();
+    apps.MonitorIndex = -1;
+    apps.IgnoreIndex = -1;
+    UpdateCounts(apps, false); // the mark stays: the session logic sees the drop
 }
 
-TAppData *ForegroundAppEntry(TimerState &state) {
-    AppArray selector = state.CurrentAppMonitored ? AppArray::Monitor : AppArray::Ignore;
-    int index = state.CurrentAppMonitored ? state.MonitorIndex : state.IgnoreIndex;
-    std::vector<TAppData> &apps = state.RunningApps.Apps(selector);
-    if (index < 0 || static_cast<size_t>(index) >= apps.size())
+int OtherMonitoredAppCount(const RunningAppsState &apps) {
+    return static_cast<int>(std::count_if(apps.RunningApps.MonitorApps.begin(),
+                                          apps.RunningApps.MonitorApps.end(),
+                                          [&](const TAppData &a) { return !IsTimerEntry(apps, a); }));
+}
+
+TAppData *ForegroundAppEntry(RunningAppsState &apps) {
+    AppArray selector = apps.CurrentAppMonitored ? AppArray::Monitor : AppArray::Ignore;
+    int index = apps.CurrentAppMonitored ? apps.MonitorIndex : apps.IgnoreIndex;
+    std::vector<TAppData> &list = apps.RunningApps.Apps(selector);
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
         return nullptr;
-    return &apps[static_cast<size_t>(index)];
+    return &list[static_cast<size_t>(index)];
 }
 
 } // namespace wd

@@ -1,33 +1,53 @@
 // The running applications: which process is in front, whether it is a monitored application,
-// and the two arrays of processes met so far (state in TimerState).
+// and the two arrays of processes met so far, kept in the running-applications part.
 #pragma once
 
+#include "platform/datetime.h"
 #include "platform/desktop.h"
 #include "platform/process_source.h"
 #include "platform/string_list.h"
-#include "timer/timer_state.h"
+#include "shared/app_data.h"
+#include "shared/enum_stuff.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace wd {
 
-// The weekly application counters that the running applications load and save.
+struct TimerState;
+
+// The running-applications part of the timer's state: the two arrays and the application in front.
+struct RunningAppsState {
+    TRunningApps RunningApps;
+    TProcessList RunningProcesses; // the process list of the last scan
+    int MonitorIndex = -1;         // index of the application in front in MonitorApps, -1 when none
+    int IgnoreIndex = -1;          // the same in IgnoreApps
+    bool CurrentAppMonitored = false;
+    int RunningAppCount = 0;                      // entries in both arrays after the last change
+    int RunningAppCountMark = 0;                  // the count after the last addition
+    uint32_t ThisProcessId = 0, ThisThreadId = 0; // process and thread of the window in front
+    std::string ThisAppName;
+    std::string ThisExecutableName; // the executable's id of the process in front
+};
+
+// The weekly application counters that the running applications load and save; the counters
+// live in the entries of the running-applications part.
 class AppAnalyticsStore {
 public:
     virtual ~AppAnalyticsStore() = default;
     // Sets the counters of the entries of exeName, or of every entry for "AllApps", from this week's line.
-    virtual void LoadAppAnalytics(TimerState &state, const std::string &exeName) = 0;
+    virtual void LoadAppAnalytics(RunningAppsState &apps, const std::string &exeName) = 0;
     // Stores the counters of entry index of the selected array in this week's line.
-    virtual void WriteAppAnalytics(TimerState &state, const std::string &exeName, AppArray selector,
-                                   int index) = 0;
+    virtual void WriteAppAnalytics(const RunningAppsState &apps, const std::string &exeName,
+                                   AppArray selector, int index) = 0;
 };
 
 // Keeps the counters in memory only.
 class NoAppAnalytics final : public AppAnalyticsStore {
 public:
-    void LoadAppAnalytics(TimerState &, const std::string &) override {}
-    void WriteAppAnalytics(TimerState &, const std::string &, AppArray, int) override {}
+    void LoadAppAnalytics(RunningAppsState &, const std::string &) override {}
+    void WriteAppAnalytics(const RunningAppsState &, const std::string &, AppArray, int) override {}
 };
 
 // What the running-application logic talks to.
@@ -59,34 +79,44 @@ bool IsUntrackedApplication(const StringList &applicationList, std::string_view 
 // Index of the process in the selected array, or -1. A hit sets ThisAppName (and
 // ThisExecutableName) and the array's index;
 // a search of Ignore resets IgnoreIndex first, a failed search of Monitor leaves MonitorIndex.
-int FindRunningApp(TimerState &state, AppArray selector, uint32_t processId);
+int FindRunningApp(RunningAppsState &apps, AppArray selector, uint32_t processId);
 // Appends app when its process is not in the array yet and shows a window; true when appended.
-bool AddRunningApp(TimerState &state, RunningAppsEnv &env, AppArray selector, const TAppData &app);
+bool AddRunningApp(RunningAppsState &apps, RunningAppsEnv &env, AppArray selector, const TAppData &app);
 // Drops the process from the process list and from both arrays, saving the counters of what it drops.
-void RemoveRunningApp(TimerState &state, RunningAppsEnv &env, uint32_t processId);
-// Classifies every running process with an application window (at start and after a settings change).
-void ScanRunningApps(TimerState &state, RunningAppsEnv &env);
-// Identifies the process in front; true when it is monitored and a session is running. Sets
-// SessionActive, and moves SessionStart to now while no monitored application other than the timer runs.
-bool IdentifyForegroundApp(TimerState &state, RunningAppsEnv &env, DateTime now);
-// True when the application in front is one of our own programs (then ThisParentWnd becomes the
-// window in front): no document is tracked for it.
-bool IsOwnToolApp(TimerState &state, Desktop &desktop);
+void RemoveRunningApp(RunningAppsState &apps, RunningAppsEnv &env, uint32_t processId);
+// Classifies every running process with an application window (at start and after a settings
+// change) by the application list.
+void ScanRunningApps(RunningAppsState &apps, RunningAppsEnv &env, const StringList &applicationList);
+
+// What the identification of the application in front tells the tick and the session.
+struct ForegroundApp {
+    bool Monitored = false; // a monitored application is in front and a session runs
+    bool OnlyTimer = false; // no monitored application other than the timer runs
+};
+// Identifies the process in front and classifies it by the application list.
+ForegroundApp IdentifyForegroundApp(RunningAppsState &apps, RunningAppsEnv &env,
+                                    const StringList &applicationList);
+// The window in front when the application in front is one of our own programs (no document is
+// tracked for it), else nothing.
+std::optional<WindowId> OwnToolWindow(const RunningAppsState &apps, Desktop &desktop);
+
+// The desktop, processes and application counters of the timer's services.
+RunningAppsEnv RunningAppsEnvironment(TimerState &state);
 
 // Empties both arrays, resets the indexes and recounts (the mark of the last addition stays).
-void ClearRunningApps(TimerState &state);
+void ClearRunningApps(RunningAppsState &apps);
 // Monitored applications other than the timer's own process.
-int OtherMonitoredAppCount(const TimerState &state);
+int OtherMonitoredAppCount(const RunningAppsState &apps);
 // No monitored application other than the timer's own process is running.
-inline bool OnlyTimerRunning(const TimerState &state) {
-    return OtherMonitoredAppCount(state) == 0;
+inline bool OnlyTimerRunning(const RunningAppsState &apps) {
+    return OtherMonitoredAppCount(apps) == 0;
 }
 // The timer's own entry (recognised by its process id).
-inline bool IsTimerEntry(const TimerState &state, const TAppData &app) {
-    return app.ProcessId != 0 && app.ProcessId == state.RunningApps.OwnProcessId;
+inline bool IsTimerEntry(const RunningAppsState &apps, const TAppData &app) {
+    return app.ProcessId != 0 && app.ProcessId == apps.RunningApps.OwnProcessId;
 }
 // The entry the input counters of the application in front go to (MonitorIndex while
 // CurrentAppMonitored, else IgnoreIndex); nullptr when that index points nowhere.
-TAppData *ForegroundAppEntry(TimerState &state);
+TAppData *ForegroundAppEntry(RunningAppsState &apps);
 
 } // namespace wd

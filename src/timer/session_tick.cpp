@@ -1,16 +1,17 @@
 // SessionTick: the session's start and end, the split at midnight, documents whose windows have
 // closed written and dropped, and applications that have ended removed.
+#include "timer/session_tick.h"
 #include "platform/datetime.h"
 #include "platform/text.h"
+#include "shared/day_spans.h"
 #include "shared/enum_stuff.h"
 #include "shared/records.h"
 #include "timer/analytics_writer.h"
+#include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
 #include "timer/store_sync.h"
-#include "timer/tick.h"
-#include "timer/tick_support.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
@@ -47,7 +48,7 @@ private:
 
 // A session record of the old day: its day is that of the session's end, not of now.
 void WriteSessionOfDay(TimerState &s, DateTime end) {
-    WriteSessionRecord(s, SessionRecordText(s.common.CurrentUser, end, s.SessionStart, end));
+    WriteSessionRecord(s, SessionRecordText(s.common.CurrentUser, end, s.session.SessionStart, end));
 }
 
 // The first tick of a new day: everything of the old day is written and the session restarts.
@@ -57,37 +58,38 @@ void MidnightSplit(TimerState &s) {
     for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
         if (WriteDocumentProps(s, i)) {
             RemoveDocEntry(c, i);
-            s.PreviousDocIndex = -1;
-            s.FileNameUnderCur.clear();
+            s.cache.PreviousDocIndex = -1;
+            s.tick.FileNameUnderCur.clear();
         } else {
             // Kept for a later write; its old day is stored as a day line, never extended, and
             // what it counted waits in the pending file.
-            RetireStaleTodaySpans(s, DocEntry(s, i));
+            RetireStaleTodaySpans(DocEntry(s.cache, i), s.tick.TickTime, s.common.settings);
             KeepEntryPending(s, i);
         }
     }
-    if (!s.TaskName.empty()) {
+    if (!s.session.TaskName.empty()) {
         WriteTaskRecord(s);
         s.services.prompts->DisableTaskFinish();
     }
-    if (s.SessionLength > 0.0002)
-        WriteSessionOfDay(s, s.SessionEnd);
+    if (s.session.SessionLength > 0.0002)
+        WriteSessionOfDay(s, s.session.SessionEnd);
     WriteUsageAnalytics(s);
     c.CurrentDocIndex = -1;
     c.CurrentUserIndex = -1;
-    s.SessionStart = s.TickTime;
-    s.SessionEnd = s.TickTime;
-    s.SessionLength = 0;
+    s.session.SessionStart = s.tick.TickTime;
+    s.session.SessionEnd = s.tick.TickTime;
+    s.session.SessionLength = 0;
 }
 
-// Step 4: whether the windows of each tracked document are still open.
+// Whether the windows of each tracked document are still open; a document whose window closed is
+// written and dropped.
 void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
     DocCache &c = s.cache;
     Desktop &desktop = *s.services.desktop;
     for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
-        if (!ValidDocIndex(s, i))
+        if (!ValidDocIndex(s.cache, i))
             continue; // an earlier removal moved the last entry here
-        TDocData &d = DocEntry(s, i).Doc;
+        TDocData &d = DocEntry(s.cache, i).Doc;
         const bool unnamed = IsUnnamedEntryName(d.FileName);
         bool parentOpen = false;
         bool childOpen = false;
@@ -115,12 +117,12 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
                         childOpen = true;
         }
         if (!childOpen) {
-            if (s.FileNameInParent.empty() &&
-                (!s.FileNameInChild.empty() || s.ThisChildTitle != d.ChildTitle) &&
-                d.ProcessId == s.ThisProcessId)
+            if (s.tick.FileNameInParent.empty() &&
+                (!s.tick.FileNameInChild.empty() || s.tick.ThisChildTitle != d.ChildTitle) &&
+                d.ProcessId == s.apps.ThisProcessId)
                 parentOpen = false;
-            if (parentOpen && s.FileNameInChild.empty() && !d.ParentTitle.empty() &&
-                ContainsText(d.ParentTitle, s.FileNameInParent))
+            if (parentOpen && s.tick.FileNameInChild.empty() && !d.ParentTitle.empty() &&
+                ContainsText(d.ParentTitle, s.tick.FileNameInParent))
                 childOpen = true;
             if (d.ChildWnd == 0 && unnamed)
                 childOpen = true;
@@ -159,40 +161,41 @@ bool HasTreeView(TickWindows &windows, const TAppData &app) {
     return false;
 }
 
-// Steps 5 and 6: applications whose windows are gone.
-void RemoveEndedApps(TimerState &s, TickWindows &windows) {
-    RunningAppsEnv env = RunningAppsEnvironment(s);
+// Applications whose windows are gone leave the arrays, monitored ones first.
+void RemoveEndedApps(RunningAppsState &running, RunningAppsEnv &env, DiagnosticLog &log, TickWindows &windows,
+                     bool noDocuments) {
     auto sweep = [&](AppArray which) {
-        auto &apps = s.RunningApps.Apps(which);
+        auto &apps = running.RunningApps.Apps(which);
         for (int i = static_cast<int>(apps.size()) - 1; i >= 0; --i) {
             if (i >= static_cast<int>(apps.size()))
                 continue;
             const TAppData app = apps[static_cast<size_t>(i)];
-            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId ||
-                app.ExeName != s.ThisAppName)
+            if (IsTimerEntry(running, app) || LowerCase(app.ExeName) == kTimerProgramId ||
+                app.ExeName != running.ThisAppName)
                 continue;
             const bool explorer = LowerCase(app.ExeName) == "explorer.exe";
             if (!HasWindows(windows, app) && (which == AppArray::Monitor || !explorer)) {
-                Log(s, "  >>> Removing App - A " + app.ExeName);
-                RemoveRunningApp(s, env, app.ProcessId);
+                log.AppendLogLine("  >>> Removing App - A " + app.ExeName);
+                RemoveRunningApp(running, env, app.ProcessId);
             } else if (explorer && !HasTreeView(windows, app)) {
-                Log(s, "  >>> Removing App - B " + app.ExeName);
-                RemoveRunningApp(s, env, app.ProcessId);
+                log.AppendLogLine("  >>> Removing App - B " + app.ExeName);
+                RemoveRunningApp(running, env, app.ProcessId);
             }
         }
     };
     sweep(AppArray::Monitor);
     sweep(AppArray::Ignore);
-    auto &monitored = s.RunningApps.MonitorApps;
-    if (s.cache.AllDocsArray.empty() && monitored.size() > 1) {
+    auto &monitored = running.RunningApps.MonitorApps;
+    if (noDocuments && monitored.size() > 1) {
         for (int i = static_cast<int>(monitored.size()) - 1; i >= 0; --i) {
             if (i >= static_cast<int>(monitored.size()))
                 continue;
             const TAppData app = monitored[static_cast<size_t>(i)];
-            if (IsTimerEntry(s, app) || LowerCase(app.ExeName) == kTimerProgramId || HasWindows(windows, app))
+            if (IsTimerEntry(running, app) || LowerCase(app.ExeName) == kTimerProgramId ||
+                HasWindows(windows, app))
                 continue;
-            Log(s, "  >>> Removing App - C " + app.ExeName);
-            RemoveRunningApp(s, env, app.ProcessId);
+            log.AppendLogLine("  >>> Removing App - C " + app.ExeName);
+            RemoveRunningApp(running, env, app.ProcessId);
         }
     }
 }
@@ -201,7 +204,7 @@ void RemoveEndedApps(TimerState &s, TickWindows &windows) {
 // stays for the following ticks (a bounded number of tries).
 void EndSessionDocuments(TimerState &s) {
     for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i)
-        if (ValidDocIndex(s, i))
+        if (ValidDocIndex(s.cache, i))
             WriteAndDropEntry(s, i);
 }
 
@@ -210,21 +213,21 @@ void EndSessionDocuments(TimerState &s) {
 void SessionTick(TimerState &s) {
     if (s.UpdateInProgress)
         return;
-    const DateTime now = s.TickTime;
-    const bool dayChanged = s.LastTickTime > 0 && DaySerial(now) != DaySerial(s.LastTickTime);
-    if (s.SessionActive) {
+    const DateTime now = s.tick.TickTime;
+    const bool dayChanged = s.tick.LastTickTime > 0 && DaySerial(now) != DaySerial(s.tick.LastTickTime);
+    if (s.session.SessionActive) {
         // At the first tick of a new day the old day's session ends with its last tick.
-        s.SessionEnd = dayChanged ? s.LastTickTime : now;
-        if (s.SessionLength == 0)
+        s.session.SessionEnd = dayChanged ? s.tick.LastTickTime : now;
+        if (s.session.SessionLength == 0)
             Log(s, "Session started <<<<<<<<");
-        s.SessionLength = s.SessionEnd - s.SessionStart;
+        s.session.SessionLength = s.session.SessionEnd - s.session.SessionStart;
         const Settings &set = s.common.settings;
-        if (set.TaskPromptOnSessionStart && set.TaskPrompt && !s.TaskPromptSuppressed &&
+        if (set.TaskPromptOnSessionStart && set.TaskPrompt && !s.session.TaskPromptSuppressed &&
             !s.services.prompts->TaskWindowVisible() && !s.cache.AllDocsArray.empty())
             s.services.prompts->ShowTaskWindow();
-        s.UsageAnalytics.Mq1a += 1.0 / 3600.0;
+        s.records.UsageAnalytics.Mq1a += 1.0 / 3600.0;
     } else {
-        s.SessionLength = 0;
+        s.session.SessionLength = 0;
     }
     if (dayChanged)
         MidnightSplit(s);
@@ -236,26 +239,27 @@ void SessionTick(TimerState &s) {
         // This part of the tick ends; the next tick starts afresh.
     }
     try {
-        RemoveEndedApps(s, windows);
+        RunningAppsEnv env = RunningAppsEnvironment(s);
+        RemoveEndedApps(s.apps, env, s.common.log, windows, s.cache.AllDocsArray.empty());
     } catch (const std::exception &) {
     }
-    if (s.RunningAppCount < s.RunningAppCountMark) {
-        s.RunningAppCountMark = s.RunningAppCount;
+    if (s.apps.RunningAppCount < s.apps.RunningAppCountMark) {
+        s.apps.RunningAppCountMark = s.apps.RunningAppCount;
         WriteUsageAnalytics(s);
     }
-    if (s.SessionActive && OnlyTimerRunning(s)) {
+    if (s.session.SessionActive && OnlyTimerRunning(s.apps)) {
         EndSessionDocuments(s);
-        s.SessionEnd = now;
-        s.SessionActive = false;
-        if (s.SessionLength > 0.0002)
-            WriteSessionOfDay(s, s.SessionEnd);
-        s.RunningApps.Current.ExeName.clear();
-        s.RunningApps.Current.ProcessId = 0;
-        s.RunningApps.Current.ThreadId = 0;
+        s.session.SessionEnd = now;
+        s.session.SessionActive = false;
+        if (s.session.SessionLength > 0.0002)
+            WriteSessionOfDay(s, s.session.SessionEnd);
+        s.apps.RunningApps.Current.ExeName.clear();
+        s.apps.RunningApps.Current.ProcessId = 0;
+        s.apps.RunningApps.Current.ThreadId = 0;
     }
     if (s.cache.AllDocsArray.empty()) {
         s.cache.CurrentDocIndex = -1;
-        s.PreviousDocIndex = -1;
+        s.cache.PreviousDocIndex = -1;
         s.cache.CurrentUserIndex = -1;
     }
     MergePendingStores(s, false);

@@ -1,10 +1,10 @@
 #include "platform/file_utils.h"
 #include "platform/paths.h"
 #include "timer/analytics_writer.h"
+#include "timer/doc_entries.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
 #include "timer/state_changes.h"
-#include "timer/tick_support.h"
 #include "timer/timer_process.h"
 
 namespace wd {
@@ -15,7 +15,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     if (!state.common.settings.PrivacyCode.empty())
         log.SetSecret(state.common.settings.PrivacyCode);
 
-    // 3: the log. Only an exact "+e" first turns it on this early.
+    // The log. Only an exact "+e" first turns it on this early.
     log.SetPath(JoinPath(state.common.UserDataFolder, "WendrakeError.log"));
     if (!params.empty() && params.front() == "+e")
         log.SetLoggingEnabled(true);
@@ -23,32 +23,27 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
         log.SetLoggingEnabled(false);
     log.AppendLogLine("");
     log.AppendLogLine("Initialize  " + std::string(91, '~'));
-    // 1 and 2 come first in the order but have nothing to log to before 3.
-    // 1: UsageAnalytics holds its start values from construction.
-    // 2: programs here show their files' extensions in titles.
-    state.ExtensionsShownInTitles = true;
+    // UsageAnalytics holds its start values from construction. Programs here show their files'
+    // extensions in titles.
+    state.tick.ExtensionsShownInTitles = true;
     state.cache.CurrentDocIndex = -1;
     state.cache.CurrentUserIndex = -1;
 
-    // 4.
     state.IniChecksum = IniFileChecksum(state.IniPath());
-    // 5.
     AddDefaultApplications(state.common.ApplicationList);
-    state.PreviousDocIndex = -1;
-    state.SessionStart = state.clock->Now();
-    // 6 to 9.
+    state.cache.PreviousDocIndex = -1;
+    state.session.SessionStart = state.clock->Now();
+    // The sources of documents and applications, the analytics and the timer's recent list.
     if (state.services.desktop && state.services.processes) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
     LoadUsageAnalytics(state);
     LoadRecentDocs(state);
     if (state.services.recent)
         state.services.recent->LoadAtStart(state);
     DropMissingRecentDocs(state);
-    // 10.
-    state.SessionActive = false;
-    // 11 and 12.
+    state.session.SessionActive = false;
     log.AppendLogLine("Watcher threads: not built yet");
 }
 

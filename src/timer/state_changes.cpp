@@ -5,10 +5,10 @@
 #include "platform/text.h"
 #include "shared/common_state.h"
 #include "timer/analytics_writer.h"
+#include "timer/doc_entries.h"
 #include "timer/records_writer.h"
 #include "timer/running_apps.h"
 #include "timer/store_sync.h"
-#include "timer/tick_support.h"
 #include "timer/timer_services.h"
 #include "timer/timer_state.h"
 
@@ -62,7 +62,7 @@ void WriteAllDocuments(TimerState &state) {
 
 void Shutdown(TimerState &state) {
     Log(state, ">>> Attempting ShutDown");
-    if (state.ActivityElapsed > 0)
+    if (state.session.ActivityElapsed > 0)
         Attempt(state, "Activity record", [&] { ClosePendingActivity(state, " Wendrake Shutdown"); });
     Log(state, ">>> Attempting ShutDown - A");
     WriteAllDocuments(state);
@@ -71,8 +71,8 @@ void Shutdown(TimerState &state) {
     Attempt(state, "Session record", [&] { CloseSession(state); });
     Attempt(state, "Usage analytics", [&] { WriteUsageAnalytics(state); });
     Attempt(state, "Application analytics", [&] { WriteAllAppAnalytics(state); });
-    ClearRunningApps(state);
-    state.PreviousDocIndex = -1;
+    ClearRunningApps(state.apps);
+    state.cache.PreviousDocIndex = -1;
     // Records kept from earlier failed writes get this last chance before the process may end.
     Attempt(state, "Pending records", [&] { FlushPendingRecords(state); });
     Log(state, ">>> Attempting ShutDown - Data Write Completed");
@@ -80,26 +80,26 @@ void Shutdown(TimerState &state) {
 
 void Standby(TimerState &state) {
     Attempt(state, "Task record", [&] { CloseRunningTask(state); });
-    if (state.ActivityElapsed > 0)
+    if (state.session.ActivityElapsed > 0)
         Attempt(state, "Activity record", [&] { ClosePendingActivity(state, " Wendrake Standby"); });
     Attempt(state, "Session record", [&] { CloseSession(state); });
     Attempt(state, "Usage analytics", [&] { WriteUsageAnalytics(state); });
-    state.SessionActive = false;
+    state.session.SessionActive = false;
     Attempt(state, "Pending records", [&] { FlushPendingRecords(state); });
 }
 
 void Wakeup(TimerState &state) {
     const DateTime now = state.clock->Now();
-    state.SessionEnd = now;
-    state.SessionStart = now;
-    state.SessionLength = 0;
+    state.session.SessionEnd = now;
+    state.session.SessionStart = now;
+    state.session.SessionLength = 0;
     state.TimeChangeAdjusted = true;
     // A lock empties the application arrays but leaves the process running: without a new scan
     // the applications already open would count for nothing until they came to the front.
-    const TRunningApps &apps = state.RunningApps;
+    const TRunningApps &apps = state.apps.RunningApps;
     if (apps.MonitorApps.empty() && apps.IgnoreApps.empty() && HaveDesktop(state)) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
 }
 
@@ -154,16 +154,16 @@ void Update(TimerState &state) {
     TakeSettings(state, *fresh);
     AddDefaultApplications(state.common.ApplicationList);
 
-    ClearRunningApps(state);
+    ClearRunningApps(state.apps);
     if (HaveDesktop(state)) {
         RunningAppsEnv env = RunningAppsEnvironment(state);
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
-    if (OnlyTimerRunning(state)) {
-        state.SessionActive = false;
+    if (OnlyTimerRunning(state.apps)) {
+        state.session.SessionActive = false;
         CloseSession(state);
-        state.SessionStart = state.clock->Now();
-        state.SessionLength = 0; // no session runs: a save before the next tick records nothing
+        state.session.SessionStart = state.clock->Now();
+        state.session.SessionLength = 0; // no session runs: a save before the next tick records nothing
     }
     Log(state, "Task window Display Timer button: not built yet");
 
@@ -197,30 +197,30 @@ uint32_t IniFileChecksum(const std::string &path) {
 }
 
 void ClosePendingActivity(TimerState &state, std::string_view word) {
-    state.ActivityElapsed = state.clock->Now() - state.ActivityStart;
-    state.ActivityText += word;
+    state.session.ActivityElapsed = state.clock->Now() - state.session.ActivityStart;
+    state.session.ActivityText += word;
     const DocCache &cache = state.cache;
     const int index = cache.CurrentDocIndex;
     if (index > -1 && index < static_cast<int>(cache.AllDocsArray.size()))
-        state.ActivityText =
-            cache.AllDocsArray[static_cast<size_t>(index)].Doc.FileName + "|" + state.ActivityText;
+        state.session.ActivityText =
+            cache.AllDocsArray[static_cast<size_t>(index)].Doc.FileName + "|" + state.session.ActivityText;
     else
-        state.ActivityText = "No Document |" + state.ActivityText;
+        state.session.ActivityText = "No Document |" + state.session.ActivityText;
     WriteActivityRecord(state);
-    state.ActivityStart = 0;
-    state.ActivityElapsed = 0;
+    state.session.ActivityStart = 0;
+    state.session.ActivityElapsed = 0;
 }
 
 void CloseRunningTask(TimerState &state) {
-    if (state.TaskName.empty())
+    if (state.session.TaskName.empty())
         return;
     WriteTaskRecord(state);
-    state.TaskPromptSuppressed = true;
-    state.TaskName.clear();
+    state.session.TaskPromptSuppressed = true;
+    state.session.TaskName.clear();
 }
 
 void CloseSession(TimerState &state) {
-    if (state.SessionLength > kMinSessionLength)
+    if (state.session.SessionLength > kMinSessionLength)
         WriteSessionRecord(state, BuildSessionRecord(state));
 }
 
@@ -262,25 +262,25 @@ void AdjustForTimeChange(TimerState &state, DateTime now) {
     if (state.TimeChangeAdjusted)
         return;
     state.TimeChangeAdjusted = true;
-    if (state.TickTime <= 0)
+    if (state.tick.TickTime <= 0)
         return; // no tick yet: nothing runs on the old clock
-    const double shift = now - state.TickTime;
-    state.SessionStart += shift;
-    state.SessionEnd += shift;
-    state.SessionLength = state.SessionEnd - state.SessionStart;
-    if (state.TaskElapsed > 0) {
-        state.TaskStart += shift;
-        state.TaskElapsed += shift;
+    const double shift = now - state.tick.TickTime;
+    state.session.SessionStart += shift;
+    state.session.SessionEnd += shift;
+    state.session.SessionLength = state.session.SessionEnd - state.session.SessionStart;
+    if (state.session.TaskElapsed > 0) {
+        state.session.TaskStart += shift;
+        state.session.TaskElapsed += shift;
     }
-    if (state.ActivityElapsed > 0) {
-        state.ActivityStart += shift;
-        state.ActivityElapsed += shift;
+    if (state.session.ActivityElapsed > 0) {
+        state.session.ActivityStart += shift;
+        state.session.ActivityElapsed += shift;
     }
     // The open span of today ends where the old clock stood; the time from here on is a new span.
-    state.TickTime = now;
-    if (state.LastTickTime > 0)
-        state.LastTickTime += shift;
-    AppendOpenSpan(state);
+    state.tick.TickTime = now;
+    if (state.tick.LastTickTime > 0)
+        state.tick.LastTickTime += shift;
+    AppendOpenSpan(state.cache, state.tick.TickTime, state.common.settings);
 }
 
 } // namespace wd

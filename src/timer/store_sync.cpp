@@ -7,7 +7,7 @@
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "timer/tick_support.h"
+#include "timer/doc_entries.h"
 #include "timer/timer_state.h"
 
 #include <sys/stat.h>
@@ -74,17 +74,20 @@ std::string NewPendingId() {
 
 // The tick's time inside a tick (one clock reading per tick), else the clock's.
 DateTime Now(const TimerState &s) {
-    return s.TickTime > 0 ? s.TickTime : s.clock->Now();
+    return s.tick.TickTime > 0 ? s.tick.TickTime : s.clock->Now();
 }
 
-void Report(TimerState &s, const std::string &text) {
-    s.common.log.SetSecret(s.common.settings.PrivacyCode);
-    ReportPostponed(s.common.log, text);
+void Report(CommonState &common, const std::string &text) {
+    common.log.SetSecret(common.settings.PrivacyCode);
+    ReportPostponed(common.log, text);
 }
 
 // Runs change on the pending entries under the file's lock; the file is private to the user.
-bool UpdatePending(TimerState &s, const std::function<bool(std::vector<PendingEntry> &)> &change) {
-    const std::string path = PendingFilePath(s.common);
+bool UpdatePending(const CommonState &common,
+                   const std::function<bool(std::vector<PendingEntry> &)> &change) {
+    if (common.UserDataFolder.empty())
+        return false; // no user data folder: never a pending file in the working folder
+    const std::string path = PendingFilePath(common);
     if (!ForceDirectoryPath(ExtractFileDir(path)))
         return false;
     UpdateResult result = LockedUpdate(
@@ -120,21 +123,21 @@ PendingSource PendingOf(const CommonState &common, const std::string &docPath) {
 
 // The store records these ids now: their entries leave the pending file. If this fails the
 // recorded ids keep them from being added twice.
-void ClearPending(TimerState &s, const std::vector<std::string> &ids) {
+void ClearPending(const CommonState &common, const std::vector<std::string> &ids) {
     if (ids.empty())
         return;
     const std::set<std::string> gone(ids.begin(), ids.end());
-    UpdatePending(s, [&](std::vector<PendingEntry> &entries) {
+    UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
         return std::erase_if(entries, [&](const PendingEntry &e) { return gone.count(e.Delta.Id) > 0; }) > 0;
     });
 }
 
 // The store now holds the written totals. The file's other entries in this process (its other
 // windows) count on from them, with what they counted themselves still to add.
-void ShareWrittenTime(TimerState &s, const std::string &docPath, int written,
+void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
                       const std::vector<TUserData> &totals) {
-    for (int i = 0; i < static_cast<int>(s.cache.AllDocsArray.size()); ++i) {
-        TDocAndUsers &other = s.cache.AllDocsArray[static_cast<size_t>(i)];
+    for (int i = 0; i < static_cast<int>(cache.AllDocsArray.size()); ++i) {
+        TDocAndUsers &other = cache.AllDocsArray[static_cast<size_t>(i)];
         if (i == written || !SameText(other.Doc.FullPath, docPath))
             continue;
         for (const TUserData &w : totals) {
@@ -158,8 +161,8 @@ StoreMerge AddDocument(TimerState &s, const std::string &docPath, int index) {
     StoreMerge merge = AddToStore(s.common, *s.services.store, s.common.Salts, s.cache, docPath, index,
                                   PendingOf(s.common, docPath));
     if (merge.written) {
-        ClearPending(s, merge.storedIds);
-        ShareWrittenTime(s, docPath, index, merge.totals);
+        ClearPending(s.common, merge.storedIds);
+        ShareWrittenTime(s.cache, docPath, index, merge.totals);
     }
     return merge;
 }
@@ -170,11 +173,11 @@ bool MayNeverBeWritten(const std::string &docPath) {
 }
 
 // Failed writes count once per tick, however often the tick tries.
-int CountWriteFailure(TimerState &s, const std::string &key) {
-    auto &failure = s.WriteFailures[key];
-    if (failure.second != s.TickTime) {
+int CountWriteFailure(StoreSyncState &store, const std::string &key, DateTime tickTime) {
+    auto &failure = store.WriteFailures[key];
+    if (failure.second != tickTime) {
         failure.first += 1;
-        failure.second = s.TickTime;
+        failure.second = tickTime;
     }
     return failure.first;
 }
@@ -231,18 +234,18 @@ bool ReadDocumentProps(TimerState &s, const std::string &path) {
 }
 
 bool WriteDocumentProps(TimerState &s, int index) {
-    if (!s.services.store || !ValidDocIndex(s, index))
+    if (!s.services.store || !ValidDocIndex(s.cache, index))
         return false;
-    const TDocAndUsers &entry = DocEntry(s, index);
+    const TDocAndUsers &entry = DocEntry(s.cache, index);
     if (entry.Doc.FileName == kUnnamedDocument)
         return true;
     return AddDocument(s, entry.Doc.FullPath, index).written;
 }
 
 bool KeepEntryPending(TimerState &s, int index) {
-    if (!ValidDocIndex(s, index))
+    if (!ValidDocIndex(s.cache, index))
         return false;
-    TDocAndUsers &entry = DocEntry(s, index);
+    TDocAndUsers &entry = DocEntry(s.cache, index);
     if (entry.Doc.FileName == kUnnamedDocument)
         return true;
     std::vector<PendingEntry> kept;
@@ -254,26 +257,26 @@ bool KeepEntryPending(TimerState &s, int index) {
     }
     if (kept.empty())
         return true;
-    const bool saved = UpdatePending(s, [&](std::vector<PendingEntry> &entries) {
+    const bool saved = UpdatePending(s.common, [&](std::vector<PendingEntry> &entries) {
         entries.insert(entries.end(), kept.begin(), kept.end());
         return true;
     });
     if (!saved) {
-        Report(s, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
-                      PendingFilePath(s.common) + " not writable: the time is held in memory");
+        Report(s.common, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
+                             PendingFilePath(s.common) + " not writable: the time is held in memory");
         return false;
     }
     TakeEntryDeltas(entry, s.common.CurrentUser);
-    Report(s, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
-                  PendingFilePath(s.common) + " until it can be");
+    Report(s.common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
+                         PendingFilePath(s.common) + " until it can be");
     return true;
 }
 
 void MergePendingStores(TimerState &s, bool now) {
     const DateTime clockNow = Now(s);
-    if (!s.services.store || (!now && clockNow < s.NextPendingMerge))
+    if (!s.services.store || (!now && clockNow < s.store.NextPendingMerge))
         return;
-    s.NextPendingMerge = clockNow + kPendingRetrySeconds / 86400.0;
+    s.store.NextPendingMerge = clockNow + kPendingRetrySeconds / 86400.0;
     std::vector<PendingEntry> entries = ReadPending(s.common);
     std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
     for (const PendingEntry &e : entries) {
@@ -286,7 +289,7 @@ void MergePendingStores(TimerState &s, bool now) {
     }
     for (const auto &[doc, kept] : docs) {
         if (AddDocument(s, doc, -1).written) {
-            s.PendingReported.erase(doc);
+            s.store.PendingReported.erase(doc);
             continue;
         }
         if (MayNeverBeWritten(doc) && clockNow - kept > kPendingKeepDays) {
@@ -294,19 +297,19 @@ void MergePendingStores(TimerState &s, bool now) {
             for (const PendingEntry &e : entries)
                 if (SameText(e.DocPath, doc))
                     ids.push_back(e.Delta.Id);
-            ClearPending(s, ids);
-            Report(s, "Pending time of " + doc +
-                          " dropped: the document is gone or its folder cannot keep a store");
-        } else if (s.PendingReported.insert(doc).second) {
-            Report(s, "Pending time of " + doc + " not written yet: tried again later");
+            ClearPending(s.common, ids);
+            Report(s.common, "Pending time of " + doc +
+                                 " dropped: the document is gone or its folder cannot keep a store");
+        } else if (s.store.PendingReported.insert(doc).second) {
+            Report(s.common, "Pending time of " + doc + " not written yet: tried again later");
         }
     }
 }
 
 DropResult WriteAndDropEntry(TimerState &s, int index) {
-    if (!ValidDocIndex(s, index))
+    if (!ValidDocIndex(s.cache, index))
         return DropResult::Kept;
-    const TDocData doc = DocEntry(s, index).Doc;
+    const TDocData doc = DocEntry(s.cache, index).Doc;
     const std::string key = EntryKey(doc);
     DropResult result;
     if (doc.FileName == kUnnamedDocument) {
@@ -315,23 +318,24 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     } else if (WriteDocumentProps(s, index)) {
         Log(s, ">>> Props Written");
         result = DropResult::Written;
-    } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts : CountWriteFailure(s, key);
+    } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts
+                                                           : CountWriteFailure(s.store, key, s.tick.TickTime);
                tries < kWriteAttempts) {
         if (tries == 1)
-            Report(s,
+            Report(s.common,
                    "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
         return DropResult::Kept;
     } else if (KeepEntryPending(s, index)) {
         result = DropResult::Pending;
     } else {
-        s.WriteFailures.erase(key); // tried again for another round of ticks
+        s.store.WriteFailures.erase(key); // tried again for another round of ticks
         return DropResult::Kept;
     }
-    s.WriteFailures.erase(key);
+    s.store.WriteFailures.erase(key);
     RemoveDocEntry(s.cache, index);
-    s.PreviousDocIndex = -1;
+    s.cache.PreviousDocIndex = -1;
     s.cache.CurrentUserIndex = -1;
-    s.FileNameUnderCur.clear();
+    s.tick.FileNameUnderCur.clear();
     return result;
 }
 

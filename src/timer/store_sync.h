@@ -10,13 +10,24 @@
 #include "platform/datetime.h"
 #include "shared/time_store.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wd {
 
 struct TimerState;
 struct CommonState;
+
+// The store part of the timer's state: what the writes of the stores and the pending file keep
+// between ticks.
+struct StoreSyncState {
+    std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
+    DateTime NextPendingMerge = 0;         // the pending file's deltas are tried again from here on
+    std::set<std::string> PendingReported; // documents whose pending time was said to wait
+};
 
 // A delta of the pending file with the document it belongs to.
 struct PendingEntry {

@@ -22,23 +22,20 @@ void TimerProcess::Log(const std::string &text) {
 
 void TimerProcess::RunMainBlock(const std::vector<std::string> &params, const ScreenMetrics &screen,
                                 bool installRequested) {
-    // 2: prompt geometry.
+    // Where the prompt windows will stand.
     state_->UpdateInProgress = false;
     state_->PromptX = screen.width / 4;
     state_->PromptY = screen.height / 2;
     state_->ScreenScale = screen.dpi / 96.0;
     state_->PromptHeight = static_cast<int>(std::trunc(65 * state_->ScreenScale)) + 70;
-    // 3.
     StartupInitialize(*state_, params);
-    // 4.
     if (deps_.lowerPriority)
         deps_.lowerPriority();
-    // 5: in place of the main window's session notifications.
+    // In place of the main window's session notifications.
     ConnectSessionEvents();
-    // 6.
     SetTimers();
-    // 7 and 9: the Task, Activity and Completion windows. Step 8 (show the Task window for a "t"
-    // among the first three parameters) is left to the one processing of the parameters below.
+    // The Task, Activity and Completion windows. A "t" among the parameters shows the Task window
+    // when the parameters are processed below, once.
     Routines().CreatePromptWindows(*state_);
     if (!params.empty())
         ProcessCommandLine(*this, params);

@@ -53,9 +53,10 @@ public:
 
     TimerProcess(TimerState &state, TimerDeps deps, QObject *parent = nullptr);
 
-    // Steps 2 to 9 of the main block; the caller then runs the event loop. Start-up parameters are
-    // processed once, after all windows exist; an "Install" request found in the settings is
-    // queued so that it runs (save and end) once the loop runs.
+    // The start-up after the single-instance check: prompt geometry, the shared start-up, idle
+    // priority, session events, the timers and the prompt windows; the caller then runs the event loop.
+    // Start-up parameters are processed once, after all windows exist; an "Install" request found in the
+    // settings is queued so that it runs (save and end) once the loop runs.
     void RunMainBlock(const std::vector<std::string> &params, const ScreenMetrics &screen,
                       bool installRequested);
 

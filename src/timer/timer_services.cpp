@@ -46,7 +46,7 @@ bool RecentListSources::Find(TimerState &, const std::string &, const std::strin
 bool RecentListSources::FindInRecentDocsList(TimerState &s, const std::string &name, const std::string &tag,
                                              std::string &found) {
     found.clear();
-    StringList &list = s.RecentDocsList;
+    StringList &list = s.records.RecentDocsList;
     if (TestMyFileExists(name) && list.IndexOf(UncForm(name)) < 0) {
         found = UncForm(name);
         list.Add(found);
@@ -57,7 +57,7 @@ bool RecentListSources::FindInRecentDocsList(TimerState &s, const std::string &n
     }
     if (!TestMyFileExists(found))
         return false;
-    s.CurrentDocument = found;
+    s.tick.CurrentDocument = found;
     log_->AppendLogLine("   Result from FindInRecentDocsList - FoundDocument = " + found);
     return true;
 }

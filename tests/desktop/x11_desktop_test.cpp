@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
+#include "timer/timer_state.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +96,15 @@ TEST_F(X11DesktopTest, HelperWindowIsTheMonitoredApplicationInFront) {
     AddDefaultApplications(state.common.ApplicationList);
     NoAppAnalytics analytics;
     RunningAppsEnv env{*desk, procs, analytics};
-    ScanRunningApps(state, env);
-    EXPECT_GE(FindRunningApp(state, AppArray::Monitor, static_cast<uint32_t>(cad.Pid())), 0);
-    EXPECT_TRUE(IdentifyForegroundApp(state, env, clock.Now()));
-    EXPECT_EQ(state.ThisAppName, "acad.exe");
-    EXPECT_EQ(state.ThisProcessId, static_cast<uint32_t>(cad.Pid()));
-    EXPECT_TRUE(state.SessionActive);
-    EXPECT_FALSE(IsOwnToolApp(state, *desk));
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
+    EXPECT_GE(FindRunningApp(state.apps, AppArray::Monitor, static_cast<uint32_t>(cad.Pid())), 0);
+    const ForegroundApp front = IdentifyForegroundApp(state.apps, env, state.common.ApplicationList);
+    FollowRunningApps(state.session, front.OnlyTimer, clock.Now());
+    EXPECT_TRUE(front.Monitored);
+    EXPECT_EQ(state.apps.ThisAppName, "acad.exe");
+    EXPECT_EQ(state.apps.ThisProcessId, static_cast<uint32_t>(cad.Pid()));
+    EXPECT_TRUE(state.session.SessionActive);
+    EXPECT_FALSE(OwnToolWindow(state.apps, *desk).has_value());
 
     // A new title and a child window show at once.
     ASSERT_TRUE(cad.WriteLine("title Plan-2.dwg - CAD"));
@@ -161,16 +164,16 @@ TEST_F(X11DesktopTest, AProgramStartedThroughLinksIsKnownByItsCommand) {
         ReadIniSettings(dir.File("Wendrake.ini"), state.common);
         AddDefaultApplications(state.common.ApplicationList);
         if (scanFirst) {
-            ScanRunningApps(state, env);
-            int at = FindRunningApp(state, AppArray::Monitor, pid);
+            ScanRunningApps(state.apps, env, state.common.ApplicationList);
+            int at = FindRunningApp(state.apps, AppArray::Monitor, pid);
             ASSERT_GE(at, 0);
-            EXPECT_EQ(state.RunningApps.MonitorApps[static_cast<size_t>(at)].ExeName, "freecad.exe");
+            EXPECT_EQ(state.apps.RunningApps.MonitorApps[static_cast<size_t>(at)].ExeName, "freecad.exe");
         }
-        EXPECT_TRUE(IdentifyForegroundApp(state, env, clock.Now()));
-        EXPECT_TRUE(state.CurrentAppMonitored);
-        EXPECT_EQ(state.ThisAppName, "freecad.exe");
-        EXPECT_EQ(state.ThisProcessId, pid);
-        EXPECT_GE(FindRunningApp(state, AppArray::Monitor, pid), 0);
+        EXPECT_TRUE(IdentifyForegroundApp(state.apps, env, state.common.ApplicationList).Monitored);
+        EXPECT_TRUE(state.apps.CurrentAppMonitored);
+        EXPECT_EQ(state.apps.ThisAppName, "freecad.exe");
+        EXPECT_EQ(state.apps.ThisProcessId, pid);
+        EXPECT_GE(FindRunningApp(state.apps, AppArray::Monitor, pid), 0);
     }
 }
 

@@ -1,4 +1,5 @@
 // The document cache routines and the day-line forms.
+#include "shared/day_spans.h"
 #include "shared/doc_cache.h"
 
 #include "platform/format.h"

@@ -1,5 +1,6 @@
 // The day-line parser: spans kept, skipped and extended; users and days cut from both line forms;
 // malformed lines never read outside the text.
+#include "shared/day_spans.h"
 #include "shared/history_line.h"
 
 #include <gtest/gtest.h>

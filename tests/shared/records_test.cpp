@@ -1,6 +1,7 @@
 #include "platform/datetime.h"
 #include "platform/file_utils.h"
 #include "platform/format.h"
+#include "shared/day_spans.h"
 #include "shared/line_cipher.h"
 #include "shared/record_file.h"
 #include "shared/records.h"

@@ -1,5 +1,6 @@
 // The document time store: round trips, the reader's and writer's rules on small fixtures written
 // with fixed salts, two timers on one store, and bad input.
+#include "shared/day_spans.h"
 #include "shared/time_store.h"
 
 #include "platform/file_utils.h"

@@ -38,9 +38,9 @@ std::string Enciphered(const std::vector<std::string> &plain, const std::string 
 TEST(UsageAnalytics, LoadKeepsStartValuesWithoutALine) {
     RecordFixture f;
     LoadUsageAnalytics(f.state);
-    EXPECT_DOUBLE_EQ(f.state.UsageAnalytics.Mq1a, 0.00001);
-    EXPECT_EQ(f.state.UsageAnalytics.Mq4b, 1);
-    EXPECT_EQ(f.state.UsageAnalyticsWeek, AnalyticsWeekKey(f.clock.Now()));
+    EXPECT_DOUBLE_EQ(f.state.records.UsageAnalytics.Mq1a, 0.00001);
+    EXPECT_EQ(f.state.records.UsageAnalytics.Mq4b, 1);
+    EXPECT_EQ(f.state.records.UsageAnalyticsWeek, AnalyticsWeekKey(f.clock.Now()));
 }
 
 TEST(UsageAnalytics, WriteThenLoad) {
@@ -59,8 +59,8 @@ TEST(UsageAnalytics, WriteThenLoad) {
                             "Mq1(0.00,0.00)Mq2(1.00,1.00)Mq3(1.00,1.00)Mq4(1,1)Mq5(1,1)Mq6(1,1)Mq7()Mq8()");
     EXPECT_EQ(ReadTextFile(path).substr(0, foreign.size()), foreign);
 
-    f.state.UsageAnalytics.Mq4a = 500;
-    f.state.UsageAnalytics.Mq1a = 2.25;
+    f.state.records.UsageAnalytics.Mq4a = 500;
+    f.state.records.UsageAnalytics.Mq1a = 2.25;
     WriteUsageAnalytics(f.state);
     ASSERT_EQ(PlainLines(path).size(), 2u);
 
@@ -71,14 +71,14 @@ TEST(UsageAnalytics, WriteThenLoad) {
     RecordFixture g;
     g.state.common.settings.CommonFileLocation = f.dir.Path();
     LoadUsageAnalytics(g.state);
-    EXPECT_EQ(g.state.UsageAnalytics.Mq4a, 500);
-    EXPECT_DOUBLE_EQ(g.state.UsageAnalytics.Mq1a, 2.25);
+    EXPECT_EQ(g.state.records.UsageAnalytics.Mq4a, 500);
+    EXPECT_DOUBLE_EQ(g.state.records.UsageAnalytics.Mq1a, 2.25);
 }
 
 TEST(UsageAnalytics, MissingAnalyticsFolderIsMadeInTheCommonFolder) {
     RecordFixture f;
     std::filesystem::remove_all(f.dir.File("Analytics"));
-    f.state.UsageAnalytics.Mq4a = 77;
+    f.state.records.UsageAnalytics.Mq4a = 77;
     WriteUsageAnalytics(f.state);
     ASSERT_EQ(PlainLines(f.dir.File("Analytics/VarnAnalytics.dat")).size(), 1u);
 }
@@ -87,10 +87,10 @@ TEST(UsageAnalytics, MissingCommonFolderSkipsTheWriteAndKeepsTheValues) {
     RecordFixture f;
     std::string common = f.dir.File("share");
     f.state.common.settings.CommonFileLocation = common;
-    f.state.UsageAnalytics.Mq4a = 77;
+    f.state.records.UsageAnalytics.Mq4a = 77;
     WriteUsageAnalytics(f.state);
     EXPECT_FALSE(std::filesystem::exists(common));
-    EXPECT_EQ(f.state.UsageAnalytics.Mq4a, 77);
+    EXPECT_EQ(f.state.records.UsageAnalytics.Mq4a, 77);
     std::filesystem::create_directories(common);
     WriteUsageAnalytics(f.state);
     ASSERT_EQ(PlainLines(common + "/Analytics/VarnAnalytics.dat").size(), 1u);
@@ -101,24 +101,24 @@ TEST(UsageAnalytics, WeekChangeStoresTheOldWeekAndStartsOver) {
     RecordFixture f(EncodeDate(2026, 3, 14) + EncodeTime(23, 0, 0, 0));
     std::string path = f.dir.File("Analytics/VarnAnalytics.dat");
     LoadUsageAnalytics(f.state);
-    std::string oldWeek = f.state.UsageAnalyticsWeek;
-    f.state.UsageAnalytics.Mq4a = 1000;
-    f.state.UsageAnalytics.Mq4b = 2000;
+    std::string oldWeek = f.state.records.UsageAnalyticsWeek;
+    f.state.records.UsageAnalytics.Mq4a = 1000;
+    f.state.records.UsageAnalytics.Mq4b = 2000;
 
     f.clock.Set(EncodeDate(2026, 3, 15) + EncodeTime(1, 0, 0, 0));
     std::string newWeek = AnalyticsWeekKey(f.clock.Now());
     ASSERT_NE(oldWeek, newWeek);
     CheckAnalyticsWeek(f.state);
 
-    EXPECT_EQ(f.state.UsageAnalyticsWeek, newWeek);
-    EXPECT_EQ(f.state.UsageAnalytics.Mq4a, 1);
+    EXPECT_EQ(f.state.records.UsageAnalyticsWeek, newWeek);
+    EXPECT_EQ(f.state.records.UsageAnalytics.Mq4a, 1);
     auto lines = PlainLines(path);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, UsageLineKey(kPrefix, oldWeek, "Ann Smith").size()),
               UsageLineKey(kPrefix, oldWeek, "Ann Smith"));
     EXPECT_NE(lines[0].find("Mq4(1000,2000)"), std::string::npos);
 
-    f.state.UsageAnalytics.Mq4a = 5;
+    f.state.records.UsageAnalytics.Mq4a = 5;
     WriteUsageAnalytics(f.state);
     lines = PlainLines(path);
     ASSERT_EQ(lines.size(), 2u);
@@ -132,12 +132,12 @@ TEST(UsageAnalytics, WeekChangeWhileLockedIsWrittenLater) {
     RecordFixture f(EncodeDate(2026, 3, 14) + EncodeTime(23, 0, 0, 0));
     std::string path = f.dir.File("Analytics/VarnAnalytics.dat");
     LoadUsageAnalytics(f.state);
-    f.state.UsageAnalytics.Mq5a = 42;
+    f.state.records.UsageAnalytics.Mq5a = 42;
     f.clock.Set(EncodeDate(2026, 3, 15) + EncodeTime(1, 0, 0, 0));
     {
         ForeignLock lock({path});
         WriteUsageAnalytics(f.state);
-        EXPECT_EQ(f.state.Pending.UsageWeeks.size(), 1u);
+        EXPECT_EQ(f.state.records.Pending.UsageWeeks.size(), 1u);
     }
     EXPECT_TRUE(FlushPendingRecords(f.state));
     auto lines = PlainLines(path);
@@ -158,15 +158,15 @@ TEST(UsageAnalytics, TwoTimersOfOneUserAddTheirCounts) {
                                          "Mq6(3,4)Mq7(note)Mq8()"}));
     for (RecordFixture *f : {&one, &two}) {
         LoadUsageAnalytics(f->state);
-        f->state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0, {}});
+        f->state.apps.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0, {}});
         LoadAppAnalytics(f->state, kAllApps);
     }
     for (int round = 0; round < 10; ++round) {
         for (RecordFixture *f : {&one, &two}) {
-            f->state.UsageAnalytics.Mq1a += 0.25;
-            f->state.UsageAnalytics.Mq4a += 5;
-            f->state.UsageAnalytics.Mq5b += 2;
-            f->state.RunningApps.MonitorApps[0].ActiveTicks += 3;
+            f->state.records.UsageAnalytics.Mq1a += 0.25;
+            f->state.records.UsageAnalytics.Mq4a += 5;
+            f->state.records.UsageAnalytics.Mq5b += 2;
+            f->state.apps.RunningApps.MonitorApps[0].ActiveTicks += 3;
             WriteUsageAnalytics(f->state);
             WriteAllAppAnalytics(f->state);
         }
@@ -186,7 +186,7 @@ TEST(AppAnalytics, ProgramsAreMatchedAsWholeItems) {
     std::string key = AppLineKey(kPrefix, "Ann Smith", week);
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
     WriteTextFile(path, Enciphered({key + "abcd.exe(10,20)"}));
-    auto &monitor = f.state.RunningApps.MonitorApps;
+    auto &monitor = f.state.apps.RunningApps.MonitorApps;
     monitor.push_back(TAppData{"bcd.exe", 0, 10, 10, 0, 0, {}});
     monitor.push_back(TAppData{"abcd.exe", 0, 11, 11, 0, 0, {}});
 
@@ -207,16 +207,16 @@ TEST(AppAnalytics, ProgramsAreMatchedAsWholeItems) {
 
 TEST(AppAnalytics, TheRunningApplicationsStoreWritesTheFile) {
     RecordFixture f;
-    f.state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 12, 34, {}});
-    FileAppAnalytics store;
+    f.state.apps.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 12, 34, {}});
+    FileAppAnalytics store(f.state);
     AppAnalyticsStore &analytics = store;
-    analytics.WriteAppAnalytics(f.state, "acad.exe", AppArray::Monitor, 0);
+    analytics.WriteAppAnalytics(f.state.apps, "acad.exe", AppArray::Monitor, 0);
     std::string key = AppLineKey(kPrefix, "Ann Smith", AnalyticsWeekKey(f.clock.Now()));
     EXPECT_EQ(PlainLines(f.dir.File("Analytics/AppAnalytics.dat")),
               (std::vector<std::string>{key + "acad.exe(12,34)"}));
-    f.state.RunningApps.MonitorApps[0].ActiveTicks = 0;
-    analytics.LoadAppAnalytics(f.state, "acad.exe");
-    EXPECT_EQ(f.state.RunningApps.MonitorApps[0].ActiveTicks, 34);
+    f.state.apps.RunningApps.MonitorApps[0].ActiveTicks = 0;
+    analytics.LoadAppAnalytics(f.state.apps, "acad.exe");
+    EXPECT_EQ(f.state.apps.RunningApps.MonitorApps[0].ActiveTicks, 34);
 }
 
 TEST(AppAnalytics, SamePairLeavesTheFileAlone) {
@@ -225,7 +225,7 @@ TEST(AppAnalytics, SamePairLeavesTheFileAlone) {
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
     std::string before = Enciphered({key + "acad.exe(4,8)"});
     WriteTextFile(path, before);
-    f.state.RunningApps.IgnoreApps.push_back(TAppData{"acad.exe", 0, 5, 5, 0, 0, {}});
+    f.state.apps.RunningApps.IgnoreApps.push_back(TAppData{"acad.exe", 0, 5, 5, 0, 0, {}});
     LoadAppAnalytics(f.state, "acad.exe");
     WriteAppAnalytics(f.state, "acad.exe", AppArray::Ignore, 0);
     EXPECT_EQ(ReadTextFile(path), before);
@@ -234,10 +234,10 @@ TEST(AppAnalytics, SamePairLeavesTheFileAlone) {
 TEST(AppAnalytics, WeekChangeStoresTheOldWeekAndReloads) {
     RecordFixture f(EncodeDate(2026, 3, 14) + EncodeTime(23, 0, 0, 0));
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
-    auto &monitor = f.state.RunningApps.MonitorApps;
+    auto &monitor = f.state.apps.RunningApps.MonitorApps;
     monitor.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0, {}});
     LoadAppAnalytics(f.state, kAllApps);
-    std::string oldWeek = f.state.AppAnalyticsWeek;
+    std::string oldWeek = f.state.records.AppAnalyticsWeek;
     monitor[0].InputWeight = 40;
     monitor[0].ActiveTicks = 90;
 
@@ -257,13 +257,13 @@ TEST(AppAnalytics, AFileInTheWayIsNeverReplaced) {
     RecordFixture f;
     std::string path = f.dir.File("Analytics/AppAnalytics.dat");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    f.state.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 3, 4, {}});
+    f.state.apps.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 3, 4, {}});
     WriteAllAppAnalytics(f.state);
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    ASSERT_EQ(f.state.Pending.AppPairs.size(), 1u);
-    EXPECT_EQ(f.state.Pending.AppPairs[0].Pair, (CountPair{3, 4}));
+    ASSERT_EQ(f.state.records.Pending.AppPairs.size(), 1u);
+    EXPECT_EQ(f.state.records.Pending.AppPairs[0].Pair, (CountPair{3, 4}));
 }
 
 } // namespace

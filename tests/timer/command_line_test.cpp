@@ -26,13 +26,13 @@ TEST_P(CommandWordTest, WordTakesEffect) {
 
 void ExpectTaskPrompt(TimerHarness &h) {
     EXPECT_TRUE(h.state.common.settings.TaskPrompt);
-    EXPECT_FALSE(h.state.TaskPromptSuppressed);
+    EXPECT_FALSE(h.state.session.TaskPromptSuppressed);
     EXPECT_EQ(h.routines.calls, std::vector<std::string>{"ShowTaskWindow"});
 }
 
 void ExpectSuppressed(TimerHarness &h) {
     EXPECT_FALSE(h.state.common.settings.TaskPrompt);
-    EXPECT_TRUE(h.state.TaskPromptSuppressed);
+    EXPECT_TRUE(h.state.session.TaskPromptSuppressed);
 }
 
 void ExpectSavedAndQuit(TimerHarness &h) {
@@ -41,7 +41,7 @@ void ExpectSavedAndQuit(TimerHarness &h) {
     EXPECT_NE(h.LogText().find("Quit Parameter Received"), std::string::npos);
 }
 
-const auto kSuppressed = [](TimerHarness &h) { h.state.TaskPromptSuppressed = true; };
+const auto kSuppressed = [](TimerHarness &h) { h.state.session.TaskPromptSuppressed = true; };
 const auto kPrompting = [](TimerHarness &h) { h.state.common.settings.TaskPrompt = true; };
 const auto kLogging = [](TimerHarness &h) { h.state.common.log.SetLoggingEnabled(true); };
 
@@ -50,8 +50,8 @@ const WordCase kWords[] = {
     {{"T"}, kSuppressed, ExpectTaskPrompt},
     {{"-t"}, kPrompting, ExpectSuppressed},
     {{"-T"}, kPrompting, ExpectSuppressed},
-    {{"d"}, nullptr, [](TimerHarness &h) { EXPECT_TRUE(h.state.DisplayTimerRequested); }},
-    {{"D"}, nullptr, [](TimerHarness &h) { EXPECT_TRUE(h.state.DisplayTimerRequested); }},
+    {{"d"}, nullptr, [](TimerHarness &h) { EXPECT_TRUE(h.state.session.DisplayTimerRequested); }},
+    {{"D"}, nullptr, [](TimerHarness &h) { EXPECT_TRUE(h.state.session.DisplayTimerRequested); }},
     {{"+e"}, nullptr, [](TimerHarness &h) { EXPECT_TRUE(h.state.common.log.LoggingEnabled()); }},
     {{"+E"}, nullptr, [](TimerHarness &h) { EXPECT_TRUE(h.state.common.log.LoggingEnabled()); }},
     {{"-e"}, kLogging, [](TimerHarness &h) { EXPECT_FALSE(h.state.common.log.LoggingEnabled()); }},
@@ -62,8 +62,8 @@ const WordCase kWords[] = {
      kSuppressed,
      [](TimerHarness &h) {
          EXPECT_TRUE(h.routines.calls.empty());
-         EXPECT_TRUE(h.state.TaskPromptSuppressed);
-         EXPECT_FALSE(h.state.DisplayTimerRequested);
+         EXPECT_TRUE(h.state.session.TaskPromptSuppressed);
+         EXPECT_FALSE(h.state.session.DisplayTimerRequested);
          EXPECT_TRUE(h.quits.empty());
          EXPECT_TRUE(h.process.AnyTimerActive());
      }},

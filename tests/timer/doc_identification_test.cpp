@@ -23,7 +23,7 @@ std::string Real(const std::string &path) {
 
 class TitleTest : public TickTest {
 protected:
-    std::string Name(const std::string &title) { return FileNameInTitle(state, title, "test"); }
+    std::string Name(const std::string &title) { return FileNameInTitle(state, title, "test").Path; }
 };
 
 TEST_F(TitleTest, PosixPathsInTitles) {
@@ -80,18 +80,18 @@ TEST_F(TitleTest, RecentDocumentsNamedInTitles) {
     const std::string a = Drawing("a.dwg");
     const std::string bak = Drawing("a.dwg.bak");
     const std::string pdf = Drawing("Site.pdf");
-    state.RecentDocsList.Add(a);
-    state.RecentDocsList.Add(bak);
-    state.RecentDocsList.Add(pdf);
+    state.records.RecentDocsList.Add(a);
+    state.records.RecentDocsList.Add(bak);
+    state.records.RecentDocsList.Add(pdf);
     // The longest file name that the title holds.
     EXPECT_EQ(Name("Viewer - a.dwg.bak and a.dwg"), bak);
     // A whole entry in the title, whatever its case there.
     EXPECT_EQ(Name("CAD - " + LowerCase(a)), a);
     // A title without a monitored extension uses base names only for the one program that
     // hides extensions.
-    state.ThisAppName = "acad.exe";
+    state.apps.ThisAppName = "acad.exe";
     EXPECT_EQ(Name("site - viewer"), "");
-    state.ThisAppName = "123D.exe";
+    state.apps.ThisAppName = "123D.exe";
     EXPECT_EQ(Name("site - viewer"), pdf);
 }
 
@@ -114,7 +114,7 @@ TEST_F(TitleTest, ToolWindowsKeepThePreviousDocumentOfTheProcess) {
     const std::string plan = Drawing("plan.dwg");
     OpenCad("AutoCAD - [" + plan + "]");
     Tick(2);
-    ASSERT_EQ(state.PreviousDocIndex, 0);
+    ASSERT_EQ(state.cache.PreviousDocIndex, 0);
     struct Case {
         std::string parent, child;
         uint32_t pid;
@@ -133,9 +133,9 @@ TEST_F(TitleTest, ToolWindowsKeepThePreviousDocumentOfTheProcess) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.parent + " / " + c.child);
         state.cache.CurrentDocIndex = -1;
-        state.ThisParentTitle = c.parent;
-        state.ThisChildTitle = c.child;
-        state.ThisProcessId = c.pid;
+        state.tick.ThisParentTitle = c.parent;
+        state.tick.ThisChildTitle = c.child;
+        state.apps.ThisProcessId = c.pid;
         EXPECT_EQ(IsAuxiliaryCadWindow(state), c.expected);
         EXPECT_EQ(state.cache.CurrentDocIndex, c.expected);
     }
@@ -146,22 +146,24 @@ TEST_F(TitleTest, TheDocumentChildOfAWindow) {
     WindowId mdi = desk.AddChild(frame, "", "MDIClient");
     WindowId top = desk.AddChild(mdi, "A.dwg", "Doc");
     desk.AddChild(mdi, "b.dwg", "Doc");
-    state.ThisParentTitle = "cad - [a.dwg]";
-    EXPECT_EQ(GetActiveMdiChild(state, frame), top);
-    state.ThisChildTitle = "b.dwg"; // the top window changed
-    EXPECT_EQ(GetActiveMdiChild(state, frame), 0u);
+    state.tick.ThisParentTitle = "cad - [a.dwg]";
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, frame), top);
+    state.tick.ThisChildTitle = "b.dwg"; // the top window changed
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, frame), 0u);
 
     WindowId plain = OpenCad("Viewer - b.dwg");
     desk.AddChild(plain, "  ", "Pane");
     desk.AddChild(plain, "c.dwg", "Tab");
     WindowId b = desk.AddChild(plain, "b.dwg", "Tab");
-    state.ThisChildTitle.clear();
-    state.ThisParentTitle = "viewer - b.dwg";
-    EXPECT_EQ(GetActiveMdiChild(state, plain), b); // the child named in the title
-    state.ThisParentTitle = "viewer";
-    EXPECT_NE(GetActiveMdiChild(state, plain), 0u); // the first child with a document
-    state.ThisChildTitle = "z.dwg";
-    EXPECT_EQ(GetActiveMdiChild(state, plain), 0u);
+    state.tick.ThisChildTitle.clear();
+    state.tick.ThisParentTitle = "viewer - b.dwg";
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, plain),
+              b); // the child named in the title
+    state.tick.ThisParentTitle = "viewer";
+    EXPECT_NE(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, plain),
+              0u); // the first child with a document
+    state.tick.ThisChildTitle = "z.dwg";
+    EXPECT_EQ(GetActiveMdiChild(desk, state.tick, state.common.ExtensionList, plain), 0u);
 }
 
 } // namespace

@@ -102,12 +102,33 @@ TEST_F(TickTest, PendingTimeOfAGoneDocumentIsDroppedAfterTheBound) {
     MergePendingStores(state, true);
     EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
     clock.AdvanceSeconds(86400.0 * 2);
-    state.TickTime = 0;
+    state.tick.TickTime = 0;
     ::testing::internal::CaptureStderr();
     MergePendingStores(state, true);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ParsePendingFile(ReadTextFile(pendingPath)).empty());
     EXPECT_NE(err.find("Pending time of " + a + " dropped"), std::string::npos) << err;
+}
+
+// Without a user data folder there is no pending file: the time stays in the entry, and nothing
+// is written into the working folder.
+TEST_F(TickTest, WithoutAUserDataFolderTheTimeStaysInTheEntry) {
+    std::string a = Drawing("a.dwg");
+    OpenCad("AutoCAD - [" + a + "]");
+    store.failWrites = true;
+    Tick(10);
+    const UserTime counted = Cached(a);
+    ASSERT_GT(counted.elapsed, 0);
+    state.common.UserDataFolder.clear();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(dir.File("cwd"));
+    std::filesystem::current_path(dir.File("cwd"));
+    const bool kept = KeepEntryPending(state, state.cache.CurrentDocIndex);
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("cwd")));
+    EXPECT_EQ(Cached(a).elapsed, counted.elapsed);
+    EXPECT_EQ(Cached(a).edit, counted.edit);
 }
 
 // The pending file keeps any path and user name as they are.

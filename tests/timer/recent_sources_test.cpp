@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(RecentSourcesTest, ANameOnlyTitleIsChargedToTheFileTheCommandLineNames) {
-    state.RecentDocsList.Add(planA); // another folder's file of the same name, seen before
+    state.records.RecentDocsList.Add(planA); // another folder's file of the same name, seen before
     Process(kLibrePid, dir.File("proj-b"), {"librecad", "plan.dxf"});
     OpenLibre(kLibrePid);
     Tick(4);
@@ -120,8 +120,8 @@ TEST_F(RecentSourcesTest, TheOwnListsNewerHeadWinsOverTheCommandLine) {
     state.services.recent = &state.recentListSources;
     DesktopRecentSources fresh{sources.Files().Folders(), &state.common.log};
     OwnList({planB, planA}, bootUnix + 30);
-    state.ThisProcessId = kLibrePid;
-    state.ThisAppName = "librecad.exe";
+    state.apps.ThisProcessId = kLibrePid;
+    state.apps.ThisAppName = "librecad.exe";
     EXPECT_EQ(fresh.PreferredFiles(state), std::vector<std::string>{planA});
 }
 
@@ -165,7 +165,7 @@ TEST_F(RecentSourcesTest, TheStartFillTakesOnlyExistingRegularFilesWithAMonitore
     sources.LoadAtStart(state);
     std::vector<std::string> expected{planA, planB, kde, wineFile};
     std::sort(expected.begin(), expected.end());
-    std::vector<std::string> got = state.RecentDocsList.Lines();
+    std::vector<std::string> got = state.records.RecentDocsList.Lines();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
 }

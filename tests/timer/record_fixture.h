@@ -31,7 +31,7 @@ struct RecordFixture {
         s.LinePrefix = std::string(kPrivacyCode) + "WD4_";
         s.DaysInRecent = 14;
         state.common.CurrentUser = "Ann Smith";
-        state.RecordLockWait = std::chrono::milliseconds(200);
+        state.records.RecordLockWait = std::chrono::milliseconds(200);
         std::filesystem::create_directories(dir.File("Session Log"));
         std::filesystem::create_directories(dir.File("Analytics"));
     }

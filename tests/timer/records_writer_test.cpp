@@ -1,5 +1,6 @@
 #include "platform/file_utils.h"
 #include "platform/format.h"
+#include "shared/day_spans.h"
 #include "shared/line_cipher.h"
 #include "shared/records.h"
 #include "timer/analytics_writer.h"
@@ -22,9 +23,9 @@ std::vector<std::string> Records(const RecordFixture &f, RecordKind kind) {
 }
 
 void StartTask(RecordFixture &f, const std::string &name, DateTime start) {
-    f.state.TaskName = name;
-    f.state.TaskInfo = "rev B";
-    f.state.TaskStart = start;
+    f.state.session.TaskName = name;
+    f.state.session.TaskInfo = "rev B";
+    f.state.session.TaskStart = start;
 }
 
 TEST(WriteTaskRecord, RecordsTheTaskAndEndsIt) {
@@ -34,8 +35,8 @@ TEST(WriteTaskRecord, RecordsTheTaskAndEndsIt) {
     f.state.common.settings.TaskRePrompt = true;
     DateTime day = EncodeDate(2026, 3, 10);
     StartTask(f, "Layout", day + EncodeTime(9, 5, 0, 0));
-    f.state.PerformAs = "Bob";
-    f.state.TaskPromptSuppressed = true;
+    f.state.session.PerformAs = "Bob";
+    f.state.session.TaskPromptSuppressed = true;
 
     WriteTaskRecord(f.state);
 
@@ -43,11 +44,11 @@ TEST(WriteTaskRecord, RecordsTheTaskAndEndsIt) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Bob|Layout|rev B|" + DaySerialText(DaySerial(day)) + "|9:05 AM|01:25:00");
     EXPECT_TRUE(IsRegularFile(f.dir.File("Session Log/Tasks.dat")));
-    EXPECT_EQ(f.state.TaskName, "");
-    EXPECT_EQ(f.state.TaskStart, 0);
-    EXPECT_EQ(f.state.TaskInfo, "");
-    EXPECT_TRUE(f.state.TaskClosed);
-    EXPECT_FALSE(f.state.TaskPromptSuppressed);
+    EXPECT_EQ(f.state.session.TaskName, "");
+    EXPECT_EQ(f.state.session.TaskStart, 0);
+    EXPECT_EQ(f.state.session.TaskInfo, "");
+    EXPECT_TRUE(f.state.session.TaskClosed);
+    EXPECT_FALSE(f.state.session.TaskPromptSuppressed);
     EXPECT_EQ(prompts.calls, (std::vector<std::string>{"caption Sleep", "show TaskWin"}));
 }
 
@@ -62,26 +63,26 @@ TEST(WriteTaskRecord, EmptyPerformAsIsTheCurrentUser) {
 
 TEST(WriteTaskRecord, WithoutTaskNothingIsWritten) {
     RecordFixture f;
-    f.state.TaskInfo = "left over";
+    f.state.session.TaskInfo = "left over";
     WriteTaskRecord(f.state);
     EXPECT_FALSE(std::filesystem::exists(f.dir.File("Session Log/Tasks.dat")));
-    EXPECT_EQ(f.state.TaskInfo, "");
+    EXPECT_EQ(f.state.session.TaskInfo, "");
 }
 
 TEST(WriteActivityRecord, RecordsAndEmptiesTheActivity) {
     RecordFixture f;
     DateTime start = f.clock.Now() - EncodeTime(0, 30, 0, 0);
-    f.state.ActivityText = "No Document |Meeting";
-    f.state.ActivityInfo = "room 2";
-    f.state.ActivityStart = start;
-    f.state.ActivityElapsed = EncodeTime(0, 30, 0, 0);
+    f.state.session.ActivityText = "No Document |Meeting";
+    f.state.session.ActivityInfo = "room 2";
+    f.state.session.ActivityStart = start;
+    f.state.session.ActivityElapsed = EncodeTime(0, 30, 0, 0);
     WriteActivityRecord(f.state);
-    EXPECT_EQ(f.state.ActivityText, "");
-    EXPECT_EQ(f.state.ActivityInfo, "");
+    EXPECT_EQ(f.state.session.ActivityText, "");
+    EXPECT_EQ(f.state.session.ActivityInfo, "");
 
     // A shut-down after it closes the pending period with its word alone: no field of the last record.
-    f.state.ActivityText += " Wendrake Shutdown";
-    f.state.ActivityText = "No Document |" + f.state.ActivityText;
+    f.state.session.ActivityText += " Wendrake Shutdown";
+    f.state.session.ActivityText = "No Document |" + f.state.session.ActivityText;
     WriteActivityRecord(f.state);
 
     auto lines = Records(f, RecordKind::Activity);
@@ -102,12 +103,12 @@ TEST(WriteSessionRecord, TwoSessionsOfOneUserAndDayMakeOneLine) {
     PromptRecorder prompts;
     f.state.services.prompts = &prompts;
     DateTime day = EncodeDate(2026, 3, 10);
-    f.state.SessionStart = day + 0.375;
-    f.state.SessionEnd = day + 0.4167;
+    f.state.session.SessionStart = day + 0.375;
+    f.state.session.SessionEnd = day + 0.4167;
     std::string first = BuildSessionRecord(f.state);
     WriteSessionRecord(f.state, first);
-    f.state.SessionStart = day + 0.5;
-    f.state.SessionEnd = day + 0.5417;
+    f.state.session.SessionStart = day + 0.5;
+    f.state.session.SessionEnd = day + 0.5417;
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
     // Written again before the next tick (suspend request, then suspend): no second copy.
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
@@ -127,9 +128,9 @@ TEST(WriteSessionRecord, AsksAboutARunningTask) {
     RecordFixture f;
     PromptRecorder prompts;
     f.state.services.prompts = &prompts;
-    f.state.TaskName = "Layout";
-    f.state.SessionStart = f.clock.Now() - 0.01;
-    f.state.SessionEnd = f.clock.Now();
+    f.state.session.TaskName = "Layout";
+    f.state.session.SessionStart = f.clock.Now() - 0.01;
+    f.state.session.SessionEnd = f.clock.Now();
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
     EXPECT_EQ(prompts.calls, (std::vector<std::string>{"show FinishWin"}));
 }
@@ -143,16 +144,16 @@ TEST(WriteSessionRecord, ForgetsTheFileNamesFoundInTheWindow) {
         std::optional<ForeignLock> lock;
         if (locked)
             lock.emplace(std::vector<std::string>{RecordFilePath(f.dir.Path(), RecordKind::Session)});
-        f.state.FileNameUnderCur = "/p/plan.dwg";
-        f.state.FileNameInChild = "/p/plan.dwg";
-        f.state.FileNameInParent = "/p/site.dwg";
-        f.state.SessionStart = f.clock.Now() - 0.01;
-        f.state.SessionEnd = f.clock.Now();
+        f.state.tick.FileNameUnderCur = "/p/plan.dwg";
+        f.state.tick.FileNameInChild = "/p/plan.dwg";
+        f.state.tick.FileNameInParent = "/p/site.dwg";
+        f.state.session.SessionStart = f.clock.Now() - 0.01;
+        f.state.session.SessionEnd = f.clock.Now();
         WriteSessionRecord(f.state, BuildSessionRecord(f.state));
-        EXPECT_EQ(f.state.Pending.Sessions.size(), locked ? 1u : 0u);
-        EXPECT_EQ(f.state.FileNameUnderCur, "");
-        EXPECT_EQ(f.state.FileNameInChild, "");
-        EXPECT_EQ(f.state.FileNameInParent, "");
+        EXPECT_EQ(f.state.records.Pending.Sessions.size(), locked ? 1u : 0u);
+        EXPECT_EQ(f.state.tick.FileNameUnderCur, "");
+        EXPECT_EQ(f.state.tick.FileNameInChild, "");
+        EXPECT_EQ(f.state.tick.FileNameInParent, "");
     }
 }
 
@@ -167,8 +168,8 @@ TEST(WriteSessionRecord, ForeignAndDamagedLinesSurviveByteForByte) {
     std::string path = f.dir.File("Sessions.dat");
     WriteTextFile(path, foreign + "\r\n" + noEquals + "\r\n" + binary + "\r\n" + untouched + "\r\n");
 
-    f.state.SessionStart = day + 0.375;
-    f.state.SessionEnd = day + 0.4167;
+    f.state.session.SessionStart = day + 0.375;
+    f.state.session.SessionEnd = day + 0.4167;
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
 
     std::string content = ReadTextFile(path);
@@ -188,13 +189,13 @@ TEST(WriteSessionRecord, KeepsRecentDocs) {
     ASSERT_TRUE(SetFileModifiedDate(f.dir.File("kept.dwg"), now - 3));
     WriteTextFile(f.dir.File("RecentDocs.txt"), f.dir.File("kept.dwg") + "\r\n" + f.dir.File("old.dwg") +
                                                     "\r\n" + f.dir.File("gone.dwg") + "\r\n");
-    f.state.RecentDocsList.Add(f.dir.File("new.dwg"));
-    f.state.SessionStart = now - 0.01;
-    f.state.SessionEnd = now;
+    f.state.records.RecentDocsList.Add(f.dir.File("new.dwg"));
+    f.state.session.SessionStart = now - 0.01;
+    f.state.session.SessionEnd = now;
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
     EXPECT_EQ(ReadTextFile(f.dir.File("RecentDocs.txt")),
               f.dir.File("kept.dwg") + "\r\n" + f.dir.File("new.dwg") + "\r\n");
-    EXPECT_EQ(f.state.RecentDocsList.Count(), 1);
+    EXPECT_EQ(f.state.records.RecentDocsList.Count(), 1);
 }
 
 TEST(WriteSessionRecord, AMissingCommonFolderIsNeverMade) {
@@ -202,12 +203,12 @@ TEST(WriteSessionRecord, AMissingCommonFolderIsNeverMade) {
     const std::string common = f.dir.File("share");
     f.state.common.settings.CommonFileLocation = common;
     WriteTextFile(f.dir.File("recent.dwg"), "x");
-    f.state.RecentDocsList.Add(f.dir.File("recent.dwg"));
-    f.state.SessionStart = f.clock.Now() - 0.01;
-    f.state.SessionEnd = f.clock.Now();
+    f.state.records.RecentDocsList.Add(f.dir.File("recent.dwg"));
+    f.state.session.SessionStart = f.clock.Now() - 0.01;
+    f.state.session.SessionEnd = f.clock.Now();
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
     EXPECT_FALSE(std::filesystem::exists(common));
-    EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
+    EXPECT_EQ(f.state.records.Pending.Sessions.size(), 1u);
 
     std::filesystem::create_directories(common);
     EXPECT_TRUE(FlushPendingRecords(f.state));
@@ -229,13 +230,13 @@ TEST(RecordWriters, ALockHeldElsewhereKeepsTheRecordForLater) {
     WriteTaskRecord(f.state);
     auto waited = std::chrono::steady_clock::now() - begin;
     EXPECT_LT(waited, std::chrono::milliseconds(1500));
-    EXPECT_EQ(f.state.TaskName, "");
-    ASSERT_EQ(f.state.Pending.Tasks.size(), 1u);
+    EXPECT_EQ(f.state.session.TaskName, "");
+    ASSERT_EQ(f.state.records.Pending.Tasks.size(), 1u);
     EXPECT_EQ(ReadTextFile(path), foreign + "\r\n");
 
     lock.Release();
     EXPECT_TRUE(FlushPendingRecords(f.state));
-    EXPECT_TRUE(f.state.Pending.Tasks.empty());
+    EXPECT_TRUE(f.state.records.Pending.Tasks.empty());
     auto lines = Records(f, RecordKind::Task);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 17), "Ann Smith|Layout|");
@@ -248,15 +249,15 @@ TEST(RecordWriters, PendingRecordsGoOutWithTheNextWriteOfTheirFile) {
     DateTime day = EncodeDate(2026, 3, 10);
     {
         ForeignLock lock({path});
-        f.state.SessionStart = day + 0.375;
-        f.state.SessionEnd = day + 0.4167;
+        f.state.session.SessionStart = day + 0.375;
+        f.state.session.SessionEnd = day + 0.4167;
         WriteSessionRecord(f.state, BuildSessionRecord(f.state));
-        EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
+        EXPECT_EQ(f.state.records.Pending.Sessions.size(), 1u);
     }
-    f.state.SessionStart = day + 0.5;
-    f.state.SessionEnd = day + 0.5417;
+    f.state.session.SessionStart = day + 0.5;
+    f.state.session.SessionEnd = day + 0.5417;
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
-    EXPECT_TRUE(f.state.Pending.Sessions.empty());
+    EXPECT_TRUE(f.state.records.Pending.Sessions.empty());
     auto lines = Records(f, RecordKind::Session);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Ann Smith" + DaySerialText(DaySerial(day)) + "=(.3750-.4167)|(.5000-.5417)|");
@@ -267,45 +268,45 @@ TEST(RecordWriters, AnExistingFileThatCannotBeReadIsNeverReplaced) {
     // Something that is there but cannot be read as the file: a FIFO in place of Sessions.dat.
     std::string path = f.dir.File("Session Log/Sessions.dat");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    f.state.SessionStart = f.clock.Now() - 0.01;
-    f.state.SessionEnd = f.clock.Now();
+    f.state.session.SessionStart = f.clock.Now() - 0.01;
+    f.state.session.SessionEnd = f.clock.Now();
     auto begin = std::chrono::steady_clock::now();
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
+    EXPECT_EQ(f.state.records.Pending.Sessions.size(), 1u);
 }
 
 TEST(RecordWriters, ShutDownSaveWithEveryFileLockedFitsTheDelay) {
     RecordFixture f;
-    f.state.RecordLockWait = std::chrono::milliseconds(500); // the timer's own bound
+    f.state.records.RecordLockWait = std::chrono::milliseconds(500); // the timer's own bound
     std::vector<std::string> paths = {
         f.dir.File("Session Log/Tasks.dat"),       f.dir.File("Session Log/Activity.dat"),
         f.dir.File("Session Log/Sessions.dat"),    f.dir.File("RecentDocs.txt"),
         f.dir.File("Analytics/VarnAnalytics.dat"), f.dir.File("Analytics/AppAnalytics.dat")};
-    f.state.RunningApps.MonitorApps.push_back(TAppData{"wendrake.exe", 0, 1, 1, 1, 1, {}});
-    f.state.RunningApps.IgnoreApps.push_back(TAppData{"editor.exe", 0, 2, 2, 30, 40, {}});
+    f.state.apps.RunningApps.MonitorApps.push_back(TAppData{"wendrake.exe", 0, 1, 1, 1, 1, {}});
+    f.state.apps.RunningApps.IgnoreApps.push_back(TAppData{"editor.exe", 0, 2, 2, 30, 40, {}});
     {
         ForeignLock lock(paths);
         auto begin = std::chrono::steady_clock::now();
-        f.state.ActivityText = "No Document | Wendrake Shutdown";
-        f.state.ActivityStart = f.clock.Now() - 0.05;
-        f.state.ActivityElapsed = 0.05;
+        f.state.session.ActivityText = "No Document | Wendrake Shutdown";
+        f.state.session.ActivityStart = f.clock.Now() - 0.05;
+        f.state.session.ActivityElapsed = 0.05;
         WriteActivityRecord(f.state);
         StartTask(f, "Layout", f.clock.Now() - 0.01);
         WriteTaskRecord(f.state);
-        f.state.SessionStart = f.clock.Now() - 0.01;
-        f.state.SessionEnd = f.clock.Now();
+        f.state.session.SessionStart = f.clock.Now() - 0.01;
+        f.state.session.SessionEnd = f.clock.Now();
         WriteSessionRecord(f.state, BuildSessionRecord(f.state));
         WriteUsageAnalytics(f.state);
         WriteAllAppAnalytics(f.state);
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(4500));
-        EXPECT_EQ(f.state.Pending.Tasks.size(), 1u);
-        EXPECT_EQ(f.state.Pending.Activities.size(), 1u);
-        EXPECT_EQ(f.state.Pending.Sessions.size(), 1u);
-        EXPECT_EQ(f.state.Pending.AppPairs.size(), 2u);
+        EXPECT_EQ(f.state.records.Pending.Tasks.size(), 1u);
+        EXPECT_EQ(f.state.records.Pending.Activities.size(), 1u);
+        EXPECT_EQ(f.state.records.Pending.Sessions.size(), 1u);
+        EXPECT_EQ(f.state.records.Pending.AppPairs.size(), 2u);
     }
     EXPECT_TRUE(FlushPendingRecords(f.state));
     WriteUsageAnalytics(f.state);
@@ -322,9 +323,9 @@ TEST(RecentDocsAtStart, LoadedAndMissingFilesDropped) {
     WriteTextFile(f.dir.File("RecentDocs.txt"),
                   f.dir.File("here.dwg") + "\r\n" + f.dir.File("gone.dwg") + "\r\n");
     LoadRecentDocs(f.state);
-    EXPECT_EQ(f.state.RecentDocsList.Count(), 2);
+    EXPECT_EQ(f.state.records.RecentDocsList.Count(), 2);
     DropMissingRecentDocs(f.state);
-    EXPECT_EQ(f.state.RecentDocsList.Lines(), (std::vector<std::string>{f.dir.File("here.dwg")}));
+    EXPECT_EQ(f.state.records.RecentDocsList.Lines(), (std::vector<std::string>{f.dir.File("here.dwg")}));
 }
 
 TEST(RecordWriters, RoundTripThroughTheViewersParsers) {
@@ -332,12 +333,12 @@ TEST(RecordWriters, RoundTripThroughTheViewersParsers) {
     DateTime day = EncodeDate(2026, 3, 10);
     StartTask(f, "Layout", day + EncodeTime(9, 5, 0, 0));
     WriteTaskRecord(f.state);
-    f.state.ActivityText = "plan.dwg|Phone";
-    f.state.ActivityStart = day + EncodeTime(8, 0, 0, 0);
-    f.state.ActivityElapsed = EncodeTime(0, 20, 0, 0);
+    f.state.session.ActivityText = "plan.dwg|Phone";
+    f.state.session.ActivityStart = day + EncodeTime(8, 0, 0, 0);
+    f.state.session.ActivityElapsed = EncodeTime(0, 20, 0, 0);
     WriteActivityRecord(f.state);
-    f.state.SessionStart = day + EncodeTime(8, 0, 0, 0);
-    f.state.SessionEnd = day + EncodeTime(10, 30, 0, 0);
+    f.state.session.SessionStart = day + EncodeTime(8, 0, 0, 0);
+    f.state.session.SessionEnd = day + EncodeTime(10, 30, 0, 0);
     WriteSessionRecord(f.state, BuildSessionRecord(f.state));
 
     auto task = ParseTaskLine(Records(f, RecordKind::Task).at(0), 15);

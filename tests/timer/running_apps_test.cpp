@@ -23,14 +23,22 @@ struct AnalyticsCall {
 
 class RecordingAnalytics final : public AppAnalyticsStore {
 public:
-    void LoadAppAnalytics(TimerState &, const std::string &exeName) override {
+    void LoadAppAnalytics(RunningAppsState &, const std::string &exeName) override {
         loads.push_back({exeName, {}, -1});
     }
-    void WriteAppAnalytics(TimerState &, const std::string &exeName, AppArray selector, int index) override {
+    void WriteAppAnalytics(const RunningAppsState &, const std::string &exeName, AppArray selector,
+                           int index) override {
         writes.push_back({exeName, selector, index});
     }
     std::vector<AnalyticsCall> loads, writes;
 };
+
+// The identification of the application in front as the tick makes it: the session follows.
+bool Identify(TimerState &state, RunningAppsEnv &env, DateTime now) {
+    const ForegroundApp front = IdentifyForegroundApp(state.apps, env, state.common.ApplicationList);
+    FollowRunningApps(state.session, front.OnlyTimer, now);
+    return front.Monitored;
+}
 
 // A timer with its own desktop and process list; the timer's process shows no window.
 struct World {
@@ -64,11 +72,11 @@ protected:
     }
     bool Front(WindowId w) {
         desk.SetForeground(w);
-        return IdentifyForegroundApp(state, env, clock.Now());
+        return Identify(state, env, clock.Now());
     }
     std::vector<uint32_t> Pids(AppArray a) const {
         std::vector<uint32_t> out;
-        for (const TAppData &d : state.RunningApps.Apps(a))
+        for (const TAppData &d : state.apps.RunningApps.Apps(a))
             out.push_back(d.ProcessId);
         return out;
     }
@@ -103,8 +111,8 @@ TEST_F(RunningAppsTest, StartUpAddsTheFixedLines) {
     EXPECT_TRUE(s.common.ApplicationList.Sorted());
     EXPECT_TRUE(IsListedApplication(s.common.ApplicationList, "wendrake.exe"));
     EXPECT_TRUE(IsListedApplication(s.common.ApplicationList, "acad.exe"));
-    EXPECT_EQ(s.MonitorIndex, -1);
-    EXPECT_EQ(s.IgnoreIndex, -1);
+    EXPECT_EQ(s.apps.MonitorIndex, -1);
+    EXPECT_EQ(s.apps.IgnoreIndex, -1);
 }
 
 TEST_F(RunningAppsTest, ListedMeansTheExactProgramIgnoringCase) {
@@ -145,16 +153,17 @@ TEST_F(RunningAppsTest, ALineNamesTheCommandOrTheExecutable) {
             p.Add(200, "freecad.exe", "freecad-python3.exe");
             WindowId w = d.AddWindow(200, "Unnamed - FreeCAD");
             if (scanFirst)
-                ScanRunningApps(s, e);
+                ScanRunningApps(s.apps, e, s.common.ApplicationList);
             d.SetForeground(w);
-            EXPECT_EQ(IdentifyForegroundApp(s, e, clock.Now()), c.monitored);
-            EXPECT_EQ(s.ThisAppName, "freecad.exe");
-            EXPECT_EQ(s.ThisExecutableName, "freecad-python3.exe");
+            EXPECT_EQ(Identify(s, e, clock.Now()), c.monitored);
+            EXPECT_EQ(s.apps.ThisAppName, "freecad.exe");
+            EXPECT_EQ(s.apps.ThisExecutableName, "freecad-python3.exe");
             AppArray where = c.monitored ? AppArray::Monitor : AppArray::Ignore;
-            int at = FindRunningApp(s, where, 200);
+            int at = FindRunningApp(s.apps, where, 200);
             ASSERT_GE(at, 0);
-            EXPECT_EQ(s.RunningApps.Apps(where)[static_cast<size_t>(at)].ExeName, "freecad.exe");
-            EXPECT_EQ(IsUntrackedApplication(s.common.ApplicationList, s.ThisAppName, s.ThisExecutableName),
+            EXPECT_EQ(s.apps.RunningApps.Apps(where)[static_cast<size_t>(at)].ExeName, "freecad.exe");
+            EXPECT_EQ(IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName,
+                                             s.apps.ThisExecutableName),
                       c.untracked);
             if (!scanFirst) {
                 ASSERT_FALSE(counters.loads.empty());
@@ -196,23 +205,23 @@ TEST_F(RunningAppsTest, ClassifiesTheWindowInFront) {
             p.Add(300, "acad.exe");
             d.AddWindow(300, "drawing1.dwg - CAD");
         }
-        ScanRunningApps(s, e);
+        ScanRunningApps(s.apps, e, s.common.ApplicationList);
         WindowId w = d.AddWindow(200, "front", "Cls", c.kind);
         if (*c.programId)
             p.Add(200, c.programId);
         d.SetForeground(w);
         clock.AdvanceSeconds(1);
-        EXPECT_EQ(IdentifyForegroundApp(s, e, clock.Now()), c.result);
-        EXPECT_EQ(s.CurrentAppMonitored, c.result);
-        EXPECT_EQ(s.SessionActive, c.sessionActive);
-        EXPECT_EQ(s.ThisProcessId, 200u);
-        EXPECT_EQ(s.ThisAppName, c.programId);
-        bool inMonitor = FindRunningApp(s, AppArray::Monitor, 200) >= 0;
-        bool inIgnore = FindRunningApp(s, AppArray::Ignore, 200) >= 0;
+        EXPECT_EQ(Identify(s, e, clock.Now()), c.result);
+        EXPECT_EQ(s.apps.CurrentAppMonitored, c.result);
+        EXPECT_EQ(s.session.SessionActive, c.sessionActive);
+        EXPECT_EQ(s.apps.ThisProcessId, 200u);
+        EXPECT_EQ(s.apps.ThisAppName, c.programId);
+        bool inMonitor = FindRunningApp(s.apps, AppArray::Monitor, 200) >= 0;
+        bool inIgnore = FindRunningApp(s.apps, AppArray::Ignore, 200) >= 0;
         EXPECT_EQ(inMonitor, c.where == Where::Monitor);
         EXPECT_EQ(inIgnore, c.where == Where::Ignore);
         if (!c.sessionActive) {
-            EXPECT_EQ(s.SessionStart, clock.Now());
+            EXPECT_EQ(s.session.SessionStart, clock.Now());
         }
     }
 }
@@ -220,21 +229,22 @@ TEST_F(RunningAppsTest, ClassifiesTheWindowInFront) {
 TEST_F(RunningAppsTest, TheTimerInFrontIsAnOwnToolAndMonitored) {
     WindowId prompt = desk.AddWindow(kTimerPid, "Wendrake - Task Timer");
     Start(300, "acad.exe", "drawing1.dwg");
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     EXPECT_TRUE(Front(prompt));
-    EXPECT_EQ(state.ThisAppName, "Wendrake.exe");
-    EXPECT_TRUE(IsOwnToolApp(state, desk));
-    EXPECT_EQ(state.ThisParentWnd, prompt);
+    EXPECT_EQ(state.apps.ThisAppName, "Wendrake.exe");
+    std::optional<WindowId> own = OwnToolWindow(state.apps, desk);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(*own, prompt);
 }
 
 TEST_F(RunningAppsTest, OwnProcessIsKnownByPidNotByName) {
     // Another user's copy of the timer, or a program that happens to share the name, is a
     // process like any other; ours counts without a window.
     Start(400, "wendrake.exe", "someone else's timer");
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     EXPECT_EQ(Pids(AppArray::Monitor), (std::vector<uint32_t>{400, kTimerPid}));
-    EXPECT_EQ(OtherMonitoredAppCount(state), 1);
-    EXPECT_FALSE(OnlyTimerRunning(state));
+    EXPECT_EQ(OtherMonitoredAppCount(state.apps), 1);
+    EXPECT_FALSE(OnlyTimerRunning(state.apps));
 }
 
 TEST_F(RunningAppsTest, OnlyTheTimerRunningIsDecidedByPid) {
@@ -242,20 +252,20 @@ TEST_F(RunningAppsTest, OnlyTheTimerRunningIsDecidedByPid) {
     // entry that is not the timer, and a session runs for it.
     procs.Remove(kTimerPid);
     WindowId cad = Start(300, "acad.exe", "drawing1.dwg");
-    ScanRunningApps(state, env);
-    ASSERT_EQ(state.RunningApps.MonitorApps.size(), 1u);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
+    ASSERT_EQ(state.apps.RunningApps.MonitorApps.size(), 1u);
     EXPECT_TRUE(Front(cad));
-    EXPECT_TRUE(state.SessionActive);
+    EXPECT_TRUE(state.session.SessionActive);
 
     // With only the timer's own entry there is no session, whatever is in front.
     World world(clock, state.common.ApplicationList, analytics);
     auto &[s, d, p, e] = world;
-    ScanRunningApps(s, e);
-    ASSERT_EQ(s.RunningApps.MonitorApps.size(), 1u);
-    EXPECT_TRUE(OnlyTimerRunning(s));
+    ScanRunningApps(s.apps, e, s.common.ApplicationList);
+    ASSERT_EQ(s.apps.RunningApps.MonitorApps.size(), 1u);
+    EXPECT_TRUE(OnlyTimerRunning(s.apps));
     d.SetForeground(d.AddWindow(kTimerPid, "Wendrake - Task Timer"));
-    EXPECT_FALSE(IdentifyForegroundApp(s, e, clock.Now()));
-    EXPECT_FALSE(s.SessionActive);
+    EXPECT_FALSE(Identify(s, e, clock.Now()));
+    EXPECT_FALSE(s.session.SessionActive);
 }
 
 TEST_F(RunningAppsTest, ScanClassifiesProcessesWithApplicationWindows) {
@@ -270,16 +280,16 @@ TEST_F(RunningAppsTest, ScanClassifiesProcessesWithApplicationWindows) {
     WindowId hidden = Start(370, "hidden.exe", "hidden");
     desk.Window(hidden).Visible = false;
     WindowId earlier = desk.AddWindow(999, "an earlier front window");
-    state.RunningApps.Current.Wnd = earlier;
+    state.apps.RunningApps.Current.Wnd = earlier;
 
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     // From the last process to the first.
     EXPECT_EQ(Pids(AppArray::Monitor), (std::vector<uint32_t>{300, kTimerPid}));
     EXPECT_EQ(Pids(AppArray::Ignore), (std::vector<uint32_t>{360, 310}));
-    EXPECT_EQ(state.RunningProcesses.size(), 9u);
-    EXPECT_EQ(state.RunningAppCount, 4);
-    EXPECT_EQ(state.RunningAppCountMark, 4);
-    EXPECT_EQ(state.RunningApps.Current.Wnd, earlier);
+    EXPECT_EQ(state.apps.RunningProcesses.size(), 9u);
+    EXPECT_EQ(state.apps.RunningAppCount, 4);
+    EXPECT_EQ(state.apps.RunningAppCountMark, 4);
+    EXPECT_EQ(state.apps.RunningApps.Current.Wnd, earlier);
     ASSERT_EQ(analytics.loads.size(), 1u);
     EXPECT_EQ(analytics.loads[0].name, "AllApps");
 }
@@ -287,21 +297,21 @@ TEST_F(RunningAppsTest, ScanClassifiesProcessesWithApplicationWindows) {
 TEST_F(RunningAppsTest, ProcessesOfOneProgramShareTheirCounters) {
     WindowId a = Start(300, "acad.exe", "drawing1.dwg");
     WindowId b = Start(301, "acad.exe", "drawing2.dwg");
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     Front(a);
-    TAppData *first = ForegroundAppEntry(state);
+    TAppData *first = ForegroundAppEntry(state.apps);
     ASSERT_NE(first, nullptr);
     first->InputWeight = 7;
     first->ActiveTicks = 20;
     Front(b);
-    FindRunningApp(state, AppArray::Monitor, state.ThisProcessId);
-    TAppData *second = ForegroundAppEntry(state);
+    FindRunningApp(state.apps, AppArray::Monitor, state.apps.ThisProcessId);
+    TAppData *second = ForegroundAppEntry(state.apps);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first, second);
     EXPECT_EQ(second->ProcessId, 301u);
     second->ActiveTicks = 25;
     Front(a);
-    for (const TAppData &app : state.RunningApps.MonitorApps)
+    for (const TAppData &app : state.apps.RunningApps.MonitorApps)
         if (app.ExeName == "acad.exe") {
             EXPECT_EQ(app.InputWeight, 7);
             EXPECT_EQ(app.ActiveTicks, 25);
@@ -309,95 +319,95 @@ TEST_F(RunningAppsTest, ProcessesOfOneProgramShareTheirCounters) {
 }
 
 TEST_F(RunningAppsTest, NewApplicationLoadsItsCountersOnce) {
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     WindowId w = Start(300, "acad.exe", "drawing1.dwg");
     Front(w);
     Front(w);
     ASSERT_EQ(analytics.loads.size(), 2u); // the scan's and the first meeting's
     EXPECT_EQ(analytics.loads[1].name, "acad.exe");
-    EXPECT_EQ(state.RunningApps.Current.Wnd, w);
-    EXPECT_EQ(state.RunningApps.Current.InputWeight, 0);
+    EXPECT_EQ(state.apps.RunningApps.Current.Wnd, w);
+    EXPECT_EQ(state.apps.RunningApps.Current.InputWeight, 0);
 }
 
 TEST_F(RunningAppsTest, RemoveSavesCountersAndResetsTheIndex) {
     WindowId a = Start(300, "gedit.exe", "a");
     Start(310, "kate.exe", "b");
     WindowId c = Start(320, "mousepad.exe", "c");
-    ScanRunningApps(state, env); // IgnoreApps: 320, 310, 300
+    ScanRunningApps(state.apps, env, state.common.ApplicationList); // IgnoreApps: 320, 310, 300
     Front(a);
-    EXPECT_EQ(state.IgnoreIndex, 2);
-    ASSERT_NE(ForegroundAppEntry(state), nullptr);
+    EXPECT_EQ(state.apps.IgnoreIndex, 2);
+    ASSERT_NE(ForegroundAppEntry(state.apps), nullptr);
 
     // Removing another entry moves the last one (the one in front) into its place: the index
     // must not keep pointing past the end or at another program.
-    RemoveRunningApp(state, env, 320);
-    EXPECT_EQ(state.IgnoreIndex, -1);
-    EXPECT_EQ(ForegroundAppEntry(state), nullptr);
+    RemoveRunningApp(state.apps, env, 320);
+    EXPECT_EQ(state.apps.IgnoreIndex, -1);
+    EXPECT_EQ(ForegroundAppEntry(state.apps), nullptr);
     EXPECT_EQ(Pids(AppArray::Ignore), (std::vector<uint32_t>{300, 310}));
     ASSERT_EQ(analytics.writes.size(), 1u);
     EXPECT_EQ(analytics.writes[0].name, "mousepad.exe");
     EXPECT_EQ(analytics.writes[0].selector, AppArray::Ignore);
     EXPECT_EQ(analytics.writes[0].index, 0);
-    EXPECT_EQ(state.RunningAppCount, 3);
-    EXPECT_EQ(state.RunningAppCountMark, 4); // lowered by the session logic, not here
-    for (const TProcessEntry &p : state.RunningProcesses)
+    EXPECT_EQ(state.apps.RunningAppCount, 3);
+    EXPECT_EQ(state.apps.RunningAppCountMark, 4); // lowered by the session logic, not here
+    for (const TProcessEntry &p : state.apps.RunningProcesses)
         EXPECT_NE(p.ProcessId, 320u);
     (void)c;
 }
 
 TEST_F(RunningAppsTest, EmptyingTheArraysResetsIndexes) {
     WindowId w = Start(300, "acad.exe", "drawing1.dwg");
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     Front(w);
-    FindRunningApp(state, AppArray::Monitor, 300);
-    ASSERT_GE(state.MonitorIndex, 0);
-    ClearRunningApps(state);
-    EXPECT_EQ(state.MonitorIndex, -1);
-    EXPECT_EQ(state.IgnoreIndex, -1);
-    EXPECT_EQ(state.RunningAppCount, 0);
-    EXPECT_EQ(state.RunningAppCountMark, 2); // lowered by the session logic when it sees the drop
-    EXPECT_EQ(ForegroundAppEntry(state), nullptr);
+    FindRunningApp(state.apps, AppArray::Monitor, 300);
+    ASSERT_GE(state.apps.MonitorIndex, 0);
+    ClearRunningApps(state.apps);
+    EXPECT_EQ(state.apps.MonitorIndex, -1);
+    EXPECT_EQ(state.apps.IgnoreIndex, -1);
+    EXPECT_EQ(state.apps.RunningAppCount, 0);
+    EXPECT_EQ(state.apps.RunningAppCountMark, 2); // lowered by the session logic when it sees the drop
+    EXPECT_EQ(ForegroundAppEntry(state.apps), nullptr);
     // An index that points past the end gives no entry either.
-    state.CurrentAppMonitored = true;
-    state.MonitorIndex = 3;
-    EXPECT_EQ(ForegroundAppEntry(state), nullptr);
+    state.apps.CurrentAppMonitored = true;
+    state.apps.MonitorIndex = 3;
+    EXPECT_EQ(ForegroundAppEntry(state.apps), nullptr);
 }
 
 TEST_F(RunningAppsTest, AddingNeedsAWindow) {
-    ScanRunningApps(state, env);
-    int count = state.RunningAppCount;
-    state.RunningAppCountMark = 0;
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
+    int count = state.apps.RunningAppCount;
+    state.apps.RunningAppCountMark = 0;
     TAppData ghost{"acad.exe", 0, 500, 500, 0, 0, {}};
-    EXPECT_FALSE(AddRunningApp(state, env, AppArray::Monitor, ghost));
-    EXPECT_EQ(state.RunningAppCountMark, 0); // untouched
-    EXPECT_FALSE(AddRunningApp(state, env, AppArray::Ignore, ghost));
-    EXPECT_EQ(state.RunningAppCountMark, count); // recounted
+    EXPECT_FALSE(AddRunningApp(state.apps, env, AppArray::Monitor, ghost));
+    EXPECT_EQ(state.apps.RunningAppCountMark, 0); // untouched
+    EXPECT_FALSE(AddRunningApp(state.apps, env, AppArray::Ignore, ghost));
+    EXPECT_EQ(state.apps.RunningAppCountMark, count); // recounted
     desk.AddWindow(500, "now with a window");
-    EXPECT_TRUE(AddRunningApp(state, env, AppArray::Ignore, ghost));
-    EXPECT_FALSE(AddRunningApp(state, env, AppArray::Ignore, ghost)); // once per process
-    EXPECT_EQ(state.RunningAppCount, count + 1);
+    EXPECT_TRUE(AddRunningApp(state.apps, env, AppArray::Ignore, ghost));
+    EXPECT_FALSE(AddRunningApp(state.apps, env, AppArray::Ignore, ghost)); // once per process
+    EXPECT_EQ(state.apps.RunningAppCount, count + 1);
 }
 
 TEST_F(RunningAppsTest, FindRunningAppKeepsOrResetsIndexes) {
     WindowId w = Start(300, "acad.exe", "drawing1.dwg");
     Start(310, "gedit.exe", "notes");
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     Front(w);
-    ASSERT_EQ(FindRunningApp(state, AppArray::Monitor, 300), 0);
-    ASSERT_EQ(FindRunningApp(state, AppArray::Ignore, 310), 0);
-    EXPECT_EQ(FindRunningApp(state, AppArray::Monitor, 999), -1);
-    EXPECT_EQ(state.MonitorIndex, 0);
-    EXPECT_EQ(FindRunningApp(state, AppArray::Ignore, 999), -1);
-    EXPECT_EQ(state.IgnoreIndex, -1);
+    ASSERT_EQ(FindRunningApp(state.apps, AppArray::Monitor, 300), 0);
+    ASSERT_EQ(FindRunningApp(state.apps, AppArray::Ignore, 310), 0);
+    EXPECT_EQ(FindRunningApp(state.apps, AppArray::Monitor, 999), -1);
+    EXPECT_EQ(state.apps.MonitorIndex, 0);
+    EXPECT_EQ(FindRunningApp(state.apps, AppArray::Ignore, 999), -1);
+    EXPECT_EQ(state.apps.IgnoreIndex, -1);
 }
 
 TEST_F(RunningAppsTest, NoWindowInFrontKeepsTheResult) {
     Start(300, "acad.exe", "drawing1.dwg");
-    ScanRunningApps(state, env);
+    ScanRunningApps(state.apps, env, state.common.ApplicationList);
     desk.SetForeground(0);
-    EXPECT_TRUE(IdentifyForegroundApp(state, env, clock.Now()));
-    EXPECT_EQ(state.ThisProcessId, 0u);
-    EXPECT_TRUE(state.ThisAppName.empty());
+    EXPECT_TRUE(Identify(state, env, clock.Now()));
+    EXPECT_EQ(state.apps.ThisProcessId, 0u);
+    EXPECT_TRUE(state.apps.ThisAppName.empty());
 }
 
 } // namespace

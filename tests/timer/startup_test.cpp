@@ -30,10 +30,10 @@ TEST(StartupTest, StartsTheSessionClockAndTimers) {
     TimerHarness h;
     WriteTextFile(h.dir.File("Configure/Wendrake.ini"), std::string(400, 'x') + "[Install]\r\n");
     h.state.UpdateInProgress = true;
-    h.state.SessionActive = true;
+    h.state.session.SessionActive = true;
     h.process.RunMainBlock({}, {}, false);
-    EXPECT_EQ(h.state.SessionStart, h.clock.Now());
-    EXPECT_FALSE(h.state.SessionActive);
+    EXPECT_EQ(h.state.session.SessionStart, h.clock.Now());
+    EXPECT_FALSE(h.state.session.SessionActive);
     EXPECT_FALSE(h.state.UpdateInProgress);
     EXPECT_EQ(h.state.IniChecksum, IniFileChecksum(h.state.IniPath()));
     EXPECT_NE(h.state.IniChecksum, 0u);
@@ -68,7 +68,7 @@ TEST(StartupTest, ParametersAreProcessedOnceAfterTheWindows) {
     h.state.common.settings.TaskPromptOnSessionStart = true;
     h.process.RunMainBlock({"t", "d"}, {}, false);
     EXPECT_EQ(h.routines.calls, (Strings{"CreatePromptWindows", "ShowTaskWindow"}));
-    EXPECT_TRUE(h.state.DisplayTimerRequested);
+    EXPECT_TRUE(h.state.session.DisplayTimerRequested);
 }
 
 TEST(StartupTest, QuitWordAtStartSavesAndEnds) {

@@ -1,5 +1,6 @@
 // Shut-down, stand-by, wake-up, settings update and clock change on a temporary common folder with
 // real document files, a fake desktop and the real record writers.
+#include "shared/day_spans.h"
 #include "timer/state_changes.h"
 
 #include "platform/file_utils.h"
@@ -14,7 +15,7 @@
 #include "support/fake_desktop.h"
 #include "support/test_support.h"
 #include "timer/running_apps.h"
-#include "timer/tick.h"
+#include "timer/time_accounting.h"
 #include "timer/timer_state.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ protected:
         WriteTextFile(IniPath(), IniText(common));
 
         state.common.ProgramFolder = dir.File("prog");
+        state.common.UserDataFolder = dir.File("data");
         Settings &s = state.common.settings;
         s.CommonFileLocation = common;
         s.PrivacyCode = kCode;
@@ -66,7 +68,7 @@ protected:
         state.common.CurrentUser = "Ann Smith";
         state.common.ApplicationList.Add("acad.exe=1");
         AddDefaultApplications(state.common.ApplicationList);
-        state.RecordLockWait = std::chrono::milliseconds(200);
+        state.records.RecordLockWait = std::chrono::milliseconds(200);
 
         state.services.desktop = &desk;
         state.services.processes = &procs;
@@ -105,14 +107,14 @@ protected:
         desk.AddWindow(kAcadPid, "AutoCAD - [a.dwg]", "Afx");
         procs.Add(kNotepadPid, "notepad.exe");
         desk.AddWindow(kNotepadPid, "notes - Notepad", "Notepad");
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
 
     void RunSession(double days) {
-        state.SessionActive = true;
-        state.SessionEnd = clock.Now();
-        state.SessionStart = state.SessionEnd - days;
-        state.SessionLength = days;
+        state.session.SessionActive = true;
+        state.session.SessionEnd = clock.Now();
+        state.session.SessionStart = state.session.SessionEnd - days;
+        state.session.SessionLength = days;
     }
 
     std::vector<std::string> Records(RecordKind kind) const {
@@ -121,7 +123,7 @@ protected:
 
     std::vector<uint32_t> Pids(AppArray which) const {
         std::vector<uint32_t> out;
-        for (const TAppData &a : state.RunningApps.Apps(which))
+        for (const TAppData &a : state.apps.RunningApps.Apps(which))
             out.push_back(a.ProcessId);
         return out;
     }
@@ -156,28 +158,28 @@ TEST_F(StateChanges, ShutdownWritesEverythingAndEmptiesTheCache) {
     StartApplications();
     OpenDocument("a.dwg", 120);
     OpenDocument("b.dwg", 60);
-    state.PreviousDocIndex = 1;
+    state.cache.PreviousDocIndex = 1;
     RunSession(0.01);
-    state.TaskName = "Layout";
-    state.TaskStart = clock.Now() - 0.02;
+    state.session.TaskName = "Layout";
+    state.session.TaskStart = clock.Now() - 0.02;
 
     HandleStateChange(state, "Shutdown");
 
     EXPECT_TRUE(state.cache.AllDocsArray.empty());
     EXPECT_EQ(state.cache.CurrentDocIndex, -1);
-    EXPECT_EQ(state.PreviousDocIndex, -1);
+    EXPECT_EQ(state.cache.PreviousDocIndex, -1);
     EXPECT_EQ(StoredEditSeconds("a.dwg"), 120);
     EXPECT_EQ(StoredEditSeconds("b.dwg"), 60);
     EXPECT_EQ(Records(RecordKind::Task).size(), 1u);
     EXPECT_EQ(Records(RecordKind::Session).size(), 1u);
     EXPECT_TRUE(IsRegularFile(dir.File("common/Analytics/VarnAnalytics.dat")));
     EXPECT_TRUE(IsRegularFile(dir.File("common/Analytics/AppAnalytics.dat")));
-    EXPECT_TRUE(state.RunningApps.MonitorApps.empty());
-    EXPECT_TRUE(state.RunningApps.IgnoreApps.empty());
-    EXPECT_EQ(state.TaskName, "");
-    EXPECT_TRUE(state.TaskPromptSuppressed);
+    EXPECT_TRUE(state.apps.RunningApps.MonitorApps.empty());
+    EXPECT_TRUE(state.apps.RunningApps.IgnoreApps.empty());
+    EXPECT_EQ(state.session.TaskName, "");
+    EXPECT_TRUE(state.session.TaskPromptSuppressed);
     // The timer may go on running after a lock: the session itself is left alone.
-    EXPECT_TRUE(state.SessionActive);
+    EXPECT_TRUE(state.session.SessionActive);
     EXPECT_FALSE(state.UpdateInProgress);
 }
 
@@ -196,8 +198,8 @@ TEST_F(StateChanges, ShutdownKeepsAnEntryWhoseStoreCannotBeWritten) {
 
 TEST_F(StateChanges, PendingActivityAtShutdownIsStoredWithTheShutdownWord) {
     OpenDocument("Part A.dwg", 10);
-    state.ActivityStart = clock.Now() - 0.05;
-    state.ActivityElapsed = 0.05;
+    state.session.ActivityStart = clock.Now() - 0.05;
+    state.session.ActivityElapsed = 0.05;
 
     HandleStateChange(state, "Shutdown");
 
@@ -208,19 +210,19 @@ TEST_F(StateChanges, PendingActivityAtShutdownIsStoredWithTheShutdownWord) {
     EXPECT_EQ(f[0], "Ann Smith");
     EXPECT_EQ(f[1], "Part A.dwg");
     EXPECT_EQ(f[2], " Wendrake Shutdown");
-    EXPECT_EQ(state.ActivityElapsed, 0);
-    EXPECT_EQ(state.ActivityStart, 0);
+    EXPECT_EQ(state.session.ActivityElapsed, 0);
+    EXPECT_EQ(state.session.ActivityStart, 0);
 }
 
 TEST_F(StateChanges, AnActivityRecordedAtStandbyIsNotRepeatedAtShutdown) {
-    state.ActivityText = "Phone call";
-    state.ActivityStart = clock.Now() - 0.05;
-    state.ActivityElapsed = 0.05;
+    state.session.ActivityText = "Phone call";
+    state.session.ActivityStart = clock.Now() - 0.05;
+    state.session.ActivityElapsed = 0.05;
     HandleStateChange(state, "Standby");
-    EXPECT_EQ(state.ActivityText, "");
+    EXPECT_EQ(state.session.ActivityText, "");
 
-    state.ActivityStart = clock.Now() - 0.01;
-    state.ActivityElapsed = 0.01;
+    state.session.ActivityStart = clock.Now() - 0.01;
+    state.session.ActivityElapsed = 0.01;
     HandleStateChange(state, "Shutdown");
 
     std::vector<std::string> activities;
@@ -266,10 +268,10 @@ TEST_F(StateChanges, StandbyTwiceKeepsDocumentsAndWritesOnce) {
     StartApplications();
     OpenDocument("a.dwg", 120);
     RunSession(0.01);
-    state.TaskName = "Layout";
-    state.TaskStart = clock.Now() - 0.02;
-    state.ActivityStart = clock.Now() - 0.03;
-    state.ActivityElapsed = 0.03;
+    state.session.TaskName = "Layout";
+    state.session.TaskStart = clock.Now() - 0.02;
+    state.session.ActivityStart = clock.Now() - 0.03;
+    state.session.ActivityElapsed = 0.03;
 
     // A suspend request followed by the suspend, with no tick between.
     HandleStateChange(state, "Standby");
@@ -280,7 +282,7 @@ TEST_F(StateChanges, StandbyTwiceKeepsDocumentsAndWritesOnce) {
     EXPECT_EQ(Records(RecordKind::Task).size(), 1u);
     EXPECT_EQ(Records(RecordKind::Activity).size(), 1u);
     EXPECT_EQ(Records(RecordKind::Session).size(), 1u);
-    EXPECT_FALSE(state.SessionActive);
+    EXPECT_FALSE(state.session.SessionActive);
     EXPECT_EQ(Pids(AppArray::Monitor).size(), 2u); // the applications are kept
 }
 
@@ -288,9 +290,9 @@ TEST_F(StateChanges, WakeupStartsTheSessionClockAnew) {
     RunSession(0.01);
     clock.AdvanceSeconds(3600);
     HandleStateChange(state, "Wakeup");
-    EXPECT_EQ(state.SessionStart, clock.Now());
-    EXPECT_EQ(state.SessionEnd, clock.Now());
-    EXPECT_EQ(state.SessionLength, 0);
+    EXPECT_EQ(state.session.SessionStart, clock.Now());
+    EXPECT_EQ(state.session.SessionEnd, clock.Now());
+    EXPECT_EQ(state.session.SessionLength, 0);
     EXPECT_TRUE(state.TimeChangeAdjusted);
 }
 
@@ -300,7 +302,7 @@ TEST_F(StateChanges, WakeupAfterALockFindsTheRunningApplicationsAgain) {
     std::vector<uint32_t> ignored = Pids(AppArray::Ignore);
     ASSERT_EQ(monitored.size(), 2u);
     HandleStateChange(state, "Shutdown");
-    ASSERT_TRUE(state.RunningApps.MonitorApps.empty());
+    ASSERT_TRUE(state.apps.RunningApps.MonitorApps.empty());
 
     HandleStateChange(state, "Wakeup");
 
@@ -310,11 +312,11 @@ TEST_F(StateChanges, WakeupAfterALockFindsTheRunningApplicationsAgain) {
 
 TEST_F(StateChanges, WakeupAfterStandbyKeepsTheApplicationsAndTheirCounters) {
     StartApplications();
-    state.RunningApps.MonitorApps[0].ActiveTicks = 77;
+    state.apps.RunningApps.MonitorApps[0].ActiveTicks = 77;
     HandleStateChange(state, "Standby");
     HandleStateChange(state, "Wakeup");
-    ASSERT_EQ(state.RunningApps.MonitorApps.size(), 2u);
-    EXPECT_EQ(state.RunningApps.MonitorApps[0].ActiveTicks, 77);
+    ASSERT_EQ(state.apps.RunningApps.MonitorApps.size(), 2u);
+    EXPECT_EQ(state.apps.RunningApps.MonitorApps[0].ActiveTicks, 77);
 }
 
 // ---- Clock change ----
@@ -322,13 +324,13 @@ TEST_F(StateChanges, WakeupAfterStandbyKeepsTheApplicationsAndTheirCounters) {
 TEST_F(StateChanges, ClockChangeShiftsTheRunningTimesOnce) {
     OpenDocument("a.dwg", 120);
     RunSession(0.01);
-    state.TickTime = clock.Now();
-    state.TaskStart = clock.Now() - 0.02;
-    state.TaskElapsed = 0.02;
-    state.ActivityStart = clock.Now() - 0.03;
-    state.ActivityElapsed = 0.03;
-    const DateTime sessionStart = state.SessionStart, taskStart = state.TaskStart;
-    const DateTime activityStart = state.ActivityStart;
+    state.tick.TickTime = clock.Now();
+    state.session.TaskStart = clock.Now() - 0.02;
+    state.session.TaskElapsed = 0.02;
+    state.session.ActivityStart = clock.Now() - 0.03;
+    state.session.ActivityElapsed = 0.03;
+    const DateTime sessionStart = state.session.SessionStart, taskStart = state.session.TaskStart;
+    const DateTime activityStart = state.session.ActivityStart;
 
     const double jump = 2.0 / 24; // the clock is set two hours ahead
     const DateTime now = clock.Now() + jump + 0.5 * kSecond;
@@ -336,12 +338,12 @@ TEST_F(StateChanges, ClockChangeShiftsTheRunningTimesOnce) {
     AdjustForTimeChange(state, now); // the same change reported twice
 
     const double shift = jump + 0.5 * kSecond;
-    EXPECT_NEAR(state.SessionStart, sessionStart + shift, 1e-9);
-    EXPECT_NEAR(state.SessionEnd, now, 1e-9);
-    EXPECT_NEAR(state.SessionLength, 0.01, 1e-9);
-    EXPECT_NEAR(state.TaskStart, taskStart + shift, 1e-9);
-    EXPECT_NEAR(state.TaskElapsed, 0.02 + shift, 1e-9);
-    EXPECT_NEAR(state.ActivityStart, activityStart + shift, 1e-9);
+    EXPECT_NEAR(state.session.SessionStart, sessionStart + shift, 1e-9);
+    EXPECT_NEAR(state.session.SessionEnd, now, 1e-9);
+    EXPECT_NEAR(state.session.SessionLength, 0.01, 1e-9);
+    EXPECT_NEAR(state.session.TaskStart, taskStart + shift, 1e-9);
+    EXPECT_NEAR(state.session.TaskElapsed, 0.02 + shift, 1e-9);
+    EXPECT_NEAR(state.session.ActivityStart, activityStart + shift, 1e-9);
     EXPECT_TRUE(state.TimeChangeAdjusted);
 }
 
@@ -352,7 +354,7 @@ TEST_F(StateChanges, ClockChangeClosesTheOpenSpanAndOpensANewOne) {
     user.TodaySpans = DaySerialText(DaySerial(tick)) + "(" + DayFractionText(Frac(tick - 0.01)) + "-" +
                       DayFractionText(Frac(tick)) + ")|";
     const std::string before = user.TodaySpans;
-    state.TickTime = tick;
+    state.tick.TickTime = tick;
 
     const DateTime now = tick + 2.0 / 24;
     AdjustForTimeChange(state, now);
@@ -365,12 +367,12 @@ TEST_F(StateChanges, TheTickAfterAClockChangeExtendsTheNewSpan) {
     const DateTime tick = clock.Now();
     OpenDocument("a.dwg", 120);
     state.cache.AllDocsArray[0].Users[0].TodaySpans = NewIntervalText(tick);
-    state.TickTime = state.LastTickTime = tick;
+    state.tick.TickTime = state.tick.LastTickTime = tick;
 
     const DateTime now = tick + 2.0 / 24;
     AdjustForTimeChange(state, now);
     clock.Set(now + 3 * kSecond);
-    state.TickTime = clock.Now();
+    state.tick.TickTime = clock.Now();
     AccumulateDocumentTime(state, 0, 0);
 
     const std::string spans = state.cache.AllDocsArray[0].Users[0].TodaySpans;
@@ -379,11 +381,11 @@ TEST_F(StateChanges, TheTickAfterAClockChangeExtendsTheNewSpan) {
 }
 
 TEST_F(StateChanges, EveryTickLetsTheNextClockChangeShiftAgain) {
-    state.TickTime = clock.Now();
-    state.TaskName = "Layout";
-    state.TaskStart = clock.Now() - 0.01;
-    state.TaskElapsed = 0.01;
-    const DateTime start = state.TaskStart;
+    state.tick.TickTime = clock.Now();
+    state.session.TaskName = "Layout";
+    state.session.TaskStart = clock.Now() - 0.01;
+    state.session.TaskElapsed = 0.01;
+    const DateTime start = state.session.TaskStart;
     AdjustForTimeChange(state, clock.Now() + 0.5);
     ASSERT_TRUE(state.TimeChangeAdjusted);
 
@@ -391,14 +393,14 @@ TEST_F(StateChanges, EveryTickLetsTheNextClockChangeShiftAgain) {
     clock.Set(clock.Now() + 0.5);
     DetectActiveDocument(state);
     EXPECT_FALSE(state.TimeChangeAdjusted);
-    AdjustForTimeChange(state, state.TickTime + 0.25);
-    EXPECT_NEAR(state.TaskStart, start + 0.75, 1e-6);
+    AdjustForTimeChange(state, state.tick.TickTime + 0.25);
+    EXPECT_NEAR(state.session.TaskStart, start + 0.75, 1e-6);
 }
 
 TEST_F(StateChanges, ClockChangeBeforeTheFirstTickMovesNothing) {
-    state.SessionStart = clock.Now();
+    state.session.SessionStart = clock.Now();
     AdjustForTimeChange(state, clock.Now() + 1);
-    EXPECT_EQ(state.SessionStart, clock.Now());
+    EXPECT_EQ(state.session.SessionStart, clock.Now());
 }
 
 // ---- Settings check and update ----
@@ -461,7 +463,7 @@ TEST_F(StateChanges, UpdateTakesTheNewSettingsAndScansAgain) {
     EXPECT_GE(state.common.ApplicationList.IndexOf("wendrake.exe=0"), 0);
     EXPECT_EQ(Pids(AppArray::Monitor).size(), 3u); // notepad is monitored now
     EXPECT_TRUE(Pids(AppArray::Ignore).empty());
-    EXPECT_TRUE(state.SessionActive); // other monitored applications run
+    EXPECT_TRUE(state.session.SessionActive); // other monitored applications run
     EXPECT_TRUE(Records(RecordKind::Session).empty());
     EXPECT_FALSE(state.UpdateInProgress);
 }
@@ -471,8 +473,8 @@ TEST_F(StateChanges, UpdateWithOnlyTheTimerRunningEndsTheSession) {
     RunSession(0.01);
     clock.AdvanceSeconds(5);
     HandleStateChange(state, "Update");
-    EXPECT_FALSE(state.SessionActive);
-    EXPECT_EQ(state.SessionStart, clock.Now());
+    EXPECT_FALSE(state.session.SessionActive);
+    EXPECT_EQ(state.session.SessionStart, clock.Now());
     EXPECT_EQ(Records(RecordKind::Session).size(), 1u);
 }
 
@@ -546,7 +548,7 @@ TEST_F(StateChanges, OtherStateTextsChangeNothing) {
     HandleStateChange(state, "shutdown"); // compared case-sensitively
     HandleStateChange(state, "Refresh");
     EXPECT_EQ(state.cache.AllDocsArray.size(), 1u);
-    EXPECT_TRUE(state.SessionActive);
+    EXPECT_TRUE(state.session.SessionActive);
     EXPECT_TRUE(Records(RecordKind::Session).empty());
 }
 

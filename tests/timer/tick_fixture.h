@@ -11,9 +11,12 @@
 #include "support/fake_desktop.h"
 #include "support/memory_stream_store.h"
 #include "support/test_support.h"
+#include "timer/document_detection.h"
+#include "timer/last_input.h"
 #include "timer/running_apps.h"
+#include "timer/session_tick.h"
 #include "timer/store_sync.h"
-#include "timer/tick.h"
+#include "timer/time_accounting.h"
 #include "timer/timer_state.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +60,7 @@ protected:
         state.services.store = &store;
         procs.Add(kTimerPid, "wendrake.exe");
         RunningAppsEnv env{desk, procs, analytics};
-        ScanRunningApps(state, env);
+        ScanRunningApps(state.apps, env, state.common.ApplicationList);
         ForceDirectoryPath(dir.File("proj"));
         ForceDirectoryPath(dir.File("Session Log")); // the record files' folder of an installation
     }

@@ -3,8 +3,8 @@
 #include "platform/format.h"
 #include "shared/records.h"
 #include "tick_fixture.h"
+#include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
-#include "timer/tick_support.h"
 #include "timer/timer_harness.h"
 #include "timer/timer_process.h"
 
@@ -227,7 +227,7 @@ TEST_F(TickTest, AClosedWindowsDocumentIsWrittenAndDropped) {
     EXPECT_EQ(stored.elapsed, 5);
     EXPECT_EQ(stored.edit, 5);
     EXPECT_NE(stored.spans.find("03?Ann"), std::string::npos);
-    EXPECT_EQ(state.PreviousDocIndex, -1);
+    EXPECT_EQ(state.cache.PreviousDocIndex, -1);
     // The next second still goes to b, now at another index.
     Tick();
     EXPECT_EQ(Cached(b).elapsed, 3);
@@ -257,7 +257,7 @@ TEST_F(TickTest, ANewDaySplitsAtMidnight) {
 
 TEST_F(TickTest, TheSessionOfTheOldDayIsRecordedUnderThatDay) {
     clock.Set(EncodeDate(2026, 3, 10) + EncodeTime(23, 59, 0, 0));
-    state.SessionStart = clock.Now(); // as at start-up
+    state.session.SessionStart = clock.Now(); // as at start-up
     std::string plan = Drawing("plan.dwg");
     OpenCad("AutoCAD - [" + plan + "]");
     Tick(70); // 23:59:01 to 00:00:10
@@ -267,7 +267,7 @@ TEST_F(TickTest, TheSessionOfTheOldDayIsRecordedUnderThatDay) {
     ASSERT_EQ(lines.Count(), 1);
     // The session ended with the old day's last tick.
     EXPECT_EQ(lines[0], "Ann" + DaySerialText(oldDay) + "=(.9993-.9999)|");
-    EXPECT_EQ(DaySerial(state.SessionStart), oldDay + 1);
+    EXPECT_EQ(DaySerial(state.session.SessionStart), oldDay + 1);
 }
 
 TEST_F(TickTest, MidnightAlsoSplitsAfterAResumeOnAnotherDay) {
@@ -455,12 +455,12 @@ TEST_F(TickTest, SessionEndWritesEveryDocument) {
     std::string a = Drawing("a.dwg");
     OpenCad("AutoCAD - [" + a + "]");
     Tick(30);
-    EXPECT_TRUE(state.SessionActive);
+    EXPECT_TRUE(state.session.SessionActive);
     desk.RemoveProcessWindows(kCadPid);
     procs.Remove(kCadPid);
     desk.SetForeground(0);
     Tick();
-    EXPECT_FALSE(state.SessionActive);
+    EXPECT_FALSE(state.session.SessionActive);
     EXPECT_TRUE(state.cache.AllDocsArray.empty());
     EXPECT_EQ(Stored(a).elapsed, 30);
 }
@@ -484,18 +484,18 @@ TEST_P(SessionEndedOutsideTheTick, ForgetsTheFileNamesFoundInTheWindow) {
     std::string plan = Drawing("plan.dwg");
     OpenCad("AutoCAD - [" + plan + "]");
     Tick(30);
-    ASSERT_TRUE(state.SessionActive);
-    ASSERT_EQ(state.FileNameUnderCur, plan);
-    ASSERT_EQ(state.FileNameInParent, plan);
+    ASSERT_TRUE(state.session.SessionActive);
+    ASSERT_EQ(state.tick.FileNameUnderCur, plan);
+    ASSERT_EQ(state.tick.FileNameInParent, plan);
 
     GetParam().deliver(process);
 
     StringList lines = LoadRecordLines(RecordFilePath(dir.Path(), RecordKind::Session),
                                        state.common.settings.PrivacyCode, RecordKind::Session);
     EXPECT_EQ(lines.Count(), 1);
-    EXPECT_EQ(state.FileNameUnderCur, "");
-    EXPECT_EQ(state.FileNameInChild, "");
-    EXPECT_EQ(state.FileNameInParent, "");
+    EXPECT_EQ(state.tick.FileNameUnderCur, "");
+    EXPECT_EQ(state.tick.FileNameInChild, "");
+    EXPECT_EQ(state.tick.FileNameInParent, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -561,13 +561,13 @@ TEST_F(TickTest, StaleIndexesAreResetNotUsed) {
     OpenCad("AutoCAD - [" + plan + "]");
     state.cache.CurrentDocIndex = 4;
     state.cache.CurrentUserIndex = 2;
-    state.PreviousDocIndex = 7;
-    state.MonitorIndex = 9;
-    state.IgnoreIndex = 9;
+    state.cache.PreviousDocIndex = 7;
+    state.apps.MonitorIndex = 9;
+    state.apps.IgnoreIndex = 9;
     SampleInputActivity(state, 15);
     Tick();
     EXPECT_EQ(state.cache.CurrentDocIndex, 0);
-    EXPECT_EQ(state.PreviousDocIndex, 0);
+    EXPECT_EQ(state.cache.PreviousDocIndex, 0);
     Tick(2);
     EXPECT_EQ(Cached(plan).elapsed, 2);
 }
@@ -583,8 +583,8 @@ TEST_F(TickTest, AnUntrackedApplicationKeepsTheSessionButNoDocument) {
         procs.Add(c.pid, c.programId, c.executableName);
         desk.SetForeground(desk.AddWindow(c.pid, "Notes - " + Drawing("n.dwg")));
         Tick(3);
-        EXPECT_EQ(state.ThisAppName, c.programId);
-        EXPECT_TRUE(state.SessionActive);
+        EXPECT_EQ(state.apps.ThisAppName, c.programId);
+        EXPECT_TRUE(state.session.SessionActive);
         EXPECT_TRUE(state.cache.AllDocsArray.empty());
         EXPECT_EQ(state.cache.CurrentDocIndex, -1);
     }
@@ -594,9 +594,9 @@ TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
     std::string plan = Drawing("plan.dwg");
     OpenCad("AutoCAD - [" + plan + "]");
     Tick();
-    ASSERT_TRUE(state.CurrentAppMonitored);
-    const TAppData &app = state.RunningApps.MonitorApps.at(static_cast<size_t>(state.MonitorIndex));
-    const double mq5b = state.UsageAnalytics.Mq5b;
+    ASSERT_TRUE(state.apps.CurrentAppMonitored);
+    const TAppData &app = state.apps.RunningApps.MonitorApps.at(static_cast<size_t>(state.apps.MonitorIndex));
+    const double mq5b = state.records.UsageAnalytics.Mq5b;
     for (int i = 0; i < 100; ++i) {
         clock.AdvanceSeconds(0.1);
         if (i % 10 == 0)
@@ -605,7 +605,7 @@ TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
         desk.SetIdleMilliseconds(static_cast<uint64_t>(std::llround(DateTimeMs(clock.Now() - lastInput))));
         SampleInputActivity(state, 15);
     }
-    EXPECT_EQ(state.UsageAnalytics.Mq5b - mq5b, 100);
+    EXPECT_EQ(state.records.UsageAnalytics.Mq5b - mq5b, 100);
     EXPECT_EQ(app.ActiveTicks, 100);
     // Ten inputs, five with a button held; the first comes before five active samples.
     EXPECT_EQ(app.InputWeight, 4 * 5 + 5 * 1);

@@ -51,15 +51,16 @@ const std::vector<std::string> kArmenianAndPersian = {"Ա", "Բ", "Վ", "Ր", "�
 const std::vector<std::string> kGreekCyrillicArmenianHebrew = {"Α", "ω", "Д", "я", "Ա", "ա", "ր", "א"};
 
 void SetActivity(RecordFixture &f, const std::string &fileName) {
-    f.state.ActivityText = fileName + "|Drawing";
-    f.state.ActivityInfo = "";
-    f.state.ActivityStart = f.clock.Now() - EncodeTime(0, 30, 0, 0);
-    f.state.ActivityElapsed = EncodeTime(0, 30, 0, 0);
+    f.state.session.ActivityText = fileName + "|Drawing";
+    f.state.session.ActivityInfo = "";
+    f.state.session.ActivityStart = f.clock.Now() - EncodeTime(0, 30, 0, 0);
+    f.state.session.ActivityElapsed = EncodeTime(0, 30, 0, 0);
 }
 
 std::string ActivityLine(const RecordFixture &f) {
-    return ActivityRecordLine(f.state.common.CurrentUser, f.state.ActivityText, f.state.ActivityInfo,
-                              f.state.ActivityStart, f.state.ActivityElapsed);
+    return ActivityRecordLine(f.state.common.CurrentUser, f.state.session.ActivityText,
+                              f.state.session.ActivityInfo, f.state.session.ActivityStart,
+                              f.state.session.ActivityElapsed);
 }
 
 TEST(UnstorableRecords, ActivitiesOfHostileFileNamesAreReadBack) {
@@ -81,13 +82,13 @@ TEST(UnstorableRecords, ActivitiesOfHostileFileNamesAreReadBack) {
     for (const auto &line : lines)
         sorted.Add(line);
     EXPECT_EQ(Records(f, RecordKind::Activity), sorted.Lines());
-    EXPECT_TRUE(f.state.Pending.Activities.empty());
+    EXPECT_TRUE(f.state.records.Pending.Activities.empty());
 }
 
 TEST(UnstorableRecords, ASessionOfAHostileUserNameIsReadBackByBothReaders) {
     RecordFixture f;
-    f.state.SessionStart = f.clock.Now() - EncodeTime(1, 0, 0, 0);
-    f.state.SessionEnd = f.clock.Now();
+    f.state.session.SessionStart = f.clock.Now() - EncodeTime(1, 0, 0, 0);
+    f.state.session.SessionEnd = f.clock.Now();
     auto users = HostileNames(kGreekCyrillicArmenianHebrew, LineBreaks::CrLf, 10, [&](const std::string &n) {
         f.state.common.CurrentUser = n;
         return BuildSessionRecord(f.state);
@@ -105,7 +106,7 @@ TEST(UnstorableRecords, ASessionOfAHostileUserNameIsReadBackByBothReaders) {
     ASSERT_TRUE(viewer.LoadFromFile(RecordFilePath(f.dir.Path(), RecordKind::Session)));
     DecipherLines(viewer, kPrivacyCode, true);
     EXPECT_EQ(viewer.Lines(), records.Lines());
-    EXPECT_TRUE(f.state.Pending.Sessions.empty());
+    EXPECT_TRUE(f.state.records.Pending.Sessions.empty());
 }
 
 TEST(UnstorableRecords, ARecordNoSaltCanStoreIsReportedAndKeptPending) {
@@ -122,7 +123,7 @@ TEST(UnstorableRecords, ARecordNoSaltCanStoreIsReportedAndKeptPending) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot be stored"), std::string::npos) << err;
     EXPECT_NE(err.find(line), std::string::npos) << "the record itself is in the report";
-    EXPECT_EQ(f.state.Pending.Activities, std::vector<std::string>{line});
+    EXPECT_EQ(f.state.records.Pending.Activities, std::vector<std::string>{line});
     EXPECT_TRUE(Records(f, RecordKind::Activity).empty());
     EXPECT_EQ(test::ReadTextFile(RecordFilePath(f.dir.Path(), RecordKind::Activity)).find('\n'),
               std::string::npos)
@@ -135,7 +136,7 @@ TEST(UnstorableRecords, ARecordNoSaltCanStoreIsReportedAndKeptPending) {
     WriteActivityRecord(f.state);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Records(f, RecordKind::Activity), std::vector<std::string>{next});
-    EXPECT_EQ(f.state.Pending.Activities, std::vector<std::string>{line});
+    EXPECT_EQ(f.state.records.Pending.Activities, std::vector<std::string>{line});
     EXPECT_FALSE(FlushPendingRecords(f.state));
 }
 
