@@ -1,28 +1,34 @@
 #include "viewer/main/explorer_area.h"
 
+#include "components/folder_tree_model.h"
+#include "components/shell_list_model.h"
+#include "platform/file_utils.h"
+#include "viewer/main/doc_loading.h"
 #include "viewer/main/figures_area.h"
+#include "viewer/main/file_columns.h"
 #include "viewer/main/pane_widgets.h"
+#include "viewer/main/shell_browser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace wd {
 
-ExplorerArea::ExplorerArea(const ViewerContext &ctx, std::function<void()> thumbSplitterMoved,
-                           QWidget *parent)
-    : QFrame(parent) {
+ExplorerArea::ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitterMoved, QWidget *parent)
+    : QFrame(parent), ctx_(ctx) {
     setObjectName("UpperArea");
     setFrameShape(QFrame::NoFrame);
     auto *stack = new QVBoxLayout(this);
@@ -60,9 +66,20 @@ QWidget *ExplorerArea::BuildFolderTreePane() {
     pathCombo_->setObjectName("PathCombo");
     pathCombo_->setEditable(true);
     tv->addWidget(pathCombo_);
-    folderTree_ = new QTreeWidget(folderTreePane_);
+    tree_ = new FolderTreeModel(
+        [this](const TreeEntry &parent) {
+            // Read at each opening: mounts come and go while the window is open.
+            const std::optional<std::string> mounts = ReadFileBytes("/proc/self/mountinfo", 1u << 20);
+            return ListTreeChildren(ctx_, browser_, parent, mounts.value_or(""));
+        },
+        this);
+    tree_->SetTops(BrowserTops());
+    folderTree_ = new QTreeView(folderTreePane_);
     folderTree_->setObjectName("FolderTree");
-    folderTree_->setHeaderLabel(tr("Folders"));
+    folderTree_->setHeaderHidden(true);
+    folderTree_->setModel(tree_);
+    connect(folderTree_, &QTreeView::clicked, this,
+            [this](const QModelIndex &i) { ExplorerTreeview1Click(i); });
     tv->addWidget(folderTree_, 1);
     return folderTreePane_;
 }
@@ -102,13 +119,36 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     filters->addWidget(format);
     fv->addLayout(filters);
 
-    files_ = new QStandardItemModel(0, 4, this);
-    files_->setHorizontalHeaderLabels({tr("Name"), tr("Size"), tr("Type"), tr("Date Modified")});
+    files_ = new ShellListModel(
+        [this](const ShellItem &item, int custom) {
+            const std::vector<CustomColumn> cols = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+            if (custom >= static_cast<int>(cols.size()))
+                return QString();
+            CellSettings s;
+            s.format = formatDays_->isChecked() ? 1 : 0;
+            return QString::fromStdString(ExplorerListview1GetVETText(
+                ctx_.cache, item.path, cols[static_cast<size_t>(custom)].role, s));
+        },
+        [this](const ShellItem &a, const ShellItem &b, int custom) {
+            const std::vector<CustomColumn> cols = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+            if (custom >= static_cast<int>(cols.size()))
+                return 0;
+            return ExplorerListview1CustomColumnCompare(ctx_.cache, cols[static_cast<size_t>(custom)].role,
+                                                        a.path, a.name, b.path, b.name);
+        },
+        this);
     fileList_ = new QTreeView(filePane_);
     fileList_->setObjectName("FileList");
     fileList_->setModel(files_);
     fileList_->setRootIsDecorated(false);
+    fileList_->setSortingEnabled(true);
+    fileList_->sortByColumn(-1, Qt::AscendingOrder);
+    fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { FocusChanged(); });
+    connect(formatHours_, &QRadioButton::toggled, this, [this] { files_->RefreshCustom(); });
     fv->addWidget(fileList_, 1);
+    ExplorerListview1HeaderRebuild();
     return filePane_;
 }
 
@@ -121,6 +161,15 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     list->setBackgroundRole(QPalette::Base);
     list->setFrameShape(QFrame::StyledPanel);
     thumbnailList_ = list;
+    auto *lv = new QVBoxLayout(list);
+    lv->setContentsMargins(0, 0, 0, 0);
+    // The thumbnail view shows the file list's own rows and selection.
+    thumbView_ = new QListView(list);
+    thumbView_->setObjectName("ThumbnailView");
+    thumbView_->setViewMode(QListView::IconMode);
+    thumbView_->setModel(files_);
+    thumbView_->setSelectionModel(fileList_->selectionModel());
+    lv->addWidget(thumbView_);
     thv->addWidget(thumbnailList_);
     return thumbnailPane_;
 }
@@ -154,7 +203,62 @@ std::string ExplorerArea::FocusedFilePath() const {
     const QModelIndex current = fileList_->currentIndex();
     if (!current.isValid())
         return {};
-    return files_->index(current.row(), 0).data().toString().toStdString();
+    return current.siblingAtColumn(0).data(ShellListModel::PathRole).toByteArray().toStdString();
+}
+
+void ExplorerArea::ExplorerListview1HeaderRebuild() {
+    QStringList titles;
+    for (const CustomColumn &c : wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText))
+        titles << tr(c.title);
+    files_->SetCustomColumns(titles);
+}
+
+void ExplorerArea::ExplorerTreeview1Click(const QModelIndex &index) {
+    const TreeEntry *e = tree_->EntryAt(index);
+    if (!e || !ClickLoadsFolder(static_cast<VirtualTop>(e->kind))) {
+        if (index.isValid())
+            folderTree_->expand(index);
+        return;
+    }
+    loader_.NewChoice();
+    BrowseTo(e->path);
+}
+
+bool ExplorerArea::BrowseTo(const std::string &folder) {
+    std::vector<ShellItem> items = ListFolderFiles(ctx_, browser_, folder);
+    std::vector<FolderFile> files;
+    files.reserve(items.size());
+    for (const ShellItem &i : items)
+        files.push_back({i.path, false});
+    if (!loader_.loadFolder(ctx_, folder, files))
+        return false;
+    currentFolder_ = folder;
+    pathCombo_->setEditText(QFile::decodeName(QByteArray::fromStdString(folder)));
+    const QModelIndex node = tree_->IndexOfPath(folder);
+    if (node.isValid() && folderTree_->currentIndex() != node)
+        folderTree_->setCurrentIndex(node);
+    ExplorerListview1HeaderRebuild();
+    files_->SetItems(std::move(items));
+    const int sorted = fileList_->header()->sortIndicatorSection();
+    if (sorted >= 0 && sorted < files_->columnCount())
+        files_->sort(sorted, fileList_->header()->sortIndicatorOrder());
+    if (figuresChanged_)
+        figuresChanged_();
+    return true;
+}
+
+void ExplorerArea::Refresh() {
+    RefreshCache(ctx_, loader_);
+    if (!currentFolder_.empty())
+        BrowseTo(currentFolder_);
+}
+
+void ExplorerArea::FocusChanged() {
+    const std::string path = FocusedFilePath();
+    if (!path.empty())
+        LoadThisFile(ctx_, path);
+    if (figuresChanged_)
+        figuresChanged_();
 }
 
 void ExplorerArea::ShowRegValues(const ViewerRegValues &r) {

@@ -3,6 +3,7 @@
 // the workbook pane in its place.
 #pragma once
 
+#include "viewer/main/browser_logic.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 
@@ -16,18 +17,33 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QSplitter;
-class QStandardItemModel;
+class QListView;
 class QTreeView;
-class QTreeWidget;
 
 namespace wd {
 
 class FiguresArea;
+class FolderTreeModel;
+class ShellListModel;
 
 class ExplorerArea : public QFrame {
 public:
     // thumbSplitterMoved is called after the user drags the splitter left of the thumbnail pane.
-    ExplorerArea(const ViewerContext &ctx, std::function<void()> thumbSplitterMoved, QWidget *parent);
+    ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitterMoved, QWidget *parent);
+
+    // A folder chosen in the tree (or by path): listed, its documents loaded once per choice, the
+    // figures recomputed. Virtual tops that load nothing ("Network", a server) only open.
+    void ExplorerTreeview1Click(const QModelIndex &index);
+    bool BrowseTo(const std::string &folder);
+    // The file list's columns follow ExtFilterText.
+    void ExplorerListview1HeaderRebuild();
+    // F5: the cache, the current document and the listing again.
+    void Refresh();
+    BrowserState &Browser() { return browser_; }
+    const FolderLoader &Loader() const { return loader_; }
+    std::string CurrentFolder() const { return currentFolder_; }
+    // Called after each load or focus change so the form recomputes its figures.
+    void SetFiguresChanged(std::function<void()> f) { figuresChanged_ = std::move(f); }
 
     // The workbook pane in place of the explorer, or back.
     void ShowWorkbook(bool on);
@@ -49,7 +65,11 @@ public:
 
     QSplitter *Splitter() const { return splitter_; }
     FiguresArea *Figures() const { return figures_; }
-    QStandardItemModel *FilesModel() const { return files_; }
+    ShellListModel *FilesModel() const { return files_; }
+    FolderTreeModel *TreeModel() const { return tree_; }
+    QTreeView *FileList() const { return fileList_; }
+    QTreeView *FolderTree() const { return folderTree_; }
+    QListView *ThumbnailView() const { return thumbView_; }
     QWidget *FolderTreePane() const { return folderTreePane_; }
     QWidget *FilePane() const { return filePane_; }
     QWidget *ThumbnailPane() const { return thumbnailPane_; }
@@ -60,6 +80,7 @@ public:
 private:
     QWidget *BuildFolderTreePane();
     QWidget *BuildFilePane(const ViewerContext &ctx);
+    void FocusChanged();
     QWidget *BuildThumbnailPane();
 
     QSplitter *splitter_ = nullptr;
@@ -69,16 +90,23 @@ private:
     QWidget *workbookPane_ = nullptr;
     FiguresArea *figures_ = nullptr;
     QComboBox *pathCombo_ = nullptr;
-    QTreeWidget *folderTree_ = nullptr;
+    QTreeView *folderTree_ = nullptr;
+    FolderTreeModel *tree_ = nullptr;
     QComboBox *lookUnder_ = nullptr;
     QLineEdit *filterEdit_ = nullptr;
     QCheckBox *hotTrack_ = nullptr;
     QCheckBox *searchBar_ = nullptr;
     QRadioButton *formatHours_ = nullptr;
     QRadioButton *formatDays_ = nullptr;
-    QStandardItemModel *files_ = nullptr;
+    ShellListModel *files_ = nullptr;
     QTreeView *fileList_ = nullptr;
     QWidget *thumbnailList_ = nullptr;
+    QListView *thumbView_ = nullptr;
+    ViewerContext &ctx_;
+    BrowserState browser_;
+    FolderLoader loader_;
+    std::string currentFolder_;
+    std::function<void()> figuresChanged_;
     QList<int> keptSizes_;
     ThumbnailState thumbState_;
     int thumbSize_ = 0;

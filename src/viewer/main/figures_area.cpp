@@ -1,5 +1,6 @@
 #include "viewer/main/figures_area.h"
 
+#include "viewer/main/figures_logic.h"
 #include "viewer/main/viewer_startup.h"
 
 #include <QHBoxLayout>
@@ -66,6 +67,26 @@ void FiguresArea::ClearFigures() {
     const int rows = users_->rowCount();
     users_->setRowCount(0);
     users_->setRowCount(rows);
+}
+
+void FiguresArea::RefreshFigures(const ViewerContext &ctx, int format) {
+    ClearFigures();
+    const int doc = ctx.cache.CurrentDocIndex;
+    if (doc < 0 || doc >= static_cast<int>(ctx.cache.AllDocsArray.size()))
+        return;
+    // Users and their colours come later; meanwhile every user is active.
+    const std::vector<UserRow> rows = UserRows(
+        ctx.cache.AllDocsArray[static_cast<size_t>(doc)], [](const std::string &) { return true; }, format,
+        2);
+    if (static_cast<int>(rows.size()) > users_->rowCount())
+        users_->setRowCount(static_cast<int>(rows.size()));
+    int r = 0;
+    for (const UserRow &u : rows) {
+        int c = 1;
+        for (const std::string *t : {&u.name, &u.editText, &u.totalText, &u.percentText})
+            users_->setItem(r, c++, new QStandardItem(QString::fromStdString(*t)));
+        ++r;
+    }
 }
 
 void FiguresArea::ShowRegValues(const ViewerRegValues &r) {

@@ -18,6 +18,8 @@ public:
 
     // Empties the grid's cells; the header and the row count stay.
     void ClearFigures();
+    // The focused document's user rows (name, edit, total, percent) in the summary grid.
+    void RefreshFigures(const ViewerContext &ctx, int format);
     void ShowRegValues(const ViewerRegValues &r);
     void KeepRegValues(ViewerRegValues &r) const;
 

@@ -58,6 +58,7 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     mainSplitter_->setChildrenCollapsible(false);
     explorer_ = new ExplorerArea(
         ctx_, [this] { Splitter2CanResize(); }, mainSplitter_);
+    explorer_->SetFiguresChanged([this] { explorer_->Figures()->RefreshFigures(ctx_, ctx_.reg.TimeFormat); });
     // Until the second start-up stage the calendar keeps the size it has.
     lower_ = new LowerArea(
         ctx_,

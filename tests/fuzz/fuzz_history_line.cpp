@@ -1,0 +1,28 @@
+// Day lines of documents and sessions: parsed with any latency; every segment the parser keeps is
+// one "(start-end)" span.
+#include "fuzz_input.h"
+
+#include "shared/history_line.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    wd::fuzz::Input input(data, size);
+    const int latency = static_cast<int8_t>(input.options);
+    for (const std::string &document : {std::string(), std::string("/p/a.dwg")}) {
+        wd::THistory h;
+        wd::DeConstructHistoryCDS(document, input.Part(0), h, latency);
+        for (const std::string &segment : h.Segments)
+            if (segment.size() < 3 || segment.front() != '(' || segment.back() != ')' ||
+                segment.find('-') == std::string::npos)
+                std::abort();
+    }
+    std::string_view rest = input.Part(1);
+    while (!rest.empty()) {
+        const size_t before = rest.size();
+        const std::string_view field = wd::CutNextField(rest);
+        if (rest.size() >= before || field.size() > before)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,149 @@
+// The explorer on screen (offscreen): choosing a folder lists its drawings, loads their stores once,
+// fills the custom columns and the user rows; the tree hides the time-store folder.
+#include "viewer/main/explorer_area.h"
+
+#include "components/folder_tree_model.h"
+#include "components/shell_list_model.h"
+#include "support/drawing_fixture.h"
+#include "support/fake_prompter.h"
+#include "support/test_support.h"
+#include "viewer/main/figures_area.h"
+#include "viewer/main/shell_browser.h"
+
+#include <QPixmap>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace wd {
+namespace {
+
+const std::string kCode = "QX7";
+
+class Explorer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx.common.settings.PrivacyCode = kCode;
+        ctx.common.settings.LinePrefix = kCode + "WD4_";
+        ctx.common.ExtensionList.Add("*.dwg");
+        ctx.ExtRecords = {{".dwg", true}};
+        ctx.ExtFilterText = "|.dwg|";
+        ASSERT_TRUE(test::WriteDrawing(
+            dir.File("Plan A.dwg"), "AC1018",
+            {{"Ann", 3600, 7200, {"46000=(.3750-.4000)|"}}, {"Bob", 1800, 1800, {"46001=(.5000-.5100)|"}}},
+            kCode));
+        ASSERT_TRUE(test::WriteDrawing(dir.File("odd|name\xE9.dwg"), "AC1024",
+                                       {{"Cy", 900, 1800, {"46001=(.6000-.6100)|"}}}, kCode));
+        ASSERT_TRUE(test::WriteDrawing(dir.File("notes.txt"), "text", {}, kCode));
+        area = std::make_unique<ExplorerArea>(
+            ctx, [] {}, nullptr);
+        area->SetFiguresChanged([this] {
+            ++figures;
+            area->Figures()->RefreshFigures(ctx, 0);
+        });
+    }
+    int RowOf(const std::string &name) const {
+        const auto &items = area->FilesModel()->Items();
+        for (size_t r = 0; r < items.size(); ++r)
+            if (items[r].name == name)
+                return static_cast<int>(r);
+        return -1;
+    }
+    QString Cell(const std::string &name, const QString &column) const {
+        ShellListModel *m = area->FilesModel();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == column)
+                return m->index(RowOf(name), c).data().toString();
+        return "<no column>";
+    }
+
+    test::TempDir dir;
+    FrozenClock clock{46002.5};
+    FakePrompter prompter;
+    ViewerContext ctx{clock, prompter};
+    std::unique_ptr<ExplorerArea> area;
+    int figures = 0;
+};
+
+TEST_F(Explorer, ChoosingAFolderListsLoadsAndFillsColumns) {
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    EXPECT_EQ(area->FilesModel()->rowCount(), 2); // the text file and .wendrake are not listed
+    ASSERT_GE(RowOf("odd|name\xE9.dwg"), 0);
+    EXPECT_EQ(ctx.cache.AllDocsArray.size(), 2u);
+    EXPECT_EQ(Cell("Plan A.dwg", "Edit Time"), "1.50 Hrs.");
+    EXPECT_EQ(Cell("Plan A.dwg", "Elapsed Time"), "2.50 Hrs.");
+    EXPECT_EQ(Cell("Plan A.dwg", "Dwg Version"), "Release 2004..2006");
+    EXPECT_EQ(Cell("odd|name\xE9.dwg", "Edit Time"), "0.25 Hrs.");
+    EXPECT_EQ(Cell("odd|name\xE9.dwg", "Last User"), "Cy");
+    EXPECT_EQ(figures, 1);
+
+    // The same choice again (the list refresh firing the click) loads nothing.
+    EXPECT_FALSE(area->BrowseTo(dir.Path()));
+    EXPECT_EQ(area->Loader().Loads(), 1);
+
+    // Sorting by "Edit Time" puts the shorter time first.
+    ShellListModel *m = area->FilesModel();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Edit Time")
+            m->sort(c, Qt::AscendingOrder);
+    }
+    EXPECT_EQ(RowOf("odd|name\xE9.dwg"), 0);
+
+    // Focusing a drawing fills the user rows.
+    area->FileList()->setCurrentIndex(m->index(RowOf("Plan A.dwg"), 0));
+    EXPECT_EQ(area->FocusedFilePath(), dir.File("Plan A.dwg"));
+    QStandardItemModel *users = area->Figures()->UsersModel();
+    EXPECT_EQ(users->index(0, 1).data().toString(), "Ann");
+    EXPECT_EQ(users->index(0, 2).data().toString(), "1.00 Hrs.");
+    EXPECT_EQ(users->index(1, 1).data().toString(), "Bob");
+
+    // A picture of the pane; WENDRAKE_SCREENSHOT names a file to keep it in for a look by hand.
+    area->resize(1100, 500);
+    area->show();
+    const QPixmap shot = area->grab();
+    EXPECT_FALSE(shot.isNull());
+    if (const char *keep = std::getenv("WENDRAKE_SCREENSHOT")) {
+        EXPECT_TRUE(shot.save(keep));
+    }
+}
+
+TEST_F(Explorer, TreeHidesTheStoreFolderAndListsLazily) {
+    std::filesystem::create_directory(dir.File(".git"));
+    int listed = 0;
+    FolderTreeModel model(
+        [&](const TreeEntry &parent) {
+            ++listed;
+            return ListTreeChildren(ctx, area->Browser(), parent, "");
+        },
+        nullptr);
+    model.SetTops({{dir.Path(), "top", 0, false}});
+    EXPECT_EQ(listed, 0);
+    const QModelIndex top = model.index(0, 0);
+    EXPECT_TRUE(model.hasChildren(top));
+    model.fetchMore(top);
+    EXPECT_EQ(listed, 1);
+    ASSERT_EQ(model.rowCount(top), 1);
+    EXPECT_EQ(model.index(0, 0, top).data().toString(), ".git"); // .wendrake never shows
+}
+
+TEST(NetworkMountsTest, ServersAndSharesFromMountinfo) {
+    const std::string info = "36 35 98:0 / /mnt/x rw - ext4 /dev/sda1 rw\n"
+                             "40 35 0:50 / /mnt/proj\\040a rw,relatime shared:9 - cifs //fs1/proj rw\n"
+                             "41 35 0:51 / /mnt/home rw - nfs4 fs2:/export/home rw\n"
+                             "42 35 0:52 / /mnt/b rw - smb3 //fs1/b rw\n"
+                             "bad line\n";
+    const std::vector<NetworkMount> m = NetworkMounts(info);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].server, "fs1");
+    EXPECT_EQ(m[0].share, "proj");
+    EXPECT_EQ(m[0].mountPoint, "/mnt/proj a");
+    EXPECT_EQ(m[1].server, "fs2");
+    EXPECT_EQ(m[1].share, "/export/home");
+    EXPECT_EQ(m[2].server, "fs1");
+}
+
+} // namespace
+} // namespace wd
