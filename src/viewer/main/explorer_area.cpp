@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTreeView>
@@ -161,15 +160,6 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     list->setBackgroundRole(QPalette::Base);
     list->setFrameShape(QFrame::StyledPanel);
     thumbnailList_ = list;
-    auto *lv = new QVBoxLayout(list);
-    lv->setContentsMargins(0, 0, 0, 0);
-    // The thumbnail view shows the file list's own rows and selection.
-    thumbView_ = new QListView(list);
-    thumbView_->setObjectName("ThumbnailView");
-    thumbView_->setViewMode(QListView::IconMode);
-    thumbView_->setModel(files_);
-    thumbView_->setSelectionModel(fileList_->selectionModel());
-    lv->addWidget(thumbView_);
     thv->addWidget(thumbnailList_);
     return thumbnailPane_;
 }

@@ -17,7 +17,6 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QSplitter;
-class QListView;
 class QTreeView;
 
 namespace wd {
@@ -69,7 +68,6 @@ public:
     FolderTreeModel *TreeModel() const { return tree_; }
     QTreeView *FileList() const { return fileList_; }
     QTreeView *FolderTree() const { return folderTree_; }
-    QListView *ThumbnailView() const { return thumbView_; }
     QWidget *FolderTreePane() const { return folderTreePane_; }
     QWidget *FilePane() const { return filePane_; }
     QWidget *ThumbnailPane() const { return thumbnailPane_; }
@@ -101,7 +99,6 @@ private:
     ShellListModel *files_ = nullptr;
     QTreeView *fileList_ = nullptr;
     QWidget *thumbnailList_ = nullptr;
-    QListView *thumbView_ = nullptr;
     ViewerContext &ctx_;
     BrowserState browser_;
     FolderLoader loader_;
