@@ -10,6 +10,7 @@
 #include "viewer/main/figures_area.h"
 #include "viewer/main/shell_browser.h"
 
+#include <QListView>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -95,6 +96,9 @@ TEST_F(Explorer, ChoosingAFolderListsLoadsAndFillsColumns) {
     // Focusing a drawing fills the user rows.
     area->FileList()->setCurrentIndex(m->index(RowOf("Plan A.dwg"), 0));
     EXPECT_EQ(area->FocusedFilePath(), dir.File("Plan A.dwg"));
+    // The thumbnail view shows the same rows and the same selection.
+    EXPECT_EQ(area->ThumbnailView()->model(), m);
+    EXPECT_EQ(area->ThumbnailView()->currentIndex().row(), RowOf("Plan A.dwg"));
     QStandardItemModel *users = area->Figures()->UsersModel();
     EXPECT_EQ(users->index(0, 1).data().toString(), "Ann");
     EXPECT_EQ(users->index(0, 2).data().toString(), "1.00 Hrs.");

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTreeView>
@@ -160,6 +161,18 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     list->setBackgroundRole(QPalette::Base);
     list->setFrameShape(QFrame::StyledPanel);
     thumbnailList_ = list;
+    auto *lv = new QVBoxLayout(list);
+    lv->setContentsMargins(0, 0, 0, 0);
+    // The thumbnail view shows the file list's own rows and selection.
+    thumbView_ = new QListView(list);
+    thumbView_->setObjectName("ThumbnailView");
+    thumbView_->setViewMode(QListView::IconMode);
+    thumbView_->setModel(files_);
+    thumbView_->setSelectionModel(fileList_->selectionModel());
+    lv->addWidget(thumbView_);
+    // The splitter may still close the pane to one pixel (the thumbnail rule's "inactive").
+    for (QWidget *w : {static_cast<QWidget *>(thumbView_), thumbnailList_, thumbnailPane_})
+        w->setMinimumSize(1, 1);
     thv->addWidget(thumbnailList_);
     return thumbnailPane_;
 }

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QListView;
 class QRadioButton;
 class QSplitter;
 class QTreeView;
@@ -68,6 +69,7 @@ public:
     FolderTreeModel *TreeModel() const { return tree_; }
     QTreeView *FileList() const { return fileList_; }
     QTreeView *FolderTree() const { return folderTree_; }
+    QListView *ThumbnailView() const { return thumbView_; }
     QWidget *FolderTreePane() const { return folderTreePane_; }
     QWidget *FilePane() const { return filePane_; }
     QWidget *ThumbnailPane() const { return thumbnailPane_; }
@@ -99,6 +101,7 @@ private:
     ShellListModel *files_ = nullptr;
     QTreeView *fileList_ = nullptr;
     QWidget *thumbnailList_ = nullptr;
+    QListView *thumbView_ = nullptr;
     ViewerContext &ctx_;
     BrowserState browser_;
     FolderLoader loader_;
