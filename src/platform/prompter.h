@@ -23,6 +23,12 @@ struct CustomReply {
 };
 using HelpOpener = std::function<void(const std::string &topic)>;
 
+// What the print dialog chose: a printer by name, or a PDF file when outputFile is not empty.
+struct PrintSetup {
+    std::string printerName, outputFile;
+    int copies = 1;
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -32,6 +38,11 @@ public:
     virtual CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) {
         (void)openHelp;
         return {Ask(q.caption, q.text), false};
+    }
+    // The print dialog; false when cancelled. Default: nothing is printed.
+    virtual bool AskPrintSetup(PrintSetup &setup) {
+        (void)setup;
+        return false;
     }
 };
 

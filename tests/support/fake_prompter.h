@@ -3,6 +3,7 @@
 
 #include "platform/prompter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ public:
         }
         return r;
     }
+    // The print dialog: confirms with printTo when it is set.
+    bool AskPrintSetup(PrintSetup &setup) override {
+        ++printDialogs;
+        if (!printTo)
+            return false;
+        setup = *printTo;
+        return true;
+    }
+    std::optional<PrintSetup> printTo;
+    int printDialogs = 0;
     std::vector<Shown> shown;
     std::vector<MessageAnswer> answers;
     std::vector<CustomQuestion> customShown;

@@ -8,6 +8,7 @@
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
 #include "viewer/main/figures_area.h"
+#include "viewer/main/file_list_print.h"
 #include "viewer/main/shell_browser.h"
 
 #include <QListView>
@@ -112,6 +113,25 @@ TEST_F(Explorer, ChoosingAFolderListsLoadsAndFillsColumns) {
     if (const char *keep = std::getenv("WENDRAKE_SCREENSHOT")) {
         EXPECT_TRUE(shot.save(keep));
     }
+}
+
+TEST_F(Explorer, PrintsTheListToPdfThroughThePrintDialog) {
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    const std::string pdf = dir.File("list.pdf");
+    // Cancelled: nothing printed.
+    EXPECT_FALSE(PrintFileList1Click(prompter, *area->FilesModel(), "Files"));
+    EXPECT_EQ(prompter.printDialogs, 1);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    prompter.printTo = PrintSetup{"", pdf, 1};
+    EXPECT_TRUE(PrintFileList1Click(prompter, *area->FilesModel(), "Files"));
+    const std::string bytes = test::ReadTextFile(pdf);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    EXPECT_NE(bytes.find("/Type /Page"), std::string::npos);
+    // A file that cannot be written is reported, not taken for a print.
+    prompter.printTo = PrintSetup{"", dir.File("no/such/folder/list.pdf"), 1};
+    EXPECT_FALSE(PrintFileList1Click(prompter, *area->FilesModel(), "Files"));
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_EQ(prompter.shown.back().icon, MessageIcon::Error);
 }
 
 TEST_F(Explorer, TreeHidesTheStoreFolderAndListsLazily) {

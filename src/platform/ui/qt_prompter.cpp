@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace wd {
@@ -74,6 +76,20 @@ CustomReply QtPrompter::AskCustom(const CustomQuestion &q, const HelpOpener &ope
         reply.answer = MessageAnswer::No;
     reply.checked = check && check->isChecked();
     return reply;
+}
+
+bool QtPrompter::AskPrintSetup(PrintSetup &setup) {
+    QPrinter printer;
+    if (!setup.printerName.empty())
+        printer.setPrinterName(QString::fromStdString(setup.printerName));
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setup.printerName = printer.printerName().toStdString();
+    setup.outputFile =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().toStdString() : "";
+    setup.copies = printer.copyCount();
+    return true;
 }
 
 } // namespace wd
