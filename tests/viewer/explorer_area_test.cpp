@@ -8,9 +8,11 @@
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
 #include "viewer/main/figures_area.h"
+#include "viewer/main/figures_pie.h"
 #include "viewer/main/file_list_print.h"
 #include "viewer/main/shell_browser.h"
 
+#include <QCheckBox>
 #include <QListView>
 #include <QPixmap>
 #include <QStandardItemModel>
@@ -42,10 +44,7 @@ protected:
         ASSERT_TRUE(test::WriteDrawing(dir.File("notes.txt"), "text", {}, kCode));
         area = std::make_unique<ExplorerArea>(
             ctx, [] {}, nullptr);
-        area->SetFiguresChanged([this] {
-            ++figures;
-            area->Figures()->RefreshFigures(ctx, 0);
-        });
+        area->SetFiguresChanged([this] { ++figures; });
     }
     int RowOf(const std::string &name) const {
         const auto &items = area->FilesModel()->Items();
@@ -132,6 +131,49 @@ TEST_F(Explorer, PrintsTheListToPdfThroughThePrintDialog) {
     EXPECT_FALSE(PrintFileList1Click(prompter, *area->FilesModel(), "Files"));
     ASSERT_FALSE(prompter.shown.empty());
     EXPECT_EQ(prompter.shown.back().icon, MessageIcon::Error);
+}
+
+TEST_F(Explorer, FolderTotalsAndThePieFollowTheStores) {
+    FiguresPie pie(nullptr);
+    area->Figures()->SetPie(&pie);
+    std::filesystem::create_directories(dir.File("sub/deeper"));
+    std::filesystem::create_directories(dir.File("sub2")); // a sibling whose name starts alike
+    ASSERT_TRUE(test::WriteDrawing(dir.File("sub/deeper/s.dwg"), "AC1032", {{"Dee", 1200, 2400, {}}}, kCode));
+    ASSERT_TRUE(test::WriteDrawing(dir.File("sub2/t.dwg"), "AC1032", {{"Eve", 3600, 3600, {}}}, kCode));
+    ASSERT_TRUE(area->BrowseTo(dir.File("sub")));
+    for (const char *f : {"Plan A.dwg", "sub/deeper/s.dwg", "sub2/t.dwg"})
+        ctx.CheckedFiles.Add(dir.File(f));
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    FiguresArea *f = area->Figures();
+    f->findChild<QCheckBox *>("FolderTotal")->click();
+    EXPECT_TRUE(f->FolderTotalChecked());
+    // Only the checked file directly in the folder counts.
+    EXPECT_EQ(f->SummaryText(1, 0), "1.50 Hrs.");
+    EXPECT_EQ(f->SummaryText(1, 1), "2.50 Hrs.");
+    EXPECT_EQ(f->SummaryText(1, 2), "60 %");
+    f->findChild<QCheckBox *>("IncludeSubDirs")->click();
+    // The walk loaded the drawings below: 5400 + 1200 + 3600 seconds.
+    EXPECT_EQ(f->SummaryText(2, 0), "2.83 Hrs.");
+    EXPECT_EQ(f->SummaryText(2, 1), "4.17 Hrs.");
+    // Below "sub" by whole path components: "sub2" is not taken.
+    area->Figures()->findChild<QCheckBox *>("IncludeSubDirs")->click();
+    ASSERT_TRUE(area->BrowseTo(dir.File("sub")));
+    area->Figures()->findChild<QCheckBox *>("IncludeSubDirs")->click();
+    EXPECT_EQ(f->SummaryText(1, 0), "");
+    EXPECT_EQ(f->SummaryText(2, 0), "0.33 Hrs.");
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    area->FileList()->setCurrentIndex(area->FilesModel()->index(RowOf("Plan A.dwg"), 0));
+    area->PageControl1Change(ChartTab::Document);
+    std::vector<PieSlice> shown = pie.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].label, "Edit Time 60%");
+    EXPECT_EQ(shown[1].label, "Idle Time 40%");
+    area->PageControl1Change(ChartTab::UsersEdit);
+    shown = pie.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].label, "Ann 67%");
+    EXPECT_EQ(shown[1].label, "Bob 33%");
+    area->Figures()->SetPie(nullptr);
 }
 
 TEST_F(Explorer, TreeHidesTheStoreFolderAndListsLazily) {

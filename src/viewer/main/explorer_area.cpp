@@ -3,6 +3,8 @@
 #include "components/folder_tree_model.h"
 #include "components/shell_list_model.h"
 #include "platform/file_utils.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "viewer/main/doc_loading.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/file_columns.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTreeView>
@@ -91,6 +94,14 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fv->setSpacing(2);
     figures_ = new FiguresArea(ctx, filePane_);
     fv->addWidget(figures_);
+    figures_->SetCheckChanged([this](bool subDirs) {
+        if (subDirs) {
+            subFolderRoot_ = figures_->IncludeSubDirsChecked() ? currentFolder_ : std::string();
+            if (!subFolderRoot_.empty())
+                LoadAllSubFolders();
+        }
+        RefreshFigures(FiguresCause::CheckChange);
+    });
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(tr("Look Under"), filePane_));
@@ -245,8 +256,7 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
     const int sorted = fileList_->header()->sortIndicatorSection();
     if (sorted >= 0 && sorted < files_->columnCount())
         files_->sort(sorted, fileList_->header()->sortIndicatorOrder());
-    if (figuresChanged_)
-        figuresChanged_();
+    RefreshFigures(FiguresCause::FolderLoad);
     return true;
 }
 
@@ -260,8 +270,62 @@ void ExplorerArea::FocusChanged() {
     const std::string path = FocusedFilePath();
     if (!path.empty())
         LoadThisFile(ctx_, path);
+    RefreshFigures(FiguresCause::FocusChange);
+}
+
+FiguresInputs ExplorerArea::CurrentFiguresInputs() const {
+    FiguresInputs in;
+    in.folder = ExcludeTrailingSlash(currentFolder_);
+    in.folderTotal = figures_->FolderTotalChecked();
+    in.includeSubDirs = figures_->IncludeSubDirsChecked();
+    in.subFolderRoot = subFolderRoot_;
+    in.filter.checkedFiles = &ctx_.CheckedFiles;
+    in.filter.recentDocs = &ctx_.RecentDocsList;
+    in.filter.mostRecent = browser_.mostRecent;
+    in.filter.applyFilter = browser_.applyFilter;
+    in.filter.mask = browser_.mask;
+    in.filter.extFilterText = ctx_.ExtFilterText;
+    in.format = formatDays_->isChecked() ? 1 : 0;
+    in.precision = ctx_.reg.DisplayPrecision;
+    in.tab = chartTab_;
+    return in;
+}
+
+void ExplorerArea::RefreshFigures(FiguresCause cause) {
+    figures_->refreshFigures(ctx_, CurrentFiguresInputs(), cause);
     if (figuresChanged_)
         figuresChanged_();
+}
+
+void ExplorerArea::PageControl1Change(ChartTab tab) {
+    chartTab_ = tab;
+    RefreshFigures(FiguresCause::TabChange);
+}
+
+void ExplorerArea::LoadAllSubFolders() {
+    if (currentFolder_.empty())
+        return;
+    const std::string root = currentFolder_;
+    // The folders of checked files below the root by whole path components, each once, not the root.
+    std::vector<std::string> folders;
+    for (const std::string &file : ctx_.CheckedFiles.Lines()) {
+        const std::string folder = ExtractFileDir(file);
+        if (IsPathBelow(folder, root) && !SameText(ExcludeTrailingSlash(folder), ExcludeTrailingSlash(root)))
+            folders.push_back(folder);
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    figures_->ProgressBar()->setRange(0, static_cast<int>(folders.size()));
+    figures_->ProgressBar()->show();
+    int done = 0;
+    for (const std::string &folder : folders) {
+        std::vector<FolderFile> files;
+        for (const ShellItem &i : ListFolderFiles(ctx_, browser_, folder))
+            files.push_back({i.path, ctx_.CheckedFiles.IndexOf(i.path) >= 0});
+        LoadFolderDocuments(ctx_, files);
+        figures_->ProgressBar()->setValue(++done);
+    }
+    figures_->ProgressBar()->hide();
 }
 
 void ExplorerArea::ShowRegValues(const ViewerRegValues &r) {

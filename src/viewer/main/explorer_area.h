@@ -4,6 +4,7 @@
 #pragma once
 
 #include "viewer/main/browser_logic.h"
+#include "viewer/main/figures_refresh.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 
@@ -42,7 +43,14 @@ public:
     BrowserState &Browser() { return browser_; }
     const FolderLoader &Loader() const { return loader_; }
     std::string CurrentFolder() const { return currentFolder_; }
-    // Called after each load or focus change so the form recomputes its figures.
+    // The figures of the viewed folder and focused file ("Get Custom"); then the form's hook.
+    void RefreshFigures(FiguresCause cause);
+    FiguresInputs CurrentFiguresInputs() const;
+    // The chart's tab changed.
+    void PageControl1Change(ChartTab tab);
+    // Loads the folders below the viewed one that hold checked files ("Include Sub-Dirs").
+    void LoadAllSubFolders();
+    // Called after the figures were recomputed (the history display follows).
     void SetFiguresChanged(std::function<void()> f) { figuresChanged_ = std::move(f); }
 
     // The workbook pane in place of the explorer, or back.
@@ -107,6 +115,8 @@ private:
     FolderLoader loader_;
     std::string currentFolder_;
     std::function<void()> figuresChanged_;
+    ChartTab chartTab_ = ChartTab::Document;
+    std::string subFolderRoot_;
     QList<int> keptSizes_;
     ThumbnailState thumbState_;
     int thumbSize_ = 0;

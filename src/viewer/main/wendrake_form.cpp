@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "viewer/main/explorer_area.h"
 #include "viewer/main/figures_area.h"
+#include "viewer/main/figures_pie.h"
 #include "viewer/main/history_pane.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/ok_right_dlg.h"
@@ -58,7 +59,6 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     mainSplitter_->setChildrenCollapsible(false);
     explorer_ = new ExplorerArea(
         ctx_, [this] { Splitter2CanResize(); }, mainSplitter_);
-    explorer_->SetFiguresChanged([this] { explorer_->Figures()->RefreshFigures(ctx_, ctx_.reg.TimeFormat); });
     // Until the second start-up stage the calendar keeps the size it has.
     lower_ = new LowerArea(
         ctx_,
@@ -67,6 +67,13 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
                 Panel19Resize();
         },
         mainSplitter_);
+    if (QWidget *chart = lower_->ChartPane()->findChild<QWidget *>("Chart")) {
+        auto *cl = new QVBoxLayout(chart);
+        cl->setContentsMargins(0, 0, 0, 0);
+        auto *pie = new FiguresPie(chart);
+        cl->addWidget(pie);
+        explorer_->Figures()->SetPie(pie);
+    }
     mainSplitter_->addWidget(explorer_);
     mainSplitter_->addWidget(lower_);
     mainSplitter_->setStretchFactor(0, 1);
