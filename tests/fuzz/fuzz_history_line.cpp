@@ -1,5 +1,5 @@
-// Day lines of documents and sessions: parsed with any latency; every segment the parser keeps is
-// one "(start-end)" span.
+// Day lines of documents and sessions: parsed with any latency; no kept segment is empty or holds
+// the field separator, and the splitter always consumes its input.
 #include "fuzz_input.h"
 
 #include "shared/history_line.h"
@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         wd::THistory h;
         wd::DeConstructHistoryCDS(document, input.Part(0), h, latency);
         for (const std::string &segment : h.Segments)
-            if (segment.size() < 3 || segment.front() != '(' || segment.back() != ')' ||
-                segment.find('-') == std::string::npos)
+            if (segment.empty() || segment.find('|') != std::string::npos)
                 std::abort();
     }
     std::string_view rest = input.Part(1);

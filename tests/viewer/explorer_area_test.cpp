@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -174,6 +175,61 @@ TEST_F(Explorer, FolderTotalsAndThePieFollowTheStores) {
     EXPECT_EQ(shown[0].label, "Ann 67%");
     EXPECT_EQ(shown[1].label, "Bob 33%");
     area->Figures()->SetPie(nullptr);
+}
+
+TEST_F(Explorer, ClearCheckedUndoTimedOnlyAndViewSwitch) {
+    ASSERT_TRUE(test::WriteDrawing(dir.File("untimed.dwg"), "AC1032", {}, kCode));
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    EXPECT_EQ(area->FilesModel()->rowCount(), 3);
+    area->CheckBox13Click(true); // the drawing without time goes, the loaded ones stay
+    EXPECT_EQ(area->FilesModel()->rowCount(), 2);
+    EXPECT_LT(RowOf("untimed.dwg"), 0);
+    area->CheckBox13Click(false);
+    EXPECT_EQ(area->FilesModel()->rowCount(), 3);
+
+    // In the order the sorted list keeps.
+    const std::vector<std::string> checked{dir.File("odd|name\xE9.dwg"), dir.File("Plan A.dwg")};
+    for (const std::string &f : checked)
+        ctx.CheckedFiles.Add(f);
+    area->Button2Click();
+    EXPECT_TRUE(ctx.CheckedFiles.Empty());
+    EXPECT_EQ(area->ClearCheckedButton()->text(), "Oops...");
+    area->Button2Click(); // undo
+    EXPECT_EQ(area->ClearCheckedButton()->text(), "Clear Checked");
+    EXPECT_EQ(ctx.CheckedFiles.Lines(), checked);
+    area->Button2Click();
+    area->ChecksChanged(); // a new check ends the undo
+    EXPECT_EQ(area->ClearCheckedButton()->text(), "Clear Checked");
+    EXPECT_TRUE(ctx.CheckedFiles.Empty());
+
+    // "Most Recent" and back: the "All Files" folder and marks come back from memory.
+    for (const std::string &f : checked)
+        ctx.CheckedFiles.Add(f);
+    area->RadioGroup2Click(true);
+    EXPECT_TRUE(area->Browser().mostRecent);
+    ctx.CheckedFiles.Clear();
+    area->RadioGroup2Click(false);
+    EXPECT_FALSE(area->Browser().mostRecent);
+    EXPECT_EQ(area->CurrentFolder(), dir.Path());
+    EXPECT_EQ(ctx.CheckedFiles.Lines(), checked);
+
+    // Stored at close, read at the next start; a first run shows the root.
+    test::TempDir data;
+    ASSERT_TRUE(area->SaveViewStateAtClose(data.Path()));
+    ViewerContext next{clock, prompter};
+    next.ExtRecords = ctx.ExtRecords;
+    next.ExtFilterText = ctx.ExtFilterText;
+    next.common.ExtensionList.Add("*.dwg");
+    ExplorerArea again(
+        next, [] {}, nullptr);
+    again.LoadViewStateAtStart(data.Path());
+    EXPECT_EQ(again.CurrentFolder(), dir.Path());
+    EXPECT_EQ(next.CheckedFiles.Lines(), checked);
+    ExplorerArea first(
+        next, [] {}, nullptr);
+    first.LoadViewStateAtStart(data.File("none"));
+    ASSERT_NE(first.TreeModel()->EntryAt(first.FolderTree()->currentIndex()), nullptr);
+    EXPECT_EQ(first.TreeModel()->EntryAt(first.FolderTree()->currentIndex())->path, "/");
 }
 
 TEST_F(Explorer, TreeHidesTheStoreFolderAndListsLazily) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTreeView>
@@ -116,6 +117,14 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     filters->addWidget(filterEdit_);
     hotTrack_ = new QCheckBox(tr("Hot Track"), filePane_);
     searchBar_ = new QCheckBox(tr("Search Bar"), filePane_);
+    timedOnly_ = new QCheckBox(tr("Timed Files Only"), filePane_);
+    timedOnly_->setObjectName("TimedFilesOnly");
+    connect(timedOnly_, &QCheckBox::clicked, this, [this](bool on) { CheckBox13Click(on); });
+    filters->addWidget(timedOnly_);
+    clearChecked_ = new QPushButton(tr("Clear Checked"), filePane_);
+    clearChecked_->setObjectName("ClearChecked");
+    connect(clearChecked_, &QPushButton::clicked, this, [this] { Button2Click(); });
+    filters->addWidget(clearChecked_);
     filters->addWidget(hotTrack_);
     filters->addWidget(searchBar_);
     filters->addStretch(1);
@@ -270,6 +279,7 @@ void ExplorerArea::FocusChanged() {
     const std::string path = FocusedFilePath();
     if (!path.empty())
         LoadThisFile(ctx_, path);
+    warningBeep_ = true;
     RefreshFigures(FiguresCause::FocusChange);
 }
 
@@ -358,6 +368,134 @@ void ExplorerArea::ApplyThumbnailRule(const ThumbnailState &state) {
     if (state.size)
         thumbSize_ = state.size;
     thumbnailList_->setEnabled(state.active);
+}
+
+void ExplorerArea::CheckBox13Click(bool checked) {
+    browser_.timedFilesOnly = checked;
+    timedOnly_->setChecked(checked);
+    if (currentFolder_.empty())
+        return;
+    files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    RefreshFigures(FiguresCause::FilterChange);
+}
+
+ViewStates ExplorerArea::TakeViewStates() const {
+    ViewStates v;
+    ViewState &list = v["ListView"];
+    ViewState &tree = v["TreeView"];
+    for (const std::string &file : ctx_.CheckedFiles.Lines()) {
+        tree.checked.push_back(file);
+        if (!currentFolder_.empty() && SameText(ExtractFileDir(file), ExcludeTrailingSlash(currentFolder_)))
+            list.checked.push_back(file);
+    }
+    list.selected = FocusedFilePath();
+    tree.selected = currentFolder_;
+    // Open folders, depth first from the tops.
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+        const QModelIndex at = open.back();
+        open.pop_back();
+        for (int r = 0; r < tree_->rowCount(at); ++r) {
+            const QModelIndex child = tree_->index(r, 0, at);
+            if (!folderTree_->isExpanded(child))
+                continue;
+            if (const TreeEntry *e = tree_->EntryAt(child); e && !e->path.empty())
+                tree.expanded.push_back(e->path);
+            open.push_back(child);
+        }
+    }
+    return v;
+}
+
+void ExplorerArea::RestoreViewStates(const ViewStates &views) {
+    const auto tree = views.find("TreeView");
+    const auto list = views.find("ListView");
+    ctx_.CheckedFiles.Clear();
+    if (tree != views.end()) {
+        for (const std::string &file : tree->second.checked)
+            ctx_.CheckedFiles.Add(file);
+        for (const std::string &folder : tree->second.expanded)
+            if (const QModelIndex i = tree_->IndexOfPath(folder); i.isValid())
+                folderTree_->expand(i);
+        if (!tree->second.selected.empty()) {
+            loader_.NewChoice();
+            BrowseTo(tree->second.selected);
+        }
+    }
+    if (list != views.end() && !list->second.selected.empty()) {
+        const auto &items = files_->Items();
+        for (size_t r = 0; r < items.size(); ++r)
+            if (items[r].path == list->second.selected)
+                fileList_->setCurrentIndex(files_->index(static_cast<int>(r), 0));
+    }
+    RefreshFigures(FiguresCause::CheckChange);
+}
+
+void ExplorerArea::Button2Click() {
+    if (clearChecked_->text() == tr("Clear Checked")) {
+        oops_ = TakeViewStates();
+        ctx_.CheckedFiles.Clear();
+        clearChecked_->setText(tr("Oops..."));
+        RefreshFigures(FiguresCause::CheckChange);
+        return;
+    }
+    ViewStates back;
+    back.swap(oops_);
+    clearChecked_->setText(tr("Clear Checked"));
+    RestoreViewStates(back);
+}
+
+void ExplorerArea::ChecksChanged() {
+    oops_.clear();
+    clearChecked_->setText(tr("Clear Checked"));
+}
+
+void ExplorerArea::RadioGroup2Click(bool mostRecent) {
+    if (mostRecent == browser_.mostRecent)
+        return;
+    if (mostRecent) {
+        allFilesTreePath_ = currentFolder_;
+        allFiles_ = TakeViewStates();
+    }
+    browser_.mostRecent = mostRecent;
+    tree_->SetTops(BrowserTops()); // the tree's filter changed: list again as opened
+    if (!mostRecent) {
+        ViewStates back;
+        back.swap(allFiles_);
+        if (back.count("TreeView"))
+            back["TreeView"].selected = allFilesTreePath_;
+        RestoreViewStates(back);
+    } else if (!currentFolder_.empty()) {
+        files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+        RefreshFigures(FiguresCause::FilterChange);
+    }
+}
+
+void ExplorerArea::LoadViewStateAtStart(const std::string &userDataFolder) {
+    ViewStates list, tree;
+    if (LoadViewStates(JoinPath(userDataFolder, "ListView.dat"), list) &&
+        LoadViewStates(JoinPath(userDataFolder, "TreeView.dat"), tree)) {
+        list.merge(tree);
+        RestoreViewStates(list);
+        return;
+    }
+    // First run (or a state that does not read): the tree shows the root.
+    const QModelIndex root = tree_->IndexOfPath("/");
+    if (root.isValid()) {
+        folderTree_->setCurrentIndex(root);
+        folderTree_->expand(root);
+    }
+}
+
+bool ExplorerArea::SaveViewStateAtClose(const std::string &userDataFolder) const {
+    if (browser_.mostRecent)
+        return true;
+    ViewStates all = TakeViewStates();
+    ViewStates list, tree;
+    list["ListView"] = all["ListView"];
+    tree["TreeView"] = all["TreeView"];
+    return SaveViewStates(JoinPath(userDataFolder, "ListView.dat"), list) &&
+           SaveViewStates(JoinPath(userDataFolder, "TreeView.dat"), tree);
 }
 
 } // namespace wd

@@ -5,6 +5,7 @@
 
 #include "viewer/main/browser_logic.h"
 #include "viewer/main/figures_refresh.h"
+#include "viewer/main/view_state.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 
@@ -16,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QListView;
 class QRadioButton;
 class QSplitter;
@@ -50,6 +52,30 @@ public:
     void PageControl1Change(ChartTab tab);
     // Loads the folders below the viewed one that hold checked files ("Include Sub-Dirs").
     void LoadAllSubFolders();
+    // "Timed Files Only": the list shows or hides drawings without time (no load).
+    void CheckBox13Click(bool checked);
+    // "Clear Checked" / "Oops...": the check marks go, and come back once until the next change.
+    void Button2Click();
+    // Any check change ends the undo.
+    void ChecksChanged();
+    // " Explorer View ": "Most Recent" keeps the "All Files" state in memory and back.
+    void RadioGroup2Click(bool mostRecent);
+    // The views' state ("ListView": checked files of the list and its focused file; "TreeView":
+    // checked files, open folders and the viewed folder) and its restoring.
+    ViewStates TakeViewStates() const;
+    void RestoreViewStates(const ViewStates &views);
+    // At start: the stored view state, or (first run, or a file that does not read) the root.
+    void LoadViewStateAtStart(const std::string &userDataFolder);
+    // At close in "All Files" mode.
+    bool SaveViewStateAtClose(const std::string &userDataFolder) const;
+    // Extensions always show in this browser.
+    static bool ExplorerExtShowing() { return true; }
+    // The program's own warning-beep switch (no system setting changes): the hidden gestures
+    // switch it off, the next focus change on again.
+    bool WarningBeep() const { return warningBeep_; }
+    void SetWarningBeep(bool on) { warningBeep_ = on; }
+    QPushButton *ClearCheckedButton() const { return clearChecked_; }
+
     // Called after the figures were recomputed (the history display follows).
     void SetFiguresChanged(std::function<void()> f) { figuresChanged_ = std::move(f); }
 
@@ -117,6 +143,12 @@ private:
     std::function<void()> figuresChanged_;
     ChartTab chartTab_ = ChartTab::Document;
     std::string subFolderRoot_;
+    QPushButton *clearChecked_ = nullptr;
+    QCheckBox *timedOnly_ = nullptr;
+    ViewStates oops_;     // the undo of "Clear Checked"
+    ViewStates allFiles_; // the "All Files" state while "Most Recent" is shown
+    std::string allFilesTreePath_;
+    bool warningBeep_ = true;
     QList<int> keptSizes_;
     ThumbnailState thumbState_;
     int thumbSize_ = 0;

@@ -458,6 +458,7 @@ void TWendrakeForm::DeferredStartup() {
     ctx_.ExtensionsChanged = false;
 
     Panel19Resize();
+    explorer_->LoadViewStateAtStart(ctx_.common.UserDataFolder);
     column_->EnableExplorerView(!ctx_.RecentDocsList.Empty());
     CalendarPane()->setMinimumWidth(Calendar()->width() + 8);
     raise();
@@ -487,6 +488,10 @@ void TWendrakeForm::FormClose() {
             options_->ApplyChanges();
     });
     RunCloseStep("registry", [this] { WriteToWendrakeReg_Size(); });
+    RunCloseStep("view state", [this] {
+        if (!explorer_->SaveViewStateAtClose(ctx_.common.UserDataFolder))
+            ctx_.common.log.AppendLogLine("Unable to write the view state in " + ctx_.common.UserDataFolder);
+    });
     RunCloseStep("users", [this] {
         if (!SaveUserLines(ctx_))
             ctx_.common.log.AppendLogLine("Unable to write " + ctx_.UsersFilePath());
