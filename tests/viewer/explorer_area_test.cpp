@@ -20,8 +20,10 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 namespace wd {
 namespace {
@@ -230,6 +232,29 @@ TEST_F(Explorer, ClearCheckedUndoTimedOnlyAndViewSwitch) {
     first.LoadViewStateAtStart(data.File("none"));
     ASSERT_NE(first.TreeModel()->EntryAt(first.FolderTree()->currentIndex()), nullptr);
     EXPECT_EQ(first.TreeModel()->EntryAt(first.FolderTree()->currentIndex())->path, "/");
+}
+
+TEST_F(Explorer, MostRecentChecksTheRecentDocumentsWithinTheBound) {
+    const std::string kept = dir.File("Plan A.dwg"), dead = "/zz/dead/x.dwg", gone = dir.File("gone.dwg");
+    for (const std::string &p : {kept, dead, gone})
+        ctx.RecentDocsList.Add(p);
+    ctx.common.settings.DaysInRecent = 30;
+    // A stat on a dead mount never answers in time (it is asked last: lines after it would count
+    // as missing too).
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    area->SetRecentProbe([released](const std::string &path) -> std::optional<DateTime> {
+        if (path == "/zz/dead/x.dwg")
+            released.wait_for(std::chrono::seconds(10));
+        return RegularFileDate(path);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    area->RadioGroup2Click(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kRecentDocsCheckBound + std::chrono::seconds(2));
+    release->set_value();
+    EXPECT_GE(ctx.RecentDocsList.IndexOf(kept), 0);
+    EXPECT_LT(ctx.RecentDocsList.IndexOf(gone), 0);
+    EXPECT_LT(ctx.RecentDocsList.IndexOf(dead), 0);
 }
 
 TEST_F(Explorer, TreeHidesTheStoreFolderAndListsLazily) {

@@ -456,6 +456,8 @@ void ExplorerArea::RadioGroup2Click(bool mostRecent) {
     if (mostRecent) {
         allFilesTreePath_ = currentFolder_;
         allFiles_ = TakeViewStates();
+        // Entries may have gone (or sit on a dead mount) since the start: the same bounded check.
+        RecheckRecentDocs(ctx_, recentProbe_);
     }
     browser_.mostRecent = mostRecent;
     tree_->SetTops(BrowserTops()); // the tree's filter changed: list again as opened

@@ -75,6 +75,8 @@ public:
     bool WarningBeep() const { return warningBeep_; }
     void SetWarningBeep(bool on) { warningBeep_ = on; }
     QPushButton *ClearCheckedButton() const { return clearChecked_; }
+    // How the recent documents are checked before "Most Recent" uses them (tests put their own).
+    void SetRecentProbe(FileDateProbe probe) { recentProbe_ = std::move(probe); }
 
     // Called after the figures were recomputed (the history display follows).
     void SetFiguresChanged(std::function<void()> f) { figuresChanged_ = std::move(f); }
@@ -149,6 +151,7 @@ private:
     ViewStates allFiles_; // the "All Files" state while "Most Recent" is shown
     std::string allFilesTreePath_;
     bool warningBeep_ = true;
+    FileDateProbe recentProbe_ = RegularFileDate;
     QList<int> keptSizes_;
     ThumbnailState thumbState_;
     int thumbSize_ = 0;
