@@ -72,6 +72,7 @@ public:
     QWidget *SectionPanel(Section s) const;
     QWidget *FolderTreePane() const;
     QWidget *FilePane() const;
+    ExplorerArea *Explorer() const { return explorer_; }
     QWidget *ThumbnailPane() const;
     QWidget *WorkbookPane() const;
     QWidget *CalendarPane() const;
