@@ -33,6 +33,12 @@ struct FileQuestion {
     bool save = false;
 };
 
+// What the print dialog chose: a printer by name, or a PDF file when outputFile is not empty.
+struct PrintSetup {
+    std::string printerName, outputFile;
+    int copies = 1;
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -53,6 +59,11 @@ public:
                                                  const std::vector<std::string> &items) {
         (void)caption, (void)label, (void)items;
         return std::nullopt;
+    }
+    // The print dialog; false when cancelled. Default: nothing is printed.
+    virtual bool AskPrintSetup(PrintSetup &setup) {
+        (void)setup;
+        return false;
     }
 };
 

@@ -59,6 +59,16 @@ public:
         choiceAnswers.erase(choiceAnswers.begin());
         return a;
     }
+    // The print dialog: confirms with printTo when it is set.
+    bool AskPrintSetup(PrintSetup &setup) override {
+        ++printDialogs;
+        if (!printTo)
+            return false;
+        setup = *printTo;
+        return true;
+    }
+    std::optional<PrintSetup> printTo;
+    int printDialogs = 0;
     std::vector<Shown> shown;
     std::vector<std::pair<std::string, std::vector<std::string>>> choicesOffered;
     std::vector<std::optional<std::string>> choiceAnswers;

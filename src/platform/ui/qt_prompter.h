@@ -14,6 +14,7 @@ public:
     std::optional<std::string> AskFileName(const FileQuestion &q) override;
     std::optional<std::string> AskChoice(const std::string &caption, const std::string &label,
                                          const std::vector<std::string> &items) override;
+    bool AskPrintSetup(PrintSetup &setup) override;
     double screenScale = 1.0;
 };
 

@@ -1,28 +1,38 @@
 #include "viewer/main/explorer_area.h"
 
+#include "components/folder_tree_model.h"
+#include "components/shell_list_model.h"
+#include "platform/file_utils.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "viewer/main/doc_loading.h"
 #include "viewer/main/figures_area.h"
+#include "viewer/main/file_columns.h"
 #include "viewer/main/pane_widgets.h"
+#include "viewer/main/shell_browser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace wd {
 
-ExplorerArea::ExplorerArea(const ViewerContext &ctx, std::function<void()> thumbSplitterMoved,
-                           QWidget *parent)
-    : QFrame(parent) {
+ExplorerArea::ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitterMoved, QWidget *parent)
+    : QFrame(parent), ctx_(ctx) {
     setObjectName("UpperArea");
     setFrameShape(QFrame::NoFrame);
     auto *stack = new QVBoxLayout(this);
@@ -60,9 +70,20 @@ QWidget *ExplorerArea::BuildFolderTreePane() {
     pathCombo_->setObjectName("PathCombo");
     pathCombo_->setEditable(true);
     tv->addWidget(pathCombo_);
-    folderTree_ = new QTreeWidget(folderTreePane_);
+    tree_ = new FolderTreeModel(
+        [this](const TreeEntry &parent) {
+            // Read at each opening: mounts come and go while the window is open.
+            const std::optional<std::string> mounts = ReadFileBytes("/proc/self/mountinfo", 1u << 20);
+            return ListTreeChildren(ctx_, browser_, parent, mounts.value_or(""));
+        },
+        this);
+    tree_->SetTops(BrowserTops());
+    folderTree_ = new QTreeView(folderTreePane_);
     folderTree_->setObjectName("FolderTree");
-    folderTree_->setHeaderLabel(tr("Folders"));
+    folderTree_->setHeaderHidden(true);
+    folderTree_->setModel(tree_);
+    connect(folderTree_, &QTreeView::clicked, this,
+            [this](const QModelIndex &i) { ExplorerTreeview1Click(i); });
     tv->addWidget(folderTree_, 1);
     return folderTreePane_;
 }
@@ -74,6 +95,14 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fv->setSpacing(2);
     figures_ = new FiguresArea(ctx, filePane_);
     fv->addWidget(figures_);
+    figures_->SetCheckChanged([this](bool subDirs) {
+        if (subDirs) {
+            subFolderRoot_ = figures_->IncludeSubDirsChecked() ? currentFolder_ : std::string();
+            if (!subFolderRoot_.empty())
+                LoadAllSubFolders();
+        }
+        RefreshFigures(FiguresCause::CheckChange);
+    });
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(tr("Look Under"), filePane_));
@@ -87,6 +116,14 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     filterEdit_->setMaximumWidth(ctx.scaled(120));
     filters->addWidget(filterEdit_);
     hotTrack_ = new QCheckBox(tr("Hot Track"), filePane_);
+    timedOnly_ = new QCheckBox(tr("Timed Files Only"), filePane_);
+    timedOnly_->setObjectName("TimedFilesOnly");
+    connect(timedOnly_, &QCheckBox::clicked, this, [this](bool on) { CheckBox13Click(on); });
+    filters->addWidget(timedOnly_);
+    clearChecked_ = new QPushButton(tr("Clear Checked"), filePane_);
+    clearChecked_->setObjectName("ClearChecked");
+    connect(clearChecked_, &QPushButton::clicked, this, [this] { Button2Click(); });
+    filters->addWidget(clearChecked_);
     filters->addWidget(hotTrack_);
     filters->addStretch(1);
     auto *format = new QGroupBox(tr("Format"), filePane_);
@@ -100,13 +137,36 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     filters->addWidget(format);
     fv->addLayout(filters);
 
-    files_ = new QStandardItemModel(0, 4, this);
-    files_->setHorizontalHeaderLabels({tr("Name"), tr("Size"), tr("Type"), tr("Date Modified")});
+    files_ = new ShellListModel(
+        [this](const ShellItem &item, int custom) {
+            const std::vector<CustomColumn> cols = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+            if (custom >= static_cast<int>(cols.size()))
+                return QString();
+            CellSettings s;
+            s.format = formatDays_->isChecked() ? 1 : 0;
+            return QString::fromStdString(ExplorerListview1GetVETText(
+                ctx_.cache, item.path, cols[static_cast<size_t>(custom)].role, s));
+        },
+        [this](const ShellItem &a, const ShellItem &b, int custom) {
+            const std::vector<CustomColumn> cols = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+            if (custom >= static_cast<int>(cols.size()))
+                return 0;
+            return ExplorerListview1CustomColumnCompare(ctx_.cache, cols[static_cast<size_t>(custom)].role,
+                                                        a.path, a.name, b.path, b.name);
+        },
+        this);
     fileList_ = new QTreeView(filePane_);
     fileList_->setObjectName("FileList");
     fileList_->setModel(files_);
     fileList_->setRootIsDecorated(false);
+    fileList_->setSortingEnabled(true);
+    fileList_->sortByColumn(-1, Qt::AscendingOrder);
+    fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { FocusChanged(); });
+    connect(formatHours_, &QRadioButton::toggled, this, [this] { files_->RefreshCustom(); });
     fv->addWidget(fileList_, 1);
+    ExplorerListview1HeaderRebuild();
     return filePane_;
 }
 
@@ -119,6 +179,18 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     list->setBackgroundRole(QPalette::Base);
     list->setFrameShape(QFrame::StyledPanel);
     thumbnailList_ = list;
+    auto *lv = new QVBoxLayout(list);
+    lv->setContentsMargins(0, 0, 0, 0);
+    // The thumbnail view shows the file list's own rows and selection.
+    thumbView_ = new QListView(list);
+    thumbView_->setObjectName("ThumbnailView");
+    thumbView_->setViewMode(QListView::IconMode);
+    thumbView_->setModel(files_);
+    thumbView_->setSelectionModel(fileList_->selectionModel());
+    lv->addWidget(thumbView_);
+    // The splitter may still close the pane to one pixel (the thumbnail rule's "inactive").
+    for (QWidget *w : {static_cast<QWidget *>(thumbView_), thumbnailList_, thumbnailPane_})
+        w->setMinimumSize(1, 1);
     thv->addWidget(thumbnailList_);
     return thumbnailPane_;
 }
@@ -152,7 +224,116 @@ std::string ExplorerArea::FocusedFilePath() const {
     const QModelIndex current = fileList_->currentIndex();
     if (!current.isValid())
         return {};
-    return files_->index(current.row(), 0).data().toString().toStdString();
+    return current.siblingAtColumn(0).data(ShellListModel::PathRole).toByteArray().toStdString();
+}
+
+void ExplorerArea::ExplorerListview1HeaderRebuild() {
+    QStringList titles;
+    for (const CustomColumn &c : wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText))
+        titles << tr(c.title);
+    files_->SetCustomColumns(titles);
+}
+
+void ExplorerArea::ExplorerTreeview1Click(const QModelIndex &index) {
+    const TreeEntry *e = tree_->EntryAt(index);
+    if (!e || !ClickLoadsFolder(static_cast<VirtualTop>(e->kind))) {
+        if (index.isValid())
+            folderTree_->expand(index);
+        return;
+    }
+    loader_.NewChoice();
+    BrowseTo(e->path);
+}
+
+bool ExplorerArea::BrowseTo(const std::string &folder) {
+    std::vector<ShellItem> items = ListFolderFiles(ctx_, browser_, folder);
+    std::vector<FolderFile> files;
+    files.reserve(items.size());
+    for (const ShellItem &i : items)
+        files.push_back({i.path, false});
+    if (!loader_.loadFolder(ctx_, folder, files))
+        return false;
+    currentFolder_ = folder;
+    pathCombo_->setEditText(QFile::decodeName(QByteArray::fromStdString(folder)));
+    const QModelIndex node = tree_->IndexOfPath(folder);
+    if (node.isValid() && folderTree_->currentIndex() != node)
+        folderTree_->setCurrentIndex(node);
+    ExplorerListview1HeaderRebuild();
+    files_->SetItems(std::move(items));
+    const int sorted = fileList_->header()->sortIndicatorSection();
+    if (sorted >= 0 && sorted < files_->columnCount())
+        files_->sort(sorted, fileList_->header()->sortIndicatorOrder());
+    RefreshFigures(FiguresCause::FolderLoad);
+    return true;
+}
+
+void ExplorerArea::Refresh() {
+    RefreshCache(ctx_, loader_);
+    if (!currentFolder_.empty())
+        BrowseTo(currentFolder_);
+}
+
+void ExplorerArea::FocusChanged() {
+    const std::string path = FocusedFilePath();
+    if (!path.empty())
+        LoadThisFile(ctx_, path);
+    warningBeep_ = true;
+    RefreshFigures(FiguresCause::FocusChange);
+}
+
+FiguresInputs ExplorerArea::CurrentFiguresInputs() const {
+    FiguresInputs in;
+    in.folder = ExcludeTrailingSlash(currentFolder_);
+    in.folderTotal = figures_->FolderTotalChecked();
+    in.includeSubDirs = figures_->IncludeSubDirsChecked();
+    in.subFolderRoot = subFolderRoot_;
+    in.filter.checkedFiles = &ctx_.CheckedFiles;
+    in.filter.recentDocs = &ctx_.RecentDocsList;
+    in.filter.mostRecent = browser_.mostRecent;
+    in.filter.applyFilter = browser_.applyFilter;
+    in.filter.mask = browser_.mask;
+    in.filter.extFilterText = ctx_.ExtFilterText;
+    in.format = formatDays_->isChecked() ? 1 : 0;
+    in.precision = ctx_.reg.DisplayPrecision;
+    in.tab = chartTab_;
+    return in;
+}
+
+void ExplorerArea::RefreshFigures(FiguresCause cause) {
+    figures_->refreshFigures(ctx_, CurrentFiguresInputs(), cause);
+    if (figuresChanged_)
+        figuresChanged_();
+}
+
+void ExplorerArea::PageControl1Change(ChartTab tab) {
+    chartTab_ = tab;
+    RefreshFigures(FiguresCause::TabChange);
+}
+
+void ExplorerArea::LoadAllSubFolders() {
+    if (currentFolder_.empty())
+        return;
+    const std::string root = currentFolder_;
+    // The folders of checked files below the root by whole path components, each once, not the root.
+    std::vector<std::string> folders;
+    for (const std::string &file : ctx_.CheckedFiles.Lines()) {
+        const std::string folder = ExtractFileDir(file);
+        if (IsPathBelow(folder, root) && !SameText(ExcludeTrailingSlash(folder), ExcludeTrailingSlash(root)))
+            folders.push_back(folder);
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    figures_->ProgressBar()->setRange(0, static_cast<int>(folders.size()));
+    figures_->ProgressBar()->show();
+    int done = 0;
+    for (const std::string &folder : folders) {
+        std::vector<FolderFile> files;
+        for (const ShellItem &i : ListFolderFiles(ctx_, browser_, folder))
+            files.push_back({i.path, ctx_.CheckedFiles.IndexOf(i.path) >= 0});
+        LoadFolderDocuments(ctx_, files);
+        figures_->ProgressBar()->setValue(++done);
+    }
+    figures_->ProgressBar()->hide();
 }
 
 void ExplorerArea::ShowRegValues(const ViewerRegValues &r) {
@@ -183,6 +364,136 @@ void ExplorerArea::ApplyThumbnailRule(const ThumbnailState &state) {
     if (state.size)
         thumbSize_ = state.size;
     thumbnailList_->setEnabled(state.active);
+}
+
+void ExplorerArea::CheckBox13Click(bool checked) {
+    browser_.timedFilesOnly = checked;
+    timedOnly_->setChecked(checked);
+    if (currentFolder_.empty())
+        return;
+    files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    RefreshFigures(FiguresCause::FilterChange);
+}
+
+ViewStates ExplorerArea::TakeViewStates() const {
+    ViewStates v;
+    ViewState &list = v["ListView"];
+    ViewState &tree = v["TreeView"];
+    for (const std::string &file : ctx_.CheckedFiles.Lines()) {
+        tree.checked.push_back(file);
+        if (!currentFolder_.empty() && SameText(ExtractFileDir(file), ExcludeTrailingSlash(currentFolder_)))
+            list.checked.push_back(file);
+    }
+    list.selected = FocusedFilePath();
+    tree.selected = currentFolder_;
+    // Open folders, depth first from the tops.
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+        const QModelIndex at = open.back();
+        open.pop_back();
+        for (int r = 0; r < tree_->rowCount(at); ++r) {
+            const QModelIndex child = tree_->index(r, 0, at);
+            if (!folderTree_->isExpanded(child))
+                continue;
+            if (const TreeEntry *e = tree_->EntryAt(child); e && !e->path.empty())
+                tree.expanded.push_back(e->path);
+            open.push_back(child);
+        }
+    }
+    return v;
+}
+
+void ExplorerArea::RestoreViewStates(const ViewStates &views) {
+    const auto tree = views.find("TreeView");
+    const auto list = views.find("ListView");
+    ctx_.CheckedFiles.Clear();
+    if (tree != views.end()) {
+        for (const std::string &file : tree->second.checked)
+            ctx_.CheckedFiles.Add(file);
+        for (const std::string &folder : tree->second.expanded)
+            if (const QModelIndex i = tree_->IndexOfPath(folder); i.isValid())
+                folderTree_->expand(i);
+        if (!tree->second.selected.empty()) {
+            loader_.NewChoice();
+            BrowseTo(tree->second.selected);
+        }
+    }
+    if (list != views.end() && !list->second.selected.empty()) {
+        const auto &items = files_->Items();
+        for (size_t r = 0; r < items.size(); ++r)
+            if (items[r].path == list->second.selected)
+                fileList_->setCurrentIndex(files_->index(static_cast<int>(r), 0));
+    }
+    RefreshFigures(FiguresCause::CheckChange);
+}
+
+void ExplorerArea::Button2Click() {
+    if (clearChecked_->text() == tr("Clear Checked")) {
+        oops_ = TakeViewStates();
+        ctx_.CheckedFiles.Clear();
+        clearChecked_->setText(tr("Oops..."));
+        RefreshFigures(FiguresCause::CheckChange);
+        return;
+    }
+    ViewStates back;
+    back.swap(oops_);
+    clearChecked_->setText(tr("Clear Checked"));
+    RestoreViewStates(back);
+}
+
+void ExplorerArea::ChecksChanged() {
+    oops_.clear();
+    clearChecked_->setText(tr("Clear Checked"));
+}
+
+void ExplorerArea::RadioGroup2Click(bool mostRecent) {
+    if (mostRecent == browser_.mostRecent)
+        return;
+    if (mostRecent) {
+        allFilesTreePath_ = currentFolder_;
+        allFiles_ = TakeViewStates();
+        // Entries may have gone (or sit on a dead mount) since the start: the same bounded check.
+        RecheckRecentDocs(ctx_, recentProbe_);
+    }
+    browser_.mostRecent = mostRecent;
+    tree_->SetTops(BrowserTops()); // the tree's filter changed: list again as opened
+    if (!mostRecent) {
+        ViewStates back;
+        back.swap(allFiles_);
+        if (back.count("TreeView"))
+            back["TreeView"].selected = allFilesTreePath_;
+        RestoreViewStates(back);
+    } else if (!currentFolder_.empty()) {
+        files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+        RefreshFigures(FiguresCause::FilterChange);
+    }
+}
+
+void ExplorerArea::LoadViewStateAtStart(const std::string &userDataFolder) {
+    ViewStates list, tree;
+    if (LoadViewStates(JoinPath(userDataFolder, "ListView.dat"), list) &&
+        LoadViewStates(JoinPath(userDataFolder, "TreeView.dat"), tree)) {
+        list.merge(tree);
+        RestoreViewStates(list);
+        return;
+    }
+    // First run (or a state that does not read): the tree shows the root.
+    const QModelIndex root = tree_->IndexOfPath("/");
+    if (root.isValid()) {
+        folderTree_->setCurrentIndex(root);
+        folderTree_->expand(root);
+    }
+}
+
+bool ExplorerArea::SaveViewStateAtClose(const std::string &userDataFolder) const {
+    if (browser_.mostRecent)
+        return true;
+    ViewStates all = TakeViewStates();
+    ViewStates list, tree;
+    list["ListView"] = all["ListView"];
+    tree["TreeView"] = all["TreeView"];
+    return SaveViewStates(JoinPath(userDataFolder, "ListView.dat"), list) &&
+           SaveViewStates(JoinPath(userDataFolder, "TreeView.dat"), tree);
 }
 
 } // namespace wd

@@ -2,15 +2,23 @@
 // (a model, so the figures can sort and grow), the folder progress bar and the preview panel.
 #pragma once
 
+#include "viewer/main/figures_refresh.h"
 #include "viewer/main/viewer_context.h"
 
 #include <QFrame>
 
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
 class QProgressBar;
 class QStandardItemModel;
 class QTableView;
 
 namespace wd {
+
+class FiguresPie;
 
 class FiguresArea : public QFrame {
 public:
@@ -18,6 +26,21 @@ public:
 
     // Empties the grid's cells; the header and the row count stay.
     void ClearFigures();
+    // The summary grid below its header and the three rows of labels (ClearStrGrid).
+    void ClearStrGrid();
+    // Computes the figures and shows them (and the pie, when one is attached).
+    FiguresResult refreshFigures(const ViewerContext &ctx, const FiguresInputs &in, FiguresCause cause);
+    void ApplyFigures(const FiguresResult &r);
+    void SetPie(FiguresPie *pie) { pie_ = pie; }
+    // "Folder Total:" and "Include Sub-Dirs": the second is enabled only with the first; the
+    // callback gets whether "Include Sub-Dirs" was the box clicked.
+    void CheckBox2Click(bool subDirs);
+    void SetCheckChanged(std::function<void(bool subDirs)> f) { checkChanged_ = std::move(f); }
+    bool FolderTotalChecked() const;
+    bool IncludeSubDirsChecked() const;
+    // Label texts of a summary row (0 file, 1 folder, 2 sub-folders), columns edit, total,
+    // percent, average edit, average total.
+    QString SummaryText(int row, int column) const;
     void ShowRegValues(const ViewerRegValues &r);
     void KeepRegValues(ViewerRegValues &r) const;
 
@@ -31,6 +54,11 @@ private:
     QTableView *grid_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QWidget *preview_ = nullptr;
+    QCheckBox *folderTotal_ = nullptr;
+    QCheckBox *includeSubDirs_ = nullptr;
+    std::array<std::array<QLabel *, 5>, 3> summary_{};
+    FiguresPie *pie_ = nullptr;
+    std::function<void(bool)> checkChanged_;
 };
 
 } // namespace wd

@@ -102,8 +102,12 @@ void LoadRecentDocs(ViewerContext &ctx) {
     const std::string path = JoinPath(ctx.SetupCommonFileLocation, "RecentDocs.txt");
     if (TestMyFileExists(path))
         ctx.RecentDocsList.LoadFromFile(path);
+    RecheckRecentDocs(ctx, RegularFileDate);
+}
+
+void RecheckRecentDocs(ViewerContext &ctx, const FileDateProbe &probe) {
     const DateTime oldest = ctx.clock->Now() - ctx.common.settings.DaysInRecent;
-    PurgeRecentDocs(ctx.RecentDocsList, oldest, RegularFileDate, kRecentDocsCheckBound);
+    PurgeRecentDocs(ctx.RecentDocsList, oldest, probe, kRecentDocsCheckBound);
     BuildTreeFilterFolders(ctx.RecentDocsList, ctx.TreeFilterFolders);
 }
 

@@ -41,6 +41,9 @@ std::optional<DateTime> RegularFileDate(const std::string &path);
 void PurgeRecentDocs(StringList &list, DateTime oldest, const FileDateProbe &probe,
                      std::chrono::milliseconds bound);
 inline constexpr std::chrono::milliseconds kRecentDocsCheckBound{2000};
+// The purge above with the settings' age, and TreeFilterFolders again: at start and whenever the
+// recent documents are about to be used.
+void RecheckRecentDocs(ViewerContext &ctx, const FileDateProbe &probe);
 // Every ancestor folder of each path, up to "/".
 void BuildTreeFilterFolders(const StringList &recentDocs, StringList &folders);
 void LoadAnalytics(ViewerContext &ctx);

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "viewer/main/explorer_area.h"
 #include "viewer/main/figures_area.h"
+#include "viewer/main/figures_pie.h"
 #include "viewer/main/history_pane.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/ok_right_dlg.h"
@@ -72,6 +73,13 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     auto *workbookLayout = new QVBoxLayout(explorer_->WorkbookPane());
     workbookLayout->setContentsMargins(0, 0, 0, 0);
     workbookLayout->addWidget(workbook_);
+    if (QWidget *chart = lower_->ChartPane()->findChild<QWidget *>("Chart")) {
+        auto *cl = new QVBoxLayout(chart);
+        cl->setContentsMargins(0, 0, 0, 0);
+        auto *pie = new FiguresPie(chart);
+        cl->addWidget(pie);
+        explorer_->Figures()->SetPie(pie);
+    }
     mainSplitter_->addWidget(explorer_);
     mainSplitter_->addWidget(lower_);
     mainSplitter_->setStretchFactor(0, 1);
@@ -459,6 +467,7 @@ void TWendrakeForm::DeferredStartup() {
     ctx_.ExtensionsChanged = false;
 
     Panel19Resize();
+    explorer_->LoadViewStateAtStart(ctx_.common.UserDataFolder);
     column_->EnableExplorerView(!ctx_.RecentDocsList.Empty());
     CalendarPane()->setMinimumWidth(Calendar()->width() + 8);
     raise();
@@ -488,6 +497,10 @@ void TWendrakeForm::FormClose() {
             options_->ApplyChanges();
     });
     RunCloseStep("registry", [this] { WriteToWendrakeReg_Size(); });
+    RunCloseStep("view state", [this] {
+        if (!explorer_->SaveViewStateAtClose(ctx_.common.UserDataFolder))
+            ctx_.common.log.AppendLogLine("Unable to write the view state in " + ctx_.common.UserDataFolder);
+    });
     RunCloseStep("users", [this] {
         if (!SaveUserLines(ctx_))
             ctx_.common.log.AppendLogLine("Unable to write " + ctx_.UsersFilePath());

@@ -73,6 +73,7 @@ public:
     QWidget *SectionPanel(Section s) const;
     QWidget *FolderTreePane() const;
     QWidget *FilePane() const;
+    ExplorerArea *Explorer() const { return explorer_; }
     QWidget *ThumbnailPane() const;
     QWidget *WorkbookPane() const;
     class WorkbookPane *Workbook() const {

@@ -1,0 +1,57 @@
+// The file list's model: one row per listed file, the shell's own columns and the program's custom
+// columns, whose texts and order come from functions the program injects. The detail view and the
+// thumbnail view share one model and one selection.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wd {
+
+struct ShellItem {
+    std::string path, name; // bytes as the file system spells them
+    int64_t size = 0;
+    QDateTime modified;
+};
+
+class ShellListModel : public QAbstractTableModel {
+public:
+    static constexpr int kShellColumns = 4; // Name, Size, Type, Date Modified
+    static constexpr int PathRole = Qt::UserRole + 1;
+
+    using CustomText = std::function<QString(const ShellItem &item, int custom)>;
+    // <0, 0, >0 as a sorts before b by the custom column.
+    using CustomCompare = std::function<int(const ShellItem &a, const ShellItem &b, int custom)>;
+
+    ShellListModel(CustomText text, CustomCompare compare, QObject *parent);
+
+    void SetItems(std::vector<ShellItem> items);
+    void SetCustomColumns(const QStringList &titles);
+    // The custom cells changed (a load, the time format).
+    void RefreshCustom();
+    const std::vector<ShellItem> &Items() const { return items_; }
+    int CustomColumnCount() const { return static_cast<int>(custom_.size()); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    std::vector<ShellItem> items_;
+    QStringList custom_;
+    CustomText text_;
+    CustomCompare compare_;
+};
+
+// A name as Qt shows it: the file system's bytes decoded as file names are.
+QString DisplayName(const std::string &bytes);
+
+} // namespace wd
