@@ -10,6 +10,8 @@
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/section_column.h"
 #include "viewer/main/section_logic.h"
+#include "viewer/main/users.h"
+#include "viewer/main/users_panel.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
 
@@ -173,6 +175,23 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
     for (QWidget *page : {static_cast<QWidget *>(options_), static_cast<QWidget *>(reports_)})
         if (page)
             lower_->AddHostedPage(page);
+    AttachUsersPanel();
+}
+
+void TWendrakeForm::AttachUsersPanel() {
+    if (!options_ || users_)
+        return;
+    QWidget *box = options_->UsersScrollBox();
+    users_ = new UsersPanel(
+        ctx_, [this] { return LowerHost()->width(); }, box);
+    if (box->layout())
+        box->layout()->addWidget(users_);
+    users_->writeFailed = [this](const std::string &path) {
+        status_[1]->setText(tr("Unable to write %1").arg(QString::fromStdString(path)));
+        ctx_.common.log.AppendLogLine("Unable to write " + path);
+    };
+    if (deferredDone_)
+        users_->CreateUsers();
 }
 
 void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
@@ -208,6 +227,7 @@ void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
     c.OpenSection = Section::Files;
     SetSpeedButtons(Section::Files);
     LoadUserLines(c);
+    GetUserProps(c);
     created_ = true;
 }
 
@@ -449,6 +469,8 @@ void TWendrakeForm::DeferredStartup() {
     ctx_.ApplicationsChanged = false;
     ctx_.ExtensionsChanged = false;
 
+    if (users_)
+        users_->CreateUsers();
     Panel19Resize();
     column_->EnableExplorerView(!ctx_.RecentDocsList.Empty());
     CalendarPane()->setMinimumWidth(Calendar()->width() + 8);
@@ -480,7 +502,8 @@ void TWendrakeForm::FormClose() {
     });
     RunCloseStep("registry", [this] { WriteToWendrakeReg_Size(); });
     RunCloseStep("users", [this] {
-        if (!SaveUserLines(ctx_))
+        RebuildUserTable(ctx_);
+        if (!SetUserProps(ctx_, ctx_.UsersFilePath()))
             ctx_.common.log.AppendLogLine("Unable to write " + ctx_.UsersFilePath());
     });
 }

@@ -29,6 +29,7 @@ class RangeCalendar;
 class SectionColumn;
 class TOptionsForm;
 class TReportsForm;
+class UsersPanel;
 class TOKRightDlg;
 
 class TWendrakeForm : public QMainWindow {
@@ -93,6 +94,7 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void ApplyRegValues();
+    void AttachUsersPanel();
     void GatherRegValues();
     void ApplyHistorySplit();
     void SetExplorerEnabled(bool on);
@@ -112,6 +114,7 @@ private:
     TOptionsForm *options_ = nullptr;
     TReportsForm *reports_ = nullptr;
     TOKRightDlg *scriptList_ = nullptr;
+    UsersPanel *users_ = nullptr; // on the options page
 
     QTimer *sizeMoveTimer_ = nullptr;
     bool inSizeMove_ = false;
