@@ -147,9 +147,9 @@ TEST(UserTabsTest, OneNameAllUsersAndInactive) {
     EXPECT_EQ(SelectedTab(2, 3), 2);
     EXPECT_EQ(SelectedTab(3, 3), 0);
     EXPECT_EQ(SelectedTab(-1, 3), 0);
-    EXPECT_TRUE(IsActiveUser(s.ctx, "Bob"));
-    EXPECT_FALSE(IsActiveUser(s.ctx, "Carl"));
-    EXPECT_FALSE(IsActiveUser(s.ctx, "New"));
+    EXPECT_TRUE(IsUserActive(s.ctx, "Bob"));
+    EXPECT_FALSE(IsUserActive(s.ctx, "Carl"));
+    EXPECT_FALSE(IsUserActive(s.ctx, "New"));
 }
 
 TEST(AccessColumnsTest, EachUsersOwnDaysAndEmptyWithoutSpans) {

@@ -70,6 +70,10 @@ BarPixels BarGeometry(const HourColumns &h, int columnWidth, double start, doubl
     return b;
 }
 
+std::optional<int> HistoryDay(const THistory &item) {
+    return DayNumber(item.DayNo);
+}
+
 std::optional<std::pair<double, double>> SpanTimes(const std::string &span) {
     if (span.size() < 12 || span[0] != '(' || span[6] != '-')
         return std::nullopt;
@@ -108,7 +112,7 @@ std::vector<BarSpan> HistoryBars(const std::vector<THistory> &items, const HourC
     return bars;
 }
 
-bool IsActiveUser(const ViewerContext &ctx, const std::string &name) {
+bool IsUserActive(const ViewerContext &ctx, const std::string &name) {
     for (const TUsers &u : ctx.UserTable)
         if (u.Name == name)
             return u.Status == "Active";

@@ -50,6 +50,8 @@ struct BarPixels {
 // The bar's horizontal pixels; shiftLeft is 10 for the session display. A bar shows when its right
 // edge is right of the day column.
 BarPixels BarGeometry(const HourColumns &h, int columnWidth, double start, double end, int shiftLeft);
+// The item's five-digit day as a number; nullopt for anything else.
+std::optional<int> HistoryDay(const THistory &item);
 // Start and end of a span text "(.3333-.5000)"; nullopt when not two numbers.
 std::optional<std::pair<double, double>> SpanTimes(const std::string &span);
 // The bars of the items for the days shown, the user filter applied: items of day D in row D;
@@ -69,7 +71,7 @@ int SelectedTab(int saved, int tabCount);
 // Which items a tab shows: tab 0 shows all, another its user's.
 bool TabShowsUser(int tabIndex, const std::string &tabText, const std::string &user);
 // Active in the users table (by exact name).
-bool IsActiveUser(const ViewerContext &ctx, const std::string &name);
+bool IsUserActive(const ViewerContext &ctx, const std::string &name);
 
 // The summary grid's "First Access", "Last Access" and "Time" of one user; all empty without spans.
 struct AccessColumns {
