@@ -5,6 +5,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -78,18 +79,13 @@ TEST(HourGrid, BarPixels) {
     EXPECT_FALSE(BarGeometry(HourGridColumns(At(8), At(17)), 50, .3333, .3333, 0).shown);
 }
 
-THistory Item(const std::string &user, int day, std::vector<std::string> spans) {
-    THistory h;
-    h.User = user;
-    h.DayNo = DaySerialText(day);
-    h.Segments = std::move(spans);
-    return h;
-}
+using test::HistoryItem;
 
 TEST(HourGrid, BarsOfANightReadAsOneRun) {
-    const std::vector<THistory> items = {
-        Item("Al", 46001, {"(.9167-.9999)"}), Item("Al", 46002, {"(.0001-.2500)", "(.5000-.6000)"}),
-        Item("Bo", 46001, {"(.4000-.5000)"}), Item("Al", 46003, {"(.0100-.0200)"})};
+    const std::vector<THistory> items = {HistoryItem("Al", 46001, {"(.9167-.9999)"}),
+                                         HistoryItem("Al", 46002, {"(.0001-.2500)", "(.5000-.6000)"}),
+                                         HistoryItem("Bo", 46001, {"(.4000-.5000)"}),
+                                         HistoryItem("Al", 46003, {"(.0100-.0200)"})};
     const auto onlyAl = [](const std::string &u) -> std::optional<uint32_t> {
         return u == "Al" ? std::optional<uint32_t>(7) : std::nullopt;
     };
@@ -154,9 +150,9 @@ TEST(UserTabsTest, OneNameAllUsersAndInactive) {
 
 TEST(AccessColumnsTest, EachUsersOwnDaysAndEmptyWithoutSpans) {
     const std::vector<THistory> items = {
-        Item("Al", 46002, {"(.3333-.4000)"}), Item("Bo", 46005, {"(.3333-.7500)"}),
-        Item("Al", 46001, {"(.3333-.5000)"}), Item("Al", 46003, {"(.3333-.5000)", "(.6000-.7083)"}),
-        Item("Cy", 46009, {})};
+        HistoryItem("Al", 46002, {"(.3333-.4000)"}), HistoryItem("Bo", 46005, {"(.3333-.7500)"}),
+        HistoryItem("Al", 46001, {"(.3333-.5000)"}),
+        HistoryItem("Al", 46003, {"(.3333-.5000)", "(.6000-.7083)"}), HistoryItem("Cy", 46009, {})};
     const AccessColumns al = UserAccess(items, "Al");
     EXPECT_EQ(al.first, ShortDateText(46001));
     EXPECT_EQ(al.last, ShortDateText(46003));
@@ -209,12 +205,12 @@ TEST(SessionItemsTest, SamplesFillTheDaysBetweenAndStayInBounds) {
 }
 
 TEST(PurgeDecision, OnlyForHistoryOlderThanAKnownCreationDay) {
-    const std::vector<THistory> items = {Item("Al", 46001, {"(.3-.4)"}), Item("Al", 45000, {})};
+    const std::vector<THistory> items = {HistoryItem("Al", 46001, {"(.3-.4)"}), HistoryItem("Al", 45000, {})};
     EXPECT_TRUE(HistoryOlderThanFile(items, 46002.5));
     EXPECT_FALSE(HistoryOlderThanFile(items, 46001.9));
     EXPECT_FALSE(HistoryOlderThanFile(items, 0)); // unknown here: nothing offered
     EXPECT_FALSE(HistoryOlderThanFile({}, 46002));
-    THistory bad = Item("Al", 0, {});
+    THistory bad = HistoryItem("Al", 0, {});
     bad.DayNo = "4600x";
     EXPECT_FALSE(HistoryOlderThanFile({bad}, 46002));
 }

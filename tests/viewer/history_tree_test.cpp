@@ -6,19 +6,14 @@
 #include "support/fake_prompter.h"
 #include "viewer/main/figures_logic.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace wd {
 namespace {
 
-THistory Item(const std::string &user, int day, std::vector<std::string> spans) {
-    THistory h;
-    h.User = user;
-    h.DayNo = DaySerialText(day);
-    h.Segments = std::move(spans);
-    return h;
-}
+using test::HistoryItem;
 
 struct TreeSetup {
     TreeSetup() : ctx(clock, prompter) {
@@ -35,11 +30,11 @@ struct TreeSetup {
     ViewerContext ctx;
     LogTreeOptions o;
     std::vector<THistory> items = {
-        Item("Bo", 46002, {"(.5625-.6250)", "(.3750-.4167)", "(.5208-.5417)", "(.4000-.4000)"}),
-        Item("Al Begin", 46003, {"(.3750-.5000)"}),
-        Item("Cy", 46002, {"(.3750-.5000)"}),
-        Item("Bo", 46010, {"(.3750-.5000)"}),
-        Item("Bo", 46001, {}),
+        HistoryItem("Bo", 46002, {"(.5625-.6250)", "(.3750-.4167)", "(.5208-.5417)", "(.4000-.4000)"}),
+        HistoryItem("Al Begin", 46003, {"(.3750-.5000)"}),
+        HistoryItem("Cy", 46002, {"(.3750-.5000)"}),
+        HistoryItem("Bo", 46010, {"(.3750-.5000)"}),
+        HistoryItem("Bo", 46001, {}),
     };
 };
 
