@@ -10,6 +10,7 @@
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/section_column.h"
 #include "viewer/main/section_logic.h"
+#include "viewer/main/session_display.h"
 #include "viewer/main/users.h"
 #include "viewer/main/users_panel.h"
 #include "viewer/options/options_form.h"
@@ -25,10 +26,12 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <random>
 
 namespace wd {
 
@@ -178,6 +181,81 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
     AttachUsersPanel();
 }
 
+void TWendrakeForm::MonthCalendar1Click() {
+    const QDate base(1899, 12, 30);
+    lower_->History()->ShowDays(static_cast<int>(base.daysTo(Calendar()->SelectionStart())),
+                                static_cast<int>(base.daysTo(Calendar()->SelectionEnd())));
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Calendar);
+}
+
+void TWendrakeForm::TabControl1Change(int index) {
+    if (ctx_.OpenSection == Section::Reports) {
+        status_[1]->setText("Unable to Update File History - Return to Files View");
+        return;
+    }
+    savedUserTabIndex_ = index;
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Tabs);
+}
+
+void TWendrakeForm::DisplaySession(DisplaySender sender) {
+    auto *pane = lower_->History();
+    if (pane->Days().empty())
+        return;
+    status_[1]->clear();
+    if (!sampleRandom_) {
+        auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+        sampleRandom_ = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+    const int first = pane->Days().front(), last = pane->Days().back();
+    bool added = false;
+    const SessionData d =
+        PrepareSessions(ctx_, first, last, sampleRandom_, [this, &added](const std::string &user) {
+            AddUser(ctx_, user);
+            if (users_)
+                users_->AddShapeX(user);
+            else
+                AddShapeXUser(ctx_, user);
+            added = true;
+        });
+    // The user controls are rebuilt once per display, however many users came in.
+    if (added && users_)
+        users_->CreateUsers();
+    if (d.samples)
+        pane->SetViewingFile(QString::fromUtf8(kSampleDataCaption));
+    if (sender == DisplaySender::Calendar) {
+        const UserTabs tabs = BuildUserTabs(ctx_, d.users);
+        pane->ShowTabs(tabs, savedUserTabIndex_);
+        if (tabs.someInactive)
+            status_[3]->setText("One or more users are inactive.");
+    }
+    const int tab = pane->UserTabIndex();
+    const std::string tabText = pane->TabText(tab).toStdString();
+    const bool allUsers = tab == 0 && tabText == "All Users";
+    pane->ShowBars(
+        d.items,
+        [this, tab, tabText, allUsers](const std::string &user) -> std::optional<uint32_t> {
+            if (!IsUserActive(ctx_, user) || !TabShowsUser(tab, tabText, user))
+                return std::nullopt;
+            return allUsers ? ctx_.reg.DefaultUserColor
+                            : ctx_.UserTable[static_cast<size_t>(UserIndex(ctx_, user))].Color;
+        },
+        true);
+    if (sender == DisplaySender::Calendar || sender == DisplaySender::Tabs) {
+        LogTreeOptions o;
+        o.tabIndex = tab;
+        o.tabText = tabText;
+        o.firstDay = first;
+        o.lastDay = last;
+        o.today = DaySerial(ctx_.clock->Now());
+        o.timeFormat = ctx_.reg.TimeFormat;
+        o.precision = ctx_.reg.DisplayPrecision;
+        o.rootExpanded = true;
+        pane->ShowTree(CreateLogTree(d.items, ctx_, o));
+    }
+}
+
 void TWendrakeForm::AttachUsersPanel() {
     if (!options_ || users_)
         return;
@@ -228,6 +306,10 @@ void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
     SetSpeedButtons(Section::Files);
     LoadUserLines(c);
     GetUserProps(c);
+    connect(Calendar(), &RangeCalendar::SelectionChanged, this, [this] { MonthCalendar1Click(); });
+    connect(lower_->History()->Tabs(), &QTabBar::currentChanged, this,
+            [this](int i) { TabControl1Change(i); });
+    MonthCalendar1Click();
     created_ = true;
 }
 
@@ -286,7 +368,7 @@ void TWendrakeForm::GatherRegValues() {
 
 void TWendrakeForm::ApplyHistorySplit() {
     const bool horizontal = ctx_.reg.SplitStyle == "Horizontal";
-    lower_->History()->ApplySplit(ctx_.reg, lower_->DayStartHour());
+    lower_->History()->ApplySplit(ctx_.reg, lower_->DayStart(), lower_->DayEnd());
     splitAction_->setText(horizontal ? tr("Split Vertically") : tr("Split Horizontally"));
     splitAction_->setData(horizontal ? 0 : 1);
 }
@@ -338,6 +420,7 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.SessionViewActive = true;
         LoadSessionLines(ctx_);
         lower_->ShowFront(lower_->History());
+        MonthCalendar1Click();
         if (reports_)
             reports_->HideWebPanel();
         break;
@@ -419,7 +502,7 @@ void TWendrakeForm::WMExitSizeMove() {
     ctx_.reg.FormHeight = height();
     if (SectionIsOpen(Section::Options) || SectionIsOpen(Section::Charts))
         return;
-    lower_->History()->LayoutHourGrid(lower_->DayStartHour());
+    lower_->History()->LayoutHourGrid(lower_->DayStart(), lower_->DayEnd());
     explorer_->Figures()->ClearFigures();
     if (CalendarPane()->isVisible())
         Panel19Resize();

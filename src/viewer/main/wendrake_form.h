@@ -77,6 +77,8 @@ public:
     QWidget *WorkbookPane() const;
     QWidget *CalendarPane() const;
     QWidget *HistoryPane() const;
+    // The source of the sample sessions' fractions in [0, 1).
+    void SetSampleRandom(std::function<double()> random) { sampleRandom_ = std::move(random); }
     QWidget *ChartPane() const;
     QWidget *LowerHost() const;
     QSplitter *ExplorerSplitter() const;
@@ -95,6 +97,12 @@ private:
     void BuildStatusBar();
     void ApplyRegValues();
     void AttachUsersPanel();
+    // Who asked for a history or session display: the calendar and the tabs rebuild more than a
+    // repaint does.
+    enum class DisplaySender { Calendar, Tabs, Pickers, Grid, Window };
+    void DisplaySession(DisplaySender sender);
+    void MonthCalendar1Click();
+    void TabControl1Change(int index);
     void GatherRegValues();
     void ApplyHistorySplit();
     void SetExplorerEnabled(bool on);
@@ -114,7 +122,8 @@ private:
     TOptionsForm *options_ = nullptr;
     TReportsForm *reports_ = nullptr;
     TOKRightDlg *scriptList_ = nullptr;
-    UsersPanel *users_ = nullptr; // on the options page
+    UsersPanel *users_ = nullptr;          // on the options page
+    std::function<double()> sampleRandom_; // fractions in [0, 1) for the sample sessions
 
     QTimer *sizeMoveTimer_ = nullptr;
     bool inSizeMove_ = false;
