@@ -426,5 +426,35 @@ TEST(WendrakeForm, SessionPaneOffersSamplesWhenNothingWasRecorded) {
     EXPECT_EQ(UsersFileLines(*v.ctx).size(), 3u); // owner lines and the viewer's user, no samples
 }
 
+TEST(WendrakeForm, FilesPaneShowsEachUsersBarsInTheirColours) {
+    StartedViewer v;
+    for (const char *l : {"Al=Active|clRed|8|40|", "Bo=Active|clBlue|8|40|", "Cy=Active|clGreen|8|40|",
+                          "Di=Inactive|1|8|40|"})
+        v.ctx->UserLines.Add(l);
+    GetUserProps(*v.ctx);
+    const std::string p = v.ctx->common.settings.LinePrefix + "03?";
+    v.ctx->HistoryDocPath = "/d/a.dwg";
+    for (const char *l : {"Al46001=(.3333-.3750)|(.5417-.6250)|", "Bo46001=(.4167-.5000)|",
+                          "Cy46002=(.6250-.7083)|", "Di46002=(.3333-.5000)|"})
+        v.ctx->CurrentDocLines.Add(p + l);
+    v.form->Calendar()->SetSelection(QDate(1899, 12, 30).addDays(46001), QDate(1899, 12, 30).addDays(46003));
+    v.form->DisplayHistory(TWendrakeForm::DisplaySender::Calendar);
+    auto *tabs = v.form->findChild<QTabBar *>("UserTabs");
+    ASSERT_EQ(tabs->count(), 4); // All Users, Al, Bo, Cy; Di is inactive
+    EXPECT_EQ(v.form->StatusText(3), "One or more users are inactive.");
+    auto *grid = v.form->findChild<HourGrid *>("HourGrid");
+    ASSERT_EQ(grid->Bars().size(), 4u);
+    EXPECT_EQ(grid->Bars()[0].color, QColor(Qt::red));
+    EXPECT_EQ(grid->Bars()[2].color, QColor(Qt::blue));
+    EXPECT_EQ(grid->Bars()[3].row, 1);
+    grid->resize(800, 120);
+    // 8:00 to 9:00 of day one starts right of the day column (9 hours from 8:00 AM by default).
+    const QRect first = grid->BarRect(grid->Bars()[0]);
+    EXPECT_EQ(first.left(), HourGrid::kDayColumnWidth);
+    EXPECT_NEAR(first.width(), grid->ColumnWidth(), 1);
+    if (const char *shot = std::getenv("WENDRAKE_SHOT_DIR"))
+        grid->grab().save(QString(shot) + "/files.png");
+}
+
 } // namespace
 } // namespace wd

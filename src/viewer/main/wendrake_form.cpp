@@ -181,10 +181,20 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
     AttachUsersPanel();
 }
 
-void TWendrakeForm::MonthCalendar1Click() {
+void TWendrakeForm::SyncDayRows() {
     const QDate base(1899, 12, 30);
-    lower_->History()->ShowDays(static_cast<int>(base.daysTo(Calendar()->SelectionStart())),
-                                static_cast<int>(base.daysTo(Calendar()->SelectionEnd())));
+    const int first = static_cast<int>(base.daysTo(Calendar()->SelectionStart()));
+    const int last = static_cast<int>(base.daysTo(Calendar()->SelectionEnd()));
+    auto *pane = lower_->History();
+    if (pane->Days().empty() || pane->Days().front() != first ||
+        pane->Days().back() != std::min(last, first + kMaxCalendarDays - 1))
+        pane->ShowDays(first, last);
+}
+
+void TWendrakeForm::MonthCalendar1Click() {
+    SyncDayRows();
+    if (ctx_.OpenSection == Section::Files || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Calendar);
     if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
         DisplaySession(DisplaySender::Calendar);
 }
@@ -195,11 +205,14 @@ void TWendrakeForm::TabControl1Change(int index) {
         return;
     }
     savedUserTabIndex_ = index;
+    if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Tabs);
     if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
         DisplaySession(DisplaySender::Tabs);
 }
 
 void TWendrakeForm::DisplaySession(DisplaySender sender) {
+    SyncDayRows();
     auto *pane = lower_->History();
     if (pane->Days().empty())
         return;
@@ -230,18 +243,42 @@ void TWendrakeForm::DisplaySession(DisplaySender sender) {
         if (tabs.someInactive)
             status_[3]->setText("One or more users are inactive.");
     }
+    ShowHistoryItems(d.items, sender, true);
+}
+
+void TWendrakeForm::DisplayHistory(DisplaySender sender) {
+    SyncDayRows();
+    auto *pane = lower_->History();
+    if (pane->Days().empty())
+        return;
+    const std::vector<THistory> items =
+        DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
+                        ctx_.common.settings.Latency);
+    if (sender != DisplaySender::Tabs && sender != DisplaySender::Grid && sender != DisplaySender::Pickers) {
+        const UserTabs tabs = BuildUserTabs(ctx_, HistoryUsers(items));
+        pane->ShowTabs(tabs, sender == DisplaySender::Window ? savedUserTabIndex_ : 0);
+        if (tabs.someInactive)
+            status_[3]->setText("One or more users are inactive.");
+    }
+    ShowHistoryItems(items, sender, false);
+}
+
+void TWendrakeForm::ShowHistoryItems(const std::vector<THistory> &items, DisplaySender sender,
+                                     bool sessions) {
+    auto *pane = lower_->History();
+    const int first = pane->Days().front(), last = pane->Days().back();
     const int tab = pane->UserTabIndex();
     const std::string tabText = pane->TabText(tab).toStdString();
     const bool allUsers = tab == 0 && tabText == "All Users";
     pane->ShowBars(
-        d.items,
-        [this, tab, tabText, allUsers](const std::string &user) -> std::optional<uint32_t> {
+        items,
+        [this, tab, tabText, allUsers, sessions](const std::string &user) -> std::optional<uint32_t> {
             if (!IsUserActive(ctx_, user) || !TabShowsUser(tab, tabText, user))
                 return std::nullopt;
-            return allUsers ? ctx_.reg.DefaultUserColor
-                            : ctx_.UserTable[static_cast<size_t>(UserIndex(ctx_, user))].Color;
+            return sessions && allUsers ? ctx_.reg.DefaultUserColor
+                                        : ctx_.UserTable[static_cast<size_t>(UserIndex(ctx_, user))].Color;
         },
-        true);
+        sessions);
     if (sender == DisplaySender::Calendar || sender == DisplaySender::Tabs) {
         LogTreeOptions o;
         o.tabIndex = tab;
@@ -252,7 +289,7 @@ void TWendrakeForm::DisplaySession(DisplaySender sender) {
         o.timeFormat = ctx_.reg.TimeFormat;
         o.precision = ctx_.reg.DisplayPrecision;
         o.rootExpanded = true;
-        pane->ShowTree(CreateLogTree(d.items, ctx_, o));
+        pane->ShowTree(CreateLogTree(items, ctx_, o));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 
+#include "shared/history_line.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -77,6 +79,11 @@ public:
     QWidget *WorkbookPane() const;
     QWidget *CalendarPane() const;
     QWidget *HistoryPane() const;
+    // Who asked for a history or session display: the calendar and the tabs rebuild more than a
+    // repaint does.
+    enum class DisplaySender { Calendar, Tabs, Pickers, Grid, Window };
+    void DisplaySession(DisplaySender sender);
+    void DisplayHistory(DisplaySender sender);
     // The source of the sample sessions' fractions in [0, 1).
     void SetSampleRandom(std::function<double()> random) { sampleRandom_ = std::move(random); }
     QWidget *ChartPane() const;
@@ -97,11 +104,10 @@ private:
     void BuildStatusBar();
     void ApplyRegValues();
     void AttachUsersPanel();
-    // Who asked for a history or session display: the calendar and the tabs rebuild more than a
-    // repaint does.
-    enum class DisplaySender { Calendar, Tabs, Pickers, Grid, Window };
-    void DisplaySession(DisplaySender sender);
+    // Bars and (unless a pure repaint) the tree of the items, after the tabs.
+    void ShowHistoryItems(const std::vector<THistory> &items, DisplaySender sender, bool sessions);
     void MonthCalendar1Click();
+    void SyncDayRows(); // the grid's day rows follow the calendar's range
     void TabControl1Change(int index);
     void GatherRegValues();
     void ApplyHistorySplit();
