@@ -95,7 +95,7 @@ TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
     EXPECT_NE(key.find("Form Width=dword:"), std::string::npos);
     EXPECT_NE(key.find("Split=string:Horizontal"), std::string::npos);
     const std::string users = test::ReadTextFile(inst.dir.File("data/Ostra/Wendrake/WendrakeUsers.ini"));
-    EXPECT_NE(users.find("=Active|320159|8.00|40.00|"), std::string::npos);
+    EXPECT_NE(users.find("=Active|$0004E29F|8.00|40.00|"), std::string::npos) << users;
 }
 
 TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {

@@ -1,5 +1,6 @@
 #include "viewer_fixture.h"
 
+#include "platform/format.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -64,6 +65,14 @@ std::unique_ptr<ViewerContext> ViewerInstall::MakeContext(const Clock &clock, Pr
     ctx->ViewerProgramPath = bin + "/WendrakeView";
     ctx->ViewerProgramFolder = bin;
     return ctx;
+}
+
+THistory HistoryItem(const std::string &user, int day, std::vector<std::string> spans) {
+    THistory h;
+    h.User = user;
+    h.DayNo = DaySerialText(day);
+    h.Segments = std::move(spans);
+    return h;
 }
 
 } // namespace wd::test

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/prompter.h"
+#include "shared/history_line.h"
 #include "support/test_support.h"
 #include "viewer/main/viewer_context.h"
 
@@ -23,5 +24,8 @@ struct ViewerInstall {
     TempDir dir;
     std::string bin, timer, common, config, data;
 };
+
+// One user's spans on one day, as the history and session displays get them.
+THistory HistoryItem(const std::string &user, int day, std::vector<std::string> spans);
 
 } // namespace wd::test

@@ -18,6 +18,13 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include "components/hour_grid.h"
+#include "viewer/main/users.h"
+
+#include <QTabBar>
+#include <QTreeView>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace wd {
@@ -125,6 +132,7 @@ TEST(WendrakeForm, SectionsDecideWhatFillsBothAreas) {
 TEST(WendrakeForm, SessionAndOptionsSetTheirTexts) {
     StartedViewer v;
     TWendrakeForm &f = *v.form;
+    v.prompter.answers = {MessageAnswer::No}; // no sample sessions
     f.SectionButton(Section::Session)->click();
     EXPECT_EQ(f.ViewingFileText(), "Sessions.dat");
     EXPECT_TRUE(v.ctx->SessionViewActive);
@@ -362,6 +370,90 @@ TEST(WendrakeForm, PaneSizesSurviveStartAndClose) {
     ASSERT_TRUE(key);
     EXPECT_EQ(key->ReadString("Split"), "Vertical");
     EXPECT_EQ(key->ReadInteger("Split Width"), 350u);
+}
+
+TEST(WendrakeForm, SessionPaneShowsBarsTabsAndTreeOfTheRange) {
+    StartedViewer v;
+    const std::string code = v.ctx->common.settings.PrivacyCode;
+    test::WriteTextFile(v.inst.common + "/Sessions.dat",
+                        EncipherLine("Zed46001=(.5000-.5417)|", "0000000001", code) + "\r\n" +
+                            EncipherLine("Ann46002=(.3750-.4167)|(.9167-.9583)|", "0000000002", code) +
+                            "\r\n" + EncipherLine("Ann46003=(.3750-.4167)|", "0000000003", code) + "\r\n");
+    v.form->Calendar()->SetSelection(QDate(1899, 12, 30).addDays(46001), QDate(1899, 12, 30).addDays(46002));
+    v.form->SectionButton(Section::Session)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(v.prompter.shown.empty()); // recorded data: no sample offer
+    // Users met in the log join the table as Active users, with their cells.
+    EXPECT_EQ(FindUserStatusInArray(*v.ctx, "Ann"), "Active");
+    EXPECT_TRUE(FindUserInArray(*v.ctx, "Zed"));
+    auto *tabs = v.form->findChild<QTabBar *>("UserTabs");
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "All Users");
+    EXPECT_EQ(tabs->tabText(1), "Ann");
+    auto *grid = v.form->findChild<HourGrid *>("HourGrid");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->RowCount(), 2);
+    // Ann's second day is the day after the range: in the tree, not in the grid.
+    EXPECT_EQ(grid->Bars().size(), 3u);
+    for (const HourGrid::Bar &b : grid->Bars())
+        EXPECT_EQ(b.color, QColor(0x9F, 0xE2, 0x04)); // "All Users": the default colour
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Bars().size(), 2u);
+    auto *tree = v.form->findChild<QTreeView *>("HistoryTree");
+    ASSERT_TRUE(tree);
+    const QString root = tree->model()->index(0, 0).data().toString();
+    EXPECT_TRUE(root.startsWith("Ann  From: ")) << root.toStdString();
+    EXPECT_EQ(tree->model()->rowCount(tree->model()->index(0, 0)), 1);
+    grid->resize(800, 300);
+    if (const char *shot = std::getenv("WENDRAKE_SHOT_DIR"))
+        grid->grab().save(QString(shot) + "/session.png");
+}
+
+TEST(WendrakeForm, SessionPaneOffersSamplesWhenNothingWasRecorded) {
+    StartedViewer v;
+    double r = 0;
+    v.form->SetSampleRandom([&r] { return r = r >= 0.9 ? 0 : r + 0.3; });
+    v.form->Calendar()->SetSelection(QDate(1899, 12, 30).addDays(46001), QDate(1899, 12, 30).addDays(46005));
+    v.prompter.answers = {MessageAnswer::Yes};
+    v.form->SectionButton(Section::Session)->click();
+    ASSERT_EQ(v.prompter.shown.size(), 1u);
+    EXPECT_EQ(v.prompter.shown[0].caption, "Recorded data not found.");
+    EXPECT_EQ(v.ctx->SessionLines.Count(), 9);
+    EXPECT_EQ(v.form->ViewingFileText(), "No recorded data - viewing sample data");
+    EXPECT_EQ(FindUserStatusInArray(*v.ctx, "Sample User1"), "Active");
+    EXPECT_EQ(UsersFileLines(*v.ctx).size(), 3u); // owner lines and the viewer's user, no samples
+}
+
+TEST(WendrakeForm, FilesPaneShowsEachUsersBarsInTheirColours) {
+    StartedViewer v;
+    for (const char *l : {"Al=Active|clRed|8|40|", "Bo=Active|clBlue|8|40|", "Cy=Active|clGreen|8|40|",
+                          "Di=Inactive|1|8|40|"})
+        v.ctx->UserLines.Add(l);
+    GetUserProps(*v.ctx);
+    const std::string p = v.ctx->common.settings.LinePrefix + "03?";
+    v.ctx->HistoryDocPath = "/d/a.dwg";
+    for (const char *l : {"Al46001=(.3333-.3750)|(.5417-.6250)|", "Bo46001=(.4167-.5000)|",
+                          "Cy46002=(.6250-.7083)|", "Di46002=(.3333-.5000)|"})
+        v.ctx->CurrentDocLines.Add(p + l);
+    v.form->Calendar()->SetSelection(QDate(1899, 12, 30).addDays(46001), QDate(1899, 12, 30).addDays(46003));
+    v.form->DisplayHistory(TWendrakeForm::DisplaySender::Calendar);
+    auto *tabs = v.form->findChild<QTabBar *>("UserTabs");
+    ASSERT_EQ(tabs->count(), 4); // All Users, Al, Bo, Cy; Di is inactive
+    EXPECT_EQ(v.form->StatusText(3), "One or more users are inactive.");
+    auto *grid = v.form->findChild<HourGrid *>("HourGrid");
+    ASSERT_EQ(grid->Bars().size(), 4u);
+    EXPECT_EQ(grid->Bars()[0].color, QColor(Qt::red));
+    EXPECT_EQ(grid->Bars()[2].color, QColor(Qt::blue));
+    EXPECT_EQ(grid->Bars()[3].row, 1);
+    grid->resize(800, 120);
+    // 8:00 to 9:00 of day one starts right of the day column (9 hours from 8:00 AM by default).
+    const QRect first = grid->BarRect(grid->Bars()[0]);
+    EXPECT_EQ(first.left(), HourGrid::kDayColumnWidth);
+    EXPECT_NEAR(first.width(), grid->ColumnWidth(), 1);
+    if (const char *shot = std::getenv("WENDRAKE_SHOT_DIR"))
+        grid->grab().save(QString(shot) + "/files.png");
 }
 
 } // namespace

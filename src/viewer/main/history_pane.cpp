@@ -1,14 +1,16 @@
 #include "viewer/main/history_pane.h"
 
+#include "components/hour_grid.h"
+#include "platform/format.h"
 #include "viewer/main/pane_widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardItemModel>
-#include <QTabWidget>
-#include <QTableWidget>
+#include <QTabBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -28,19 +30,21 @@ HistoryPane::HistoryPane(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     viewingFile_->setObjectName("ViewingFile");
     header->addWidget(viewingFile_, 1);
     hp->addLayout(header);
-    userTabs_ = new QTabWidget(this);
+    userTabs_ = new QTabBar(this);
     userTabs_->setObjectName("UserTabs");
     userTabs_->setDocumentMode(true);
+    userTabs_->addTab(tr("All Users"));
     hp->addWidget(userTabs_);
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->setObjectName("HistorySplitter");
     splitter_->setHandleWidth(3);
-    hourGrid_ = new QTableWidget(2, 11, splitter_);
-    hourGrid_->setObjectName("HourGrid");
-    hourGrid_->verticalHeader()->hide();
-    hourGrid_->verticalHeader()->setMinimumSectionSize(ctx.scaled(14));
-    hourGrid_->verticalHeader()->setDefaultSectionSize(ctx.scaled(14));
-    hourGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    hourGrid_ = new HourGrid(splitter_);
+    hourGrid_->SetScale(ctx.ScreenScale);
+    hourGrid_->SetBarMapper(
+        [this](double start, double end, int width) -> std::optional<std::pair<int, int>> {
+            const BarPixels b = BarGeometry(columns_, width, start, end, barShift_);
+            return b.shown ? std::optional<std::pair<int, int>>({b.left, b.right}) : std::nullopt;
+        });
     history_ = new QStandardItemModel(this);
     history_->setHorizontalHeaderLabels({tr("History")});
     historyTree_ = new QTreeView(splitter_);
@@ -63,25 +67,73 @@ QString HistoryPane::ViewingFile() const {
     return viewingFile_->text();
 }
 
-void HistoryPane::ApplySplit(const ViewerRegValues &r, int dayStartHour) {
+void HistoryPane::ApplySplit(const ViewerRegValues &r, double dayStart, double dayEnd) {
     const bool horizontal = r.SplitStyle == "Horizontal";
     splitter_->setOrientation(horizontal ? Qt::Vertical : Qt::Horizontal);
     const int total = horizontal ? splitter_->height() : splitter_->width();
     const int tree = horizontal ? r.SplitHeight : r.SplitWidth;
     splitter_->setSizes({std::max(1, total - tree), tree});
-    LayoutHourGrid(dayStartHour);
+    LayoutHourGrid(dayStart, dayEnd);
 }
 
-void HistoryPane::LayoutHourGrid(int dayStartHour) {
-    const int columns = hourGrid_->columnCount();
-    hourGrid_->setColumnWidth(0, 76);
-    const int w = columns > 1 ? (hourGrid_->viewport()->width() - 76) / (columns - 1) : 0;
-    for (int i = 1; i < columns; ++i)
-        hourGrid_->setColumnWidth(i, std::max(1, w));
-    QStringList labels{tr("User")};
-    for (int i = 1; i < columns; ++i)
-        labels << QString::number((dayStartHour + i - 1) % 24) + ":00";
-    hourGrid_->setHorizontalHeaderLabels(labels);
+void HistoryPane::LayoutHourGrid(double dayStart, double dayEnd) {
+    columns_ = HourGridColumns(dayStart, dayEnd);
+    QStringList labels;
+    for (int c = 1; c < columns_.columns; ++c)
+        labels << QString::fromStdString(HourHeaderText(columns_, c));
+    hourGrid_->SetHeaders(labels);
+}
+
+void HistoryPane::ShowDays(int firstDay, int lastDay) {
+    days_ = CalendarDays(firstDay, lastDay);
+    QStringList rows;
+    for (int d : days_)
+        rows << QString::fromStdString(ShortDateText(d));
+    hourGrid_->SetRows(rows);
+}
+
+void HistoryPane::ShowTabs(const UserTabs &tabs, int savedIndex) {
+    const QSignalBlocker block(userTabs_);
+    while (userTabs_->count() > 0)
+        userTabs_->removeTab(0);
+    for (const std::string &t : tabs.tabs)
+        userTabs_->addTab(QString::fromStdString(t));
+    userTabs_->setCurrentIndex(SelectedTab(savedIndex, userTabs_->count()));
+}
+
+QString HistoryPane::TabText(int index) const {
+    return userTabs_->tabText(index);
+}
+
+void HistoryPane::ShowBars(const std::vector<THistory> &items, const UserFilter &filter, bool sessions) {
+    barShift_ = sessions ? 10 : 0;
+    std::vector<HourGrid::Bar> bars;
+    for (const BarSpan &b : HistoryBars(items, columns_, days_, filter))
+        bars.push_back(
+            {b.row, b.start, b.end, QColor(b.color & 0xFF, (b.color >> 8) & 0xFF, (b.color >> 16) & 0xFF)});
+    hourGrid_->SetBars(std::move(bars));
+}
+
+namespace {
+void AddTreeRows(QStandardItem *parent, const TreeNode &node) {
+    for (const TreeNode &c : node.children) {
+        auto *item = new QStandardItem(QString::fromStdString(c.text));
+        item->setEditable(false);
+        AddTreeRows(item, c);
+        parent->appendRow(item);
+    }
+}
+} // namespace
+
+void HistoryPane::ShowTree(const TreeNode &root) {
+    history_->clear();
+    history_->setHorizontalHeaderLabels({tr("History")});
+    auto *top = new QStandardItem(QString::fromStdString(root.text));
+    top->setEditable(false);
+    AddTreeRows(top, root);
+    history_->appendRow(top);
+    if (root.expanded)
+        historyTree_->expand(history_->indexFromItem(top));
 }
 
 void HistoryPane::KeepRegValues(ViewerRegValues &r) const {

@@ -3,6 +3,8 @@
 // document's history or the sessions of all users.
 #pragma once
 
+#include "viewer/main/history_logic.h"
+#include "viewer/main/history_tree.h"
 #include "viewer/main/viewer_context.h"
 
 #include <QFrame>
@@ -10,11 +12,12 @@
 class QLabel;
 class QSplitter;
 class QStandardItemModel;
-class QTabWidget;
-class QTableWidget;
+class QTabBar;
 class QTreeView;
 
 namespace wd {
+
+class HourGrid;
 
 class HistoryPane : public QFrame {
 public:
@@ -23,9 +26,22 @@ public:
     void SetViewingFile(const QString &text);
     QString ViewingFile() const;
     // Hour grid above the tree ("Horizontal") or beside it; the tree keeps its stored size.
-    void ApplySplit(const ViewerRegValues &r, int dayStartHour);
-    // Column 0 is 76 pixels, the hours share the rest; headers count from the day's start.
-    void LayoutHourGrid(int dayStartHour);
+    void ApplySplit(const ViewerRegValues &r, double dayStart, double dayEnd);
+    // Column 0 is 76 pixels, the hours share the rest; headers count from the whole hour of the
+    // day's start.
+    void LayoutHourGrid(double dayStart, double dayEnd);
+    const HourColumns &Columns() const { return columns_; }
+    // One row per day of the calendar's range (at most 400).
+    void ShowDays(int firstDay, int lastDay);
+    const std::vector<int> &Days() const { return days_; }
+    // The user tabs, the saved index selected while it exists.
+    void ShowTabs(const UserTabs &tabs, int savedIndex);
+    QString TabText(int index) const;
+    // Bars of the items the filter lets through; sessions sit 10 pixels further left.
+    void ShowBars(const std::vector<THistory> &items, const UserFilter &filter, bool sessions);
+    void ShowTree(const TreeNode &root);
+    HourGrid *Grid() const { return hourGrid_; }
+    QTabBar *Tabs() const { return userTabs_; }
     void KeepRegValues(ViewerRegValues &r) const;
     int UserTabIndex() const;
 
@@ -33,9 +49,12 @@ public:
 
 private:
     QLabel *viewingFile_ = nullptr;
-    QTabWidget *userTabs_ = nullptr;
+    QTabBar *userTabs_ = nullptr;
     QSplitter *splitter_ = nullptr;
-    QTableWidget *hourGrid_ = nullptr;
+    HourGrid *hourGrid_ = nullptr;
+    HourColumns columns_;
+    std::vector<int> days_;
+    int barShift_ = 0;
     QStandardItemModel *history_ = nullptr;
     QTreeView *historyTree_ = nullptr;
 };

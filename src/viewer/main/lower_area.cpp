@@ -105,8 +105,12 @@ void LowerArea::SetChartHeader(const QString &text) {
     chartHeader_->setText(text);
 }
 
-int LowerArea::DayStartHour() const {
-    return dayStart_->time().hour();
+double LowerArea::DayStart() const {
+    return FractionOfTime(dayStart_->time());
+}
+
+double LowerArea::DayEnd() const {
+    return FractionOfTime(dayEnd_->time());
 }
 
 void LowerArea::ShowRegValues(const ViewerRegValues &r) {

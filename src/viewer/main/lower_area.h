@@ -27,7 +27,9 @@ public:
     // The pages the host shows besides its own panes.
     void AddHostedPage(QWidget *page);
     void SetChartHeader(const QString &text);
-    int DayStartHour() const;
+    // The time pickers as fractions of a day.
+    double DayStart() const;
+    double DayEnd() const;
 
     void ShowRegValues(const ViewerRegValues &r);
     void KeepRegValues(ViewerRegValues &r) const;

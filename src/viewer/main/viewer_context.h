@@ -12,6 +12,7 @@
 #include "shared/doc_cache.h"
 #include "shared/stream_store.h"
 #include "viewer/main/app_tables.h"
+#include "viewer/main/users.h"
 #include "viewer/main/viewer_registry.h"
 
 #include <cstddef>
@@ -59,6 +60,15 @@ struct ViewerContext {
     StringList TreeFilterFolders{true};
     StringList CheckedFiles{true};
     StringList UserLines{true};
+
+    // The users table and what the users file keeps besides it.
+    std::vector<TUsers> UserTable;
+    std::string OwnerName;  // "Owner=" line, for the reports page
+    std::string OwnerEmail; // "OwnerEmail=" line
+    int SelectedUserIndex = -1;
+    std::string FoundUserName;
+    double FoundUserDayHours = 0;
+    double FoundUserWeekHours = 0;
 
     int ScreenDpi = 96;
     double ScreenScale = 1.0;

@@ -11,6 +11,9 @@
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/section_column.h"
 #include "viewer/main/section_logic.h"
+#include "viewer/main/session_display.h"
+#include "viewer/main/users.h"
+#include "viewer/main/users_panel.h"
 #include "viewer/main/workbook_pane.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
@@ -25,11 +28,13 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <random>
 
 namespace wd {
 
@@ -187,6 +192,135 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
     for (QWidget *page : {static_cast<QWidget *>(options_), static_cast<QWidget *>(reports_)})
         if (page)
             lower_->AddHostedPage(page);
+    AttachUsersPanel();
+}
+
+void TWendrakeForm::SyncDayRows() {
+    const QDate base(1899, 12, 30);
+    const int first = static_cast<int>(base.daysTo(Calendar()->SelectionStart()));
+    const int last = static_cast<int>(base.daysTo(Calendar()->SelectionEnd()));
+    auto *pane = lower_->History();
+    if (pane->Days().empty() || pane->Days().front() != first ||
+        pane->Days().back() != std::min(last, first + kMaxCalendarDays - 1))
+        pane->ShowDays(first, last);
+}
+
+void TWendrakeForm::MonthCalendar1Click() {
+    SyncDayRows();
+    if (ctx_.OpenSection == Section::Files || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Calendar);
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Calendar);
+}
+
+void TWendrakeForm::TabControl1Change(int index) {
+    if (ctx_.OpenSection == Section::Reports) {
+        status_[1]->setText("Unable to Update File History - Return to Files View");
+        return;
+    }
+    savedUserTabIndex_ = index;
+    if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Tabs);
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Tabs);
+}
+
+void TWendrakeForm::DisplaySession(DisplaySender sender) {
+    SyncDayRows();
+    auto *pane = lower_->History();
+    if (pane->Days().empty())
+        return;
+    status_[1]->clear();
+    if (!sampleRandom_) {
+        auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+        sampleRandom_ = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+    const int first = pane->Days().front(), last = pane->Days().back();
+    bool added = false;
+    const SessionData d =
+        PrepareSessions(ctx_, first, last, sampleRandom_, [this, &added](const std::string &user) {
+            AddUser(ctx_, user);
+            if (users_)
+                users_->AddShapeX(user);
+            else
+                AddShapeXUser(ctx_, user);
+            added = true;
+        });
+    // The user controls are rebuilt once per display, however many users came in.
+    if (added && users_)
+        users_->CreateUsers();
+    if (d.samples)
+        pane->SetViewingFile(QString::fromUtf8(kSampleDataCaption));
+    if (sender == DisplaySender::Calendar) {
+        const UserTabs tabs = BuildUserTabs(ctx_, d.users);
+        pane->ShowTabs(tabs, savedUserTabIndex_);
+        if (tabs.someInactive)
+            status_[3]->setText("One or more users are inactive.");
+    }
+    ShowHistoryItems(d.items, sender, true);
+}
+
+void TWendrakeForm::DisplayHistory(DisplaySender sender) {
+    SyncDayRows();
+    auto *pane = lower_->History();
+    if (pane->Days().empty())
+        return;
+    const std::vector<THistory> items =
+        DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
+                        ctx_.common.settings.Latency);
+    if (sender != DisplaySender::Tabs && sender != DisplaySender::Grid && sender != DisplaySender::Pickers) {
+        const UserTabs tabs = BuildUserTabs(ctx_, HistoryUsers(items));
+        pane->ShowTabs(tabs, sender == DisplaySender::Window ? savedUserTabIndex_ : 0);
+        if (tabs.someInactive)
+            status_[3]->setText("One or more users are inactive.");
+    }
+    ShowHistoryItems(items, sender, false);
+}
+
+void TWendrakeForm::ShowHistoryItems(const std::vector<THistory> &items, DisplaySender sender,
+                                     bool sessions) {
+    auto *pane = lower_->History();
+    const int first = pane->Days().front(), last = pane->Days().back();
+    const int tab = pane->UserTabIndex();
+    const std::string tabText = pane->TabText(tab).toStdString();
+    const bool allUsers = tab == 0 && tabText == "All Users";
+    pane->ShowBars(
+        items,
+        [this, tab, tabText, allUsers, sessions](const std::string &user) -> std::optional<uint32_t> {
+            if (!IsUserActive(ctx_, user) || !TabShowsUser(tab, tabText, user))
+                return std::nullopt;
+            return sessions && allUsers ? ctx_.reg.DefaultUserColor
+                                        : ctx_.UserTable[static_cast<size_t>(UserIndex(ctx_, user))].Color;
+        },
+        sessions);
+    if (sender == DisplaySender::Calendar || sender == DisplaySender::Tabs) {
+        LogTreeOptions o;
+        o.tabIndex = tab;
+        o.tabText = tabText;
+        o.firstDay = first;
+        o.lastDay = last;
+        o.today = DaySerial(ctx_.clock->Now());
+        o.timeFormat = ctx_.reg.TimeFormat;
+        o.precision = ctx_.reg.DisplayPrecision;
+        o.rootExpanded = true;
+        pane->ShowTree(CreateLogTree(items, ctx_, o));
+    }
+}
+
+void TWendrakeForm::AttachUsersPanel() {
+    if (!options_ || users_)
+        return;
+    QWidget *box = options_->UsersScrollBox();
+    users_ = new UsersPanel(
+        ctx_, [this] { return LowerHost()->width(); }, box);
+    if (box->layout())
+        box->layout()->addWidget(users_);
+    users_->writeFailed = [this](const std::string &path) {
+        status_[1]->setText(tr("Unable to write %1").arg(QString::fromStdString(path)));
+        ctx_.common.log.AppendLogLine("Unable to write " + path);
+    };
+    if (deferredDone_)
+        users_->CreateUsers();
 }
 
 void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
@@ -222,6 +356,11 @@ void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
     c.OpenSection = Section::Files;
     SetSpeedButtons(Section::Files);
     LoadUserLines(c);
+    GetUserProps(c);
+    connect(Calendar(), &RangeCalendar::SelectionChanged, this, [this] { MonthCalendar1Click(); });
+    connect(lower_->History()->Tabs(), &QTabBar::currentChanged, this,
+            [this](int i) { TabControl1Change(i); });
+    MonthCalendar1Click();
     created_ = true;
 }
 
@@ -282,7 +421,7 @@ void TWendrakeForm::GatherRegValues() {
 
 void TWendrakeForm::ApplyHistorySplit() {
     const bool horizontal = ctx_.reg.SplitStyle == "Horizontal";
-    lower_->History()->ApplySplit(ctx_.reg, lower_->DayStartHour());
+    lower_->History()->ApplySplit(ctx_.reg, lower_->DayStart(), lower_->DayEnd());
     splitAction_->setText(horizontal ? tr("Split Vertically") : tr("Split Horizontally"));
     splitAction_->setData(horizontal ? 0 : 1);
 }
@@ -334,6 +473,7 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.SessionViewActive = true;
         LoadSessionLines(ctx_);
         lower_->ShowFront(lower_->History());
+        MonthCalendar1Click();
         if (reports_)
             reports_->HideWebPanel();
         break;
@@ -416,7 +556,7 @@ void TWendrakeForm::WMExitSizeMove() {
     ctx_.reg.FormHeight = height();
     if (SectionIsOpen(Section::Options) || SectionIsOpen(Section::Charts))
         return;
-    lower_->History()->LayoutHourGrid(lower_->DayStartHour());
+    lower_->History()->LayoutHourGrid(lower_->DayStart(), lower_->DayEnd());
     explorer_->Figures()->ClearFigures();
     if (CalendarPane()->isVisible())
         Panel19Resize();
@@ -466,6 +606,8 @@ void TWendrakeForm::DeferredStartup() {
     ctx_.ApplicationsChanged = false;
     ctx_.ExtensionsChanged = false;
 
+    if (users_)
+        users_->CreateUsers();
     Panel19Resize();
     explorer_->LoadViewStateAtStart(ctx_.common.UserDataFolder);
     column_->EnableExplorerView(!ctx_.RecentDocsList.Empty());
@@ -502,7 +644,8 @@ void TWendrakeForm::FormClose() {
             ctx_.common.log.AppendLogLine("Unable to write the view state in " + ctx_.common.UserDataFolder);
     });
     RunCloseStep("users", [this] {
-        if (!SaveUserLines(ctx_))
+        RebuildUserTable(ctx_);
+        if (!SetUserProps(ctx_, ctx_.UsersFilePath()))
             ctx_.common.log.AppendLogLine("Unable to write " + ctx_.UsersFilePath());
     });
 }

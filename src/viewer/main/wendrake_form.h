@@ -9,6 +9,8 @@
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 
+#include "shared/history_line.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -30,6 +32,7 @@ class RangeCalendar;
 class SectionColumn;
 class TOptionsForm;
 class TReportsForm;
+class UsersPanel;
 class TOKRightDlg;
 
 class TWendrakeForm : public QMainWindow {
@@ -81,6 +84,13 @@ public:
     }
     QWidget *CalendarPane() const;
     QWidget *HistoryPane() const;
+    // Who asked for a history or session display: the calendar and the tabs rebuild more than a
+    // repaint does.
+    enum class DisplaySender { Calendar, Tabs, Pickers, Grid, Window };
+    void DisplaySession(DisplaySender sender);
+    void DisplayHistory(DisplaySender sender);
+    // The source of the sample sessions' fractions in [0, 1).
+    void SetSampleRandom(std::function<double()> random) { sampleRandom_ = std::move(random); }
     QWidget *ChartPane() const;
     QWidget *LowerHost() const;
     QSplitter *ExplorerSplitter() const;
@@ -98,6 +108,12 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void ApplyRegValues();
+    void AttachUsersPanel();
+    // Bars and (unless a pure repaint) the tree of the items, after the tabs.
+    void ShowHistoryItems(const std::vector<THistory> &items, DisplaySender sender, bool sessions);
+    void MonthCalendar1Click();
+    void SyncDayRows(); // the grid's day rows follow the calendar's range
+    void TabControl1Change(int index);
     void GatherRegValues();
     void ApplyHistorySplit();
     void SetExplorerEnabled(bool on);
@@ -118,6 +134,8 @@ private:
     TOptionsForm *options_ = nullptr;
     TReportsForm *reports_ = nullptr;
     TOKRightDlg *scriptList_ = nullptr;
+    UsersPanel *users_ = nullptr;          // on the options page
+    std::function<double()> sampleRandom_; // fractions in [0, 1) for the sample sessions
 
     QTimer *sizeMoveTimer_ = nullptr;
     bool inSizeMove_ = false;
