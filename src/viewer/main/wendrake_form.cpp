@@ -445,6 +445,8 @@ void TWendrakeForm::DeferredStartup() {
 
     ctx_.PurgePromptEnabled = true;
     ctx_.ForcePurge = ctx_.reg.View_AlwaysPurge;
+    if (options_)
+        options_->FillFromContext();
     ctx_.SettingsChanged = false;
     ctx_.ApplicationsChanged = false;
     ctx_.ExtensionsChanged = false;

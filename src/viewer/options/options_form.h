@@ -2,13 +2,20 @@
 // the name lists. Shown inside the main window's lower area, never as a window of its own.
 #pragma once
 
+#include "viewer/options/options_values.h"
+
 #include <QWidget>
 
-class QVBoxLayout;
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
 
 namespace wd {
 
 struct ViewerContext;
+class SettingsTab;
 
 class TOptionsForm : public QWidget {
     Q_OBJECT
@@ -17,14 +24,33 @@ public:
 
     // Moves the page into panel, borderless and filling it; a second call re-hosts the same page.
     void ShowInPanel(QWidget *panel);
-    // "Apply Changes": writes the settings file and clears the change flags.
-    void ApplyChanges();
+    // Fills the controls from ctx and clears the change flags (the viewer's deferred start-up).
+    void FillFromContext();
+    // "Apply Changes" (Button8Click): writes the name lists and the settings file; on success
+    // clears the change flags. False when something was refused or could not be written.
+    bool ApplyChanges();
     // Where the main window moves its user-hours editors when Options opens.
     QWidget *UsersScrollBox() const { return usersBox_; }
+    SettingsTab *Settings() const { return settings_; }
+    const OptionsValues &Values() const { return values_; }
+
+    // The main window refreshes its file list and figures (precision, calendar, script maker).
+    std::function<void()> onViewerSettings;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void MarkChanged();
+    void WatchHints(QWidget *root);
+
     ViewerContext &ctx_;
+    OptionsValues values_;
+    QTabWidget *pages_ = nullptr;
+    SettingsTab *settings_ = nullptr;
     QWidget *usersBox_ = nullptr;
+    QPlainTextEdit *Memo3 = nullptr;
+    QPushButton *Button8 = nullptr;
 };
 
 } // namespace wd
