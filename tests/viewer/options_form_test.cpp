@@ -6,11 +6,13 @@
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/viewer_startup.h"
+#include "viewer/options/list_tabs.h"
 #include "viewer/options/settings_tab.h"
 #include "viewer_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -73,6 +75,58 @@ TEST_F(OptionsForm, ThePrivacyCodeIsNeverShown) {
     EXPECT_FALSE(label->text().contains("1234567"));
     tab->Label9Click();
     EXPECT_EQ(label->text(), "Display Privacy Code");
+}
+
+TEST_F(OptionsForm, FileTypesAddedShowAtOnceAndApplyWritesThem) {
+    FileTypesTab *tab = form->FileTypes();
+    const std::vector<std::string> known = {".dwg", ".ifc", ".txt"};
+    tab->ShowExts(&known);
+    auto *monitored = Find<QListWidget>("ListView1");
+    auto *system = Find<QListWidget>("ListView2");
+    ASSERT_EQ(monitored->count(), 2); // .dwg checked, .dxf not
+    EXPECT_EQ(monitored->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(ctx->ExtensionsChanged);
+    system->item(1)->setSelected(true);
+    tab->Button1Click();
+    EXPECT_TRUE(ctx->ExtensionsChanged);
+    EXPECT_TRUE(Find<QPushButton>("Button8")->isEnabled());
+    EXPECT_EQ(ctx->ExtFilterText, "|.dwg||.ifc|");
+    EXPECT_GE(ctx->common.ExtensionList.IndexOf("*.ifc"), 0);
+
+    tab->pickFile = [](const QString &) { return std::string("/x/Makefile"); };
+    tab->Button11Click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(monitored->count(), 3);
+    monitored->item(1)->setCheckState(Qt::Checked); // .dxf
+    EXPECT_EQ(ctx->ExtFilterText, "|.dwg||.dxf||.ifc|");
+
+    ASSERT_TRUE(form->ApplyChanges());
+    IniFile ini(ctx->SettingsIniPath());
+    EXPECT_EQ(ini.ReadSectionValues("FileExtensions"),
+              (std::vector<std::string>{"*.dwg=1", "*.dxf=1", "*.ifc=1"}));
+}
+
+TEST_F(OptionsForm, RemovingABrowsedProgramDropsItsPath) {
+    ApplicationsTab *tab = form->Applications();
+    tab->ShowApps(DiscoveryPlaces{});
+    auto *monitored = Find<QListWidget>("ListView3");
+    ASSERT_EQ(monitored->count(), 2);
+    tab->pickFile = [this](const QString &) { return inst.bin + "/Tool.exe"; };
+    test::WriteTextFile(inst.bin + "/Tool.exe", "MZ");
+    tab->Button7Click();
+    ASSERT_EQ(monitored->count(), 3);
+    EXPECT_TRUE(ctx->ApplicationsChanged);
+    ASSERT_TRUE(form->ApplyChanges());
+    EXPECT_EQ(IniFile(ctx->SettingsIniPath()).ReadString("BrowsedAppPaths", "tool.exe", ""),
+              inst.bin + "/Tool.exe");
+
+    monitored->item(2)->setSelected(true);
+    tab->Button5Click();
+    ASSERT_TRUE(form->ApplyChanges());
+    IniFile ini(ctx->SettingsIniPath());
+    EXPECT_FALSE(ini.ValueExists("BrowsedAppPaths", "tool.exe"));
+    EXPECT_EQ(ini.ReadSectionValues("Applications"),
+              (std::vector<std::string>{"acad.exe=1", "notepad.exe=0"}));
 }
 
 } // namespace

@@ -173,6 +173,11 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
     for (QWidget *page : {static_cast<QWidget *>(options_), static_cast<QWidget *>(reports_)})
         if (page)
             lower_->AddHostedPage(page);
+    if (options_) {
+        // What the options page changes shows in the main window at once.
+        options_->onFileTypesChanged = [this] { explorer_->ShowExtensions(ctx_.common.ExtensionList); };
+        options_->onViewerSettings = [this] { column_->ShowScriptMaker(ScriptMakerShown(ctx_)); };
+    }
 }
 
 void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {

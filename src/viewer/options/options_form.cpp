@@ -2,6 +2,8 @@
 
 #include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer/options/applications.h"
+#include "viewer/options/list_tabs.h"
 #include "viewer/options/settings_tab.h"
 #include "viewer/options/settings_writer.h"
 
@@ -34,8 +36,10 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     scroll->setWidget(usersBox_);
     uv->addWidget(scroll, 1);
     pages_->addTab(users, tr("All Users"));
-    for (const char *name : {"File Types", "Applications"})
-        pages_->addTab(new QWidget(pages_), tr(name));
+    fileTypes_ = new FileTypesTab(ctx_, values_.exts, pages_);
+    pages_->addTab(fileTypes_, tr("File Types"));
+    applications_ = new ApplicationsTab(ctx_, values_.apps, pages_);
+    pages_->addTab(applications_, tr("Applications"));
     settings_ = new SettingsTab(ctx_, pages_);
     pages_->addTab(settings_, tr("Settings"));
     layout->addWidget(pages_, 1);
@@ -60,6 +64,15 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
         if (onViewerSettings)
             onViewerSettings();
     };
+    fileTypes_->onChange = [this] { MarkChanged(); };
+    fileTypes_->onViewerRefresh = [this] {
+        if (onFileTypesChanged)
+            onFileTypesChanged();
+    };
+    applications_->onChange = [this] { MarkChanged(); };
+    applications_->onScriptMakerAvailable = [this] { settings_->EnableScriptMaker(); };
+    discoveryPlaces = DefaultDiscoveryPlaces;
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     connect(Button8, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     WatchHints(this);
 }
@@ -83,10 +96,20 @@ void TOptionsForm::ShowInPanel(QWidget *panel) {
 void TOptionsForm::FillFromContext() {
     values_ = LoadOptionsValues(ctx_);
     settings_->ShowValues(values_);
+    settings_->EnableScriptMaker(ScriptMakerAvailable(values_.apps));
+    fileTypes_->ShowMonitored();
+    applications_->ShowMonitored();
     ctx_.SettingsChanged = false;
     ctx_.ApplicationsChanged = false;
     ctx_.ExtensionsChanged = false;
     Button8->setEnabled(false);
+}
+
+void TOptionsForm::PageControl1Change(int index) {
+    if (index == 1)
+        fileTypes_->ShowExts();
+    else if (index == 2)
+        applications_->ShowApps(discoveryPlaces());
 }
 
 void TOptionsForm::MarkChanged() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "viewer/options/options_values.h"
+#include "viewer/options/program_discovery.h"
 
 #include <QWidget>
 
@@ -16,6 +17,8 @@ namespace wd {
 
 struct ViewerContext;
 class SettingsTab;
+class FileTypesTab;
+class ApplicationsTab;
 
 class TOptionsForm : public QWidget {
     Q_OBJECT
@@ -32,10 +35,18 @@ public:
     // Where the main window moves its user-hours editors when Options opens.
     QWidget *UsersScrollBox() const { return usersBox_; }
     SettingsTab *Settings() const { return settings_; }
+    FileTypesTab *FileTypes() const { return fileTypes_; }
+    ApplicationsTab *Applications() const { return applications_; }
+    // Tab change: the File Types and Applications tabs fill on their first visit.
+    void PageControl1Change(int index);
     const OptionsValues &Values() const { return values_; }
 
     // The main window refreshes its file list and figures (precision, calendar, script maker).
     std::function<void()> onViewerSettings;
+    // The main window's file lists are refreshed and their check marks synchronised.
+    std::function<void()> onFileTypesChanged;
+    // Where program discovery looks (the XDG places by default).
+    std::function<DiscoveryPlaces()> discoveryPlaces;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,6 +59,8 @@ private:
     OptionsValues values_;
     QTabWidget *pages_ = nullptr;
     SettingsTab *settings_ = nullptr;
+    FileTypesTab *fileTypes_ = nullptr;
+    ApplicationsTab *applications_ = nullptr;
     QWidget *usersBox_ = nullptr;
     QPlainTextEdit *Memo3 = nullptr;
     QPushButton *Button8 = nullptr;

@@ -218,6 +218,10 @@ void SettingsTab::TakeValues(OptionsValues &v) const {
     v.activityNames = MemoLines(Memo2);
 }
 
+void SettingsTab::EnableScriptMaker(bool on) {
+    CheckBox16->setEnabled(on);
+}
+
 void SettingsTab::MarkChanged() {
     // Only user edits count: values put in by code while filling never mark a change.
     if (filling_)

@@ -32,6 +32,9 @@ public:
     std::function<void()> onChange;         // a user edit of a timer setting or name list
     std::function<void()> onViewerSettings; // precision or calendar changed: refresh the main window
 
+    // "Show Script Maker" can be used while AutoCAD is monitored.
+    void EnableScriptMaker(bool on = true);
+
     void SpinEdit1Change(QSpinBox *sender);
     void CheckBox9Click();
     void CheckBox5Click();
