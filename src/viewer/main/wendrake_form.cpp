@@ -5,7 +5,9 @@
 #include "platform/paths.h"
 #include "viewer/main/explorer_area.h"
 #include "viewer/main/figures_area.h"
+#include "viewer/main/help_links.h"
 #include "viewer/main/history_pane.h"
+#include "viewer/main/information_menu.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/section_column.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -95,8 +98,9 @@ void TWendrakeForm::BuildMenus() {
         ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
         ApplyHistorySplit();
     });
-    // Greyed until it has entries: an empty menu that opens nothing looks broken.
-    menuBar()->addMenu(tr("&Help"))->menuAction()->setEnabled(false);
+    AddInformationMenu(*this, ctx_, [this] {
+        return HelpTopicFor(ctx_.OpenSection, options_ ? options_->ActivePage() : -1);
+    });
 }
 
 void TWendrakeForm::BuildStatusBar() {
@@ -355,6 +359,9 @@ void TWendrakeForm::Exit1Click() {
 }
 
 void TWendrakeForm::Panel19Resize() {
+    if (inPanel19Resize_)
+        return;
+    QScopedValueRollback guard(inPanel19Resize_, true);
     const CalendarGrid g =
         CalendarPaneLayout(CalendarPane()->width(), CalendarPane()->height(), Calendar()->y());
     Calendar()->SetMonthGrid(g.height > 153 ? g.rows : 1, g.width > 197 ? g.columns : 1);

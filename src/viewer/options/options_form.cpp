@@ -105,6 +105,10 @@ void TOptionsForm::FillFromContext() {
     Button8->setEnabled(false);
 }
 
+int TOptionsForm::ActivePage() const {
+    return pages_->currentIndex();
+}
+
 void TOptionsForm::PageControl1Change(int index) {
     if (index == 1)
         fileTypes_->ShowExts();

@@ -37,6 +37,7 @@ public:
     SettingsTab *Settings() const { return settings_; }
     FileTypesTab *FileTypes() const { return fileTypes_; }
     ApplicationsTab *Applications() const { return applications_; }
+    int ActivePage() const; // the tab on show, 0 All Users .. 3 Settings
     // Tab change: the File Types and Applications tabs fill on their first visit.
     void PageControl1Change(int index);
     const OptionsValues &Values() const { return values_; }
