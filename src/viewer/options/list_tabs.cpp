@@ -78,6 +78,8 @@ void LayOut(QWidget *tab, QWidget *left, QWidget *right, std::initializer_list<Q
     grid->addWidget(left, 0, 0);
     grid->addLayout(buttons, 0, 1);
     grid->addWidget(right, 0, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 } // namespace
