@@ -6,6 +6,9 @@ set(WENDRAKE_AUTOSTART_DIR "" CACHE PATH
     "Folder for the timer's autostart entry; empty: ~/.config/autostart for a prefix in HOME, else <prefix>/etc/xdg/autostart")
 
 install(TARGETS Wendrake WendrakeView RUNTIME DESTINATION lib/wendrake COMPONENT Wendrake)
+# The help pages lie in Help/ beside the programs, in the build folder too.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/Help DESTINATION lib/wendrake COMPONENT Wendrake)
+file(COPY ${CMAKE_SOURCE_DIR}/Help DESTINATION ${CMAKE_BINARY_DIR}/bin)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh DESTINATION lib/wendrake COMPONENT Wendrake)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/viewer/Styles DESTINATION lib/wendrake COMPONENT Wendrake)
 install(CODE "set(WENDRAKE_CMAKE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")

@@ -30,11 +30,6 @@ std::string_view WithoutDeletedMark(std::string_view exePath, bool *deleted = nu
     return marked ? exePath.substr(0, exePath.size() - mark.size()) : exePath;
 }
 
-// Wine runs every Windows program through one of its loaders.
-bool IsWineLoader(std::string_view name) {
-    return name == "wine" || name == "wine64" || name == "wine-preloader" || name == "wine64-preloader";
-}
-
 std::string WindowsFileName(std::string_view path) {
     size_t cut = path.find_last_of("/\\");
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
@@ -163,6 +158,10 @@ bool Argv0IsCommand(const std::string &dir, const std::string &argv0, std::strin
 }
 
 } // namespace
+
+bool IsWineLoader(std::string_view name) {
+    return name == "wine" || name == "wine64" || name == "wine-preloader" || name == "wine64-preloader";
+}
 
 std::string ProgramIdFrom(std::string_view exePath, std::string_view argv0, bool argv0IsCommand) {
     std::string name = ExtractFileName(WithoutDeletedMark(exePath));

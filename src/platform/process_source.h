@@ -57,4 +57,7 @@ private:
 // name already ends in it (any case). Empty when no name is left.
 std::string ProgramIdFrom(std::string_view exePath, std::string_view argv0, bool argv0IsCommand = false);
 
+// Wine runs every Windows program through one of its loaders (a file name: "wine", "wine64" ...).
+bool IsWineLoader(std::string_view name);
+
 } // namespace wd

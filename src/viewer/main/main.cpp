@@ -77,6 +77,10 @@ int main(int argc, char **argv) {
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(QString::fromStdString(HelpTopicPath(programFolder, topic))));
     };
+    // Arguments go to the desktop's opener as a URL, never through a shell.
+    ctx.openUrl = [](const std::string &url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    };
 
     // Caught before the window can show, so an early end of the session still saves.
     SignalEvents signalEvents;

@@ -16,6 +16,7 @@
 #include "viewer/main/viewer_registry.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ namespace wd {
 // The sections of the main window's side column, top to bottom. Exactly one is open.
 enum class Section { Files = 0, Session, Reports, Charts, Options };
 inline constexpr size_t kSectionCount = 5;
+
+// Opens a URL (web page or mailto:) in the desktop's program for it; false when nothing opened it.
+using UrlOpener = std::function<bool(const std::string &url)>;
+
+// The maker's addresses from the install file's [Links]; an empty one disables its menu item.
+struct LinkSettings {
+    std::string WebSite, MakerSite, SalesMail, SupportMail;
+};
 
 struct ViewerContext {
     ViewerContext(const Clock &clock, Prompter &prompter, KeyStore keyStore = KeyStore())
@@ -36,6 +45,8 @@ struct ViewerContext {
     Prompter *prompter;
     KeyStore keyStore;
     HelpOpener openHelp; // opens a help topic; set by the program, captured by tests
+    UrlOpener openUrl;   // web links and mail; set by the program, captured by tests
+    LinkSettings links;
 
     // The documents whose stores were read for display, and where the stores live.
     DocCache cache;

@@ -41,6 +41,10 @@ bool ReadSetupSettings(const std::string &path, ViewerContext &ctx) {
     ctx.SetupCommonFileLocation = ini.ReadString("Install", "CommonFileLocation", ctx.ViewerProgramPath);
     ctx.common.settings.PrivacyCode = ini.ReadString("Install", "PrivacyCode", "");
     ctx.common.settings.LinePrefix = ctx.common.settings.PrivacyCode + "WD4_";
+    ctx.links.WebSite = ini.ReadString("Links", "WebSite", "");
+    ctx.links.MakerSite = ini.ReadString("Links", "MakerSite", "");
+    ctx.links.SalesMail = ini.ReadString("Links", "SalesMail", "");
+    ctx.links.SupportMail = ini.ReadString("Links", "SupportMail", "");
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include "viewer/main/explorer_area.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/figures_pie.h"
+#include "viewer/main/help_links.h"
 #include "viewer/main/history_pane.h"
+#include "viewer/main/information_menu.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/section_column.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -114,8 +117,9 @@ void TWendrakeForm::BuildMenus() {
         ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
         ApplyHistorySplit();
     });
-    // Greyed until it has entries: an empty menu that opens nothing looks broken.
-    menuBar()->addMenu(tr("&Help"))->menuAction()->setEnabled(false);
+    AddInformationMenu(*this, ctx_, [this] {
+        return HelpTopicFor(ctx_.OpenSection, options_ ? options_->ActivePage() : -1);
+    });
 }
 
 void TWendrakeForm::BuildStatusBar() {
@@ -192,6 +196,11 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
     for (QWidget *page : {static_cast<QWidget *>(options_), static_cast<QWidget *>(reports_)})
         if (page)
             lower_->AddHostedPage(page);
+    if (options_) {
+        // What the options page changes shows in the main window at once.
+        options_->onFileTypesChanged = [this] { explorer_->ShowExtensions(ctx_.common.ExtensionList); };
+        options_->onViewerSettings = [this] { column_->ShowScriptMaker(ScriptMakerShown(ctx_)); };
+    }
     AttachUsersPanel();
 }
 
@@ -507,6 +516,9 @@ void TWendrakeForm::Exit1Click() {
 }
 
 void TWendrakeForm::Panel19Resize() {
+    if (inPanel19Resize_)
+        return;
+    QScopedValueRollback guard(inPanel19Resize_, true);
     const CalendarGrid g =
         CalendarPaneLayout(CalendarPane()->width(), CalendarPane()->height(), Calendar()->y());
     Calendar()->SetMonthGrid(g.height > 153 ? g.rows : 1, g.width > 197 ? g.columns : 1);
@@ -602,6 +614,8 @@ void TWendrakeForm::DeferredStartup() {
 
     ctx_.PurgePromptEnabled = true;
     ctx_.ForcePurge = ctx_.reg.View_AlwaysPurge;
+    if (options_)
+        options_->FillFromContext();
     ctx_.SettingsChanged = false;
     ctx_.ApplicationsChanged = false;
     ctx_.ExtensionsChanged = false;

@@ -142,6 +142,7 @@ private:
     bool created_ = false;
     bool shownOnce_ = false;
     bool deferredDone_ = false;
+    bool inPanel19Resize_ = false; // laying out the calendar resizes its pane again
     bool closed_ = false;
     bool frameFitted_ = false;
     int savedUserTabIndex_ = 0;

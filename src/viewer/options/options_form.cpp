@@ -2,8 +2,14 @@
 
 #include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer/options/applications.h"
+#include "viewer/options/list_tabs.h"
+#include "viewer/options/settings_tab.h"
+#include "viewer/options/settings_writer.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -15,10 +21,10 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     setObjectName("OptionsForm");
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *pages = new QTabWidget(this);
-    pages->setObjectName("PageControl1");
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("PageControl1");
     // The All Users tab: the main window puts its per-user editors into the scroll box.
-    auto *users = new QWidget(pages);
+    auto *users = new QWidget(pages_);
     auto *uv = new QVBoxLayout(users);
     auto *scroll = new QScrollArea(users);
     scroll->setObjectName("ScrollBox3");
@@ -29,28 +35,99 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     usersBox_->layout()->setAlignment(Qt::AlignTop);
     scroll->setWidget(usersBox_);
     uv->addWidget(scroll, 1);
-    pages->addTab(users, tr("All Users"));
-    for (const char *name : {"File Types", "Applications", "Settings"})
-        pages->addTab(new QWidget(pages), tr(name));
-    layout->addWidget(pages, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(6, 0, 6, 6);
-    buttons->addStretch(1);
-    auto *apply = new QPushButton(tr("Apply Changes"), this);
-    apply->setObjectName("Button8");
-    apply->setEnabled(false); // until a handler records a change
-    buttons->addWidget(apply);
-    layout->addLayout(buttons);
+    pages_->addTab(users, tr("All Users"));
+    fileTypes_ = new FileTypesTab(ctx_, values_.exts, pages_);
+    pages_->addTab(fileTypes_, tr("File Types"));
+    applications_ = new ApplicationsTab(ctx_, values_.apps, pages_);
+    pages_->addTab(applications_, tr("Applications"));
+    settings_ = new SettingsTab(ctx_, pages_);
+    pages_->addTab(settings_, tr("Settings"));
+    layout->addWidget(pages_, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(6, 0, 6, 6);
+    Memo3 = new QPlainTextEdit(this);
+    Memo3->setObjectName("Memo3");
+    Memo3->setReadOnly(true);
+    Memo3->setFrameShape(QFrame::NoFrame);
+    Memo3->setMaximumHeight(60);
+    bottom->addWidget(Memo3, 1);
+    Button8 = new QPushButton(tr("Apply Changes"), this);
+    Button8->setObjectName("Button8");
+    Button8->setProperty("Tag", 16);
+    Button8->setEnabled(false); // until a handler records a change
+    bottom->addWidget(Button8);
+    layout->addLayout(bottom);
+
+    settings_->onChange = [this] { MarkChanged(); };
+    settings_->onViewerSettings = [this] {
+        if (onViewerSettings)
+            onViewerSettings();
+    };
+    fileTypes_->onChange = [this] { MarkChanged(); };
+    fileTypes_->onViewerRefresh = [this] {
+        if (onFileTypesChanged)
+            onFileTypesChanged();
+    };
+    applications_->onChange = [this] { MarkChanged(); };
+    applications_->onScriptMakerAvailable = [this] { settings_->EnableScriptMaker(); };
+    discoveryPlaces = DefaultDiscoveryPlaces;
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
+    connect(Button8, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+    WatchHints(this);
+}
+
+void TOptionsForm::WatchHints(QWidget *root) {
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (w->property("Tag").isValid())
+            w->installEventFilter(this);
+}
+
+bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Enter)
+        Memo3->setPlainText(QString::fromStdString(HintText(watched->property("Tag").toInt())));
+    return QWidget::eventFilter(watched, event);
 }
 
 void TOptionsForm::ShowInPanel(QWidget *panel) {
     ShowPageInPanel(*this, panel);
 }
 
-void TOptionsForm::ApplyChanges() {
+void TOptionsForm::FillFromContext() {
+    values_ = LoadOptionsValues(ctx_);
+    settings_->ShowValues(values_);
+    settings_->EnableScriptMaker(ScriptMakerAvailable(values_.apps));
+    fileTypes_->ShowMonitored();
+    applications_->ShowMonitored();
     ctx_.SettingsChanged = false;
     ctx_.ApplicationsChanged = false;
     ctx_.ExtensionsChanged = false;
+    Button8->setEnabled(false);
+}
+
+int TOptionsForm::ActivePage() const {
+    return pages_->currentIndex();
+}
+
+void TOptionsForm::PageControl1Change(int index) {
+    if (index == 1)
+        fileTypes_->ShowExts();
+    else if (index == 2)
+        applications_->ShowApps(discoveryPlaces());
+}
+
+void TOptionsForm::MarkChanged() {
+    Button8->setEnabled(true);
+}
+
+bool TOptionsForm::ApplyChanges() {
+    settings_->TakeValues(values_);
+    if (!ApplyOptions(ctx_, values_)) {
+        Button8->setEnabled(true); // a later Apply can try again
+        return false;
+    }
+    Button8->setEnabled(false);
+    return true;
 }
 
 } // namespace wd

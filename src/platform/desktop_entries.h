@@ -1,0 +1,44 @@
+// freedesktop desktop entries (installed programs and launchers): the [Desktop Entry] group, the
+// Exec line split by the entry rules, and the program a command starts with its program id.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wd {
+
+struct DesktopEntry {
+    std::string Type, Name, Exec, TryExec, Icon;
+    bool NoDisplay = false, Hidden = false;
+};
+
+// Entries larger than this are not read (no desktop entry comes near it).
+inline constexpr size_t kMaxDesktopEntryBytes = 64 * 1024;
+
+// The [Desktop Entry] group of an entry's text; nothing for binary text or no such group.
+std::optional<DesktopEntry> ParseDesktopEntry(std::string_view text);
+// Reads a regular file (never a FIFO or device) of at most kMaxDesktopEntryBytes.
+std::optional<DesktopEntry> ReadDesktopEntry(const std::string &path);
+
+// The arguments of an Exec value: string escapes, double quotes with their backslash escapes,
+// field codes (%f %U ...) dropped and "%%" kept as "%". Nothing for an open quote or an empty
+// command.
+std::optional<std::vector<std::string>> SplitExec(std::string_view exec);
+
+// The first executable regular file of that name on searchPath (':' separated), or the file
+// itself when the name holds a '/'; links followed.
+std::optional<std::string> FindProgram(std::string_view name, std::string_view searchPath);
+
+struct ExecProgram {
+    std::string Path; // the program file found (as named, not resolved)
+    std::string Id;   // the program id the timer gives the running process
+};
+
+// The program of a command: the first word after "env" and its VAR=value words, found on
+// searchPath. Its id is what the timer sees on /proc: the command's name for a native program
+// (also through a chain of links), the Windows file name of the first ".exe" argument for Wine.
+std::optional<ExecProgram> ProgramOfExec(const std::vector<std::string> &args, std::string_view searchPath);
+
+} // namespace wd
