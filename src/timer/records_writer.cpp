@@ -160,6 +160,7 @@ void WriteSessionRecord(TimerState &state, const std::string &record) {
         state.FileNameUnderCur.clear();
         state.FileNameInChild.clear();
         state.FileNameInParent.clear();
+        state.LastDisplayText.clear();
         KeepRecentDocs(state);
     } catch (const std::exception &e) {
         state.common.log.AppendLogLine(std::string("WriteSessionRecord: ") + e.what());

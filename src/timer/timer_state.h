@@ -7,6 +7,7 @@
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
 #include "shared/enum_stuff.h"
+#include "timer/prompt_windows.h"
 #include "timer/timer_services.h"
 
 #include <chrono>
@@ -63,6 +64,7 @@ struct TimerState {
     DateTime ActivityStart = 0;
     double ActivityElapsed = 0;
     bool DisplayTimerRequested = false;
+    std::string LastDisplayText; // the document part of the last display text
     bool UpdateInProgress = false;
     bool TimeChangeAdjusted = false;
     uint32_t IniChecksum = 0;
@@ -121,10 +123,10 @@ struct TimerState {
     std::set<std::string> PendingReported; // documents whose pending time was said to wait
 
     // What the timer talks to; the program (or a test) sets these before the first tick. The
-    // prompt windows start as a version that does nothing, the recent sources with the list only.
-    UnbuiltPrompts unbuiltPrompts{common.log};
+    // prompt windows start without widgets (requests are logged), the recent sources with the list only.
+    PromptWindows promptWindows{*this};
     RecentListSources recentListSources{common.log};
-    TimerServices services{nullptr, nullptr, nullptr, nullptr, &unbuiltPrompts, &recentListSources};
+    TimerServices services{nullptr, nullptr, nullptr, nullptr, &promptWindows, &recentListSources};
 
     std::string IniPath() const; // ProgramFolder/Configure/Wendrake.ini
 };

@@ -11,6 +11,9 @@ public:
     MessageAnswer Ask(const std::string &caption, const std::string &text) override;
     // The question box with an optional check box and a Help button that keeps the box open.
     CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) override;
+    // Boxes that do not block: topmost, in front, deleted when closed.
+    void ShowMessageLater(const std::string &caption, const std::string &text, MessageIcon icon) override;
+    void AskLater(const std::string &caption, const std::string &text, AnswerHandler done) override;
     double screenScale = 1.0;
 };
 
