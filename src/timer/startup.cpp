@@ -48,8 +48,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     DropMissingRecentDocs(state);
     // 10.
     state.SessionActive = false;
-    // 11 and 12.
-    log.AppendLogLine("Watcher threads: not built yet");
+    // 11 and 12: the recent-document sources are watched from the main loop (RecentWatch).
 }
 
 } // namespace wd
