@@ -188,5 +188,37 @@ TEST_F(TickDesktopTest, TwoDisplaysOfOneUserAddTheirSeconds) {
     EXPECT_LE(user->ElapsedSeconds, 2 * (wall + 25));
 }
 
+// LibreCAD names only the file in its title; the drawing opened from a file manager is a
+// relative argument of the program, found in its working folder. Another folder's file of the
+// same name, known from RecentDocs.txt, must not get the time.
+TEST_F(TickDesktopTest, ALibreCadTitleIsChargedToTheDrawingOnItsCommandLine) {
+    test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                        "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                            "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                            "[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
+    for (const char *sub : {"proj-a", "proj-b"})
+        ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
+    drawing = root.File("proj-b/plan.dxf");
+    test::WriteTextFile(drawing, "a drawing");
+    const std::string other = root.File("proj-a/plan.dxf");
+    test::WriteTextFile(other, "another drawing");
+    test::WriteTextFile(root.File("common/RecentDocs.txt"), other + "\r\n");
+    const std::string librecad =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "librecad");
+    ASSERT_FALSE(librecad.empty());
+    ChildProcess window, timer;
+    ASSERT_TRUE(
+        xvfb.Launch(window, {librecad, "--cwd", root.File("proj-b"), "LibreCAD - [plan.dxf]", "plan.dxf"}))
+        << window.Error();
+    auto ready = window.ReadLine(10s);
+    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    std::this_thread::sleep_for(5s);
+    EndWithQ(timer);
+    ExpectStoreHoldsTodaysSeconds();
+    EXPECT_FALSE(IsRegularFile(SidecarStorePath(other))) << "another folder's drawing got a store";
+}
+
 } // namespace
 } // namespace wd
