@@ -12,10 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace wd {
@@ -98,6 +100,20 @@ TEST_F(PromptWidgetsTest, WindowsHaveTheirTitlesControlsAndSizes) {
     EXPECT_TRUE(Task()->isVisible());
     EXPECT_EQ(Task()->size(), QSize(518, 65 + 70));
     EXPECT_TRUE(state.promptWindows.TaskWindowVisible());
+
+    // WD_SCREENSHOT_DIR=folder keeps pictures of the windows, to look at their layout.
+    if (const char *shots = std::getenv("WD_SCREENSHOT_DIR")) {
+        state.promptWindows.ShowActivityWindow();
+        state.promptWindows.ShowCompletionWindow();
+        state.DisplayTimerRequested = true;
+        state.promptWindows.ShowTimerDisplay();
+        for (auto [w, name] :
+             {std::pair{PromptWindow::Task, "task"}, std::pair{PromptWindow::Activity, "activity"},
+              std::pair{PromptWindow::Completion, "completion"}})
+            widgets.Window(w)->grab().save(QString(shots) + "/" + name + ".png");
+        widgets.Display()->adjustSize();
+        widgets.Display()->grab().save(QString(shots) + "/display.png");
+    }
 }
 
 TEST_F(PromptWidgetsTest, NameBoxIsSortedAndBeginTakesTheTypedFields) {
