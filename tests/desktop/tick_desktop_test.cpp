@@ -30,6 +30,8 @@ using test::XvfbFixture;
 
 class TickDesktopTest : public ::testing::Test {
 protected:
+    // The Task window would open at the session's start and take the front from the drawing
+    // (TaskPrompt is on by default); these tests count a drawing's seconds.
     void SetUp() override {
         ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
         for (const char *sub :
@@ -41,6 +43,7 @@ protected:
         test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
                             "[Install]\r\nCommonFileLocation=" + root.File("common") +
                                 "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                                "[Timers]\r\nTaskPrompt=0\r\n"
                                 "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
         drawing = root.File("drawings/Site Plan.dwg");
         test::WriteTextFile(drawing, "a drawing");
@@ -195,6 +198,7 @@ TEST_F(TickDesktopTest, ALibreCadTitleIsChargedToTheDrawingOnItsCommandLine) {
     test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
                         "[Install]\r\nCommonFileLocation=" + root.File("common") +
                             "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                            "[Timers]\r\nTaskPrompt=0\r\n"
                             "[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
     for (const char *sub : {"proj-a", "proj-b"})
         ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
