@@ -1,8 +1,10 @@
 // A top-level X11 window with a chosen title, for desktop tests and demos. Copied under another
 // name (e.g. acad.exe) it runs as that program id.
 //
-//   wd_window [--class NAME] [--type normal|dialog|desktop|dock] TITLE
+//   wd_window [--class NAME] [--type normal|dialog|desktop|dock] [--cwd DIR] TITLE [ARG...]
 //
+// ARGs after the title are only carried on the command line, as a program's documents are;
+// --cwd makes DIR its working folder first (where a relative ARG is found).
 // Prints "ready 0xID" once the window is mapped, then reads commands on standard input:
 //   title TEXT   changes the title
 //   child TEXT   adds a child window titled TEXT and prints "child 0xID"
@@ -36,7 +38,9 @@ std::string BaseName(const char *path) {
 }
 
 void Usage() {
-    std::fprintf(stderr, "usage: wd_window [--class NAME] [--type normal|dialog|desktop|dock] TITLE\n");
+    std::fprintf(
+        stderr,
+        "usage: wd_window [--class NAME] [--type normal|dialog|desktop|dock] [--cwd DIR] TITLE [ARG...]\n");
 }
 
 } // namespace
@@ -50,12 +54,15 @@ int main(int argc, char **argv) {
             cls = argv[++i];
         } else if (a == "--type" && i + 1 < argc) {
             type = argv[++i];
-        } else if (!haveTitle) {
+        } else if (a == "--cwd" && i + 1 < argc) {
+            if (chdir(argv[++i]) != 0) {
+                std::fprintf(stderr, "wd_window: cannot change to %s: %s\n", argv[i], std::strerror(errno));
+                return 1;
+            }
+        } else {
             title = a;
             haveTitle = true;
-        } else {
-            Usage();
-            return 2;
+            break; // the rest are the program's arguments
         }
     }
     if (!haveTitle) {

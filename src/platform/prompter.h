@@ -65,6 +65,17 @@ public:
         (void)setup;
         return false;
     }
+    // The forms that do not wait: the box stays open while the caller goes on, and the answer
+    // arrives through done (which may be empty). By default they are the waiting boxes above.
+    using AnswerHandler = std::function<void(MessageAnswer)>;
+    virtual void ShowMessageLater(const std::string &caption, const std::string &text, MessageIcon icon) {
+        ShowMessage(caption, text, icon);
+    }
+    virtual void AskLater(const std::string &caption, const std::string &text, AnswerHandler done) {
+        MessageAnswer a = Ask(caption, text);
+        if (done)
+            done(a);
+    }
 };
 
 class ConsolePrompter final : public Prompter {

@@ -163,6 +163,7 @@ void WriteSessionRecord(TimerState &state, const std::string &record) {
         state.tick.FileNameUnderCur.clear();
         state.tick.FileNameInChild.clear();
         state.tick.FileNameInParent.clear();
+        state.session.LastDisplayText.clear();
         KeepRecentDocs(state);
     } catch (const std::exception &e) {
         state.common.log.AppendLogLine(std::string("WriteSessionRecord: ") + e.what());

@@ -22,6 +22,7 @@ struct SessionState {
     DateTime ActivityStart = 0;
     double ActivityElapsed = 0;
     bool DisplayTimerRequested = false;
+    std::string LastDisplayText; // the document part of the last display text
 };
 
 // The session runs while a monitored application other than the timer runs; until one does, it

@@ -44,7 +44,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
         state.services.recent->LoadAtStart(state);
     DropMissingRecentDocs(state);
     state.session.SessionActive = false;
-    log.AppendLogLine("Watcher threads: not built yet");
+    // The recent-document sources are watched from the main loop (RecentWatch).
 }
 
 } // namespace wd

@@ -165,14 +165,13 @@ void Update(TimerState &state) {
         state.session.SessionStart = state.clock->Now();
         state.session.SessionLength = 0; // no session runs: a save before the next tick records nothing
     }
-    Log(state, "Task window Display Timer button: not built yet");
 
     // Each list is placed by its own file; a missing one is an empty list.
     const std::string &common = state.common.settings.CommonFileLocation;
     LoadNameList(state.common.TaskList, JoinPath(NameListFolder(common, "TaskList.txt"), "TaskList.txt"));
     LoadNameList(state.common.ActivityList,
                  JoinPath(NameListFolder(common, "ActivityList.txt"), "ActivityList.txt"));
-    Log(state, "Task and Activity lists of the prompt windows: not built yet");
+    state.services.prompts->SettingsChanged();
 }
 
 } // namespace

@@ -37,7 +37,7 @@ public:
     void AdjustForTimeChange(TimerState &state, DateTime now) override {
         wd::AdjustForTimeChange(state, now);
     }
-    // The prompt windows are not built yet: these only write a log line.
+    // Handed to the timer's TimerPrompts.
     void CreatePromptWindows(TimerState &state) override;
     void ShowTaskWindow(TimerState &state) override;
 };

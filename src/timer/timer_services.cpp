@@ -16,22 +16,6 @@ void NoteOnce(DiagnosticLog &log, bool &noted, const char *text) {
 }
 } // namespace
 
-void UnbuiltPrompts::Note() {
-    NoteOnce(*log_, noted_, "Prompt windows not built yet: request ignored");
-}
-void UnbuiltPrompts::ShowTaskWindow() {
-    Note();
-}
-void UnbuiltPrompts::ShowActivityWindow() {
-    Note();
-}
-void UnbuiltPrompts::ShowCompletionWindow() {
-    Note();
-}
-void UnbuiltPrompts::ShowTimerDisplay() {
-    Note();
-}
-
 void RecentListSources::Note() {
     NoteOnce(*log_, noted_,
              "Recent folder, dialog histories and matched windows not built yet: not searched");

@@ -1,6 +1,6 @@
 // The timer's neighbours that the tick calls: the prompt windows and the timer display, and the
-// recent-document sources. Until their own code exists the tick
-// talks to the "not built" versions below, which do nothing and say so once in the log.
+// recent-document sources. Until the program sets its own sources the tick talks to the list-only
+// version below.
 #pragma once
 
 #include <string>
@@ -46,6 +46,10 @@ public:
     virtual void RefreshDisplays() = 0;
     // The Task window's Finish button, disabled when a task record was written at midnight.
     virtual void DisableTaskFinish() = 0;
+    // Fills the name boxes and sets the controls from the settings, once at start.
+    virtual void CreatePromptWindows() {}
+    // The settings or the name lists were read again.
+    virtual void SettingsChanged() {}
 };
 
 struct TimerState;
@@ -68,27 +72,6 @@ public:
     virtual std::vector<std::string> PreferredFiles(TimerState &) { return {}; }
     // The start-up fill of RecentDocsList from the sources (before missing files are dropped).
     virtual void LoadAtStart(TimerState &) {}
-};
-
-// Versions that do nothing but write one log line, the first time each is asked.
-class UnbuiltPrompts final : public TimerPrompts {
-public:
-    explicit UnbuiltPrompts(DiagnosticLog &log) : log_(&log) {}
-    bool TaskWindowVisible() override { return false; }
-    bool ActivityWindowVisible() override { return false; }
-    void ShowTaskWindow() override;
-    void ShowActivityWindow() override;
-    void ShowCompletionWindow() override;
-    void HideTaskWindow() override {}
-    void SetTaskFinishCaption(std::string_view) override {}
-    void ShowTimerDisplay() override;
-    void RefreshDisplays() override {}
-    void DisableTaskFinish() override {}
-
-private:
-    void Note();
-    DiagnosticLog *log_;
-    bool noted_ = false;
 };
 
 // Of the recent-document sources only the timer's own list RecentDocsList is here, with the

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
+#include "timer/prompt_windows.h"
 #include "timer/records_state.h"
 #include "timer/running_apps.h"
 #include "timer/session_state.h"
@@ -41,10 +42,10 @@ struct TimerState {
     int LastPromptX = 0, LastPromptY = 0;
 
     // What the timer talks to; the program (or a test) sets these before the first tick. The
-    // prompt windows start as a version that does nothing, the recent sources with the list only.
-    UnbuiltPrompts unbuiltPrompts{common.log};
+    // prompt windows start without widgets (requests are logged), the recent sources with the list only.
+    PromptWindows promptWindows{*this};
     RecentListSources recentListSources{common.log};
-    TimerServices services{nullptr, nullptr, nullptr, nullptr, &unbuiltPrompts, &recentListSources};
+    TimerServices services{nullptr, nullptr, nullptr, nullptr, &promptWindows, &recentListSources};
 
     std::string IniPath() const; // ProgramFolder/Configure/Wendrake.ini
 };

@@ -87,7 +87,8 @@ protected:
         test::WriteTextFile(root_ + "/bin/Configure/Wendrake.ini",
                             "[Install]\r\nCommonFileLocation=" + Team() +
                                 "\r\nPrivacyCode=Tm21-test\r\nInstall_Update=0\r\n"
-                                "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
+                                "[Timers]\r\nTaskPrompt=0\r\n[Applications]\r\nacad.exe=1\r\n[FileExtensions]"
+                                "\r\n*.dwg=1\r\n");
         ASSERT_EQ(chmod((root_ + "/bin/Configure/Wendrake.ini").c_str(), 0644), 0);
         drawing_ = Team() + "/Site Plan.dwg";
         test::WriteTextFile(drawing_, "a drawing");

@@ -30,6 +30,8 @@ using test::XvfbFixture;
 
 class TickDesktopTest : public ::testing::Test {
 protected:
+    // The Task window would open at the session's start and take the front from the drawing
+    // (TaskPrompt is on by default); these tests count a drawing's seconds.
     void SetUp() override {
         ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
         for (const char *sub :
@@ -41,6 +43,7 @@ protected:
         test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
                             "[Install]\r\nCommonFileLocation=" + root.File("common") +
                                 "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                                "[Timers]\r\nTaskPrompt=0\r\n"
                                 "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
         drawing = root.File("drawings/Site Plan.dwg");
         test::WriteTextFile(drawing, "a drawing");
@@ -186,6 +189,39 @@ TEST_F(TickDesktopTest, TwoDisplaysOfOneUserAddTheirSeconds) {
     // One timer alone counts at most the wall time; both together about twice the 8 seconds.
     EXPECT_GE(user->ElapsedSeconds, 12) << Log();
     EXPECT_LE(user->ElapsedSeconds, 2 * (wall + 25));
+}
+
+// LibreCAD names only the file in its title; the drawing opened from a file manager is a
+// relative argument of the program, found in its working folder. Another folder's file of the
+// same name, known from RecentDocs.txt, must not get the time.
+TEST_F(TickDesktopTest, ALibreCadTitleIsChargedToTheDrawingOnItsCommandLine) {
+    test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                        "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                            "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                            "[Timers]\r\nTaskPrompt=0\r\n"
+                            "[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
+    for (const char *sub : {"proj-a", "proj-b"})
+        ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
+    drawing = root.File("proj-b/plan.dxf");
+    test::WriteTextFile(drawing, "a drawing");
+    const std::string other = root.File("proj-a/plan.dxf");
+    test::WriteTextFile(other, "another drawing");
+    test::WriteTextFile(root.File("common/RecentDocs.txt"), other + "\r\n");
+    const std::string librecad =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "librecad");
+    ASSERT_FALSE(librecad.empty());
+    ChildProcess window, timer;
+    ASSERT_TRUE(
+        xvfb.Launch(window, {librecad, "--cwd", root.File("proj-b"), "LibreCAD - [plan.dxf]", "plan.dxf"}))
+        << window.Error();
+    auto ready = window.ReadLine(10s);
+    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    std::this_thread::sleep_for(5s);
+    EndWithQ(timer);
+    ExpectStoreHoldsTodaysSeconds();
+    EXPECT_FALSE(IsRegularFile(SidecarStorePath(other))) << "another folder's drawing got a store";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/clock_change.h"
 #include "platform/signal_events.h"
+#include "support/test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,17 +16,8 @@
 namespace wd::test {
 namespace {
 
-void EnsureQtCore() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_platform";
-        static char *argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-}
-
 TEST(SignalEventsTest, QuitSignalsArriveOnTheLoop) {
-    EnsureQtCore();
+    EnsureCoreApplication();
     SignalEvents events;
     ASSERT_TRUE(events.Install());
     SignalEvents second;
@@ -42,7 +34,7 @@ TEST(SignalEventsTest, QuitSignalsArriveOnTheLoop) {
 }
 
 TEST(SignalEventsTest, HandlersAreRemovedAfterwards) {
-    EnsureQtCore();
+    EnsureCoreApplication();
     {
         SignalEvents events;
         ASSERT_TRUE(events.Install());
@@ -55,7 +47,7 @@ TEST(SignalEventsTest, HandlersAreRemovedAfterwards) {
 }
 
 TEST(SignalEventsTest, IgnoredSignalStaysIgnored) {
-    EnsureQtCore();
+    EnsureCoreApplication();
     std::signal(SIGHUP, SIG_IGN);
     {
         SignalEvents events;
@@ -73,7 +65,7 @@ TEST(SignalEventsTest, IgnoredSignalStaysIgnored) {
 }
 
 TEST(ClockChangeTest, ArmsWithoutFiring) {
-    EnsureQtCore();
+    EnsureCoreApplication();
     ClockChangeWatcher watcher;
     ASSERT_TRUE(watcher.Start());
     int changes = 0;
@@ -100,7 +92,7 @@ long long TimerFdSecondsLeft() {
 }
 
 TEST(ClockChangeTest, TheExpiryLiesFarAheadOfThePresentClock) {
-    EnsureQtCore();
+    EnsureCoreApplication();
     ClockChangeWatcher watcher;
     ASSERT_TRUE(watcher.Start());
     // Decades ahead of now, whatever the date: an expiry in the past would fire without end.

@@ -16,15 +16,6 @@
 namespace wd::test {
 namespace {
 
-void EnsureApp() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_platform";
-        static char *argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-}
-
 // Runs the loop until the first instance has taken what arrived (or a second has passed).
 std::vector<QByteArray> Received(SingleInstance &first, const std::function<void()> &send) {
     std::vector<QByteArray> got;
@@ -50,7 +41,7 @@ TEST(SingleInstanceTest, BaseNameCarriesUserAndDisplay) {
 }
 
 TEST(SingleInstanceTest, SecondStartHandsOverItsParameters) {
-    EnsureApp();
+    EnsureCoreApplication();
     TempDir dir;
     SingleInstance first(dir.Path(), "Wendrake-u-_0");
     ASSERT_EQ(first.Acquire({"+e"}), SingleInstance::Role::First) << first.Error();
@@ -61,7 +52,7 @@ TEST(SingleInstanceTest, SecondStartHandsOverItsParameters) {
 }
 
 TEST(SingleInstanceTest, OtherDisplayIsAnotherInstance) {
-    EnsureApp();
+    EnsureCoreApplication();
     TempDir dir;
     SingleInstance first(dir.Path(), InstanceBaseName("u", ":0"));
     SingleInstance other(dir.Path(), InstanceBaseName("u", ":1"));
@@ -70,7 +61,7 @@ TEST(SingleInstanceTest, OtherDisplayIsAnotherInstance) {
 }
 
 TEST(SingleInstanceTest, SizeLimitOfAHandOver) {
-    EnsureApp();
+    EnsureCoreApplication();
     TempDir dir;
     SingleInstance first(dir.Path(), "Wendrake-u-_0");
     ASSERT_EQ(first.Acquire({}), SingleInstance::Role::First);
@@ -92,7 +83,7 @@ TEST(SingleInstanceTest, SizeLimitOfAHandOver) {
 }
 
 TEST(SingleInstanceTest, EmptyHandOverIsNotReported) {
-    EnsureApp();
+    EnsureCoreApplication();
     TempDir dir;
     SingleInstance first(dir.Path(), "Wendrake-u-_0");
     ASSERT_EQ(first.Acquire({}), SingleInstance::Role::First);
@@ -103,7 +94,7 @@ TEST(SingleInstanceTest, EmptyHandOverIsNotReported) {
 
 // A crashed run leaves its socket file behind (and no lock): the next start takes over.
 TEST(SingleInstanceTest, StaleSocketOfACrashedRunIsReplaced) {
-    EnsureApp();
+    EnsureCoreApplication();
     TempDir dir;
     std::string path = dir.File("Wendrake-u-_0.socket");
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -123,7 +114,7 @@ TEST(SingleInstanceTest, StaleSocketOfACrashedRunIsReplaced) {
 
 // The lock is held but nobody listens (a first start still setting up and then hanging).
 TEST(SingleInstanceTest, SilentHolderOfTheLockFailsTheSecondStart) {
-    EnsureApp();
+    EnsureCoreApplication();
     TempDir dir;
     SingleInstance first(dir.Path(), "Wendrake-u-_0");
     ASSERT_EQ(first.Acquire({}), SingleInstance::Role::First);
@@ -135,7 +126,7 @@ TEST(SingleInstanceTest, SilentHolderOfTheLockFailsTheSecondStart) {
 }
 
 TEST(SingleInstanceTest, EndedFirstLeavesTheLockFree) {
-    EnsureApp();
+    EnsureCoreApplication();
     TempDir dir;
     {
         SingleInstance first(dir.Path(), "Wendrake-u-_0");

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +52,15 @@ std::map<std::string, std::string> PrivateSessionEnv(const std::string &folder) 
     env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + folder + "/run/no-session-bus";
     env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + folder + "/run/no-system-bus";
     return env;
+}
+
+void EnsureCoreApplication() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "wendrake_test";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
 }
 
 } // namespace wd::test

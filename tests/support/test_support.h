@@ -23,6 +23,8 @@ private:
 
 void WriteTextFile(const std::string &path, const std::string &content);
 std::string ReadTextFile(const std::string &path);
+// A QCoreApplication for tests of code on the Qt loop, made once per test program.
+void EnsureCoreApplication();
 
 // The variables that tell a program where its user's files and session are, all pointing into
 // folder: home, XDG folders, a runtime folder of mode 0700, and buses that do not answer. Makes

@@ -1,9 +1,11 @@
 // The recent-document sources on fixture files: a fake /proc, a recent-files list, KDE entries,
 // programs' settings and a Wine user.reg, all in the test's own folder.
 #include "platform/text.h"
+#include "support/fake_folder_watch.h"
 #include "tick_fixture.h"
 #include "timer/recent_files.h"
 #include "timer/recent_sources.h"
+#include "timer/recent_watch.h"
 
 #include <algorithm>
 #include <map>
@@ -217,6 +219,63 @@ TEST(RecentFilesTest, TheListsRulesInOrder) {
         RecentListMatch m = MatchRecentDocs(list, c.name, exts, c.preferred, time, [&] { return c.inTitle; });
         EXPECT_EQ(m.Path, c.path) << c.name;
         EXPECT_EQ(m.Rule, c.rule) << c.name;
+    }
+}
+
+TEST_F(RecentSourcesTest, TheWatchSetsOnlyExistingFoldersAndSetsALaterOneAtTheNextCheck) {
+    FakeFolderWatch fake;
+    RecentWatch watch(state, sources, fake);
+    watch.Rearm();
+    EXPECT_EQ(fake.folders, std::vector<std::string>{dir.File("data")});
+    ForceDirectoryPath(dir.File("config/LibreCAD"));
+    ForceDirectoryPath(dir.File("config/Unrelated"));
+    ForceDirectoryPath(dir.File("data/RecentDocuments"));
+    fake.End(dir.File("data")); // as after a lost batch
+    watch.Rearm();
+    std::sort(fake.folders.begin(), fake.folders.end());
+    EXPECT_EQ(fake.folders, (std::vector<std::string>{dir.File("config/LibreCAD"), dir.File("data"),
+                                                      dir.File("data/RecentDocuments")}));
+}
+
+TEST_F(RecentSourcesTest, AChangedRecentFilesListAttachesTheDocumentInFrontAtOnce) {
+    struct Case {
+        const char *what;
+        std::function<void(TimerState &)> before;
+        bool attached;
+    };
+    const std::vector<Case> cases = {
+        {"plain", nullptr, true},
+        {"no session", [](TimerState &t) { t.session.SessionActive = false; }, false},
+        {"already found",
+         [](TimerState &t) {
+             t.tick.FileAdded = true;
+             t.tick.SkimmedPath.clear();
+         },
+         false},
+        {"other title", [](TimerState &t) { t.tick.ThisParentTitle = "librecad - [other.dxf]"; }, false},
+        {"not monitored", [](TimerState &t) { t.apps.CurrentAppMonitored = false; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecentlyUsed({File("proj-a/old.dxf")}); // seen before the change: not offered again
+        FakeFolderWatch fake;
+        DesktopRecentSources own{sources.Files().Folders(), &state.common.log};
+        RecentWatch watch(state, own, fake);
+        watch.Rearm();
+        Process(kLibrePid, dir.File("home"), {"librecad"});
+        OpenLibre(kLibrePid);
+        Tick(2);
+        ASSERT_TRUE(state.session.SessionActive);
+        state.tick.FileAdded = false;
+        state.tick.SkimmedPath.clear();
+        if (c.before)
+            c.before(state);
+        RecentlyUsed({File("proj-a/old.dxf"), planB});
+        fake.Change(dir.File("data"), "recently-used.xbel");
+        EXPECT_EQ(state.tick.SkimmedPath == UncForm(planB), c.attached);
+        if (c.attached) {
+            EXPECT_TRUE(state.tick.FileAdded);
+        }
     }
 }
 

@@ -103,7 +103,7 @@ TEST_P(IdleLimitTest, EditAndElapsedAroundTheIdleLimits) {
     Input();
     Tick();
     EXPECT_EQ(Cached(plan).edit > lastEdit, !prohibit);
-    state.services.prompts = &state.unbuiltPrompts;
+    state.services.prompts = &state.promptWindows;
     for (const Row &r : rows) {
         if (r.prohibit != prohibit)
             continue;

@@ -136,4 +136,36 @@ bool QtPrompter::AskPrintSetup(PrintSetup &setup) {
     return true;
 }
 
+namespace {
+// A box of its own that lives until it is closed; the caller's loop goes on meanwhile.
+QMessageBox *OpenLater(QMessageBox::Icon icon, const std::string &caption, const std::string &text,
+                       QMessageBox::StandardButtons buttons) {
+    auto *box = new QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setWindowModality(Qt::NonModal);
+    return box;
+}
+} // namespace
+
+void QtPrompter::ShowMessageLater(const std::string &caption, const std::string &text, MessageIcon icon) {
+    QMessageBox *box = OpenLater(ToQtIcon(icon), caption, text, QMessageBox::Ok);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+void QtPrompter::AskLater(const std::string &caption, const std::string &text, AnswerHandler done) {
+    QMessageBox *box = OpenLater(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No);
+    QObject::connect(box, &QMessageBox::finished, box, [box, done](int) {
+        // Closed without a button reads as No: the close box then goes on as without a question.
+        const bool yes = box->standardButton(box->clickedButton()) == QMessageBox::Yes;
+        if (done)
+            done(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    });
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 } // namespace wd

@@ -1,0 +1,117 @@
+#include "timer/recent_watch.h"
+
+#include "platform/file_utils.h"
+#include "platform/folder_watch.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "timer/recent_sources.h"
+#include "timer/timer_state.h"
+
+#include <filesystem>
+
+namespace wd {
+
+namespace {
+std::string ProgramIdOf(const TimerState &s) {
+    return !s.apps.ThisAppName.empty() ? s.apps.ThisAppName : s.apps.ThisExecutableName;
+}
+
+std::string WithoutExe(const std::string &id) {
+    return EndsWithText(id, ".exe") ? id.substr(0, id.size() - 4) : id;
+}
+
+bool InTitles(const TimerState &s, const std::string &part) {
+    return !part.empty() &&
+           (ContainsText(s.tick.ThisParentTitle, part) || ContainsText(s.tick.ThisChildTitle, part));
+}
+} // namespace
+
+RecentWatch::RecentWatch(TimerState &state, DesktopRecentSources &sources, FolderWatch &watch)
+    : state_(&state), sources_(&sources), watch_(&watch) {
+    watch_->changed = [this](const std::string &folder, const std::string &name) {
+        ProcessChange(folder, name);
+    };
+    for (const RecentEntry &e : sources_->Files().RecentlyUsed())
+        lastRecentlyUsed_ = std::max(lastRecentlyUsed_, e.When);
+}
+
+std::vector<std::string> RecentWatch::Folders() const {
+    const RecentFolders &f = sources_->Files().Folders();
+    std::vector<std::string> folders = {f.DataHome, sources_->Files().KdeRecentFolder(),
+                                        JoinPath(f.Home, ".wine")};
+    // The settings folders of the monitored programs: where their own lists are written.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(f.ConfigHome, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_directory(ec) || it->is_symlink(ec))
+            continue;
+        const std::string name = it->path().filename().string();
+        for (const std::string &line : state_->common.ApplicationList.Lines())
+            if (SameText(WithoutExe(StringList::NameOf(line)), name)) {
+                folders.push_back(it->path().string());
+                break;
+            }
+    }
+    return folders;
+}
+
+void RecentWatch::Rearm() {
+    for (const std::string &folder : Folders())
+        if (!folder.empty() && IsDirectory(folder) && !watch_->Watching(folder) && watch_->Watch(folder))
+            Log(*state_, "Recent-document watch set on " + folder);
+}
+
+std::vector<std::string> RecentWatch::Batch(const std::string &folder, const std::string &name) {
+    RecentSourceFiles &files = sources_->Files();
+    const RecentFolders &f = files.Folders();
+    std::vector<std::string> batch;
+    if (folder == f.DataHome && name == "recently-used.xbel") {
+        // The entries newer than the last one seen, newest first.
+        int64_t newest = lastRecentlyUsed_;
+        for (const RecentEntry &e : files.RecentlyUsed()) {
+            if (e.When > lastRecentlyUsed_)
+                batch.push_back(e.Path);
+            newest = std::max(newest, e.When);
+        }
+        lastRecentlyUsed_ = newest;
+    } else if (folder == files.KdeRecentFolder() && EndsWithText(name, ".desktop")) {
+        // The entry just written is the newest.
+        std::vector<RecentEntry> entries = files.KdeRecent();
+        if (!entries.empty())
+            batch.push_back(entries.front().Path);
+    } else if (name == "user.reg") {
+        for (const RecentEntry &e : files.WineLists(folder))
+            batch.push_back(e.Path);
+    } else {
+        // A program's settings: the new head of the list of the program in front.
+        files.ForgetWalk();
+        const std::string program = ProgramIdOf(*state_);
+        std::vector<RecentEntry> own = files.OwnProgramList(program);
+        if (!own.empty() && heads_[program] != own.front().Path) {
+            heads_[program] = own.front().Path;
+            batch.push_back(own.front().Path);
+        }
+    }
+    return batch;
+}
+
+void RecentWatch::ProcessChange(const std::string &folder, const std::string &name) {
+    TimerState &s = *state_;
+    std::vector<std::string> batch = Batch(folder, name); // read now so the next batch starts after it
+    if ((s.tick.ThisParentTitle.empty() && s.tick.ThisChildTitle.empty()) ||
+        s.apps.RunningApps.MonitorApps.size() <= 1 || !s.session.SessionActive ||
+        !s.apps.CurrentAppMonitored || s.tick.FileAdded)
+        return;
+    const StringList &exts = s.common.ExtensionList;
+    for (const std::string &path : batch) {
+        const std::string ext = ExtractFileExt(path);
+        if (ext.empty() || exts.IndexOf(ext) < 0 || !IsRegularFile(path) ||
+            !InTitles(s, ExtractFileName(path)))
+            continue;
+        Log(s, "MonitorRecentFolderThread >>>> " + name + "  " + s.tick.ThisParentTitle + "  " +
+                   s.tick.ThisChildTitle);
+        sources_->Take(s, path, "RecentFolderThread");
+        return; // the rest of the batch is not looked at
+    }
+}
+
+} // namespace wd

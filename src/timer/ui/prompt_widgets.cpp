@@ -1,0 +1,250 @@
+#include "timer/ui/prompt_widgets.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace wd {
+
+namespace {
+QString Q(const std::string &s) {
+    return QString::fromStdString(s);
+}
+
+template <typename W> W *Child(QWidget *parent, const char *name, int x, int y, int w, int h) {
+    auto *widget = new W(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+void Label(QWidget *parent, const char *text, int x, int y) {
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(x, y, 110, 13);
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const char *text, int x, int y) {
+    auto *button = Child<QPushButton>(parent, name, x, y, 75, 25);
+    button->setText(text);
+    return button;
+}
+
+QComboBox *NameBox(QWidget *parent, const char *name) {
+    auto *box = Child<QComboBox>(parent, name, 120, 8, 200, 21);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert); // the list is the timer's, sorted by it
+    box->setMaxVisibleItems(8);
+    return box;
+}
+
+void Fill(QComboBox *box, const std::vector<std::string> &names) {
+    const QString typed = box->currentText();
+    box->clear();
+    for (const std::string &n : names)
+        box->addItem(Q(n));
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+}
+
+bool SamePlace(const WindowPlace &a, const WindowPlace &b) {
+    return a.visible == b.visible && a.minimized == b.minimized && a.x == b.x && a.y == b.y &&
+           a.width == b.width && a.height == b.height;
+}
+} // namespace
+
+PromptWindowWidget::PromptWindowWidget(const char *title) {
+    setWindowTitle(title);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+}
+
+void PromptWindowWidget::closeEvent(QCloseEvent *event) {
+    // The timer decides what the close box does; the window is hidden by it, never destroyed.
+    event->ignore();
+    if (onClose)
+        onClose();
+}
+
+PromptWidgets::PromptWidgets(PromptWindows &windows) : windows_(&windows) {
+    BuildTaskWindow();
+    BuildActivityWindow();
+    BuildCompletionWindow();
+}
+
+PromptWidgets::~PromptWidgets() {
+    if (display_)
+        delete display_.data();
+}
+
+void PromptWidgets::BuildTaskWindow() {
+    task_ = std::make_unique<PromptWindowWidget>("Wendrake - Task Timer");
+    task_->setObjectName("TaskWindow");
+    QWidget *w = task_.get();
+    Label(w, "Enter a Task Name:", 8, 12);
+    taskCombo_ = NameBox(w, "taskName");
+    Label(w, "Additional Task Info:", 8, 42);
+    taskInfo_ = Child<QLineEdit>(w, "taskInfo", 120, 38, 200, 21);
+    Label(w, "Perform Task As:", 8, 72);
+    performAs_ = Child<QLineEdit>(w, "performAs", 120, 68, 200, 21);
+    begin_ = Button(w, "begin", "Begin", 328, 8);
+    begin_->setDefault(true);
+    rePrompt_ = Child<QCheckBox>(w, "rePrompt", 328, 38, 75, 25);
+    rePrompt_->setText("Re-Prompt");
+    finish_ = Button(w, "finish", "Finish", 430, 8);
+    finish_->setEnabled(false);
+    QPushButton *cancel = Button(w, "cancel", "Cancel", 430, 38);
+    displayTimer_ = Button(w, "displayTimer", "Display Timer", 430, 68);
+
+    QObject::connect(begin_, &QPushButton::clicked, w, [this] { windows_->OnTaskBegin(ReadTaskFields()); });
+    QObject::connect(finish_, &QPushButton::clicked, w, [this] { windows_->OnTaskFinish(); });
+    QObject::connect(cancel, &QPushButton::clicked, w, [this] { windows_->OnTaskCancel(); });
+    QObject::connect(displayTimer_, &QPushButton::clicked, w, [this] { windows_->OnDisplayTimer(); });
+    QObject::connect(rePrompt_, &QCheckBox::clicked, w, [this] { windows_->OnRePrompt(); });
+    task_->onClose = [this] { windows_->OnTaskClose(); };
+}
+
+void PromptWidgets::BuildActivityWindow() {
+    activity_ = std::make_unique<PromptWindowWidget>("Wendrake - Activity Timer");
+    activity_->setObjectName("ActivityWindow");
+    QWidget *w = activity_.get();
+    Label(w, "Enter an Activity Name:", 8, 12);
+    activityCombo_ = NameBox(w, "activityName");
+    Label(w, "Additional Activity Info:", 8, 42);
+    activityInfo_ = Child<QLineEdit>(w, "activityInfo", 120, 38, 200, 21);
+    QPushButton *finish = Button(w, "finish", "Finish", 430, 8);
+    finish->setDefault(true);
+    QPushButton *cancel = Button(w, "cancel", "Cancel", 430, 38);
+    QObject::connect(finish, &QPushButton::clicked, w,
+                     [this] { windows_->OnActivityFinish(ReadActivityFields()); });
+    QObject::connect(cancel, &QPushButton::clicked, w, [this] { windows_->OnActivityCancel(); });
+    activity_->onClose = [this] { windows_->OnActivityClose(); };
+}
+
+void PromptWidgets::BuildCompletionWindow() {
+    completion_ = std::make_unique<PromptWindowWidget>("Wendrake - Task Timer, Save Task?");
+    completion_->setObjectName("CompletionWindow");
+    QWidget *w = completion_.get();
+    auto *label = new QLabel("Task is still open. Please select", w);
+    label->setGeometry(8, 12, 110, 13);
+    label->setObjectName("completionText");
+    QPushButton *save = Button(w, "save", "Save", 100, 8);
+    save->setDefault(true);
+    QPushButton *cont = Button(w, "continue", "Continue", 200, 8);
+    QPushButton *cancel = Button(w, "cancel", "Cancel", 300, 8);
+    QObject::connect(save, &QPushButton::clicked, w, [this] { windows_->OnCompletionSave(); });
+    QObject::connect(cont, &QPushButton::clicked, w, [this] { windows_->OnCompletionContinue(); });
+    QObject::connect(cancel, &QPushButton::clicked, w, [this] { windows_->OnCompletionCancel(); });
+    completion_->onClose = [this] { windows_->OnCompletionClose(); };
+}
+
+TaskFields PromptWidgets::ReadTaskFields() const {
+    return {taskCombo_->currentText().toStdString(), taskInfo_->text().toStdString(),
+            performAs_->text().toStdString()};
+}
+
+ActivityFields PromptWidgets::ReadActivityFields() const {
+    return {activityCombo_->currentText().toStdString(), activityInfo_->text().toStdString()};
+}
+
+void PromptWidgets::Place(QWidget *widget, const WindowPlace &place, const WindowPlace &before) {
+    if (!first_ && SamePlace(place, before))
+        return; // the user may have moved it meanwhile
+    if (!place.visible) {
+        widget->hide();
+        return;
+    }
+    if (place.width > 0 && place.height > 0)
+        widget->resize(place.width, place.height);
+    if (place.x != before.x || place.y != before.y || !before.visible || first_)
+        widget->move(place.x, place.y);
+    if (place.minimized)
+        widget->showMinimized();
+    else
+        widget->showNormal();
+}
+
+void PromptWidgets::Show(const PromptView &view) {
+    if (first_ || view.taskNames != shown_.taskNames)
+        Fill(taskCombo_, view.taskNames);
+    if (first_ || view.activityNames != shown_.activityNames)
+        Fill(activityCombo_, view.activityNames);
+    if (!view.taskSelected.empty() &&
+        (first_ || view.taskSelected != shown_.taskSelected || view.taskNames != shown_.taskNames))
+        taskCombo_->setCurrentIndex(taskCombo_->findText(Q(view.taskSelected), Qt::MatchFixedString));
+    if (first_ || view.performAs != shown_.performAs)
+        performAs_->setText(Q(view.performAs));
+    if (view.fieldsCleared != shown_.fieldsCleared) {
+        activityCombo_->setCurrentIndex(-1);
+        activityCombo_->setEditText({});
+        activityInfo_->clear();
+    }
+    begin_->setEnabled(view.beginEnabled);
+    finish_->setEnabled(view.finishEnabled);
+    finish_->setText(Q(view.finishCaption));
+    if (view.finishFocused)
+        finish_->setFocus();
+    rePrompt_->setChecked(view.rePromptChecked);
+    displayTimer_->setVisible(view.displayTimerVisible);
+    Place(task_.get(), view.task, shown_.task);
+    Place(activity_.get(), view.activity, shown_.activity);
+    Place(completion_.get(), view.completion, shown_.completion);
+    shown_ = view;
+    first_ = false;
+}
+
+QWidget *PromptWidgets::Window(PromptWindow window) {
+    switch (window) {
+    case PromptWindow::Task:
+        return task_.get();
+    case PromptWindow::Activity:
+        return activity_.get();
+    case PromptWindow::Completion:
+        break;
+    }
+    return completion_.get();
+}
+
+void PromptWidgets::BringToFront(PromptWindow window) {
+    QWidget *w = Window(window);
+    w->raise();
+    w->activateWindow();
+}
+
+std::pair<int, int> PromptWidgets::Position(PromptWindow window) {
+    const QPoint p = Window(window)->frameGeometry().topLeft();
+    return {p.x(), p.y()};
+}
+
+QMessageBox *PromptWidgets::Display() {
+    return display_.data();
+}
+
+bool PromptWidgets::DisplayOpen() {
+    return !display_.isNull();
+}
+
+void PromptWidgets::OpenDisplay(const std::string &text) {
+    // Not modal: the tick goes on and refreshes the text while the box is open.
+    auto *box = new QMessageBox(QMessageBox::NoIcon, "Wendrake Timer", Q(text), QMessageBox::Ok);
+    box->setObjectName("TimerDisplay");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QMessageBox::finished, box, [this] { windows_->OnDisplayClosed(); });
+    display_ = box;
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+void PromptWidgets::SetDisplayText(const std::string &text) {
+    if (display_)
+        display_->setText(Q(text));
+}
+
+} // namespace wd
