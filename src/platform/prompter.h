@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace wd {
@@ -23,6 +24,18 @@ struct CustomReply {
 };
 using HelpOpener = std::function<void(const std::string &topic)>;
 
+// The open and save file dialogs. filter is the design's "description|pattern|..." text.
+enum class FileDialogKind { Open, Save };
+struct FileQuestion {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::string caption, initialFolder, defaultExt, filter;
+};
+// The filter as a dialog's name filters: "Checked files (*.ckl)|*.ckl" gives
+// "Checked files (*.ckl) (*.ckl)"; a description that already ends in its pattern keeps it once.
+std::string DialogNameFilters(const std::string &filter);
+// path with ext added when its file name has no extension.
+std::string WithDefaultExt(const std::string &path, const std::string &ext);
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -32,6 +45,12 @@ public:
     virtual CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) {
         (void)openHelp;
         return {Ask(q.caption, q.text), false};
+    }
+    // The chosen path (with defaultExt added when the name has none), or nullopt when cancelled.
+    // Default: cancelled.
+    virtual std::optional<std::string> AskFileName(const FileQuestion &q) {
+        (void)q;
+        return std::nullopt;
     }
 };
 

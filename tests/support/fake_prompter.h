@@ -3,6 +3,7 @@
 
 #include "platform/prompter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,18 @@ public:
         }
         return r;
     }
+    // Answers file questions from a queue (cancelled when empty) and records them.
+    std::optional<std::string> AskFileName(const FileQuestion &q) override {
+        fileQuestions.push_back(q);
+        if (fileAnswers.empty())
+            return std::nullopt;
+        std::optional<std::string> a = fileAnswers.front();
+        fileAnswers.erase(fileAnswers.begin());
+        return a;
+    }
     std::vector<Shown> shown;
+    std::vector<FileQuestion> fileQuestions;
+    std::vector<std::optional<std::string>> fileAnswers;
     std::vector<MessageAnswer> answers;
     std::vector<CustomQuestion> customShown;
     std::vector<bool> checks;

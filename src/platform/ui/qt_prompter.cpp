@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -74,6 +75,18 @@ CustomReply QtPrompter::AskCustom(const CustomQuestion &q, const HelpOpener &ope
         reply.answer = MessageAnswer::No;
     reply.checked = check && check->isChecked();
     return reply;
+}
+
+std::optional<std::string> QtPrompter::AskFileName(const FileQuestion &q) {
+    const QString caption = QString::fromStdString(q.caption);
+    const QString folder = QString::fromStdString(q.initialFolder);
+    const QString filters = QString::fromStdString(DialogNameFilters(q.filter));
+    const QString chosen = q.kind == FileDialogKind::Save
+                               ? QFileDialog::getSaveFileName(nullptr, caption, folder, filters)
+                               : QFileDialog::getOpenFileName(nullptr, caption, folder, filters);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return WithDefaultExt(chosen.toStdString(), q.defaultExt);
 }
 
 } // namespace wd

@@ -11,6 +11,7 @@ public:
     MessageAnswer Ask(const std::string &caption, const std::string &text) override;
     // The question box with an optional check box and a Help button that keeps the box open.
     CustomReply AskCustom(const CustomQuestion &q, const HelpOpener &openHelp) override;
+    std::optional<std::string> AskFileName(const FileQuestion &q) override;
     double screenScale = 1.0;
 };
 
