@@ -2,7 +2,9 @@
 // expansion, node initialization and the checked documents.
 #include "viewer/main/check_marks.h"
 #include "viewer/main/check_sync.h"
+#include "viewer/main/view_state.h"
 
+#include "platform/file_utils.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
 
@@ -227,6 +229,71 @@ TEST_F(Marks, RestoredMarksShowOnNodesAndList) {
     EXPECT_EQ(State("/r/a/f1.dwg"), U);
     EXPECT_EQ(ListState("/r/a/a1/y.dwg"), C);
     EXPECT_EQ(ListState("/r/a/a1/x.dwg"), U);
+}
+
+TEST_F(Marks, CheckListRoundTrip) {
+    test::TempDir dir;
+    FrozenClock clock{46000};
+    FakePrompter prompter;
+    ViewerContext ctx{clock, prompter};
+    ShowList("/r/a/a1");
+    sync.ListChecked(ListIndex("/r/a/a1/x.dwg"), C);
+    sync.TreeChecked(Node("/r/b"), C);
+    const auto tree = sync.treeStorage.States();
+
+    prompter.fileAnswers = {std::nullopt, dir.File("marks")};
+    EXPECT_FALSE(SaveCheckList1Click(ctx, sync)) << "cancelled";
+    ASSERT_TRUE(SaveCheckList1Click(ctx, sync));
+    EXPECT_EQ(prompter.fileQuestions.back().kind, FileDialogKind::Save);
+    EXPECT_EQ(prompter.fileQuestions.back().defaultExt, ".ckl");
+
+    TVirtualCheckboxesSynchronizer fresh("/r", [this](const std::string &f) { return folders[f]; });
+    fresh.ListRootChange("/r/a/a1", {"/r/a/a1/x.dwg", "/r/a/a1/y.dwg"});
+    std::vector<std::string> statuses;
+    prompter.fileAnswers = {dir.File("marks")};
+    ASSERT_TRUE(LoadCheckList1Click(ctx, fresh, [&](const std::string &s) { statuses.push_back(s); }));
+    EXPECT_EQ(fresh.treeStorage.States(), tree);
+    EXPECT_EQ(fresh.listStorage.Get("/r/a/a1/x.dwg"), C);
+    EXPECT_EQ(fresh.ListItems()[0].state, C);
+    EXPECT_EQ(fresh.ListItems()[1].state, U);
+    EXPECT_EQ(fresh.Node(fresh.FindNode("/r/a")).state, M);
+    EXPECT_EQ(ctx.CheckedFiles.Lines(), (std::vector<std::string>{"/r/a/a1/x.dwg", "/r/b", "/r/b/arch.zip",
+                                                                  "/r/b/g.dwg", "/r/b/Up.ZIP"}));
+    EXPECT_EQ(statuses.back(), "");
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(Marks, BadCheckListChangesNoMark) {
+    test::TempDir dir;
+    FrozenClock clock{46000};
+    FakePrompter prompter;
+    ViewerContext ctx{clock, prompter};
+    ShowList("/r/a/a1");
+    sync.ListChecked(ListIndex("/r/a/a1/x.dwg"), C);
+    ctx.CheckedFiles.Add("/r/a/a1/x.dwg");
+    const auto tree = sync.treeStorage.States();
+    const std::string good = std::string(kViewStateHeader) + "\n";
+    const std::vector<std::string> bad = {
+        "",
+        "garbage",
+        good, // no views at all
+        WriteViewStates({{"TreeView", {{"relative/x.dwg"}, {}, ""}}}),
+        WriteViewStates({{"TreeView", {{"/r/b"}, {}, ""}}}) + "C|%zz\n",
+    };
+    for (size_t i = 0; i < bad.size(); ++i) {
+        const std::string path = dir.File("bad" + std::to_string(i) + ".ckl");
+        ASSERT_TRUE(WriteFileAtomic(path, bad[i]));
+        prompter.fileAnswers = {path};
+        EXPECT_FALSE(LoadCheckList1Click(ctx, sync)) << i;
+        EXPECT_EQ(sync.treeStorage.States(), tree) << i;
+        EXPECT_EQ(ListState("/r/a/a1/x.dwg"), C);
+        EXPECT_EQ(ctx.CheckedFiles.Count(), 1);
+        ASSERT_EQ(prompter.shown.size(), i + 1);
+        EXPECT_EQ(prompter.shown.back().icon, MessageIcon::Error);
+    }
+    prompter.fileAnswers = {dir.File("missing.ckl")};
+    EXPECT_FALSE(LoadCheckList1Click(ctx, sync));
+    EXPECT_EQ(sync.treeStorage.States(), tree);
 }
 
 TEST_F(Marks, ItemsOutsideTheRootAreIgnored) {

@@ -5,6 +5,7 @@
 #include "viewer/main/check_sync.h"
 #include "viewer/main/viewer_context.h"
 
+#include <functional>
 #include <string>
 
 namespace wd {
@@ -18,6 +19,15 @@ void ExplorerTreeview1Checked(ViewerContext &ctx, const TVirtualCheckboxesSynchr
 // After a list mark: each listed document joins or leaves CheckedFiles; the listed folder's tree
 // node shows mixed, unchecked or checked by the count (shown only). Returns the number checked.
 int ExplorerListview1Checked(ViewerContext &ctx, TVirtualCheckboxesSynchronizer &sync);
+
+// File > "Save Check List...": both views' checked items as the view states "ListView" and
+// "TreeView" in the chosen ".ckl" file. False when cancelled or not written (an error is shown).
+bool SaveCheckList1Click(ViewerContext &ctx, const TVirtualCheckboxesSynchronizer &sync);
+// File > "Load Check List...": the whole file is read and checked before any mark changes; a file
+// that is no check list shows an error and changes nothing. Folders above checked items show
+// mixed. CheckedFiles becomes the tree's checked items. status shows the progress texts.
+bool LoadCheckList1Click(ViewerContext &ctx, TVirtualCheckboxesSynchronizer &sync,
+                         const std::function<void(const std::string &)> &status = {});
 
 // The caption the "Clear Checked" button takes after any mark (the undo of the filter expires).
 inline constexpr const char *kClearCheckedCaption = "Clear Checked";

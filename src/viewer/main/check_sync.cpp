@@ -220,6 +220,11 @@ void TVirtualCheckboxesSynchronizer::SyncListview() {
 
 void TVirtualCheckboxesSynchronizer::RestoreMarks(std::map<std::string, CheckState> tree,
                                                   std::map<std::string, CheckState> list) {
+    // The root and the folders above it are never marked.
+    const std::string inside = IncludeTrailingSlash(nodes_[0].path);
+    std::erase_if(tree, [&](const auto &entry) {
+        return entry.second == CheckState::Mixed && entry.first.compare(0, inside.size(), inside) != 0;
+    });
     treeStorage.Replace(std::move(tree));
     listStorage.Replace(std::move(list));
     for (size_t n = 1; n < nodes_.size(); ++n)

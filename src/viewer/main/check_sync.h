@@ -87,7 +87,8 @@ public:
 
     CheckStorage treeStorage, listStorage;
 
-    // Replaces both storages and shows their marks on the created nodes and the list.
+    // Replaces both storages and shows their marks on the created nodes and the list; mixed marks
+    // of the root and above are dropped.
     void RestoreMarks(std::map<std::string, CheckState> tree, std::map<std::string, CheckState> list);
 
     // Exposed for tests: the parent rule over a node's created children.
