@@ -37,6 +37,9 @@ protected:
                                             return it == folders.end() ? std::vector<CheckItem>{}
                                                                        : it->second;
                                         }};
+    FrozenClock clock{46000};
+    FakePrompter prompter;
+    ViewerContext ctx{clock, prompter};
     int Node(const std::string &path) { return sync.EnsureNode(path); }
     S State(const std::string &path) {
         int n = sync.FindNode(path);
@@ -176,9 +179,6 @@ TEST_F(Marks, MixedFolderShowsEachFilesOwnMark) {
 }
 
 TEST_F(Marks, ListMarksAndCheckedFiles) {
-    FrozenClock clock{46000};
-    FakePrompter prompter;
-    ViewerContext ctx{clock, prompter};
     ctx.CheckedFiles.Add("/r/a/a1/x.dwg"); // left from before, unchecked now
     ShowList("/r/a/a1");
     struct Step {
@@ -202,9 +202,6 @@ TEST_F(Marks, ListMarksAndCheckedFiles) {
 }
 
 TEST_F(Marks, TreeMarksAndCheckedFiles) {
-    FrozenClock clock{46000};
-    FakePrompter prompter;
-    ViewerContext ctx{clock, prompter};
     ShowList("/r/a/a1");
     sync.TreeChecked(Node("/r/b"), C);
     sync.ListChecked(ListIndex("/r/a/a1/x.dwg"), C);
@@ -233,9 +230,6 @@ TEST_F(Marks, RestoredMarksShowOnNodesAndList) {
 
 TEST_F(Marks, CheckListRoundTrip) {
     test::TempDir dir;
-    FrozenClock clock{46000};
-    FakePrompter prompter;
-    ViewerContext ctx{clock, prompter};
     ShowList("/r/a/a1");
     sync.ListChecked(ListIndex("/r/a/a1/x.dwg"), C);
     sync.TreeChecked(Node("/r/b"), C);
@@ -265,9 +259,6 @@ TEST_F(Marks, CheckListRoundTrip) {
 
 TEST_F(Marks, BadCheckListChangesNoMark) {
     test::TempDir dir;
-    FrozenClock clock{46000};
-    FakePrompter prompter;
-    ViewerContext ctx{clock, prompter};
     ShowList("/r/a/a1");
     sync.ListChecked(ListIndex("/r/a/a1/x.dwg"), C);
     ctx.CheckedFiles.Add("/r/a/a1/x.dwg");
