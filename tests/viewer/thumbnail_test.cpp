@@ -6,8 +6,8 @@
 
 #include "platform/file_utils.h"
 #include "support/test_support.h"
+#include "viewer/picture_bytes.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 
@@ -21,44 +21,14 @@
 namespace wd {
 namespace {
 
-void Put32(std::string &b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b += static_cast<char>(v >> (8 * i));
-}
-void Put16(std::string &b, uint32_t v) {
-    b += static_cast<char>(v);
-    b += static_cast<char>(v >> 8);
-}
-
-// A 24-bit bottom-up DIB of w x h whose left column is red and the rest blue.
+using test::Put16;
+using test::Put32;
+constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0);
 std::string Dib(int w, int h) {
-    std::string b;
-    Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(w));
-    Put32(b, static_cast<uint32_t>(h));
-    Put16(b, 1);
-    Put16(b, 24);
-    for (int i = 0; i < 6; ++i)
-        Put32(b, 0);
-    const int stride = (w * 3 + 3) / 4 * 4;
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x)
-            row += x == 0 ? std::string("\x00\x00\xFF", 3) : std::string("\xFF\x00\x00", 3);
-        row.resize(static_cast<size_t>(stride), '\0');
-        b += row;
-    }
-    return b;
+    return test::Dib(w, h, kRed, kBlue);
 }
-
 std::string Png(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return test::Png(w, h, kGreen);
 }
 
 // A drawing of the release code with a preview table of the given entries at 0x40.

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "viewer/main/dib_image.h"
 #include "viewer/main/dwg_preview.h"
+#include "viewer/main/ole2_preview.h"
 
 #include <QCryptographicHash>
 #include <QPainter>
@@ -33,6 +34,28 @@ QImage FileAsPicture(const std::string &path) {
     if (!ReadAt(fd.Get(), 0, static_cast<size_t>(st.st_size), bytes))
         return {};
     return DecodeBoundedImage(bytes);
+}
+
+bool IsInventor(const std::string &ext) {
+    return ext == ".iam" || ext == ".idw" || ext == ".ide" || ext == ".ipt" || ext == ".ipj" || ext == ".ipn";
+}
+bool IsSolidWorks(const std::string &ext) {
+    return ext == ".sldasm" || ext == ".sldprt" || ext == ".slddrw";
+}
+
+// The file's own picture by its kind; SolidWorks documents that are no OLE2 file have none.
+QImage OwnPicture(const std::string &path) {
+    const std::string ext = LowerCase(ExtractFileExt(path));
+    if (IsDrawing(ext))
+        return ReadDwgPreviewFile(path);
+    if (IsSolidWorks(ext))
+        return ReadOle2PreviewStream(path);
+    if (IsInventor(ext)) {
+        QImage image = ReadOle2SummaryThumbnail(path);
+        if (!image.isNull())
+            return image;
+    }
+    return FileAsPicture(path);
 }
 
 } // namespace
@@ -90,13 +113,7 @@ QImage CachedThumbnail(const std::string &path) {
 QImage ExtractCadThumbnail(const std::string &path, int tw, bool useCache) {
     if (tw <= 0)
         return {};
-    QImage picture;
-    if (useCache) {
-        picture = CachedThumbnail(path);
-    } else {
-        const std::string ext = LowerCase(ExtractFileExt(path));
-        picture = IsDrawing(ext) ? ReadDwgPreviewFile(path) : FileAsPicture(path);
-    }
+    const QImage picture = useCache ? CachedThumbnail(path) : OwnPicture(path);
     if (picture.isNull())
         return {};
     QImage out = ReCreateTestBitmap(tw, tw);

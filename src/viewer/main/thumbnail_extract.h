@@ -25,8 +25,9 @@ QImage CachedThumbnail(const std::string &path);
 // The document's picture drawn into a tw x tw white square, or a null image when no source has
 // one. useCache chooses the source: true asks only the thumbnail cache (in place of the shell's
 // cached extractor), false only the file's own picture: drawings (.dwg .dwt .bak) their preview,
-// anything else the file read as a picture. The preview asks the cache first, then the file; the
-// chart thumbnail the other way round.
+// Inventor documents their summary thumbnail, SolidWorks documents their preview streams,
+// anything else the file read as a picture. InitOle2Readers must have run. The preview asks the cache first,
+// then the file; the chart thumbnail the other way round.
 QImage ExtractCadThumbnail(const std::string &path, int tw, bool useCache);
 
 } // namespace wd
