@@ -180,6 +180,8 @@ TEST(Thumbnails, ExtractionByFileKind) {
 
 TEST(Thumbnails, ThumbnailCache) {
     test::TempDir dir;
+    const char *before = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = before ? before : "";
     setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
     const std::string doc = dir.File("a b#1.dwg");
     WriteBytes(doc, "drawing");
@@ -212,7 +214,10 @@ TEST(Thumbnails, ThumbnailCache) {
     ASSERT_TRUE(bytes);
     WriteBytes(png.toStdString(), bytes->substr(0, bytes->size() / 2)); // truncated
     EXPECT_TRUE(CachedThumbnail(doc).isNull());
-    unsetenv("XDG_CACHE_HOME");
+    if (before)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 }
 
 TEST(Thumbnails, ThreadsGiveTheSerialPictures) {

@@ -2,6 +2,7 @@
 
 #include "viewer/main/figures_area.h"
 #include "viewer/main/pane_widgets.h"
+#include "viewer/main/thumbnail_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -49,6 +51,7 @@ ExplorerArea::ExplorerArea(const ViewerContext &ctx, std::function<void()> thumb
     workbookPane_->setBackgroundRole(QPalette::Base);
     workbookPane_->hide();
     stack->addWidget(workbookPane_);
+    BuildThumbnailView();
 }
 
 QWidget *ExplorerArea::BuildFolderTreePane() {
@@ -187,6 +190,28 @@ void ExplorerArea::ApplyThumbnailRule(const ThumbnailState &state) {
     if (state.size)
         thumbSize_ = state.size;
     thumbnailList_->setEnabled(state.active);
+    // The list's pictures follow the same rule: none while the pane is closed.
+    const int size = state.active ? thumbSize_ : 0;
+    thumbIcons_->SetThumbnailSize(size);
+    if (size > 0)
+        thumbIconView_->setIconSize(QSize(size, size));
+}
+
+void ExplorerArea::BuildThumbnailView() {
+    thumbIcons_ = new ThumbnailIcons(this);
+    thumbIcons_->setSourceModel(files_);
+    auto *view = thumbIconView_ = new QListView(thumbnailList_);
+    view->setObjectName("ThumbnailIcons");
+    view->setViewMode(QListView::IconMode);
+    view->setResizeMode(QListView::Adjust);
+    view->setUniformItemSizes(true);
+    view->setModel(thumbIcons_);
+    // The splitter may still close the pane to one pixel (the rule's "inactive").
+    for (QWidget *w : {static_cast<QWidget *>(view), thumbnailList_, thumbnailPane_})
+        w->setMinimumSize(1, 1);
+    auto *layout = new QVBoxLayout(thumbnailList_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
 }
 
 } // namespace wd

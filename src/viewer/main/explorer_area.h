@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QListView;
 class QRadioButton;
 class QSplitter;
 class QStandardItemModel;
@@ -23,6 +24,7 @@ class QTreeWidget;
 namespace wd {
 
 class FiguresArea;
+class ThumbnailIcons;
 
 class ExplorerArea : public QFrame {
 public:
@@ -82,6 +84,11 @@ private:
     QList<int> keptSizes_;
     ThumbnailState thumbState_;
     int thumbSize_ = 0;
+
+    // The thumbnail pane's pictures of the listed files.
+    void BuildThumbnailView();
+    ThumbnailIcons *thumbIcons_ = nullptr;
+    QListView *thumbIconView_ = nullptr;
 };
 
 } // namespace wd
