@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wd::test {
 
@@ -48,6 +49,32 @@ inline std::string Png(int w, int h, QRgb colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
+}
+
+// A drawing of the release code with a preview table of the given entries at 0x40.
+struct Entry {
+    uint8_t code;
+    std::string data;
+    uint32_t claimedSize = 0; // 0: the data's size
+};
+inline std::string Drawing(const std::string &code, const std::vector<Entry> &entries) {
+    std::string b = code;
+    b.resize(0x0D, '\0');
+    Put32(b, 0x40);
+    b.resize(0x40, '\0');
+    b += std::string("\x1F\x25\x6D\x07\xD4\x36\x28\x28\x9D\x57\xCA\x3F\x9D\x44\x10\x2B", 16);
+    Put32(b, 0);
+    b += static_cast<char>(entries.size());
+    uint32_t at = static_cast<uint32_t>(b.size() + entries.size() * 9);
+    for (const Entry &e : entries) {
+        b += static_cast<char>(e.code);
+        Put32(b, at);
+        Put32(b, e.claimedSize ? e.claimedSize : static_cast<uint32_t>(e.data.size()));
+        at += static_cast<uint32_t>(e.data.size());
+    }
+    for (const Entry &e : entries)
+        b += e.data;
+    return b;
 }
 
 } // namespace wd::test

@@ -21,18 +21,7 @@ namespace {
 
 // A R2000 drawing whose preview is a w x h DIB.
 std::string Drawing(int w, int h) {
-    std::string b = "AC1015";
-    b.resize(0x0D, '\0');
-    test::Put32(b, 0x20);
-    b.resize(0x20, '\0');
-    b += std::string("\x1F\x25\x6D\x07\xD4\x36\x28\x28\x9D\x57\xCA\x3F\x9D\x44\x10\x2B", 16);
-    test::Put32(b, 0);
-    b += '\x01';
-    const std::string dib = test::Dib(w, h, qRgb(255, 0, 0), qRgb(0, 0, 255));
-    b += '\x02';
-    test::Put32(b, static_cast<uint32_t>(b.size() + 8));
-    test::Put32(b, static_cast<uint32_t>(dib.size()));
-    return b + dib;
+    return test::Drawing("AC1015", {{2, test::Dib(w, h, qRgb(255, 0, 0), qRgb(0, 0, 255))}});
 }
 
 std::vector<std::string> MakeFolder(const std::string &folder, int count) {
@@ -99,7 +88,7 @@ TEST(ThumbnailLoader, IconsOnTheListsRows) {
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(icons.index(r, 0).data(Qt::DecorationRole).value<QPixmap>().size(), QSize(48, 48)) << r;
     EXPECT_FALSE(icons.index(5, 0).data(Qt::DecorationRole).isValid());
-    EXPECT_EQ(icons.index(5, 0).data().toString().toStdString(), dir.File("f/missing.dwg"));
+    EXPECT_EQ(icons.index(5, 0).data().toString(), "missing.dwg");
 }
 
 } // namespace

@@ -193,8 +193,10 @@ void ExplorerArea::ApplyThumbnailRule(const ThumbnailState &state) {
     // The list's pictures follow the same rule: none while the pane is closed.
     const int size = state.active ? thumbSize_ : 0;
     thumbIcons_->SetThumbnailSize(size);
-    if (size > 0)
+    if (size > 0) {
         thumbIconView_->setIconSize(QSize(size, size));
+        thumbIconView_->setGridSize(QSize(size + 16, size + 40));
+    }
 }
 
 void ExplorerArea::BuildThumbnailView() {
@@ -204,7 +206,8 @@ void ExplorerArea::BuildThumbnailView() {
     view->setObjectName("ThumbnailIcons");
     view->setViewMode(QListView::IconMode);
     view->setResizeMode(QListView::Adjust);
-    view->setUniformItemSizes(true);
+    view->setWordWrap(true);
+    view->setSpacing(4);
     view->setModel(thumbIcons_);
     // The splitter may still close the pane to one pixel (the rule's "inactive").
     for (QWidget *w : {static_cast<QWidget *>(view), thumbnailList_, thumbnailPane_})

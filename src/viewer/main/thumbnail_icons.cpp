@@ -26,10 +26,16 @@ void ThumbnailIcons::setSourceModel(QAbstractItemModel *source) {
 }
 
 QVariant ThumbnailIcons::data(const QModelIndex &index, int role) const {
-    if (role == Qt::DecorationRole && index.column() == 0 && sourceModel()) {
-        auto it = pictures_.find(QString::fromStdString(pathOf_(mapToSource(index))));
-        if (it != pictures_.end())
-            return *it;
+    if (index.column() == 0 && sourceModel()) {
+        const std::string path = pathOf_(mapToSource(index));
+        // Under its picture a file shows its name only.
+        if (role == Qt::DisplayRole && !path.empty())
+            return QString::fromStdString(ExtractFileName(path));
+        if (role == Qt::DecorationRole) {
+            auto it = pictures_.find(QString::fromStdString(path));
+            if (it != pictures_.end())
+                return *it;
+        }
     }
     return QIdentityProxyModel::data(index, role);
 }
