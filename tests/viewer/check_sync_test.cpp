@@ -287,6 +287,16 @@ TEST_F(Marks, BadCheckListChangesNoMark) {
     EXPECT_EQ(sync.treeStorage.States(), tree);
 }
 
+TEST_F(Marks, TheRootsListShowsEachItemsMark) {
+    sync.TreeChecked(Node("/r/b"), C);
+    ShowList("/r");
+    EXPECT_EQ(ListState("/r/b"), C);
+    EXPECT_EQ(ListState("/r/a"), U);
+    sync.ListChecked(ListIndex("/r/a"), C);
+    EXPECT_EQ(State("/r/a/f1.dwg"), C);
+    EXPECT_EQ(ListState("/r/b"), C);
+}
+
 TEST_F(Marks, ItemsOutsideTheRootAreIgnored) {
     ShowList("/r/a/a1");
     sync.TreeChecked(0, C);

@@ -203,7 +203,8 @@ void TVirtualCheckboxesSynchronizer::SyncListview() {
         return;
     if (CreateChildren(folder))
         DownwardPass(folder);
-    const CheckState s = nodes_[static_cast<size_t>(folder)].state;
+    // The root is never marked: its items always show their own marks.
+    const CheckState s = folder == 0 ? CheckState::Mixed : nodes_[static_cast<size_t>(folder)].state;
     if (s != CheckState::Mixed) {
         for (ListEntry &e : list_)
             e.state = s;
