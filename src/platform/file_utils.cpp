@@ -205,6 +205,27 @@ std::string GetExactCasePath(const std::string &path) {
     return built;
 }
 
+UniqueFd OpenRegularFile(const std::string &path) {
+    return UniqueFd(OpenRegularForRead(path));
+}
+
+bool ReadAt(int fd, uint64_t offset, size_t len, std::string &out) {
+    constexpr size_t kMaxRead = 256u << 20;
+    if (fd < 0 || len > kMaxRead || offset > uint64_t(INT64_MAX) - len)
+        return false;
+    out.resize(len);
+    size_t done = 0;
+    while (done < len) {
+        ssize_t n = pread(fd, out.data() + done, len - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 std::optional<std::string> ReadFileBytes(const std::string &path, size_t maxBytes) {
     UniqueFd fd(OpenRegularForRead(path));
     if (fd.Get() < 0)

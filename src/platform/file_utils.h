@@ -36,6 +36,10 @@ std::string GetExactCasePath(const std::string &path);
 // Whole-file read of a regular file (never a FIFO or device), or its first maxBytes; nullopt when
 // it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string &path, size_t maxBytes = SIZE_MAX);
+// A regular file opened for reading (non-blocking, checked again after the open); -1 otherwise.
+UniqueFd OpenRegularFile(const std::string &path);
+// Exactly len bytes at offset (len at most 256 MiB); false on a short read or an error.
+bool ReadAt(int fd, uint64_t offset, size_t len, std::string &out);
 // Writes a temporary file beside path, fsyncs it and renames it over path (WriteFileAt). For
 // writers without a lock: their own temporaries older than a minute are removed first.
 bool WriteFileAtomic(const std::string &path, const std::string &content,

@@ -148,6 +148,11 @@ std::string XdgConfigHome() {
     return v.empty() ? JoinPath(HomeFolder(), ".config") : v;
 }
 
+std::string XdgCacheHome() {
+    std::string v = AbsoluteEnv("XDG_CACHE_HOME");
+    return v.empty() ? JoinPath(HomeFolder(), ".cache") : v;
+}
+
 std::optional<std::string> XdgRuntimeDir() {
     std::string v = AbsoluteEnv("XDG_RUNTIME_DIR");
     if (!v.empty())

@@ -24,6 +24,7 @@ std::string ProgramFolder(); // its folder, without trailing '/'
 std::string HomeFolder();
 std::string XdgDataHome();   // $XDG_DATA_HOME or ~/.local/share
 std::string XdgConfigHome(); // $XDG_CONFIG_HOME or ~/.config
+std::string XdgCacheHome();  // $XDG_CACHE_HOME or ~/.cache
 // $XDG_RUNTIME_DIR, else "wendrake-<uid>" in the temporary folder, made 0700 when missing; nullopt
 // when that folder is not private to this user.
 std::optional<std::string> XdgRuntimeDir();

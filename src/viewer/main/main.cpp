@@ -8,6 +8,7 @@
 #include "platform/ui/qt_prompter.h"
 #include "viewer/main/custom_message_box.h"
 #include "viewer/main/ok_right_dlg.h"
+#include "viewer/main/ole2_preview.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
 #include "viewer/main/wendrake_form.h"
@@ -45,6 +46,8 @@ bool HasDisplay(const wd::DisplayProbe &probe) {
 int main(int argc, char **argv) {
     using namespace wd;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Before any thumbnail worker reads a document.
+    InitOle2Readers();
     // Without a display the start-up messages go to standard error; a fatal one ends the program
     // before any window is built.
     std::unique_ptr<QApplication> app;
