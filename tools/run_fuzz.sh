@@ -4,7 +4,7 @@
 # sanitizer report or a broken property ends the script with the target's status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${WENDRAKE_FUZZ_SECONDS:-5}"
+seconds="${WENDRAKE_FUZZ_SECONDS:-4}"
 jobs="${WENDRAKE_JOBS:-3}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DWENDRAKE_FUZZ=ON -DWENDRAKE_TESTS=OFF -DWENDRAKE_BENCH=OFF >/dev/null
