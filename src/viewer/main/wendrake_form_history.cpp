@@ -1,0 +1,133 @@
+// The main window's history and session display: the calendar's day rows, the user tabs, the
+// bars of the hour grid and the history tree, for the focused drawing or the sessions.
+#include "viewer/main/wendrake_form.h"
+
+#include "components/range_calendar.h"
+#include "platform/datetime.h"
+#include "viewer/main/history_pane.h"
+#include "viewer/main/lower_area.h"
+#include "viewer/main/session_display.h"
+#include "viewer/main/users.h"
+#include "viewer/main/users_panel.h"
+
+#include <QDate>
+#include <QLabel>
+
+#include <memory>
+#include <random>
+
+namespace wd {
+
+void TWendrakeForm::SyncDayRows() {
+    const QDate base(1899, 12, 30);
+    const int first = static_cast<int>(base.daysTo(Calendar()->SelectionStart()));
+    const int last = static_cast<int>(base.daysTo(Calendar()->SelectionEnd()));
+    auto *pane = lower_->History();
+    if (pane->Days().empty() || pane->Days().front() != first ||
+        pane->Days().back() != std::min(last, first + kMaxCalendarDays - 1))
+        pane->ShowDays(first, last);
+}
+
+void TWendrakeForm::MonthCalendar1Click() {
+    SyncDayRows();
+    if (ctx_.OpenSection == Section::Files || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Calendar);
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Calendar);
+}
+
+void TWendrakeForm::TabControl1Change(int index) {
+    if (ctx_.OpenSection == Section::Reports) {
+        status_[1]->setText("Unable to Update File History - Return to Files View");
+        return;
+    }
+    savedUserTabIndex_ = index;
+    if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Tabs);
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Tabs);
+}
+
+void TWendrakeForm::DisplaySession(DisplaySender sender) {
+    SyncDayRows();
+    auto *pane = lower_->History();
+    if (pane->Days().empty())
+        return;
+    status_[1]->clear();
+    if (!sampleRandom_) {
+        auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+        sampleRandom_ = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+    const int first = pane->Days().front(), last = pane->Days().back();
+    bool added = false;
+    const SessionData d =
+        PrepareSessions(ctx_, first, last, sampleRandom_, [this, &added](const std::string &user) {
+            AddUser(ctx_, user);
+            if (users_)
+                users_->AddShapeX(user);
+            else
+                AddShapeXUser(ctx_, user);
+            added = true;
+        });
+    // The user controls are rebuilt once per display, however many users came in.
+    if (added && users_)
+        users_->CreateUsers();
+    if (d.samples)
+        pane->SetViewingFile(QString::fromUtf8(kSampleDataCaption));
+    if (sender == DisplaySender::Calendar) {
+        const UserTabs tabs = BuildUserTabs(ctx_, d.users);
+        pane->ShowTabs(tabs, savedUserTabIndex_);
+        if (tabs.someInactive)
+            status_[3]->setText("One or more users are inactive.");
+    }
+    ShowHistoryItems(d.items, sender, true);
+}
+
+void TWendrakeForm::DisplayHistory(DisplaySender sender) {
+    SyncDayRows();
+    auto *pane = lower_->History();
+    if (pane->Days().empty())
+        return;
+    const std::vector<THistory> items =
+        DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
+                        ctx_.common.settings.Latency);
+    if (sender != DisplaySender::Tabs && sender != DisplaySender::Grid && sender != DisplaySender::Pickers) {
+        const UserTabs tabs = BuildUserTabs(ctx_, HistoryUsers(items));
+        pane->ShowTabs(tabs, sender == DisplaySender::Window ? savedUserTabIndex_ : 0);
+        if (tabs.someInactive)
+            status_[3]->setText("One or more users are inactive.");
+    }
+    ShowHistoryItems(items, sender, false);
+}
+
+void TWendrakeForm::ShowHistoryItems(const std::vector<THistory> &items, DisplaySender sender,
+                                     bool sessions) {
+    auto *pane = lower_->History();
+    const int first = pane->Days().front(), last = pane->Days().back();
+    const int tab = pane->UserTabIndex();
+    const std::string tabText = pane->TabText(tab).toStdString();
+    const bool allUsers = tab == 0 && tabText == "All Users";
+    pane->ShowBars(
+        items,
+        [this, tab, tabText, allUsers, sessions](const std::string &user) -> std::optional<uint32_t> {
+            if (!IsUserActive(ctx_, user) || !TabShowsUser(tab, tabText, user))
+                return std::nullopt;
+            return sessions && allUsers ? ctx_.reg.DefaultUserColor
+                                        : ctx_.UserTable[static_cast<size_t>(UserIndex(ctx_, user))].Color;
+        },
+        sessions);
+    if (sender == DisplaySender::Calendar || sender == DisplaySender::Tabs) {
+        LogTreeOptions o;
+        o.tabIndex = tab;
+        o.tabText = tabText;
+        o.firstDay = first;
+        o.lastDay = last;
+        o.today = DaySerial(ctx_.clock->Now());
+        o.timeFormat = ctx_.reg.TimeFormat;
+        o.precision = ctx_.reg.DisplayPrecision;
+        o.rootExpanded = true;
+        pane->ShowTree(CreateLogTree(items, ctx_, o));
+    }
+}
+
+} // namespace wd
