@@ -7,6 +7,12 @@
 
 #include <cstdlib>
 
+// fontconfig keeps a few hundred bytes of its configuration when it first meets a home without a
+// font cache (a fresh CI machine); the leak is that library's alone, so only it is excused.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char **argv) {
     testing::InitGoogleMock(&argc, argv);
     wd::test::TempDir session;
