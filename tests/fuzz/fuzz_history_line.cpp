@@ -2,6 +2,7 @@
 // the field separator, and the splitter always consumes its input.
 #include "fuzz_input.h"
 
+#include "shared/day_spans.h"
 #include "shared/history_line.h"
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // parsers take them. Part 0 is a line, part 1 a session record merged into it.
 #include "fuzz_input.h"
 
+#include "shared/day_spans.h"
 #include "shared/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
