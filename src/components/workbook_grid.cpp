@@ -1,5 +1,7 @@
 #include "components/workbook_grid.h"
 
+#include "components/qt_color.h"
+
 #include <QBrush>
 #include <QCheckBox>
 #include <QColor>
@@ -21,10 +23,6 @@
 namespace wd {
 
 namespace {
-
-QColor ToQColor(uint32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 // The combo editor on cells the grid's owner chooses; the default editor elsewhere.
 class ComboDelegate : public QStyledItemDelegate {

@@ -1,5 +1,6 @@
 #include "viewer/main/figures_area.h"
 
+#include "components/qt_color.h"
 #include "viewer/main/figures_logic.h"
 #include "viewer/main/figures_pie.h"
 #include "viewer/main/viewer_startup.h"
@@ -72,7 +73,7 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     connect(progress_, &QProgressBar::valueChanged, this, [this](int v) {
         const uint32_t c = ProgressBarColor(v, progress_->maximum());
         QPalette p = progress_->palette();
-        p.setColor(QPalette::Highlight, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        p.setColor(QPalette::Highlight, ToQColor(c));
         progress_->setPalette(p);
     });
     sv->addWidget(progress_);

@@ -1,17 +1,12 @@
 #include "viewer/main/figures_pie.h"
 
+#include "components/qt_color.h"
+
 #include <QChart>
 #include <QPieSeries>
 #include <QPieSlice>
 
 namespace wd {
-
-namespace {
-QColor FromBgr(uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-} // namespace
 
 FiguresPie::FiguresPie(QWidget *parent) : QChartView(parent) {
     setObjectName("FiguresPie");
@@ -32,7 +27,7 @@ void FiguresPie::ShowPie(const std::vector<PieSlice> &slices, const std::string 
     auto *series = new QPieSeries(chart());
     for (const PieSlice &s : slices) {
         QPieSlice *slice = series->append(QString::fromStdString(s.label), s.value);
-        slice->setColor(FromBgr(s.color));
+        slice->setColor(ToQColor(s.color));
         slice->setLabelVisible(true);
     }
     chart()->addSeries(series);
@@ -44,8 +39,7 @@ std::vector<PieSlice> FiguresPie::Shown() const {
         if (auto *series = qobject_cast<QPieSeries *>(a))
             for (QPieSlice *s : series->slices()) {
                 const QColor c = s->color();
-                out.push_back({s->label().toStdString(), s->value(),
-                               static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16))});
+                out.push_back({s->label().toStdString(), s->value(), FromQColor(c)});
             }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "viewer/main/history_pane.h"
 
 #include "components/hour_grid.h"
+#include "components/qt_color.h"
 #include "platform/format.h"
 #include "viewer/main/pane_widgets.h"
 
@@ -109,8 +110,7 @@ void HistoryPane::ShowBars(const std::vector<THistory> &items, const UserFilter 
     barShift_ = sessions ? 10 : 0;
     std::vector<HourGrid::Bar> bars;
     for (const BarSpan &b : HistoryBars(items, columns_, days_, filter))
-        bars.push_back(
-            {b.row, b.start, b.end, QColor(b.color & 0xFF, (b.color >> 8) & 0xFF, (b.color >> 16) & 0xFF)});
+        bars.push_back({b.row, b.start, b.end, ToQColor(b.color)});
     hourGrid_->SetBars(std::move(bars));
 }
 

@@ -1,5 +1,7 @@
 #include "viewer/main/users_panel.h"
 
+#include "components/qt_color.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -13,15 +15,6 @@
 namespace wd {
 
 namespace {
-QColor ToQColor(uint32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-uint32_t FromQColor(const QColor &c) {
-    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
-           static_cast<uint32_t>(c.blue()) << 16;
-}
-
 void PaintBox(QPushButton *box, uint32_t color) {
     box->setStyleSheet(QString("background-color: %1; border: 1px solid gray;").arg(ToQColor(color).name()));
 }
