@@ -1,6 +1,7 @@
 #include "viewer/main/wendrake_form.h"
 
 #include "components/range_calendar.h"
+#include "components/serial_date.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
 #include "viewer/main/explorer_area.h"
@@ -13,7 +14,6 @@
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/section_column.h"
 #include "viewer/main/section_logic.h"
-#include "viewer/main/session_display.h"
 #include "viewer/main/users.h"
 #include "viewer/main/users_panel.h"
 #include "viewer/main/workbook_pane.h"
@@ -37,17 +37,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <random>
 
 namespace wd {
 
 namespace {
 
 constexpr const char *kBrowsingDisabled = "Browsing Disabled";
-
-QDate DateOfSerial(int serial) {
-    return QDate(1899, 12, 30).addDays(serial);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "viewer/main/wendrake_form.h"
 
 #include "components/range_calendar.h"
+#include "components/serial_date.h"
 #include "platform/datetime.h"
 #include "viewer/main/history_pane.h"
 #include "viewer/main/lower_area.h"
@@ -19,9 +20,8 @@
 namespace wd {
 
 void TWendrakeForm::SyncDayRows() {
-    const QDate base(1899, 12, 30);
-    const int first = static_cast<int>(base.daysTo(Calendar()->SelectionStart()));
-    const int last = static_cast<int>(base.daysTo(Calendar()->SelectionEnd()));
+    const int first = SerialOfDate(Calendar()->SelectionStart());
+    const int last = SerialOfDate(Calendar()->SelectionEnd());
     auto *pane = lower_->History();
     if (pane->Days().empty() || pane->Days().front() != first ||
         pane->Days().back() != std::min(last, first + kMaxCalendarDays - 1))
