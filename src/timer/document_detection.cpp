@@ -423,7 +423,7 @@ void DetectInFront(TimerState &s) {
         c.CurrentDocIndex = -1;
     if (!CheckForegroundAndChild(s))
         return;
-    if (IsAuxiliaryCadWindow(s) >= 0)
+    if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s), s.common.CurrentUser) >= 0)
         return;
     if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex)
         return;
