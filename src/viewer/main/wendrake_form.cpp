@@ -423,6 +423,9 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
     }
     explorer_->ShowWorkbook(pressed == Section::Session || pressed == Section::Reports);
     workbook_->ShowSheetButtons(pressed == Section::Reports);
+    if (pressed == Section::Session || pressed == Section::Reports)
+        workbook_->FindReplaceButton()->setEnabled(
+            LogSheetKindOf(ctx_.ShadowWorkbook.Active().name).has_value());
 }
 
 void TWendrakeForm::Exit1Click() {
