@@ -138,6 +138,21 @@ TEST(ScriptMakerBox, CreateListsTheDrawingsSavesTheScriptAndBacksUp) {
     EXPECT_FALSE(f.box.ScriptFileList());
 }
 
+TEST(ScriptMakerBox, TemplatesAreSavedAndLoadedAsCrLfText) {
+    BoxFixture f;
+    f.box.SetTemplateLines({"_open", "FILENAME", "_close"});
+    f.prompter.fileAnswers = {f.dir.File("t.scr-tmp")};
+    f.box.Button19Click();
+    ASSERT_EQ(f.prompter.fileQuestions.size(), 1u);
+    EXPECT_EQ(f.prompter.fileQuestions[0].filter, "Script Template files (*.scr-tmp)|*.scr-tmp");
+    EXPECT_EQ(f.prompter.fileQuestions[0].defaultExt, ".scr-tmp");
+    EXPECT_EQ(*ReadFileBytes(f.dir.File("t.scr-tmp")), "_open\r\nFILENAME\r\n_close\r\n");
+    f.box.SetTemplateLines(DefaultScriptTemplate());
+    f.prompter.fileAnswers = {f.dir.File("t.scr-tmp")};
+    f.box.Button14Click();
+    EXPECT_EQ(f.box.TemplateLines(), (std::vector<std::string>{"_open", "FILENAME", "_close"}));
+}
+
 TEST(ScriptMakerBox, CancelFewFilesAndNoPlaceholderStopBeforeTheSaveDialog) {
     {
         BoxFixture f; // cancelled list
