@@ -124,6 +124,22 @@ TEST(LogReplace, NothingChangesForEmptyFindRefusedTextOrAColumnPastTheNames) {
     }
 }
 
+TEST(LogReplace, ANameNoSaltCanStoreRenamesNothingAndIsReported) {
+    ReplaceFixture f;
+    // Lead bytes 0xD1 to 0xDA in every position class: each salt digit gives one of them an LF.
+    const char *letters[] = {"р", "Ҁ", "Ӏ", "Ԁ", "Հ", "ր", "׀", "؀", "ـ", "ڀ"};
+    std::string name;
+    for (int i = 0; i < 90; ++i)
+        name += letters[(i / 9) % 10];
+    const LogReplaceResult r = ReplaceDialog1Replace(f.ctx, f.salts, f.Request("Design", name, 2, false));
+    EXPECT_EQ(r.linesChanged, 0);
+    EXPECT_EQ(r.linesRefused, 3);
+    EXPECT_EQ(r.outcome, LogReplaceOutcome::FileFailed);
+    EXPECT_EQ(*ReadFileBytes(f.File()), f.content);
+    EXPECT_EQ(f.CountCells("Design", 2), 2);
+    EXPECT_NE(f.prompter.shown.back().text.find("cannot take the new name"), std::string::npos);
+}
+
 TEST(LogReplace, AHeldLockLeavesFileAndSheetsAlone) {
     ReplaceFixture f;
     auto lock = FileLock::Acquire(f.File(), std::chrono::milliseconds(100));

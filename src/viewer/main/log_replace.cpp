@@ -65,15 +65,15 @@ int ReplaceInLogSheets(Workbook &wb, LogSheetKind kind, const LogReplace &r) {
 }
 
 UpdateResult ReplaceInLogFile(const std::string &path, std::string_view privacyCode, SaltSource &salts,
-                              LogSheetKind kind, const LogReplace &r, int &linesChanged) {
-    linesChanged = 0;
+                              LogSheetKind kind, const LogReplace &r, int &linesChanged, int &linesRefused) {
+    linesChanged = linesRefused = 0;
     if (r.findText.empty() || r.column < 1)
         return UpdateResult::Unchanged;
     const RecordKind recordKind = RecordKindOf(kind);
     const auto field = static_cast<size_t>(r.column - 1);
     return UpdateSharedFile(
         path, kDefaultLockWait, [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-            linesChanged = 0;
+            linesChanged = linesRefused = 0;
             if (!current)
                 return std::nullopt;
             StoredLines file(privacyCode, &salts, RecordFileBreaks(recordKind));
@@ -91,8 +91,12 @@ UpdateResult ReplaceInLogFile(const std::string &path, std::string_view privacyC
                 fields[field] = r.replaceText;
                 linesChanged += file.SetPlain(i, JoinLines(fields, "|"));
             }
-            if (linesChanged == 0)
+            // All or nothing: a name half renamed would split one task in two.
+            linesRefused = static_cast<int>(file.Refused().size());
+            if (linesChanged == 0 || linesRefused > 0) {
+                linesChanged = 0;
                 return std::nullopt;
+            }
             return file.Text();
         });
 }
@@ -114,11 +118,19 @@ LogReplaceResult ReplaceDialog1Replace(ViewerContext &ctx, SaltSource &salts, co
 
     const RecordKind recordKind = RecordKindOf(*kind);
     const std::string path = RecordFilePath(ctx.SetupCommonFileLocation, recordKind);
-    result.fileResult =
-        ReplaceInLogFile(path, ctx.common.settings.PrivacyCode, salts, *kind, r, result.linesChanged);
+    result.fileResult = ReplaceInLogFile(path, ctx.common.settings.PrivacyCode, salts, *kind, r,
+                                         result.linesChanged, result.linesRefused);
     if (!UpdateSucceeded(result.fileResult)) {
         result.outcome = LogReplaceOutcome::FileFailed;
         ctx.prompter->ShowMessage("Error", path + ": " + UpdateResultText(result.fileResult),
+                                  MessageIcon::Error);
+        return result;
+    }
+    if (result.linesRefused > 0) {
+        result.outcome = LogReplaceOutcome::FileFailed;
+        ctx.prompter->ShowMessage("Error",
+                                  std::to_string(result.linesRefused) +
+                                      " stored records cannot take the new name; nothing was renamed.",
                                   MessageIcon::Error);
         return result;
     }

@@ -25,12 +25,13 @@ enum class LogReplaceOutcome {
     Refused,        // the replace text cannot be stored; the dialog stays open
     NotReplaceable, // no task or activity sheet, or a column past the names; nothing changed
     Done,           // sheets and file changed (or nothing matched)
-    FileFailed      // the stored file could not be changed; the sheets were left alone
+    FileFailed      // the stored file could not be changed (or not for every record); sheets left alone
 };
 
 struct LogReplaceResult {
     LogReplaceOutcome outcome = LogReplaceOutcome::NotReplaceable;
     int cellsChanged = 0, linesChanged = 0;
+    int linesRefused = 0; // records the cipher cannot store under the new name: nothing is renamed
     UpdateResult fileResult = UpdateResult::Unchanged;
 };
 
@@ -47,7 +48,7 @@ int ReplaceInLogSheets(Workbook &wb, LogSheetKind kind, const LogReplace &r);
 // find text (and, with selectedDatesOnly, whose parsed date is a day of the range). Other lines,
 // also another installation's, are written back byte for byte.
 UpdateResult ReplaceInLogFile(const std::string &path, std::string_view privacyCode, SaltSource &salts,
-                              LogSheetKind kind, const LogReplace &r, int &linesChanged);
+                              LogSheetKind kind, const LogReplace &r, int &linesChanged, int &linesRefused);
 
 // The whole "Replace": checks, the stored file first, then the sheets; the log lines are
 // loaded again so the next report parses the changed lines. Messages go to the prompter.

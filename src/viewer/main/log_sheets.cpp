@@ -184,7 +184,6 @@ template <typename Record> bool Display(ViewerContext &ctx, DateTime date, DateT
     for (int i = static_cast<int>(wb.sheets.size()) - 1; i > 0; --i)
         if (wb.sheets[static_cast<size_t>(i)].name == "Sheet1")
             RemoveSheet(wb, i);
-    wb.active = 0;
     return true;
 }
 
