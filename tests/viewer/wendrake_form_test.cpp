@@ -3,9 +3,11 @@
 #include "components/range_calendar.h"
 #include "platform/file_utils.h"
 #include "shared/line_cipher.h"
+#include "shared/records.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/ok_right_dlg.h"
+#include "viewer/main/script_maker_box.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
 #include "viewer_fixture.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -60,6 +63,41 @@ struct StartedViewer {
     std::unique_ptr<TReportsForm> reports;
     std::unique_ptr<TOKRightDlg> dialog;
 };
+
+TEST(WendrakeForm, TaskReportButtonAddsTheSheetAndEnablesFindAndReplace) {
+    StartedViewer v;
+    FixedSaltSource salts({1234567});
+    const std::string code = v.ctx->common.settings.PrivacyCode;
+    ASSERT_TRUE(WriteFileAtomic(
+        v.ctx->SetupCommonFileLocation + "/Tasks.dat",
+        EncipherNewLine(TaskRecordLine("Ann", "Design", "", EncodeDate(2024, 5, 7) + 0.4, 1.0 / 24), code,
+                        salts, LineBreaks::Lf) +
+            "\r\n"));
+    v.form->Calendar()->SetSelection(QDate(2024, 5, 6), QDate(2024, 5, 12));
+    v.form->SpeedButton1Click(Section::Session);
+    auto *button = v.form->findChild<QPushButton *>("Button15");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Task Report");
+    button->click();
+    const Workbook &wb = v.ctx->ShadowWorkbook;
+    EXPECT_EQ(wb.Active().name, "Tasks_5-6-2024_to_5-12-2024");
+    EXPECT_TRUE(v.form->findChild<QPushButton *>("Button23")->isEnabled());
+    v.form->findChild<QPushButton *>("Button16")->click();
+    EXPECT_EQ(v.prompter.shown.back().text, "No recorded activity found.");
+    EXPECT_EQ(wb.Active().name, "Tasks_5-6-2024_to_5-12-2024");
+}
+
+TEST(WendrakeForm, ScriptMakerGroupHoldsItsControls) {
+    StartedViewer v;
+    auto *group = v.form->findChild<QGroupBox *>("ScriptMaker");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "AutoCAD Script Maker");
+    ASSERT_NE(v.form->ScriptMaker(), nullptr);
+    EXPECT_EQ(v.form->ScriptMaker()->parentWidget(), group);
+    for (const char *name : {"Button14", "Button18", "Button19", "Button20"})
+        EXPECT_NE(group->findChild<QPushButton *>(name), nullptr) << name;
+    EXPECT_FALSE(group->findChild<QPushButton *>("Button20")->isEnabled());
+}
 
 TEST(WendrakeForm, StartsWithFilesOpenAndRunsTheSecondStageOnce) {
     StartedViewer v;

@@ -83,7 +83,7 @@ void SectionColumn::BuildFiles(QWidget *body) {
     ev->addWidget(allFiles);
     ev->addWidget(new QRadioButton(tr("Most Recent"), explorerView_));
     files->addWidget(explorerView_);
-    scriptMaker_ = new QGroupBox(tr("Script Maker"), body);
+    scriptMaker_ = new QGroupBox(tr("AutoCAD Script Maker"), body);
     scriptMaker_->setObjectName("ScriptMaker");
     scriptMaker_->setLayout(new QVBoxLayout);
     scriptMaker_->hide();
@@ -96,8 +96,12 @@ void SectionColumn::BuildSession(QWidget *body) {
     auto *reports = new QGroupBox(tr("Create Reports "), body);
     auto *sv = new QVBoxLayout(reports);
     sv->addWidget(new QPushButton(tr("Session Report"), reports));
-    sv->addWidget(new QPushButton(tr("Task Report"), reports));
-    sv->addWidget(new QPushButton(tr("Activity Report"), reports));
+    auto *taskReport = new QPushButton(tr("Task Report"), reports);
+    taskReport->setObjectName("Button15");
+    sv->addWidget(taskReport);
+    auto *activityReport = new QPushButton(tr("Activity Report"), reports);
+    activityReport->setObjectName("Button16");
+    sv->addWidget(activityReport);
     session->addWidget(reports);
     auto *roundBox = new QGroupBox(tr("Round Up To Nearest "), body);
     auto *rh = new QHBoxLayout(roundBox);

@@ -10,6 +10,7 @@
 #include "platform/string_list.h"
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
+#include "shared/records.h"
 #include "shared/stream_store.h"
 #include "viewer/main/app_tables.h"
 #include "viewer/main/users.h"
@@ -68,6 +69,9 @@ struct ViewerContext {
     StringList RecentDocsList{true};
     StringList TaskLogLines;
     StringList ActivityLogLines;
+    // One record per log line, parsed when a report needs them.
+    std::vector<TTaskHistoryData> TaskRecords;
+    std::vector<TActivityHistoryData> ActivityRecords;
     StringList TreeFilterFolders{true};
     StringList CheckedFiles{true};
     StringList UserLines{true};

@@ -10,8 +10,10 @@
 #include "viewer/main/help_links.h"
 #include "viewer/main/history_pane.h"
 #include "viewer/main/information_menu.h"
+#include "viewer/main/log_sheets.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/ok_right_dlg.h"
+#include "viewer/main/script_maker_box.h"
 #include "viewer/main/section_column.h"
 #include "viewer/main/section_logic.h"
 #include "viewer/main/users.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
@@ -76,6 +79,14 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     auto *workbookLayout = new QVBoxLayout(explorer_->WorkbookPane());
     workbookLayout->setContentsMargins(0, 0, 0, 0);
     workbookLayout->addWidget(workbook_);
+    workbook_->calendarRange = [this] {
+        return std::pair<DateTime, DateTime>(SerialOfDate(Calendar()->SelectionStart()),
+                                             SerialOfDate(Calendar()->SelectionEnd()));
+    };
+    if (auto *b = column_->findChild<QPushButton *>("Button15"))
+        connect(b, &QPushButton::clicked, this, &TWendrakeForm::Button15Click);
+    if (auto *b = column_->findChild<QPushButton *>("Button16"))
+        connect(b, &QPushButton::clicked, this, &TWendrakeForm::Button16Click);
     if (QWidget *chart = lower_->ChartPane()->findChild<QWidget *>("Chart")) {
         auto *cl = new QVBoxLayout(chart);
         cl->setContentsMargins(0, 0, 0, 0);
@@ -197,6 +208,26 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
         options_->onViewerSettings = [this] { column_->ShowScriptMaker(ScriptMakerShown(ctx_)); };
     }
     AttachUsersPanel();
+    if (!scriptMaker_)
+        if (auto *group = column_->findChild<QWidget *>("ScriptMaker")) {
+            scriptMaker_ = new ScriptMakerBox(
+                ctx_, scriptList_, [this] { return explorer_->CurrentFolder(); }, group);
+            group->layout()->addWidget(scriptMaker_);
+        }
+}
+
+void TWendrakeForm::Button15Click() {
+    column_->KeepRegValues(ctx_.reg);
+    if (wd::Button15Click(ctx_, SerialOfDate(Calendar()->SelectionStart()),
+                          SerialOfDate(Calendar()->SelectionEnd())))
+        workbook_->Reload();
+}
+
+void TWendrakeForm::Button16Click() {
+    column_->KeepRegValues(ctx_.reg);
+    if (wd::Button16Click(ctx_, SerialOfDate(Calendar()->SelectionStart()),
+                          SerialOfDate(Calendar()->SelectionEnd())))
+        workbook_->Reload();
 }
 
 void TWendrakeForm::AttachUsersPanel() {
@@ -392,6 +423,9 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
     }
     explorer_->ShowWorkbook(pressed == Section::Session || pressed == Section::Reports);
     workbook_->ShowSheetButtons(pressed == Section::Reports);
+    if (pressed == Section::Session || pressed == Section::Reports)
+        workbook_->FindReplaceButton()->setEnabled(
+            LogSheetKindOf(ctx_.ShadowWorkbook.Active().name).has_value());
 }
 
 void TWendrakeForm::Exit1Click() {

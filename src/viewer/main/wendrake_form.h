@@ -34,6 +34,7 @@ class TOptionsForm;
 class TReportsForm;
 class UsersPanel;
 class TOKRightDlg;
+class ScriptMakerBox;
 
 class TWendrakeForm : public QMainWindow {
     Q_OBJECT
@@ -47,6 +48,9 @@ public:
     void AttachPages(TOptionsForm *options, TReportsForm *reports, TOKRightDlg *scriptList);
 
     void SpeedButton1Click(Section pressed);
+    void Button15Click(); // "Task Report"
+    void Button16Click(); // "Activity Report"
+    ScriptMakerBox *ScriptMaker() const { return scriptMaker_; }
     void SetSpeedButtons(Section pressed);
     Section OpenSection() const { return ctx_.OpenSection; }
     bool SectionIsOpen(Section s) const { return ctx_.OpenSection == s; }
@@ -134,6 +138,7 @@ private:
     TOptionsForm *options_ = nullptr;
     TReportsForm *reports_ = nullptr;
     TOKRightDlg *scriptList_ = nullptr;
+    ScriptMakerBox *scriptMaker_ = nullptr;
     UsersPanel *users_ = nullptr;          // on the options page
     std::function<double()> sampleRandom_; // fractions in [0, 1) for the sample sessions
 

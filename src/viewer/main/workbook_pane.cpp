@@ -3,6 +3,8 @@
 #include "components/workbook_grid.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "viewer/main/log_replace.h"
+#include "viewer/main/log_replace_dialog.h"
 #include "viewer/main/look_presets.h"
 
 #include <QApplication>
@@ -64,6 +66,7 @@ WorkbookPane::WorkbookPane(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     findReplace_->setObjectName("Button23");
     findReplace_->setToolTip(tr("Also Replaces the Stored Value"));
     findReplace_->setEnabled(false);
+    connect(findReplace_, &QPushButton::clicked, this, [this] { Button23Click(); });
     commands->addWidget(findReplace_);
     searchBar_ = new QCheckBox(tr("Search Bar"), this);
     searchBar_->setObjectName("CheckBox1");
@@ -203,8 +206,7 @@ bool WorkbookPane::AdvWorkBookGrid1GetEditorType(int row, int col) const {
 void WorkbookPane::AdvGridWorkbook1SheetChange(int index) {
     Workbook &wb = ctx_.ShadowWorkbook;
     const std::string &name = wb.sheets.at(index).name;
-    findReplace_->setEnabled(name.find("Activ_") != std::string::npos ||
-                             name.find("Tasks_") != std::string::npos);
+    findReplace_->setEnabled(LogSheetKindOf(name).has_value());
     Recalculate(wb.Active());
 }
 
@@ -218,6 +220,38 @@ void WorkbookPane::PegtopColorTrackBar1Exit() {
     trackBar_->setValue(kTrackBarRest);
 }
 
+void WorkbookPane::Button23Click() {
+    if (!replaceDialog_) {
+        replaceDialog_ = new LogReplaceDialog(this);
+        replaceDialog_->onReplace = [this] { return ReplaceDialog1Replace(); };
+    }
+    const QModelIndex current = grid_->View()->currentIndex();
+    replaceDialog_->SetFindText(current.isValid()
+                                    ? CellDisplayText(ctx_.ShadowWorkbook.Active(), current.row() + 1,
+                                                      current.column() + 1, ctx_.ShadowWorkbook.floatFormat)
+                                    : std::string());
+    replaceDialog_->show();
+}
+
+bool WorkbookPane::ReplaceDialog1Replace() {
+    LogReplace r;
+    r.findText = replaceDialog_->FindText();
+    r.replaceText = replaceDialog_->ReplaceText();
+    r.column = grid_->View()->currentIndex().column() + 1;
+    r.selectedDatesOnly = replaceDialog_->SelectedDatesOnly()->isChecked();
+    if (calendarRange)
+        std::tie(r.date, r.endDate) = calendarRange();
+    LogReplaceResult result;
+    {
+        BusyCursor busy;
+        result = wd::ReplaceDialog1Replace(ctx_, ctx_.common.Salts, r);
+    }
+    // A reload resets the current cell, which a refused text must keep for the next try.
+    if (result.cellsChanged > 0)
+        grid_->Reload();
+    return result.outcome != LogReplaceOutcome::Refused;
+}
+
 void WorkbookPane::ShowSheetButtons(bool on) {
     clear_->setVisible(on);
     delete_->setVisible(on);
@@ -226,6 +260,7 @@ void WorkbookPane::ShowSheetButtons(bool on) {
 void WorkbookPane::Reload() {
     grid_->Reload();
     clear_->setEnabled(ctx_.ShadowWorkbook.sheets.size() > 1 || ctx_.ShadowWorkbook.placeholder < 0);
+    findReplace_->setEnabled(LogSheetKindOf(ctx_.ShadowWorkbook.Active().name).has_value());
 }
 
 void WorkbookPane::ShowRegValues(const ViewerRegValues &r) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -19,6 +20,7 @@ class QSlider;
 namespace wd {
 
 class WorkbookGrid;
+class LogReplaceDialog;
 
 class WorkbookPane : public QWidget {
 public:
@@ -38,6 +40,8 @@ public:
     void AdvGridWorkbook1SheetChange(int index);
     void PegtopColorTrackBar1Change(int position);
     void PegtopColorTrackBar1Exit();
+    void Button23Click();         // "Find and Replace..."
+    bool ReplaceDialog1Replace(); // false: the dialog stays open
 
     // "Delete" and "Clear" belong to the reports section.
     void ShowSheetButtons(bool on);
@@ -48,12 +52,15 @@ public:
 
     // The print dialog; replaced by tests. True when the user confirmed.
     std::function<bool(QPrinter &)> askPrint;
+    // The calendar's first and last day, for "Selected Dates Only".
+    std::function<std::pair<DateTime, DateTime>()> calendarRange;
 
     WorkbookGrid *Grid() const { return grid_; }
     QCheckBox *SearchBarBox() const { return searchBar_; }
     QSlider *TrackBar() const { return trackBar_; }
     QPushButton *ClearButton() const { return clear_; }
     QPushButton *FindReplaceButton() const { return findReplace_; }
+    LogReplaceDialog *ReplaceDialog() const { return replaceDialog_; }
 
 private:
     void ShowFailure(const PaneFileResult &r);
@@ -66,6 +73,7 @@ private:
     QPushButton *clear_ = nullptr;
     QPushButton *delete_ = nullptr;
     QPushButton *findReplace_ = nullptr;
+    LogReplaceDialog *replaceDialog_ = nullptr;
     TrackBarState trackBarState_;
 };
 
