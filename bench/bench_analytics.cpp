@@ -67,6 +67,20 @@ void BM_BalloonYearToDate(benchmark::State &bench) {
 }
 BENCHMARK(BM_BalloonYearToDate)->Unit(benchmark::kMillisecond);
 
+// The calendar over all three years: every line is taken.
+void BM_BalloonAllWeeks(benchmark::State &bench) {
+    const Data &d = Fixture();
+    const wd::CalendarRange range{wd::EncodeDate(2023, 12, 30), d.now};
+    for (auto _ : bench) {
+        auto rows = wd::InitializeBalloonAnalytics(
+            d.appLines, d.users, d.all, d.apps, {false, true, false, {}}, wd::DisplayPeriod::Calendar, range);
+        auto model =
+            wd::BuildBubbleChart(rows, 15, {false, true, false, {}}, wd::DisplayPeriod::Calendar, range);
+        benchmark::DoNotOptimize(model);
+    }
+}
+BENCHMARK(BM_BalloonAllWeeks)->Unit(benchmark::kMillisecond);
+
 void BM_Trend(benchmark::State &bench) {
     const Data &d = Fixture();
     for (auto _ : bench) {

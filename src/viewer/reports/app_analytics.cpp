@@ -66,13 +66,14 @@ AnalyticsWeek WeekOfKey(const std::string &key) {
     return ParseAnalyticsWeekKey(key).value_or(AnalyticsWeek{});
 }
 
-// Walks the selected users' lines: visit(parts, lower-case name, counts) per item with elapsed.
-template <typename F>
+// Walks the selected users' lines of the weeks taken: visit(parts, lower-case name, counts) per
+// item with elapsed time.
+template <typename Weeks, typename F>
 void ForEachSelectedItem(const StringList &lines, const std::vector<TUsers> &users,
-                         const AnalyticsUserChecks &userChecks, F &&visit) {
+                         const AnalyticsUserChecks &userChecks, Weeks &&takesWeek, F &&visit) {
     for (const std::string &line : lines.Lines()) {
         std::optional<AppLineParts> parts = ParseAppLine(line);
-        if (!parts || !IsAnalyticsUserSelected(users, userChecks, parts->User))
+        if (!parts || !takesWeek(parts->Week) || !IsAnalyticsUserSelected(users, userChecks, parts->User))
             continue;
         for (const AppItemCounts &item : ParseAppCounts(parts->Items))
             if (item.Counts.ActiveTicks > 0)
@@ -137,19 +138,19 @@ ThisAppRecordList InitializeBalloonAnalytics(const StringList &lines, const std:
     const std::set<std::string> single = CheckedTableNames(apps, appChecks);
     ThisAppRecordList rows;
     std::map<std::string, int> rowOf;
-    ForEachSelectedItem(lines, users, userChecks,
-                        [&](const AppLineParts &parts, const std::string &name, CountPair counts) {
-                            if (!WeekInPeriod(parts.Week, period, range) ||
-                                !IncludedByChecks(appChecks, production, single, name))
-                                return;
-                            auto [at, added] = rowOf.emplace(name, rows.size());
-                            if (added) {
-                                TThisAppRecord row;
-                                row.App = Q(name);
-                                rows.push_back(row);
-                            }
-                            AddCounts(rows[at->second], counts);
-                        });
+    ForEachSelectedItem(
+        lines, users, userChecks, [&](AnalyticsWeek week) { return WeekInPeriod(week, period, range); },
+        [&](const AppLineParts &, const std::string &name, CountPair counts) {
+            if (!IncludedByChecks(appChecks, production, single, name))
+                return;
+            auto [at, added] = rowOf.emplace(name, rows.size());
+            if (added) {
+                TThisAppRecord row;
+                row.App = Q(name);
+                rows.push_back(row);
+            }
+            AddCounts(rows[at->second], counts);
+        });
     FinishAppRows(rows);
     return rows;
 }
@@ -162,8 +163,13 @@ ThisAppRecordList InitializeTrendAnalytics(const StringList &lines, const std::v
     const std::set<std::string> production = LowerNames(apps, true);
     ThisAppRecordList rows;
     std::map<AnalyticsWeek, int> rowOf;
+    // Texts shared between rows: one per program and the current line's user.
+    std::map<std::string, QString> appText;
+    std::string lastUser;
+    QString userText;
     ForEachSelectedItem(
-        lines, users, userChecks, [&](const AppLineParts &parts, const std::string &name, CountPair counts) {
+        lines, users, userChecks, [](AnalyticsWeek) { return true; },
+        [&](const AppLineParts &parts, const std::string &name, CountPair counts) {
             bool included = uploadMode ? monitored.count(name) != 0 : IncludedByClass(cls, production, name);
             if (!included)
                 return;
@@ -177,8 +183,13 @@ ThisAppRecordList InitializeTrendAnalytics(const StringList &lines, const std::v
                 }
             }
             TThisAppRecord row;
-            row.User = Q(parts.User);
-            row.App = Q(name);
+            if (userText.isEmpty() || lastUser != parts.User) {
+                lastUser = parts.User;
+                userText = Q(parts.User);
+            }
+            row.User = userText;
+            auto app = appText.try_emplace(name, Q(name)).first;
+            row.App = app->second;
             row.Week = parts.Week.Week;
             row.Year = parts.Week.Year;
             AddCounts(row, counts);
