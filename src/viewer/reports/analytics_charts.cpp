@@ -1,6 +1,7 @@
 #include "viewer/reports/analytics_charts.h"
 
 #include "viewer/main/viewer_context.h"
+#include "viewer/reports/analytics_line_faults.h"
 #include "viewer/reports/bubble_chart.h"
 #include "viewer/reports/trend_chart.h"
 #include "viewer/reports/varn_chart.h"
@@ -30,6 +31,16 @@ void AnalyticsCharts::AnalyticsShown() {
     ListsChanged();
 }
 
+void AnalyticsCharts::LogLineFaults() {
+    if (checkedAppLines_ == ctx_.AppAnalyticsLines.Count() &&
+        checkedVarnLines_ == ctx_.VarnAnalyticsLines.Count())
+        return;
+    checkedAppLines_ = ctx_.AppAnalyticsLines.Count();
+    checkedVarnLines_ = ctx_.VarnAnalyticsLines.Count();
+    for (const std::string &fault : AnalyticsLineFaults(ctx_.AppAnalyticsLines, ctx_.VarnAnalyticsLines))
+        ctx_.common.log.AppendLogLine(fault);
+}
+
 void AnalyticsCharts::ListsChanged() {
     switch (tab_) {
     case AnalyticsSubTab::Applications:
@@ -48,11 +59,13 @@ void AnalyticsCharts::ListsChanged() {
 }
 
 void AnalyticsCharts::InitializeBalloonAnalytics() {
+    LogLineFaults();
     appRows_ = wd::InitializeBalloonAnalytics(ctx_.AppAnalyticsLines, ctx_.UserTable, users_, ctx_.AppRecords,
                                               apps_, period_, range_);
 }
 
 void AnalyticsCharts::InitializeTrendAnalytics(bool uploadMode) {
+    LogLineFaults();
     appRows_ = wd::InitializeTrendAnalytics(ctx_.AppAnalyticsLines, ctx_.UserTable, users_, ctx_.AppRecords,
                                             trendClass_, uploadMode);
     trendHi_ = AdjustedUpperHandle(trendHi_, appRows_.size());
@@ -71,6 +84,7 @@ void AnalyticsCharts::DisplayChange() {
 }
 
 void AnalyticsCharts::InitializeVarnAnalytics() {
+    LogLineFaults();
     varnRows_ =
         wd::InitializeVarnAnalytics(ctx_.VarnAnalyticsLines, ctx_.UserTable, users_, ctx_.clock->Now());
     varnHi_ = AdjustedUpperHandle(varnHi_, varnRows_.size());

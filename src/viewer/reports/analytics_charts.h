@@ -51,6 +51,9 @@ public:
     int VarnUpper() const { return varnHi_; }
 
 private:
+    // Logs the lines that cannot be read whole, once per loaded set of lines.
+    void LogLineFaults();
+
     ViewerContext &ctx_;
     BubbleChartWidget *bubbles_;
     TrendChartView *trend_;
@@ -68,6 +71,7 @@ private:
     QString note_;
     ThisAppRecordList appRows_;
     ThisVarnRecordList varnRows_;
+    int checkedAppLines_ = -1, checkedVarnLines_ = -1;
 };
 
 } // namespace wd
