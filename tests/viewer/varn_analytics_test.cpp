@@ -87,6 +87,11 @@ TEST(VarnRows, SortedSelectedAndExtrapolatedOnlyInTheCurrentWeek) {
         EXPECT_EQ(rows[i + 1].Mq3A, want[i].mq3a) << i;
     }
     EXPECT_DOUBLE_EQ(rows[5].DefaultHours, 20);
+    // A line written as "bob" belongs to the Active user Bob, hours and all.
+    auto lower = InitializeVarnAnalytics(
+        test::Lines({UsageLine("2026-10", "bob", 14, 70, 70, 700, 700, 70, 70)}), Table(), kAll, 0);
+    ASSERT_EQ(lower.size(), 2);
+    EXPECT_DOUBLE_EQ(lower[1].DefaultHours, 20);
     // A damaged line reads as zeros: it scores 0 and still counts for the running mean.
     EXPECT_DOUBLE_EQ(rows[3].Score, 0);
     EXPECT_NEAR(rows[3].RunningScore, (rows[1].Score + rows[2].Score) / 3, 1e-9);

@@ -90,6 +90,11 @@ ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::v
         row.SessionHours = Finite(p.Rec.Mq1a * factor);
         auto user =
             std::find_if(users.begin(), users.end(), [&](const TUsers &u) { return u.Name == p.User; });
+        // The line was taken for an Active user whose name differs only in case: that user's hours.
+        if (user == users.end())
+            user = std::find_if(users.begin(), users.end(), [&](const TUsers &u) {
+                return u.Status == "Active" && SameText(u.Name, p.User);
+            });
         if (user != users.end())
             row.DefaultHours = user->WeekHours;
         row.Mq2A = Scaled(p.Rec.Mq2a, factor);
