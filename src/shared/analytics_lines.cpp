@@ -207,6 +207,69 @@ size_t ItemsEnd(std::string_view items) {
 
 } // namespace
 
+std::optional<AnalyticsWeek> ParseAnalyticsWeekKey(std::string_view key) {
+    if (key.size() != 7 || key[4] != '-' || !IsDigits(key.substr(0, 4)) || !IsDigits(key.substr(5, 2)))
+        return std::nullopt;
+    AnalyticsWeek week{std::stoi(std::string(key.substr(0, 4))), std::stoi(std::string(key.substr(5, 2)))};
+    if (week.Week < 1 || week.Week > 53)
+        return std::nullopt;
+    return week;
+}
+
+namespace {
+
+// The key's text between its head ("...03?") and "=", and the value after "=".
+bool SplitKey(std::string_view line, std::string_view &body, std::string_view &value) {
+    size_t eq = line.find('=');
+    size_t mark = line.find('?');
+    if (eq == std::string_view::npos || mark == std::string_view::npos || mark > eq)
+        return false;
+    body = line.substr(mark + 1, eq - mark - 1);
+    value = line.substr(eq + 1);
+    return true;
+}
+
+} // namespace
+
+std::optional<AppLineParts> ParseAppLine(std::string_view line) {
+    std::string_view body, value;
+    if (!SplitKey(line, body, value) || body.size() < 8)
+        return std::nullopt;
+    auto week = ParseAnalyticsWeekKey(body.substr(body.size() - 7));
+    if (!week)
+        return std::nullopt;
+    return AppLineParts{std::string(body.substr(0, body.size() - 7)), *week, value};
+}
+
+std::optional<UsageLineParts> ParseUsageLine(std::string_view line) {
+    std::string_view body, value;
+    if (!SplitKey(line, body, value) || body.size() < 8)
+        return std::nullopt;
+    auto week = ParseAnalyticsWeekKey(body.substr(0, 7));
+    if (!week)
+        return std::nullopt;
+    return UsageLineParts{*week, std::string(body.substr(7)), value};
+}
+
+std::vector<AppItemCounts> ParseAppCounts(std::string_view items) {
+    std::vector<AppItemCounts> found;
+    ForEachItem(items, [&](const ItemSpan &item) {
+        std::string_view name = item.name;
+        // A pair that did not read (a count beyond 32 bits, a letter) leaves its text in front of
+        // the next name: "a.exe(9999999999,5)b.exe". The name is what follows that damaged pair.
+        size_t close = name.rfind(')');
+        if (close != std::string_view::npos) {
+            size_t open = name.rfind('(', close);
+            if (open != std::string_view::npos && name.find(',', open) < close)
+                name = name.substr(close + 1);
+        }
+        if (!name.empty())
+            found.push_back(AppItemCounts{name, item.pair});
+        return false;
+    });
+    return found;
+}
+
 std::optional<CountPair> ParseCountPair(std::string_view exeName, std::string_view items) {
     std::optional<ItemSpan> item = FindItem(items, exeName);
     return item ? std::optional<CountPair>(item->pair) : std::nullopt;

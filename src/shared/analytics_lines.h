@@ -7,10 +7,12 @@
 #include "platform/datetime.h"
 #include "platform/string_list.h"
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wd {
 
@@ -64,5 +66,39 @@ void ParseUsageLineValue(std::string_view value, TAnalyticsRec &rec);
 std::optional<CountPair> ParseCountPair(std::string_view exeName, std::string_view items);
 // The items with that program's pair set: replaced where it stands, else appended.
 std::string SetCountPair(std::string_view items, std::string_view exeName, CountPair pair);
+
+// A week of the analytics files, ordered as (year, week).
+struct AnalyticsWeek {
+    int Year = 0;
+    int Week = 0;
+    auto operator<=>(const AnalyticsWeek &) const = default;
+};
+
+// "YYYY-WW" (four digits, "-", two digits, week 1 to 53); nullopt for anything else.
+std::optional<AnalyticsWeek> ParseAnalyticsWeekKey(std::string_view key);
+
+// A line split at its key: the key is the text before the first "=", its head ends at the first
+// "?"; the user stands between the head and the week (applications) or after the week (usage).
+struct AppLineParts {
+    std::string User;
+    AnalyticsWeek Week;
+    std::string_view Items; // after the first "=", a view into the line
+};
+struct UsageLineParts {
+    AnalyticsWeek Week;
+    std::string User;
+    std::string_view Value; // after the first "=", a view into the line
+};
+std::optional<AppLineParts> ParseAppLine(std::string_view line);
+std::optional<UsageLineParts> ParseUsageLine(std::string_view line);
+
+// One item of an application line as the walk met it.
+struct AppItemCounts {
+    std::string_view Name;
+    CountPair Counts;
+};
+// Every readable item "name(engaged,elapsed)" of the items, in order. A damaged pair is skipped
+// together with its name; the items after it are still read.
+std::vector<AppItemCounts> ParseAppCounts(std::string_view items);
 
 } // namespace wd

@@ -15,5 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     wd::ParseCountPair(exe, text);
     std::string items = wd::SetCountPair(text, exe, wd::CountPair{3, 4});
     wd::ParseCountPair(exe, items);
+    // The viewer's side: the line split at its key, and every item of the rest.
+    if (auto app = wd::ParseAppLine(text))
+        wd::ParseAppCounts(app->Items);
+    if (auto usage = wd::ParseUsageLine(text))
+        wd::ParseUsageLineValue(usage->Value, rec);
+    wd::ParseAnalyticsWeekKey(exe);
+    for (const wd::AppItemCounts &item : wd::ParseAppCounts(text))
+        if (item.Name.empty())
+            __builtin_trap();
     return 0;
 }

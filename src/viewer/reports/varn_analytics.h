@@ -1,0 +1,49 @@
+// The weekly score from the usage lines: one row per user and week with its score and running
+// score, and the chart model that folds each week's users into one point.
+#pragma once
+
+#include "platform/datetime.h"
+#include "platform/string_list.h"
+#include "viewer/reports/analytics_records.h"
+#include "viewer/reports/analytics_selection.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace wd {
+
+// Score of one user's week: the mean of the session term (a plain ratio) and the three percents.
+double VarnScore(const TThisVarnRecord &row);
+
+// Row 0 is the placeholder "Place_Holder"; the selected users' rows follow in (year, week, user)
+// order. The current analytics week is extrapolated to seven days.
+ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::vector<TUsers> &users,
+                                           const AnalyticsUserChecks &userChecks, DateTime now);
+
+struct VarnPoint {
+    int X = 0;
+    QString Label;
+    std::optional<double> SessionPercent; // none without default hours
+    double RunningScore = 0;
+    std::optional<double> ProductionEngaged; // Mq3, none without a denominator
+    std::optional<double> DocumentEngaged;   // Mq4
+    std::optional<double> ProductionShare;   // Mq5
+    double Score = 0;
+};
+
+struct VarnChartModel {
+    QString Title = "Weekly Progress Tracker";
+    QVector<VarnPoint> Points;
+    double LeftMaximum = 100;
+    QStringList Footer;
+};
+
+// The rows lo + 1 up to the end of row hi's week, one point per week: hours and counts summed,
+// score and running score the mean of the week's users. Marks the rows taken as Merged (the flags
+// of all rows are cleared first).
+VarnChartModel DisplayVarnChange(ThisVarnRecordList &rows, int lo, int hi, const QString &note,
+                                 const AnalyticsUserChecks &userChecks);
+
+} // namespace wd
