@@ -39,6 +39,7 @@ struct Report {
         wd::Workbook wb;
         wb.sheets.push_back(wd::BuildWeekGridSheet(in, wd::SessionReportLines(lines, in.firstDay, in.lastDay),
                                                    "Sess_" + wd::RangeSheetName(in.firstDay, in.lastDay)));
+        wd::AutoSizeColumns(wb.sheets.back(), "0.00", 2);
         return wb;
     }
     wd::StringList lines;

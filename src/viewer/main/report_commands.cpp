@@ -20,6 +20,13 @@ bool SheetExists(const Workbook &wb, const std::string &name) {
     return FindSheet(wb, name) >= 0;
 }
 
+// The built sheet, its columns as wide as their contents (and some 14 pixels), in front.
+void ShowReportSheet(ViewerContext &ctx, WbSheet sheet, const std::string &floatFormat) {
+    AutoSizeColumns(sheet, floatFormat, 2);
+    AddReportSheet(ctx.ShadowWorkbook, std::move(sheet));
+    ctx.ShadowWorkbook.floatFormat = floatFormat;
+}
+
 } // namespace
 
 void AddReportSheet(Workbook &wb, WbSheet sheet) {
@@ -94,8 +101,7 @@ ReportOutcome Button5Click(ViewerContext &ctx, const WeekReportRequest &request)
                 in.docUsers.push_back({u.Name, u.EditSeconds, u.ElapsedSeconds});
         }
     }
-    AddReportSheet(ctx.ShadowWorkbook, BuildWeekGridSheet(in, lines, name));
-    ctx.ShadowWorkbook.floatFormat = ReportFloatFormat(ctx.reg.DisplayPrecision);
+    ShowReportSheet(ctx, BuildWeekGridSheet(in, lines, name), ReportFloatFormat(ctx.reg.DisplayPrecision));
     if (!details)
         ctx.SessionReportMade = true;
     return {true, name};
@@ -111,9 +117,8 @@ ReportOutcome SaveToExcelClick(ViewerContext &ctx, const FolderReportRequest &re
         return {};
     }
     const std::string name = FolderSheetName(++ctx.FolderContentsCount);
-    AddReportSheet(ctx.ShadowWorkbook,
-                   BuildFolderContentsSheet(request.inputs, ctx.cache.AllDocsArray, name));
-    ctx.ShadowWorkbook.floatFormat = ReportFloatFormat(ctx.reg.DisplayPrecision);
+    ShowReportSheet(ctx, BuildFolderContentsSheet(request.inputs, ctx.cache.AllDocsArray, name),
+                    ReportFloatFormat(ctx.reg.DisplayPrecision));
     return {true, name};
 }
 
@@ -144,8 +149,8 @@ ReportOutcome SaveTreeToExcelClick(ViewerContext &ctx, const HistoryReportReques
     in.tabText = request.tabText;
     in.allUsersTab = request.tabIndex == 0 && request.tabText == kAllUsersTab;
     in.userAccepted = [&ctx](const std::string &user) { return FindUserInArray(ctx, user); };
-    AddReportSheet(ctx.ShadowWorkbook, BuildHistorySheet(in, kept, name));
-    ctx.ShadowWorkbook.floatFormat = NumberFormatForPrecision(ctx.reg.DisplayPrecision);
+    ShowReportSheet(ctx, BuildHistorySheet(in, kept, name),
+                    NumberFormatForPrecision(ctx.reg.DisplayPrecision));
     return {true, name};
 }
 
