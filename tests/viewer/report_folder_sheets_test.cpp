@@ -94,6 +94,17 @@ TEST(FolderContentsSheet, UserRowsPoolInactiveUsersInTheSheetOnly) {
     EXPECT_EQ(docs[2].Users[1].Name, "Gone");
 }
 
+TEST(FolderContentsSheet, NamesThatLookLikeFormulasStayText) {
+    const std::vector<TDocAndUsers> docs = {Doc("/p/=1+1.dwg", 60, 120, {test::TestUser("=A1", 60, 120)})};
+    FolderReportInputs in = Inputs(true);
+    in.userStatus = [](const std::string &) { return std::string("Active"); };
+    const WbSheet s = BuildFolderContentsSheet(in, docs, "F");
+    EXPECT_EQ(s.Find(5, 1)->kind, CellKind::Text);
+    EXPECT_EQ(Text(s, 5, 1), "=1+1.dwg");
+    EXPECT_EQ(Text(s, 3, 6), "=A1");
+    EXPECT_EQ(s.Find(3, 6)->kind, CellKind::Text);
+}
+
 TEST(FolderContentsSheet, FileListRowsDecide) {
     const std::vector<TDocAndUsers> docs = TwoFiles();
     struct Case {

@@ -193,6 +193,16 @@ TEST(WeekGridSheet, FileDetailsColumnsFromTheCache) {
     EXPECT_EQ(CellEditText(s, 4, 12), "=SUM(L4:L5)"); // "Week Totals" has a header: summed
 }
 
+TEST(WeekGridSheet, NamesThatLookLikeFormulasStayText) {
+    const std::vector<TUsers> users;
+    WeekGridInputs in = SessionInputs(kDec29, kDec29 + 6, {"All Users", "=SUM(B1:B9)", "=1/0"}, users);
+    const WbSheet s = BuildWeekGridSheet(in, {HistoryItem("=1/0", kDec29, {"(.3750-.4167)"})}, "Sess_x");
+    EXPECT_EQ(s.Find(5, 1)->kind, CellKind::Text);
+    EXPECT_EQ(Text(s, 5, 1), "=SUM(B1:B9)");
+    EXPECT_EQ(s.Find(6, 1)->kind, CellKind::Text);
+    EXPECT_NEAR(Num(s, 6, DayCol(0)), 1.0, 1e-9);
+}
+
 struct CommandSetup {
     CommandSetup() : ctx(clock, prompter) {
         ctx.UserLines.Add("Ann=Active|255|8.00|40.00|");
