@@ -11,6 +11,7 @@
 #include "viewer/main/workbook_pane.h"
 #include "viewer_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPixmap>
 #include <QSpinBox>
@@ -60,6 +61,19 @@ TEST(SessionSection, OpeningBuildsTheReportAndRoundUpRebuildsIt) {
     EXPECT_NEAR(CellValueAt(ctx->ShadowWorkbook.Active(), 5, 5).number, 4.0, 1e-9);
     EXPECT_EQ(ctx->ShadowWorkbook.sheets.size(), 1u);
     if (const char *keep = std::getenv("WENDRAKE_SCREENSHOT")) {
+        EXPECT_TRUE(form.grab().save(keep));
+    }
+
+    // The history tree's "Create History Report" adds the session history and opens the
+    // Reports - Analytics section.
+    auto *history = form.findChild<QAction *>("CreateHistoryReport");
+    ASSERT_NE(history, nullptr);
+    history->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ctx->ShadowWorkbook.Active().name, "Session_History");
+    EXPECT_EQ(ctx->OpenSection, Section::Reports);
+    EXPECT_EQ(CellValueAt(ctx->ShadowWorkbook.Active(), 3, 2).text, "ann");
+    if (const char *keep = std::getenv("WENDRAKE_SCREENSHOT_HISTORY")) {
         EXPECT_TRUE(form.grab().save(keep));
     }
 }

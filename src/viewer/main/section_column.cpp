@@ -130,13 +130,16 @@ void SectionColumn::BuildSheetCommands(QWidget *body) {
     sheet->addWidget(clearSheet_);
     sheet->addWidget(deleteSheet_);
     auto *days = new QHBoxLayout;
+    days->setSpacing(2);
     maxDayColumns_ = new QSpinBox(body);
     maxDayColumns_->setObjectName("SpinEdit1");
     maxDayColumns_->setRange(7, 35);
     maxDayColumns_->setSingleStep(7);
     maxDayColumns_->setValue(7);
+    // A narrow box, so the label fits the side column beside it.
+    maxDayColumns_->setFixedWidth(ctx_.scaled(34));
     days->addWidget(maxDayColumns_);
-    days->addWidget(new QLabel(tr("Max Day Columns"), body));
+    days->addWidget(new QLabel(tr("Max Day Columns"), body), 1);
     sheet->addLayout(days);
     displayColors_ = new QCheckBox(tr("Display User Colors"), body);
     displayColors_->setObjectName("CheckBox16");
