@@ -1,7 +1,6 @@
 // A workbook of 50 sheets x 400 rows x 12 columns (texts, numbers and a SUM per row) saved as
 // Excel 97 and opened again; each should stay under 250 ms.
-#include "components/workbook_files.h"
-#include "platform/temp_folder.h"
+#include "xls_round_trip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,35 +27,15 @@ wd::Workbook BigWorkbook() {
     return wb;
 }
 
-struct Folder {
-    std::unique_ptr<wd::PrivateTempFolder> temp = std::make_unique<wd::PrivateTempFolder>("wdbench.");
-    std::string File() const { return temp->Path() + "/bench.xls"; }
-};
-
 void BM_SaveExcel97(benchmark::State &bench) {
-    Folder folder;
     wd::Workbook wb = BigWorkbook();
-    std::string error;
-    for (auto _ : bench)
-        if (!wd::SaveXlsFile(wb, folder.File(), wd::BiffVersion::Biff8, "0.00", error))
-            bench.SkipWithError(error.c_str());
+    wd::bench::SaveExcel97Loop(bench, wb);
 }
 BENCHMARK(BM_SaveExcel97)->Unit(benchmark::kMillisecond);
 
 void BM_OpenExcel97(benchmark::State &bench) {
-    Folder folder;
     wd::Workbook wb = BigWorkbook();
-    std::string error;
-    if (!wd::SaveXlsFile(wb, folder.File(), wd::BiffVersion::Biff8, "0.00", error)) {
-        bench.SkipWithError(error.c_str());
-        return;
-    }
-    for (auto _ : bench) {
-        const std::optional<wd::Workbook> back = wd::OpenXlsFile(folder.File());
-        if (!back || back->sheets.size() != 50)
-            bench.SkipWithError("the workbook did not open");
-        benchmark::DoNotOptimize(back);
-    }
+    wd::bench::OpenExcel97Loop(bench, wb);
 }
 BENCHMARK(BM_OpenExcel97)->Unit(benchmark::kMillisecond);
 

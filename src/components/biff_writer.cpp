@@ -213,11 +213,6 @@ std::optional<std::string> EncodeFormula(const FormulaTokens &tokens, BiffVersio
     return out;
 }
 
-int CharCount(std::string_view utf8) {
-    return static_cast<int>(std::count_if(
-        utf8.begin(), utf8.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
-}
-
 // BIFF8 shared strings: the SST record and its CONTINUE records. A string's characters may
 // break into the next record, which then starts with a flags byte; its header never breaks.
 class SharedStrings {
@@ -453,7 +448,7 @@ private:
                 lastRow = std::max(lastRow, r - 1);
                 firstCol = firstCol < 0 ? c - 1 : std::min(firstCol, c - 1);
                 lastCol = std::max(lastCol, c - 1);
-                widths[c] = std::max(widths[c], ShownWidth(s, r, c));
+                widths[c] = std::max(widths[c], CellShownWidth(s, r, c, numberFormat_));
                 Cell(cells, s, r, c, cell);
             }
         std::string out;
@@ -499,23 +494,6 @@ private:
         Record(out, biff::kWindow2, d);
         Record(out, biff::kEof, {});
         return out;
-    }
-
-    // Characters the cell shows; numbers are measured without formatting them (the auto-fit
-    // would otherwise cost more than the rest of the save).
-    int ShownWidth(const WbSheet &s, int r, int c) const {
-        const CellValue v = CellValueAt(s, r, c);
-        if (v.kind != CellValue::Kind::Number)
-            return CharCount(v.text);
-        double whole = std::fabs(v.number);
-        int digits = 1;
-        while (whole >= 10 && digits < 309) {
-            whole /= 10;
-            ++digits;
-        }
-        const size_t point = numberFormat_.find('.');
-        const int decimals = point == std::string::npos ? 0 : static_cast<int>(numberFormat_.size() - point);
-        return digits + decimals + (v.number < 0 ? 1 : 0);
     }
 
     void Cell(std::string &out, const WbSheet &s, int r, int c, const WbCell &cell) {

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wd {
 
@@ -178,6 +179,33 @@ std::string CellDisplayText(const WbSheet &sheet, int row, int col, std::string_
     default:
         return v.text;
     }
+}
+
+int CellShownWidth(const WbSheet &sheet, int row, int col, std::string_view numberFormat) {
+    const CellValue v = CellValueAt(sheet, row, col);
+    if (v.kind != CellValue::Kind::Number)
+        return static_cast<int>(std::count_if(v.text.begin(), v.text.end(), [](char ch) {
+            return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        }));
+    double whole = std::fabs(v.number);
+    int digits = 1;
+    while (whole >= 10 && digits < 309) {
+        whole /= 10;
+        ++digits;
+    }
+    const size_t point = numberFormat.find('.');
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(numberFormat.size() - point);
+    return digits + decimals + (v.number < 0 ? 1 : 0);
+}
+
+void AutoSizeColumns(WbSheet &sheet, std::string_view numberFormat, int extraChars) {
+    sheet.colWidths.assign(static_cast<size_t>(sheet.Cols()), 0);
+    for (int r = 1; r < sheet.Rows(); ++r)
+        for (int c = 1; c < sheet.Cols(); ++c)
+            if (sheet.Find(r, c)->kind != CellKind::Empty)
+                sheet.colWidths[static_cast<size_t>(c)] =
+                    std::max(sheet.colWidths[static_cast<size_t>(c)],
+                             CellShownWidth(sheet, r, c, numberFormat) + extraChars);
 }
 
 std::string CellEditText(const WbSheet &sheet, int row, int col) {

@@ -100,6 +100,12 @@ std::string CellDisplayText(const WbSheet &sheet, int row, int col, std::string_
 // (grid row r is r - fixedRows + 1), the number in full, or the text.
 std::string CellEditText(const WbSheet &sheet, int row, int col);
 
+// Characters the cell shows in numberFormat; numbers are measured without formatting them, which
+// would cost more than the rest of a save.
+int CellShownWidth(const WbSheet &sheet, int row, int col, std::string_view numberFormat);
+// Each column as wide as its widest shown cell plus extraChars.
+void AutoSizeColumns(WbSheet &sheet, std::string_view numberFormat, int extraChars);
+
 // Computes every formula of the sheet; formulas that depend on themselves get the cycle error.
 void Recalculate(WbSheet &sheet);
 

@@ -35,19 +35,6 @@ std::string EmptyMark(std::string field) {
     return field == "*-*" ? std::string() : field;
 }
 
-double RoundUpHours(double hours, int roundUpMinutes) {
-    if (roundUpMinutes <= 0 || hours <= 0)
-        return hours;
-    double whole = std::trunc(hours);
-    double fraction = hours - whole;
-    double step = roundUpMinutes / 60.0;
-    double up = 0;
-    // The tolerance keeps a fraction that is a multiple already (1:15 with 15 minutes) from moving up.
-    while (up < fraction - 1e-9)
-        up += step;
-    return whole + up;
-}
-
 // The fields after the leading text fields of a task or activity line.
 template <typename Record> void ReadLineTail(std::string_view rest, int roundUpMinutes, Record &r) {
     std::string dateField = NextField(rest);
@@ -77,6 +64,19 @@ std::string PrepareLogLine(std::string_view line) {
 }
 
 } // namespace
+
+double RoundUpHours(double hours, int roundUpMinutes) {
+    if (roundUpMinutes <= 0 || hours <= 0)
+        return hours;
+    double whole = std::trunc(hours);
+    double fraction = hours - whole;
+    double step = roundUpMinutes / 60.0;
+    double up = 0;
+    // The tolerance keeps a fraction that is a multiple already (1:15 with 15 minutes) from moving up.
+    while (up < fraction - 1e-9)
+        up += step;
+    return whole + up;
+}
 
 std::string RecordFilePath(std::string_view commonFileLocation, std::string_view fileName) {
     std::string top = JoinPath(commonFileLocation, fileName);

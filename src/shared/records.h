@@ -59,6 +59,9 @@ struct TActivityHistoryData {
     double Hours = 0;
 };
 
+// Hours raised to the next multiple of roundUpMinutes (0: unchanged); whole multiples stay.
+double RoundUpHours(double hours, int roundUpMinutes);
+
 // One log line into a record; elapsed hours are rounded up to multiples of roundUpMinutes (0: none).
 TTaskHistoryData ParseTaskLine(std::string_view line, int roundUpMinutes);
 TActivityHistoryData ParseActivityLine(std::string_view line, int roundUpMinutes);

@@ -69,9 +69,15 @@ void SectionColumn::BuildFiles(QWidget *body) {
     files->addWidget(new QCheckBox(tr("Display Full History"), body));
     auto *reports = new QGroupBox(tr("Create Reports "), body);
     auto *rv = new QVBoxLayout(reports);
-    rv->addWidget(new QPushButton(tr("File Details"), reports));
-    rv->addWidget(new QPushButton(tr("Folder Contents"), reports));
-    rv->addWidget(new QCheckBox(tr("Include User Data"), reports));
+    fileDetails_ = new QPushButton(tr("File Details"), reports);
+    fileDetails_->setObjectName("Button5");
+    rv->addWidget(fileDetails_);
+    folderContents_ = new QPushButton(tr("Folder Contents"), reports);
+    folderContents_->setObjectName("Button12");
+    rv->addWidget(folderContents_);
+    includeUserData_ = new QCheckBox(tr("Include User Data"), reports);
+    includeUserData_->setObjectName("CheckBox3");
+    rv->addWidget(includeUserData_);
     reportCreated_ = new QLabel(reports);
     reportCreated_->setObjectName("ReportCreated");
     rv->addWidget(reportCreated_);
@@ -95,7 +101,9 @@ void SectionColumn::BuildSession(QWidget *body) {
     auto *session = qobject_cast<QVBoxLayout *>(body->layout());
     auto *reports = new QGroupBox(tr("Create Reports "), body);
     auto *sv = new QVBoxLayout(reports);
-    sv->addWidget(new QPushButton(tr("Session Report"), reports));
+    sessionReport_ = new QPushButton(tr("Session Report"), reports);
+    sessionReport_->setObjectName("Button17");
+    sv->addWidget(sessionReport_);
     auto *taskReport = new QPushButton(tr("Task Report"), reports);
     taskReport->setObjectName("Button15");
     sv->addWidget(taskReport);
@@ -108,6 +116,7 @@ void SectionColumn::BuildSession(QWidget *body) {
     roundTo_ = new QSpinBox(roundBox);
     roundTo_->setObjectName("RoundTo");
     roundTo_->setRange(0, 60);
+    roundTo_->setSingleStep(5);
     rh->addWidget(roundTo_);
     rh->addWidget(new QLabel(tr("minutes"), roundBox));
     session->addWidget(roundBox);
@@ -124,6 +133,21 @@ void SectionColumn::BuildSheetCommands(QWidget *body) {
     deleteSheet_ = new QPushButton(tr("Delete"), body);
     sheet->addWidget(clearSheet_);
     sheet->addWidget(deleteSheet_);
+    auto *days = new QHBoxLayout;
+    days->setSpacing(2);
+    maxDayColumns_ = new QSpinBox(body);
+    maxDayColumns_->setObjectName("SpinEdit1");
+    maxDayColumns_->setRange(7, 35);
+    maxDayColumns_->setSingleStep(7);
+    maxDayColumns_->setValue(7);
+    // A narrow box, so the label fits the side column beside it.
+    maxDayColumns_->setFixedWidth(ctx_.scaled(34));
+    days->addWidget(maxDayColumns_);
+    days->addWidget(new QLabel(tr("Max Day Columns"), body), 1);
+    sheet->addLayout(days);
+    displayColors_ = new QCheckBox(tr("Display User Colors"), body);
+    displayColors_->setObjectName("CheckBox16");
+    sheet->addWidget(displayColors_);
     sheet->addStretch(1);
 }
 
@@ -172,10 +196,12 @@ void SectionColumn::EnableExplorerView(bool on) {
 
 void SectionColumn::ShowRegValues(const ViewerRegValues &r) {
     roundTo_->setValue(r.RoundTo);
+    displayColors_->setChecked(r.DisplayColors);
 }
 
 void SectionColumn::KeepRegValues(ViewerRegValues &r) const {
     r.RoundTo = roundTo_->value();
+    r.DisplayColors = displayColors_->isChecked();
 }
 
 } // namespace wd

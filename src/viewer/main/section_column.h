@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -34,6 +35,14 @@ public:
     QPushButton *Button(Section s) const { return buttons_[static_cast<size_t>(s)]; }
     QWidget *Panel(Section s) const { return panels_[static_cast<size_t>(s)]; }
     QLabel *ReportCreated() const { return reportCreated_; }
+    // The report commands and their options.
+    QPushButton *FileDetails() const { return fileDetails_; }
+    QPushButton *FolderContents() const { return folderContents_; }
+    QPushButton *SessionReport() const { return sessionReport_; }
+    QCheckBox *IncludeUserData() const { return includeUserData_; }
+    QSpinBox *RoundTo() const { return roundTo_; }
+    QSpinBox *MaxDayColumns() const { return maxDayColumns_; }
+    QCheckBox *DisplayColors() const { return displayColors_; }
 
 private:
     void BuildFiles(QWidget *body);
@@ -50,6 +59,12 @@ private:
     QSpinBox *roundTo_ = nullptr;
     QPushButton *clearSheet_ = nullptr;
     QPushButton *deleteSheet_ = nullptr;
+    QPushButton *fileDetails_ = nullptr;
+    QPushButton *folderContents_ = nullptr;
+    QPushButton *sessionReport_ = nullptr;
+    QCheckBox *includeUserData_ = nullptr;
+    QSpinBox *maxDayColumns_ = nullptr;
+    QCheckBox *displayColors_ = nullptr;
 };
 
 } // namespace wd

@@ -11,6 +11,7 @@
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
 #include "shared/records.h"
+#include "shared/history_line.h"
 #include "shared/stream_store.h"
 #include "viewer/main/app_tables.h"
 #include "viewer/main/users.h"
@@ -99,6 +100,10 @@ struct ViewerContext {
     bool FilesViewActive = false;
     bool SessionViewActive = false;
     bool SessionReportMade = false;
+    // The reports page's session days of the calendar range (entry 0 a placeholder).
+    std::vector<THistory> ReportSessionDays;
+    int DetailsReportCount = 0;  // File Details sheets made this run
+    int FolderContentsCount = 0; // Folder Contents sheets made this run
     bool SettingsChanged = false;
     bool ApplicationsChanged = false;
     bool ExtensionsChanged = false;

@@ -14,6 +14,7 @@
 #include "viewer/main/lower_area.h"
 #include "viewer/main/ok_right_dlg.h"
 #include "viewer/main/script_maker_box.h"
+#include "viewer/main/report_commands.h"
 #include "viewer/main/section_column.h"
 #include "viewer/main/section_logic.h"
 #include "viewer/main/users.h"
@@ -101,6 +102,7 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     row->addWidget(mainSplitter_, 1);
     setCentralWidget(central);
     BuildStatusBar();
+    WireReportCommands();
 
     sizeMoveTimer_ = new QTimer(this);
     sizeMoveTimer_->setSingleShot(true);
@@ -399,6 +401,8 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         MonthCalendar1Click();
         if (reports_)
             reports_->HideWebPanel();
+        if (!ctx_.SessionReportMade)
+            Button5Click(ReportSender::SessionReport);
         break;
     case Section::Reports:
         column_->ShowSheetButtons(true);

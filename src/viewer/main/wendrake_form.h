@@ -35,6 +35,7 @@ class TReportsForm;
 class UsersPanel;
 class TOKRightDlg;
 class ScriptMakerBox;
+enum class ReportSender;
 
 class TWendrakeForm : public QMainWindow {
     Q_OBJECT
@@ -95,6 +96,12 @@ public:
     void DisplayHistory(DisplaySender sender);
     // The source of the sample sessions' fractions in [0, 1).
     void SetSampleRandom(std::function<double()> random) { sampleRandom_ = std::move(random); }
+    // The report commands (File Details, Session Report, Folder Contents, the history report) and
+    // the round-up change; each adds its sheet to the workbook pane.
+    void Button5Click(ReportSender sender);
+    void SaveToExcelClick();
+    void SaveTreeToExcelClick();
+    void SpinEdit2Change();
     QWidget *ChartPane() const;
     QWidget *LowerHost() const;
     QSplitter *ExplorerSplitter() const;
@@ -111,6 +118,7 @@ protected:
 private:
     void BuildMenus();
     void BuildStatusBar();
+    void WireReportCommands();
     void ApplyRegValues();
     void AttachUsersPanel();
     // Bars and (unless a pure repaint) the tree of the items, after the tabs.
