@@ -73,7 +73,8 @@ ActHistResult Populate(Workbook &wb, const ActHistInput &in) {
     const int days = std::max(0, in.lastDay - in.firstDay);
     sheet.Clear();
     sheet.fixedRows = 1;
-    sheet.Resize(5, days + 9);
+    // One column per day from 7 on, and two spare.
+    sheet.Resize(5, days + 10);
     SetTextCell(sheet, 1, 2,
                 "History Report From " + ShortDateText(in.firstDay) + " to " + ShortDateText(in.lastDay));
     SetTextCell(sheet, 1, 3, "File Name");
