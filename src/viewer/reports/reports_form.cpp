@@ -115,7 +115,7 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     BuildHistoryTab(pageControl1_->widget(ActiveHistory));
     BuildAnalyticsTab(pageControl1_->widget(Analytics));
     BuildTimelineTab(pageControl1_->widget(Timeline));
-    panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7", ctx_.scaled(180));
+    panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7", ctx_.scaled(kLeftPanelWidth));
     static_cast<QBoxLayout *>(pageControl1_->widget(Teskavon)->layout())->addStretch(1);
     BuildDisplayPages();
     MoveUserList(panel6_, 171, false);
@@ -150,14 +150,14 @@ void TReportsForm::BuildAnalyticsTab(QWidget *tab) {
     // The user list sits at the left of the tab; the sub-tabs hold the application list and tools.
     panel4_ = new QWidget(tab);
     panel4_->setObjectName("Panel4");
-    panel4_->setFixedWidth(ctx_.scaled(180));
+    panel4_->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
     auto *pl = new QVBoxLayout(panel4_);
     pl->setContentsMargins(0, 0, 0, 0);
     row->insertWidget(0, panel4_);
 
     QWidget *apps = pageControl2_->widget(Applications);
     listView2_ = CheckList("ListView2", apps);
-    listView2_->setFixedWidth(ctx_.scaled(180));
+    listView2_->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
     apps->layout()->addWidget(listView2_);
     appTools_ = new QWidget(apps);
     appTools_->setObjectName("ApplicationsTools");
@@ -318,10 +318,9 @@ void TReportsForm::MoveUserList(QWidget *panel, int height, bool toBottom) {
     } else {
         layout->setStretchFactor(listView1_, toBottom ? 1 : 0);
     }
-    if (toBottom)
-        listView1_->setMaximumHeight(QWIDGETSIZE_MAX), listView1_->setMinimumHeight(ctx_.scaled(120));
-    else
-        listView1_->setFixedHeight(ctx_.scaled(height));
+    // The list takes its height when the panel has room and gives way to the controls below.
+    listView1_->setMinimumHeight(ctx_.scaled(60));
+    listView1_->setMaximumHeight(toBottom ? QWIDGETSIZE_MAX : ctx_.scaled(height));
     listView1_->show();
 }
 

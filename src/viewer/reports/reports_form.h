@@ -33,6 +33,9 @@ namespace wd {
 
 struct ViewerContext;
 class BarChart;
+
+// Width of the tabs' left panels: room for "Chart Only Files With More Than".
+inline constexpr int kLeftPanelWidth = 220;
 class RangeBar;
 class WorkbookPane;
 

@@ -38,7 +38,7 @@ void TReportsForm::BuildHistoryTab(QWidget *tab) {
     row->setContentsMargins(2, 2, 2, 2);
     panel6_ = new QWidget(tab);
     panel6_->setObjectName("Panel6");
-    panel6_->setFixedWidth(ctx_.scaled(180));
+    panel6_->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
     auto *col = new QVBoxLayout(panel6_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);

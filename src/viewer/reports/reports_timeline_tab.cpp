@@ -79,7 +79,7 @@ void TReportsForm::BuildTimelineTab(QWidget *tab) {
     row->setContentsMargins(2, 2, 2, 2);
     panel26_ = new QWidget(tab);
     panel26_->setObjectName("Panel26");
-    panel26_->setFixedWidth(ctx_.scaled(180));
+    panel26_->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
     auto *col = new QVBoxLayout(panel26_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
@@ -91,13 +91,12 @@ void TReportsForm::BuildTimelineTab(QWidget *tab) {
     checkBox2_->setObjectName("CheckBox2");
     checkBox2_->setChecked(true);
     connect(checkBox2_, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
-    auto *boxes = new QHBoxLayout;
-    boxes->addWidget(checkBox1_);
-    boxes->addWidget(checkBox2_);
-    col->addLayout(boxes);
+    col->addWidget(checkBox1_);
+    col->addWidget(checkBox2_);
     col->addWidget(new QLabel(tr("Milestone:"), panel26_));
     memo4_ = new QPlainTextEdit(panel26_);
     memo4_->setObjectName("Memo4");
+    memo4_->setMinimumHeight(ctx_.scaled(40));
     col->addWidget(memo4_, 1);
     auto *add = new QPushButton(tr("Add  >>"), panel26_);
     add->setObjectName("Button5");
@@ -124,7 +123,7 @@ void TReportsForm::BuildTimelineTab(QWidget *tab) {
         milestonesDirty_ = true;
         SaveMilestones();
     });
-    grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
     row->addWidget(grid_, 1);
     grid_->hide();
 }
@@ -148,6 +147,7 @@ void TReportsForm::BuildSessionChart() {
     series3_ = new QLineSeries(chart);
     series3_->setName(tr("Session Hours Default"));
     series3_->setPen(QPen(Qt::red, 3));
+    series3_->setPointsVisible(true);
     chart->addSeries(series2_);
     chart->addSeries(series3_);
     auto *x = new QDateTimeAxis(chart);
@@ -178,7 +178,7 @@ void TReportsForm::BuildSessionChart() {
 }
 
 bool TReportsForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == grid_ && event->type() == QEvent::Resize)
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
         SizeCalendarGrid();
     return QWidget::eventFilter(watched, event);
 }
