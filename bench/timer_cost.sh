@@ -79,6 +79,15 @@ pids+=($timer)
 minimum=$!
 pids+=($minimum)
 sleep 3 # start-up is not measured
+# A default installation asks for a task at start, and that window takes the focus: the user
+# cancels it and goes back to the drawing, which is the steady state measured here.
+for w in $(xdotool search --name '^Wendrake - Task Timer$' 2>/dev/null); do
+    xdotool windowclose "$w" 2>/dev/null || true
+done
+xdotool windowactivate --sync "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")" 2>/dev/null || true
+sleep 2
+[[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == *Plan-1.dwg* ]] ||
+    { echo "$0: the monitored window is not in front" >&2; exit 1; }
 kill -0 "$timer" 2>/dev/null || { echo "$0: the timer ended:" >&2; cat "$work/timer.log" >&2; exit 1; }
 
 # CPU nanoseconds of all threads of a process (the scheduler's own count, finer than the 10 ms

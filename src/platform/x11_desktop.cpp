@@ -3,7 +3,6 @@
 #include "platform/text.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <xcb/screensaver.h>
@@ -24,9 +23,9 @@ namespace wd {
 
 namespace {
 
-// Xlib's error handlers are process-wide. Ours ignore errors on our own connections (a window
-// that has just vanished gives BadWindow; a lost server is handled per connection) and hand
-// every other error to the handler they replaced.
+// The desktop speaks XCB on a connection of its own. Xlib is opened only to convert the rare
+// window title in compound text. Xlib's error handlers are process-wide: ours ignore errors on
+// our own displays and hand every other error to the handler they replaced.
 using XErrorHandlerFn = int (*)(Display *, XErrorEvent *);
 using XIOErrorHandlerFn = int (*)(Display *);
 XErrorHandlerFn previousHandler = nullptr;
@@ -186,9 +185,10 @@ bool WindowGone(const xcb_generic_error_t *e) {
 // when they change. A round trip (the sync) followed by reading every event that came before its
 // reply makes the whole cache current as of that moment.
 struct X11Desktop::Impl {
-    Display *dpy = nullptr;
+    std::string displayName;
     xcb_connection_t *c = nullptr;
-    bool broken = false; // the connection to the X server was lost
+    Display *textDpy = nullptr; // opened at the first title in compound text
+    bool textBroken = false;    // that display lost its server
     xcb_window_t root = 0;
     bool hasScreenSaver = false;
     std::string hostName;
@@ -202,7 +202,23 @@ struct X11Desktop::Impl {
     xcb_window_t focus = 0;
     uint64_t idle = 0;
 
-    bool Live() const { return dpy && !broken && !xcb_connection_has_error(c); }
+    bool Live() const { return c && !xcb_connection_has_error(c); }
+
+    Display *TextDisplay() {
+        if (textDpy || textBroken)
+            return textBroken ? nullptr : textDpy;
+        textDpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+        if (!textDpy) {
+            textBroken = true;
+            return nullptr;
+        }
+        RegisterDisplay(textDpy, &textBroken);
+        // Xlib exits after a lost connection unless this handler returns; the session's end must
+        // not end the timer before it has saved.
+        XSetIOErrorExitHandler(
+            textDpy, [](Display *, void *impl) { static_cast<Impl *>(impl)->textBroken = true; }, this);
+        return textDpy;
+    }
 
     void InternAtoms() {
         static constexpr const char *propNames[kPropCount] = {
@@ -547,7 +563,8 @@ struct X11Desktop::Impl {
         std::string out;
         char **list = nullptr;
         int n = 0;
-        if (Xutf8TextPropertyToTextList(dpy, &prop, &list, &n) == Success && list) {
+        Display *dpy = TextDisplay();
+        if (dpy && Xutf8TextPropertyToTextList(dpy, &prop, &list, &n) == Success && list) {
             for (int i = 0; i < n; ++i)
                 out += list[i];
             XFreeStringList(list);
@@ -572,21 +589,24 @@ struct X11Desktop::Impl {
 };
 
 X11Desktop::X11Desktop(const std::string &displayName) : d_(std::make_unique<Impl>()) {
-    d_->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
-    if (!d_->dpy)
-        return;
-    RegisterDisplay(d_->dpy, &d_->broken);
-    // Losing the server (the session ends) must not end the process before it has saved: Xlib
-    // exits after a lost connection unless this handler returns. Every query answers "nothing"
-    // from then on.
-    XSetIOErrorExitHandler(
-        d_->dpy, [](Display *, void *impl) { static_cast<Impl *>(impl)->broken = true; }, d_.get());
     Impl &m = *d_;
-    // Requests go through XCB, so that many are answered in one round trip; the events are read
-    // here too.
-    m.c = XGetXCBConnection(m.dpy);
-    XSetEventQueueOwner(m.dpy, XCBOwnsEventQueue);
-    m.root = static_cast<xcb_window_t>(DefaultRootWindow(m.dpy));
+    m.displayName = displayName;
+    int screen = 0;
+    m.c = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screen);
+    if (xcb_connection_has_error(m.c)) {
+        xcb_disconnect(m.c);
+        m.c = nullptr;
+        return;
+    }
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(m.c));
+    for (int i = 0; i < screen && roots.rem > 0; ++i)
+        xcb_screen_next(&roots);
+    if (roots.rem == 0) {
+        xcb_disconnect(m.c);
+        m.c = nullptr;
+        return;
+    }
+    m.root = roots.data->root;
     xcb_prefetch_extension_data(m.c, &xcb_screensaver_id);
     m.InternAtoms();
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(m.c, &xcb_screensaver_id);
@@ -597,10 +617,12 @@ X11Desktop::X11Desktop(const std::string &displayName) : d_(std::make_unique<Imp
 }
 
 X11Desktop::~X11Desktop() {
-    if (d_->dpy) {
-        XCloseDisplay(d_->dpy);
-        UnregisterDisplay(d_->dpy);
+    if (d_->textDpy) {
+        XCloseDisplay(d_->textDpy);
+        UnregisterDisplay(d_->textDpy);
     }
+    if (d_->c)
+        xcb_disconnect(d_->c);
 }
 
 bool X11Desktop::Connected() const {

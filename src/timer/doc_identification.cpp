@@ -192,30 +192,30 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
     return {result, takeAsUnderCur};
 }
 
-int IsAuxiliaryCadWindow(TimerState &s) {
-    const std::string &child = s.tick.ThisChildTitle;
-    const std::string &parent = s.tick.ThisParentTitle;
+int IsAuxiliaryCadWindow(DocCache &c, const EntryWindow &front, const std::string &currentUser) {
+    const std::string &child = front.ChildTitle;
+    const std::string &parent = front.ParentTitle;
     bool auxiliary = child == "mounttam" || child == "headlands" || child == "marin" ||
                      child == "command line" || parent == "autocad text window" || parent == "aerial view" ||
                      (ContainsText(parent, "dwg trueview") && ContainsText(parent, "text window"));
-    if (!auxiliary || !ValidDocIndex(s.cache, s.cache.PreviousDocIndex))
+    if (!auxiliary || !ValidDocIndex(c, c.PreviousDocIndex))
         return -1;
-    DocCache &c = s.cache;
-    if (c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)].Doc.ProcessId != s.apps.ThisProcessId)
+    if (c.AllDocsArray[static_cast<size_t>(c.PreviousDocIndex)].Doc.ProcessId != front.ProcessId)
         return -1;
-    c.CurrentDocIndex = s.cache.PreviousDocIndex;
-    FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-    return s.cache.PreviousDocIndex;
+    c.CurrentDocIndex = c.PreviousDocIndex;
+    FindUserInDoc(c, c.CurrentDocIndex, currentUser);
+    return c.PreviousDocIndex;
 }
 
-int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std::string &fileName,
-                const std::string &parentTitle, const std::string &childTitle, const std::string &tag) {
-    DocCache &c = s.cache;
+int FindInArray(DocCache &c, const FrontLookup &lookup, WindowId parentWnd, WindowId childWnd,
+                const std::string &fileName, const std::string &parentTitle, const std::string &childTitle,
+                const std::string &tag) {
+    const EntryWindow &front = lookup.front;
     try {
         auto &docs = c.AllDocsArray;
         const int count = static_cast<int>(docs.size());
         auto doc = [&](int i) -> const TDocData & { return docs[static_cast<size_t>(i)].Doc; };
-        auto sameProcess = [&](int i) { return doc(i).ProcessId == s.apps.ThisProcessId; };
+        auto sameProcess = [&](int i) { return doc(i).ProcessId == front.ProcessId; };
         auto scan = [&](auto pred) {
             for (int i = count - 1; i >= 0; --i)
                 if (pred(i))
@@ -224,7 +224,7 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         };
         const std::string lowerName = LowerCase(fileName);
         auto keepsFile = [&](int i) {
-            return ValidDocIndex(s.cache, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
+            return ValidDocIndex(c, i) && sameProcess(i) && ContainsText(lowerName, doc(i).FileName);
         };
         int hit = -1;
         std::string rule;
@@ -233,16 +233,16 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
         if (hit < 0 && !parentTitle.empty())
             hit = scan([&](int i) {
                 return sameProcess(i) && doc(i).ParentTitle == parentTitle && doc(i).ParentWnd == parentWnd &&
-                       doc(i).ChildWnd == s.tick.ThisChildWnd;
+                       doc(i).ChildWnd == front.ChildWnd;
             }),
             rule = "2";
         if (hit < 0 && keepsFile(c.CurrentDocIndex))
             hit = c.CurrentDocIndex, rule = "3";
-        if (hit < 0 && keepsFile(s.cache.PreviousDocIndex))
-            hit = s.cache.PreviousDocIndex, rule = "4";
+        if (hit < 0 && keepsFile(c.PreviousDocIndex))
+            hit = c.PreviousDocIndex, rule = "4";
         if (hit < 0 && !childTitle.empty())
             hit = scan([&](int i) {
-                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == s.tick.ThisChildWnd;
+                return ContainsText(doc(i).ChildTitle, childTitle) && doc(i).ChildWnd == front.ChildWnd;
             }),
             rule = "5";
         if (hit < 0)
@@ -252,23 +252,24 @@ int FindInArray(TimerState &s, WindowId parentWnd, WindowId childWnd, const std:
             }),
             rule = "6";
         if (hit < 0 && childWnd != 0) {
-            WindowId parentOfChild = s.services.desktop->Parent(childWnd);
+            WindowId parentOfChild = lookup.desktop.Parent(childWnd);
             hit = scan([&](int i) { return doc(i).ChildWnd == parentOfChild; }), rule = "7";
         }
         if (hit >= 0) {
             c.CurrentDocIndex = hit;
-            Log(s, "FindInArray " + tag + " rule " + rule + " - Index = " + std::to_string(hit));
+            lookup.log.AppendLogLine("FindInArray " + tag + " rule " + rule +
+                                     " - Index = " + std::to_string(hit));
         }
-        if (!ValidDocIndex(s.cache, c.CurrentDocIndex))
+        if (!ValidDocIndex(c, c.CurrentDocIndex))
             return -1;
         const TDocAndUsers &entry = docs[static_cast<size_t>(c.CurrentDocIndex)];
         c.CurrentDocEditSeconds = entry.EditSeconds;
         c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
-        if (FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser) >= 0) {
+        if (FindUserInDoc(c, c.CurrentDocIndex, lookup.currentUser) >= 0) {
             c.CurrentUserEditSeconds = c.CurrentUserData.EditSeconds;
             c.CurrentUserElapsedSeconds = c.CurrentUserData.ElapsedSeconds;
         }
-        s.cache.PreviousDocIndex = c.CurrentDocIndex;
+        c.PreviousDocIndex = c.CurrentDocIndex;
         return c.CurrentDocIndex;
     } catch (const std::exception &) {
         return -1;
@@ -360,7 +361,8 @@ DocAssignment AssignNoDoc(TimerState &s, const EntryWindow &window) {
         c.CurrentUserData.TodaySpans.clear();
         c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
         c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
-        if (FindInArray(s, s.tick.ThisParentWnd, s.tick.ThisChildWnd, "", window.ParentTitle,
+        const FrontLookup lookup{FrontWindow(s), user, *s.services.desktop, s.common.log};
+        if (FindInArray(c, lookup, s.tick.ThisParentWnd, s.tick.ThisChildWnd, "", window.ParentTitle,
                         window.ChildTitle, "<In AssignNoDoc>") >= 0 &&
             FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
             TakeCurrentUserValues(c);

@@ -37,11 +37,11 @@ WindowId ActiveMdiChild(TimerState &s) {
 }
 
 // The tick takes what an assignment found: the current document and a file added.
-void TakeAssignment(TimerState &s, const DocAssignment &assignment) {
+void TakeAssignment(TickFront &tick, const DocAssignment &assignment) {
     if (assignment.CurrentDocument)
-        s.tick.CurrentDocument = *assignment.CurrentDocument;
+        tick.CurrentDocument = *assignment.CurrentDocument;
     if (assignment.FileAdded)
-        s.tick.FileAdded = true;
+        tick.FileAdded = true;
 }
 
 // Gives memory back after an assignment, as the design trims its working set.
@@ -199,7 +199,7 @@ bool FirstSearch(TimerState &s) {
         return false;
     std::string base = DocBaseName(s.common.ExtensionList, s.tick.FileNameUnderCur);
     if (ContainsText(s.tick.ThisParentTitle, base) || ContainsText(s.tick.ThisChildTitle, base)) {
-        TakeAssignment(s, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
+        TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
         LogAssignment(s, "<<< Assigning Doc Main Loc - AAA", true);
     }
     return CompleteAssignment(s, "A");
@@ -260,7 +260,7 @@ void SecondSearch(TimerState &s) {
             s.tick.FileNameInParent = s.tick.FileNameUnderCur;
         if (ContainsText(s.tick.ThisChildTitle, base))
             s.tick.FileNameInChild = s.tick.FileNameUnderCur;
-        TakeAssignment(s, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
+        TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
         LogAssignment(s, "<<< Assigning Doc Main Loc - BBB", true);
         if (CompleteAssignment(s, "B"))
             return;
@@ -297,7 +297,7 @@ void SecondSearch(TimerState &s) {
     s.tick.FileNameUnderCur.clear();
     s.tick.FileNameInChild.clear();
     s.tick.FileNameInParent.clear();
-    TakeAssignment(s, AssignNoDoc(s, FrontWindow(s)));
+    TakeAssignment(s.tick, AssignNoDoc(s, FrontWindow(s)));
     LogAssignment(s, "<<< Loc A - NoDoc Found - Assigning NoDoc", false);
     if (c.CurrentDocIndex > -1) {
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
@@ -423,7 +423,7 @@ void DetectInFront(TimerState &s) {
         c.CurrentDocIndex = -1;
     if (!CheckForegroundAndChild(s))
         return;
-    if (IsAuxiliaryCadWindow(s) >= 0)
+    if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s), s.common.CurrentUser) >= 0)
         return;
     if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex)
         return;
@@ -433,7 +433,7 @@ void DetectInFront(TimerState &s) {
         if (prev.ParentTitle == s.tick.ThisParentTitle && prev.ChildTitle == s.tick.ThisChildTitle &&
             prev.ProcessId == s.apps.ThisProcessId) {
             std::string path = s.tick.CurrentDocument.empty() ? prev.FullPath : s.tick.CurrentDocument;
-            TakeAssignment(s, AssignDoc(s, FrontWindow(s), path));
+            TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s), path));
             return;
         }
     }

@@ -12,18 +12,10 @@
 namespace wd {
 
 namespace {
-std::string ProgramIdOf(const TimerState &s) {
-    return !s.apps.ThisAppName.empty() ? s.apps.ThisAppName : s.apps.ThisExecutableName;
-}
-
 std::string WithoutExe(const std::string &id) {
     return EndsWithText(id, ".exe") ? id.substr(0, id.size() - 4) : id;
 }
 
-bool InTitles(const TimerState &s, const std::string &part) {
-    return !part.empty() &&
-           (ContainsText(s.tick.ThisParentTitle, part) || ContainsText(s.tick.ThisChildTitle, part));
-}
 } // namespace
 
 RecentWatch::RecentWatch(TimerState &state, DesktopRecentSources &sources, FolderWatch &watch)
@@ -84,7 +76,7 @@ std::vector<std::string> RecentWatch::Batch(const std::string &folder, const std
     } else {
         // A program's settings: the new head of the list of the program in front.
         files.ForgetWalk();
-        const std::string program = ProgramIdOf(*state_);
+        const std::string program = FrontProgramId(state_->apps);
         std::vector<RecentEntry> own = files.OwnProgramList(program);
         if (!own.empty() && heads_[program] != own.front().Path) {
             heads_[program] = own.front().Path;
@@ -105,7 +97,7 @@ void RecentWatch::ProcessChange(const std::string &folder, const std::string &na
     for (const std::string &path : batch) {
         const std::string ext = ExtractFileExt(path);
         if (ext.empty() || exts.IndexOf(ext) < 0 || !IsRegularFile(path) ||
-            !InTitles(s, ExtractFileName(path)))
+            !TitlesHold(s.tick, ExtractFileName(path)))
             continue;
         Log(s, "MonitorRecentFolderThread >>>> " + name + "  " + s.tick.ThisParentTitle + "  " +
                    s.tick.ThisChildTitle);

@@ -182,10 +182,10 @@ void LoadRecentDocs(TimerState &state) {
             state.records.RecentDocsList.Add(line);
 }
 
-void DropMissingRecentDocs(TimerState &state) {
-    for (int i = state.records.RecentDocsList.Count() - 1; i >= 0; --i)
-        if (!TestMyFileExists(state.records.RecentDocsList[i]))
-            state.records.RecentDocsList.Delete(i);
+void DropMissingRecentDocs(RecordsState &records) {
+    for (int i = records.RecentDocsList.Count() - 1; i >= 0; --i)
+        if (!TestMyFileExists(records.RecentDocsList[i]))
+            records.RecentDocsList.Delete(i);
 }
 
 bool FlushPendingRecords(TimerState &state) {

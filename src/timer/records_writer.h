@@ -8,6 +8,7 @@
 namespace wd {
 
 struct TimerState;
+struct RecordsState;
 
 // CurrentUser + day serial of now + "=(" + start fraction + "-" + end fraction + ")|".
 std::string BuildSessionRecord(const TimerState &state);
@@ -21,7 +22,7 @@ void WriteSessionRecord(TimerState &state, const std::string &record);
 // RecentDocs.txt (when it is there) into RecentDocsList, at start.
 void LoadRecentDocs(TimerState &state);
 // Drops the entries of RecentDocsList whose file is gone, from the last to the first.
-void DropMissingRecentDocs(TimerState &state);
+void DropMissingRecentDocs(RecordsState &records);
 // Writes what is still pending for the three record files and the analytics files; true when
 // nothing is left.
 bool FlushPendingRecords(TimerState &state);

@@ -103,6 +103,11 @@ std::optional<WindowId> OwnToolWindow(const RunningAppsState &apps, Desktop &des
 // The desktop, processes and application counters of the timer's services.
 RunningAppsEnv RunningAppsEnvironment(TimerState &state);
 
+// The program id of the application in front: its monitored name, else its executable's name.
+inline const std::string &FrontProgramId(const RunningAppsState &apps) {
+    return !apps.ThisAppName.empty() ? apps.ThisAppName : apps.ThisExecutableName;
+}
+
 // Empties both arrays, resets the indexes and recounts (the mark of the last addition stays).
 void ClearRunningApps(RunningAppsState &apps);
 // Monitored applications other than the timer's own process.

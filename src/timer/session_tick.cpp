@@ -146,7 +146,8 @@ void CheckOpenDocuments(TimerState &s, TickWindows &windows) {
         if (!childOpen)
             Log(s, "ChildIsOpen = false");
         Log(s, ">>> Attempting WriteProps - A " + d.FileName);
-        WriteAndDropEntry(s, i);
+        if (DroppedEntry(WriteAndDropEntry(s, i)))
+            s.tick.FileNameUnderCur.clear();
     }
 }
 
@@ -204,8 +205,8 @@ void RemoveEndedApps(RunningAppsState &running, RunningAppsEnv &env, DiagnosticL
 // stays for the following ticks (a bounded number of tries).
 void EndSessionDocuments(TimerState &s) {
     for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i)
-        if (ValidDocIndex(s.cache, i))
-            WriteAndDropEntry(s, i);
+        if (ValidDocIndex(s.cache, i) && DroppedEntry(WriteAndDropEntry(s, i)))
+            s.tick.FileNameUnderCur.clear();
 }
 
 } // namespace

@@ -42,7 +42,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     LoadRecentDocs(state);
     if (state.services.recent)
         state.services.recent->LoadAtStart(state);
-    DropMissingRecentDocs(state);
+    DropMissingRecentDocs(state.records);
     state.session.SessionActive = false;
     // The recent-document sources are watched from the main loop (RecentWatch).
 }

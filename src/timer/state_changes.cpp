@@ -126,8 +126,7 @@ std::unique_ptr<FreshSettings> ReadFreshSettings(TimerState &state) {
     return nullptr;
 }
 
-void TakeSettings(TimerState &state, FreshSettings &fresh) {
-    CommonState &common = state.common;
+void TakeSettings(CommonState &common, FreshSettings &fresh) {
     common.settings = std::move(fresh.common.settings);
     common.ApplicationList = std::move(fresh.common.ApplicationList);
     common.ExtensionList = std::move(fresh.common.ExtensionList);
@@ -151,7 +150,7 @@ void Update(TimerState &state) {
     // The counters go out under the settings they were counted with.
     WriteUsageAnalytics(state);
     WriteAllAppAnalytics(state);
-    TakeSettings(state, *fresh);
+    TakeSettings(state.common, *fresh);
     AddDefaultApplications(state.common.ApplicationList);
 
     ClearRunningApps(state.apps);

@@ -335,7 +335,6 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     RemoveDocEntry(s.cache, index);
     s.cache.PreviousDocIndex = -1;
     s.cache.CurrentUserIndex = -1;
-    s.tick.FileNameUnderCur.clear();
     return result;
 }
 

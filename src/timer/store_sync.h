@@ -62,8 +62,12 @@ enum class DropResult { Written, Pending, Unnamed, Kept };
 // Writes the entry's store and drops it from the cache. A failing write is tried again at later
 // ticks, up to kWriteAttempts ticks; after that, and at once for a document that is gone or whose
 // folder cannot keep a store, its time goes to the pending file and the entry is dropped. When
-// even the pending file cannot be written, the entry stays.
+// even the pending file cannot be written, the entry stays. The caller forgets the file in front
+// when the entry went (DroppedEntry).
 DropResult WriteAndDropEntry(TimerState &state, int index);
 inline constexpr int kWriteAttempts = 30;
+inline bool DroppedEntry(DropResult result) {
+    return result != DropResult::Kept;
+}
 
 } // namespace wd

@@ -4,6 +4,7 @@
 
 #include "platform/datetime.h"
 #include "platform/desktop.h"
+#include "platform/text.h"
 
 #include <string>
 
@@ -29,5 +30,11 @@ struct TickFront {
     double SecondsSinceInput = 0; // counted by the input sampler in steps of 0.1
     double LastSampledInputTick = -1;
 };
+
+// Whether this tick's parent or child title holds the text; an empty text is in neither.
+inline bool TitlesHold(const TickFront &tick, const std::string &part) {
+    return !part.empty() &&
+           (ContainsText(tick.ThisParentTitle, part) || ContainsText(tick.ThisChildTitle, part));
+}
 
 } // namespace wd

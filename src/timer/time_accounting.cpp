@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 namespace wd {
 
@@ -54,8 +55,84 @@ std::string NextTodaySpans(const TickFront &tick, std::string spans) {
     return spans.substr(0, spans.size() - 7) + nowText + ")|";
 }
 
+// How the second counts: as elapsed time (unless the activity prompt holds it back) and as edit
+// time (when input came recently enough).
+struct SecondKind {
+    bool elapsed = true;
+    bool edit = false;
+};
+
+// The idle count of this tick: one more second, or none since an input the desktop reported.
+void CountIdleSecond(TickFront &tick, double lastInputMs) {
+    tick.IdleSeconds += 1;
+    if (IsNewInput(lastInputMs, tick.LastInputTick)) {
+        tick.LastInputTick = lastInputMs;
+        tick.IdleSeconds = 0;
+    }
+}
+
+// The activity prompt's clock after this second, and how the second counts. While the prompt
+// forbids counting, a pending activity stops the elapsed time and an open prompt the edit time.
+SecondKind CountActivity(SessionState &session, const Settings &set, DateTime now, int idleSeconds,
+                         bool activityWindowVisible) {
+    SecondKind kind;
+    const bool prohibit = set.ActivityPrompt && set.ProhibitActivityIncrementing;
+    if (prohibit && session.ActivityElapsed * 86400.0 > set.ActivityTimer)
+        kind.elapsed = false;
+    if (idleSeconds <= set.IdleTimer) {
+        if (set.ActivityPrompt && (session.ActivityElapsed == 0 || !activityWindowVisible))
+            session.ActivityStart = now;
+        session.ActivityElapsed = 0;
+        kind.edit = !(prohibit && activityWindowVisible);
+    }
+    if (set.ActivityPrompt)
+        session.ActivityElapsed = now - session.ActivityStart;
+    return kind;
+}
+
+// The user charged in entry docIndex: userIndex when it still names the current user, else that
+// user found again (a user index lost with a removal or left from another entry); -1 when absent.
+int ChargedUser(DocCache &c, int docIndex, int userIndex, const std::string &currentUser) {
+    if (!ValidDocIndex(c, docIndex))
+        throw std::out_of_range("document index");
+    const TDocAndUsers &entry = DocEntry(c, docIndex);
+    if (userIndex >= 0 && userIndex < static_cast<int>(entry.Users.size()) &&
+        SameText(entry.Users[static_cast<size_t>(userIndex)].Name, currentUser))
+        return userIndex;
+    return FindUserInDoc(c, docIndex, currentUser);
+}
+
+// Adds the second to the entry and its user and stretches the user's open span of today. The
+// working totals are those of the entry being charged, whatever was current before.
+void ChargeSecond(DocCache &c, int docIndex, int userIndex, const TickFront &tick, const Settings &set,
+                  SecondKind kind) {
+    const DateTime now = tick.TickTime;
+    TDocAndUsers &entry = DocEntry(c, docIndex);
+    TUserData &user = entry.Users[static_cast<size_t>(userIndex)];
+    const bool dayChanged = tick.LastTickTime > 0 && DaySerial(now) != DaySerial(tick.LastTickTime);
+    // A day line kept from an earlier day is stored, not extended.
+    if (!dayChanged && !user.TodaySpans.empty() &&
+        !StartsWithText(user.TodaySpans, DaySerialText(DaySerial(now))))
+        RetireStaleTodaySpans(entry, now, set);
+    const int elapsed = kind.elapsed ? 1 : 0;
+    const int edit = kind.edit ? 1 : 0;
+    c.CurrentUserElapsedSeconds = user.ElapsedSeconds + elapsed;
+    c.CurrentDocElapsedSeconds = entry.ElapsedSeconds + elapsed;
+    c.CurrentUserEditSeconds = user.EditSeconds + edit;
+    c.CurrentDocEditSeconds = entry.EditSeconds + edit;
+    user.EditSeconds = c.CurrentUserEditSeconds;
+    user.ElapsedSeconds = c.CurrentUserElapsedSeconds;
+    entry.EditSeconds = c.CurrentDocEditSeconds;
+    entry.ElapsedSeconds = c.CurrentDocElapsedSeconds;
+    c.CurrentTodaySpans = NextTodaySpans(tick, user.TodaySpans);
+    user.TodaySpans = c.CurrentTodaySpans;
+    c.CurrentUserData = user;
+}
+
 } // namespace
 
+// The second's stages, each changing its own part: the task clock (session), the idle count
+// (tick), the activity clock (session), the usage counters (records) and the charge (cache).
 void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
     TimerPrompts &prompts = *s.services.prompts;
     prompts.RefreshDisplays();
@@ -64,74 +141,22 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
         s.session.TaskElapsed = now - s.session.TaskStart;
     if (docIndex == -1)
         return; // no document is current
-    DocCache &c = s.cache;
     const Settings &set = s.common.settings;
     try {
-        if (!ValidDocIndex(s.cache, docIndex))
-            throw std::out_of_range("document index");
-        TDocAndUsers &entry = DocEntry(s.cache, docIndex);
-        // A user index lost with a removal or left from another entry: the user is found again.
-        if (userIndex < 0 || userIndex >= static_cast<int>(entry.Users.size()) ||
-            !SameText(entry.Users[static_cast<size_t>(userIndex)].Name, s.common.CurrentUser)) {
-            userIndex = FindUserInDoc(c, docIndex, s.common.CurrentUser);
-            if (userIndex < 0)
-                return;
-        }
-        TUserData &user = entry.Users[static_cast<size_t>(userIndex)];
-        const bool dayChanged = s.tick.LastTickTime > 0 && DaySerial(now) != DaySerial(s.tick.LastTickTime);
-        if (!dayChanged && !user.TodaySpans.empty() &&
-            !StartsWithText(user.TodaySpans, DaySerialText(DaySerial(now))))
-            RetireStaleTodaySpans(entry, now,
-                                  set); // a day line kept from an earlier day is stored, not extended
-        // The working totals are those of the entry being charged, whatever was current before.
-        c.CurrentUserEditSeconds = user.EditSeconds;
-        c.CurrentUserElapsedSeconds = user.ElapsedSeconds;
-        c.CurrentDocEditSeconds = entry.EditSeconds;
-        c.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
-        c.CurrentTodaySpans = user.TodaySpans;
-
-        const bool prohibit = set.ActivityPrompt && set.ProhibitActivityIncrementing;
-        s.tick.IdleSeconds += 1;
-        c.CurrentUserElapsedSeconds += 1;
-        c.CurrentDocElapsedSeconds += 1;
-        if (prohibit && s.session.ActivityElapsed * 86400.0 > set.ActivityTimer) {
-            c.CurrentUserElapsedSeconds -= 1;
-            c.CurrentDocElapsedSeconds -= 1;
-        }
-        const double lastInput = LastInputMs(now, s.services.desktop->IdleMilliseconds());
-        if (IsNewInput(lastInput, s.tick.LastInputTick)) {
-            s.tick.LastInputTick = lastInput;
-            s.tick.IdleSeconds = 0;
-        }
+        userIndex = ChargedUser(s.cache, docIndex, userIndex, s.common.CurrentUser);
+        if (userIndex < 0)
+            return;
+        CountIdleSecond(s.tick, LastInputMs(now, s.services.desktop->IdleMilliseconds()));
+        const SecondKind kind =
+            CountActivity(s.session, set, now, s.tick.IdleSeconds, prompts.ActivityWindowVisible());
         s.records.UsageAnalytics.Mq4b += 1;
         if (s.tick.IdleSeconds < 15)
             s.records.UsageAnalytics.Mq4a += 1;
-        if (s.tick.IdleSeconds <= set.IdleTimer) {
-            if (set.ActivityPrompt && (s.session.ActivityElapsed == 0 || !prompts.ActivityWindowVisible()))
-                s.session.ActivityStart = now;
-            s.session.ActivityElapsed = 0;
-            c.CurrentUserEditSeconds += 1;
-            c.CurrentDocEditSeconds += 1;
-            if (prohibit && prompts.ActivityWindowVisible()) {
-                c.CurrentUserEditSeconds -= 1;
-                c.CurrentDocEditSeconds -= 1;
-            }
-        }
-        if (set.ActivityPrompt)
-            s.session.ActivityElapsed = now - s.session.ActivityStart;
-
-        user.EditSeconds = c.CurrentUserEditSeconds;
-        user.ElapsedSeconds = c.CurrentUserElapsedSeconds;
-        entry.EditSeconds = c.CurrentDocEditSeconds;
-        entry.ElapsedSeconds = c.CurrentDocElapsedSeconds;
-
-        c.CurrentTodaySpans = NextTodaySpans(s.tick, c.CurrentTodaySpans);
-        user.TodaySpans = c.CurrentTodaySpans;
-        c.CurrentUserData = user;
-
+        ChargeSecond(s.cache, docIndex, userIndex, s.tick, set, kind);
         if (set.ActivityPrompt && s.tick.IdleSeconds > set.IdleTimer + set.ActivityTimer)
             prompts.ShowActivityWindow();
     } catch (const std::exception &) {
+        DocCache &c = s.cache;
         Log(s, "FindDocNameInArray D");
         c.CurrentDocIndex = FindDocNameInArray(c, s.tick.CurrentDocument);
         c.CurrentUserIndex = FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);

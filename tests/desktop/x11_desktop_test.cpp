@@ -11,8 +11,11 @@
 #include "timer/timer_state.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -280,6 +283,43 @@ TEST_F(X11DesktopTest, UnknownWindowsReadAsNothing) {
     EXPECT_FALSE(desk->IsVisible(bogus));
     EXPECT_EQ(desk->Rect(bogus).Right, 0);
     EXPECT_EQ(desk->WindowText(0), "");
+}
+
+// Titles come in three encodings: UTF-8 (_NET_WM_NAME), Latin-1 (STRING) and compound text,
+// which a second, Xlib, display converts. Each reads as UTF-8.
+TEST_F(X11DesktopTest, TitlesInEachEncodingReadAsUtf8) {
+    xcb_connection_t *c = xcb_connect(xvfb->Display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto atom = [&](const char *name) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(r);
+        return a;
+    };
+    struct Case {
+        xcb_atom_t property, type;
+        std::string bytes, expected;
+    };
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const std::vector<Case> cases = {
+        {atom("_NET_WM_NAME"), utf8, "Plan \xc3\xa9.dwg", "Plan \xc3\xa9.dwg"},
+        {XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Plan \xe9.dwg", "Plan \xc3\xa9.dwg"},
+        {XCB_ATOM_WM_NAME, atom("COMPOUND_TEXT"), "Plan 2.dwg", "Plan 2.dwg"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.expected);
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, k.property, k.type, 8,
+                            static_cast<uint32_t>(k.bytes.size()), k.bytes.data());
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the server has them
+        EXPECT_EQ(desk->WindowText(w), k.expected);
+        xcb_destroy_window(c, w);
+    }
+    xcb_disconnect(c);
 }
 
 TEST(X11DesktopNoWindowManager, FallsBackToTheInputFocus) {

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "tick_fixture.h"
 #include "timer/doc_identification.h"
+#include "timer/tick_front.h"
 #include "timer/title_paths.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,18 @@ namespace {
 std::string Real(const std::string &path) {
     char buffer[PATH_MAX];
     return realpath(path.c_str(), buffer) ? buffer : "";
+}
+
+// A name the recent lists give is looked for in both titles; a recent entry without a base name
+// (a path ending in a slash or a bare extension) names no window.
+TEST(TitlesHoldTest, NamesInEitherTitle) {
+    TickFront tick;
+    tick.ThisParentTitle = "librecad - [plan.dxf]";
+    tick.ThisChildTitle = "layout 1";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"plan.dxf", true}, {"layout", true}, {"", false}, {"plan.dwg", false}};
+    for (const auto &[part, expected] : cases)
+        EXPECT_EQ(TitlesHold(tick, part), expected) << part;
 }
 
 class TitleTest : public TickTest {
@@ -136,7 +149,8 @@ TEST_F(TitleTest, ToolWindowsKeepThePreviousDocumentOfTheProcess) {
         state.tick.ThisParentTitle = c.parent;
         state.tick.ThisChildTitle = c.child;
         state.apps.ThisProcessId = c.pid;
-        EXPECT_EQ(IsAuxiliaryCadWindow(state), c.expected);
+        EXPECT_EQ(IsAuxiliaryCadWindow(state.cache, FrontWindow(state), state.common.CurrentUser),
+                  c.expected);
         EXPECT_EQ(state.cache.CurrentDocIndex, c.expected);
     }
 }

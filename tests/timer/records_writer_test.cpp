@@ -324,7 +324,7 @@ TEST(RecentDocsAtStart, LoadedAndMissingFilesDropped) {
                   f.dir.File("here.dwg") + "\r\n" + f.dir.File("gone.dwg") + "\r\n");
     LoadRecentDocs(f.state);
     EXPECT_EQ(f.state.records.RecentDocsList.Count(), 2);
-    DropMissingRecentDocs(f.state);
+    DropMissingRecentDocs(f.state.records);
     EXPECT_EQ(f.state.records.RecentDocsList.Lines(), (std::vector<std::string>{f.dir.File("here.dwg")}));
 }
 
