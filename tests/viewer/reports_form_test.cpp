@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
@@ -269,6 +271,39 @@ TEST(ReportsPage, RangeBarsFireOnlyForTheUser) {
     const RangePositions clamped = ClampRange({9, 4, 5});
     EXPECT_EQ(clamped.lower, 4);
     EXPECT_EQ(clamped.upper, 4);
+}
+
+TEST(ReportsPage, ChartToolsPrintAndSaveTheActiveChart) {
+    ReportsViewer v;
+    // A stand-in chart in the trend slot, twice as wide as high.
+    auto *chart = new QLabel("trend", v.reports->ChartSlot(4));
+    chart->setStyleSheet("background: #3366cc; color: white");
+    v.reports->ChartSlot(4)->layout()->addWidget(chart);
+    v.reports->ChartSlot(4)->resize(400, 200);
+    v.reports->PageControl2()->setCurrentIndex(1);
+    const std::string pdf = v.inst.dir.Path() + "/trend.pdf";
+    v.prompter.printTo = PrintSetup{"", pdf, 1};
+    v.reports->Button12Click();
+    EXPECT_EQ(test::ReadTextFile(pdf).substr(0, 5), "%PDF-");
+    struct Case {
+        const char *name;
+        std::string magic;
+    } cases[] = {{"chart.JPG", "\xFF\xD8"}, {"chart.bmp", "BM"}, {"chart.png", "BM"}, {"chart", "BM"}};
+    for (const Case &c : cases) {
+        const std::string path = v.inst.dir.Path() + "/" + c.name;
+        v.prompter.fileAnswers.push_back(path);
+        v.reports->Button11Click();
+        const std::string bytes = test::ReadTextFile(path);
+        EXPECT_EQ(bytes.substr(0, 2), c.magic) << c.name;
+        if (c.magic == "\xFF\xD8") {
+            EXPECT_NE(bytes.find("\xFF\xC0"), std::string::npos); // baseline
+        }
+    }
+    // On "Applications" the tools have no chart: no dialog.
+    v.reports->PageControl2()->setCurrentIndex(0);
+    const int dialogs = v.prompter.printDialogs;
+    v.reports->Button12Click();
+    EXPECT_EQ(v.prompter.printDialogs, dialogs);
 }
 
 TEST(ReportsPage, ScreenshotsOfEveryTab) {

@@ -1,10 +1,15 @@
 // The chart tools of "Trend" and "Varn Trend": print, save, reset of the week window, grid lines
 // and the note.
+#include "components/chart_export.h"
 #include "components/range_bar.h"
+#include "platform/paths.h"
+#include "viewer/main/viewer_context.h"
 #include "viewer/reports/reports_form.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
 #include <QTabWidget>
 
 namespace wd {
@@ -15,11 +20,61 @@ enum SubTab { Applications = 0, Trend, VarnTrend };
 
 } // namespace
 
-void TReportsForm::Button12Click() {
-    // Printing and saving go through the chart picture writer of the charts pane.
+QImage TReportsForm::ActiveChartImage() const {
+    const int sub = pageControl2_->currentIndex();
+    QWidget *chart = sub == Trend ? ChartSlot(4) : sub == VarnTrend ? ChartSlot(5) : nullptr;
+    if (!chart)
+        return {};
+    // Drawn in memory on white, whether or not the chart is on screen.
+    const QSize size = chart->size().isEmpty() ? QSize(800, 400) : chart->size();
+    if (chart->size().isEmpty())
+        chart->resize(size);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    chart->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
 }
 
-void TReportsForm::Button11Click() {}
+void TReportsForm::Button12Click() {
+    const QImage image = ActiveChartImage();
+    if (image.isNull())
+        return;
+    PrintSetup setup;
+    if (!ctx_.prompter->AskPrintSetup(setup))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!setup.outputFile.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(setup.outputFile));
+    } else {
+        printer.setPrinterName(QString::fromStdString(setup.printerName));
+    }
+    printer.setCopyCount(std::max(1, setup.copies));
+    printer.setDocName(QStringLiteral("WendrakeView Chart"));
+    QPainter p;
+    if (!p.begin(&printer)) {
+        ctx_.prompter->ShowMessage("Print", "The chart could not be printed.", MessageIcon::Error);
+        return;
+    }
+    const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    p.drawImage(ChartPrintRect(image.size(), page), image);
+    p.end();
+}
+
+void TReportsForm::Button11Click() {
+    const QImage image = ActiveChartImage();
+    if (image.isNull())
+        return;
+    const std::string docs = XdgUserDir("DOCUMENTS");
+    const std::optional<std::string> name =
+        ctx_.prompter->AskFileName({"Save Chart", docs.empty() ? HomeFolder() : docs, ".jpg",
+                                    "JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp", true});
+    if (!name)
+        return;
+    QString error;
+    if (!SaveChartPicture(image, QString::fromStdString(*name), &error))
+        ctx_.prompter->ShowMessage("Save", error.toStdString(), MessageIcon::Error);
+}
 
 void TReportsForm::Button9Click() {
     const int sub = pageControl2_->currentIndex();

@@ -4,6 +4,7 @@
 
 #include "viewer/reports/timeline.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -105,7 +106,6 @@ public:
         std::function<int()> TrendRows, VarnRows; // for "Reset"
         std::function<void(bool horizontal, bool vertical)> GridLines;
         std::function<void(const QString &note)> Note;
-        std::function<QWidget *(int chart)> ChartWidget; // for print and save
     };
     AnalyticsHooks analytics;
 
@@ -152,6 +152,8 @@ private:
     void SizeCalendarGrid();
     void RefreshActiveTab(bool fromUserList);
     std::pair<int, int> Range() const;
+    // The chart of the active sub-tab as a picture; null on "Applications".
+    QImage ActiveChartImage() const;
     void Log(const std::string &line) const;
 
     ViewerContext &ctx_;
