@@ -3,6 +3,7 @@
 #include "components/workbook_grid.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "viewer/main/busy_cursor.h"
 #include "viewer/main/look_presets.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@ namespace wd {
 namespace {
 
 constexpr int kTrackBarRest = 127;
-
-// The hourglass while a file is read or written.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 std::string DocumentsFolder() {
     const std::string docs = XdgUserDir("DOCUMENTS");

@@ -3,6 +3,7 @@
 #include "components/chart_export.h"
 #include "components/range_bar.h"
 #include "platform/paths.h"
+#include "platform/ui/print_setup.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/reports/reports_form.h"
 
@@ -43,14 +44,7 @@ void TReportsForm::Button12Click() {
     if (!ctx_.prompter->AskPrintSetup(setup))
         return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!setup.outputFile.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(setup.outputFile));
-    } else {
-        printer.setPrinterName(QString::fromStdString(setup.printerName));
-    }
-    printer.setCopyCount(std::max(1, setup.copies));
-    printer.setDocName(QStringLiteral("WendrakeView Chart"));
+    ApplyPrintSetup(printer, setup, QStringLiteral("WendrakeView Chart"));
     QPainter p;
     if (!p.begin(&printer)) {
         ctx_.prompter->ShowMessage("Print", "The chart could not be printed.", MessageIcon::Error);

@@ -30,19 +30,6 @@ namespace {
 enum Tab { ActiveHistory = 0, Analytics, Timeline, Teskavon };
 enum SubTab { Applications = 0, Trend, VarnTrend };
 
-QWidget *LeftPanel(QWidget *tab, const char *name, int width) {
-    auto *row = new QHBoxLayout(tab);
-    row->setContentsMargins(2, 2, 2, 2);
-    auto *panel = new QWidget(tab);
-    panel->setObjectName(name);
-    panel->setFixedWidth(width);
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    row->addWidget(panel);
-    return panel;
-}
-
 QListWidget *CheckList(const char *name, QWidget *parent) {
     auto *list = new QListWidget(parent);
     list->setObjectName(name);
@@ -115,7 +102,7 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     BuildHistoryTab(pageControl1_->widget(ActiveHistory));
     BuildAnalyticsTab(pageControl1_->widget(Analytics));
     BuildTimelineTab(pageControl1_->widget(Timeline));
-    panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7", ctx_.scaled(kLeftPanelWidth));
+    panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7");
     static_cast<QBoxLayout *>(pageControl1_->widget(Teskavon)->layout())->addStretch(1);
     BuildDisplayPages();
     MoveUserList(panel6_, 171, false);
@@ -241,6 +228,19 @@ void TReportsForm::BuildDisplayPages() {
     BuildSessionChart();
     for (QWidget *w : {chart2Page_.data(), chart3_.data(), chart4_.data(), chart5_.data(), panel8_.data()})
         w->hide();
+}
+
+QWidget *TReportsForm::LeftPanel(QWidget *tab, const char *name) {
+    auto *row = new QHBoxLayout(tab);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto *panel = new QWidget(tab);
+    panel->setObjectName(name);
+    panel->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    row->addWidget(panel);
+    return panel;
 }
 
 QWidget *TReportsForm::ChartSlot(int chart) const {
@@ -408,19 +408,25 @@ void TReportsForm::PageControl2Change() {
         }
         chartTools_->show();
     }
+    RunSubTabComputation();
+}
+
+void TReportsForm::RunSubTabComputation() {
+    const int sub = pageControl2_->currentIndex();
+    if (sub == VarnTrend) {
+        // The score has no application choice and no further display step.
+        if (analytics.InitializeVarnAnalytics)
+            analytics.InitializeVarnAnalytics();
+        if (analytics.DisplayVarnChange)
+            analytics.DisplayVarnChange();
+        return;
+    }
     if (sub == Applications && analytics.InitializeBalloonAnalytics)
         analytics.InitializeBalloonAnalytics();
     if (sub == Trend && analytics.InitializeTrendAnalytics)
         analytics.InitializeTrendAnalytics();
-    if (sub != VarnTrend) {
-        if (analytics.DisplayChange)
-            analytics.DisplayChange();
-        return;
-    }
-    if (analytics.InitializeVarnAnalytics)
-        analytics.InitializeVarnAnalytics();
-    if (analytics.DisplayVarnChange)
-        analytics.DisplayVarnChange();
+    if (analytics.DisplayChange)
+        analytics.DisplayChange();
 }
 
 void TReportsForm::RefreshActiveTab(bool fromUserList) {
@@ -432,23 +438,9 @@ void TReportsForm::RefreshActiveTab(bool fromUserList) {
                 host_.calendarClick();
         }
         break;
-    case Analytics: {
-        const int sub = pageControl2_->currentIndex();
-        if (sub == VarnTrend) {
-            if (analytics.InitializeVarnAnalytics)
-                analytics.InitializeVarnAnalytics();
-            if (analytics.DisplayVarnChange)
-                analytics.DisplayVarnChange();
-            break;
-        }
-        if (sub == Applications && analytics.InitializeBalloonAnalytics)
-            analytics.InitializeBalloonAnalytics();
-        if (sub == Trend && analytics.InitializeTrendAnalytics)
-            analytics.InitializeTrendAnalytics();
-        if (analytics.DisplayChange)
-            analytics.DisplayChange();
+    case Analytics:
+        RunSubTabComputation();
         break;
-    }
     case Timeline:
         if (fromUserList && host_.calendarClick)
             host_.calendarClick();

@@ -139,6 +139,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The left panel of a tab: a column at the tab's left; the tab's row layout holds the rest.
+    QWidget *LeftPanel(QWidget *tab, const char *name);
+    void RunSubTabComputation();
     void BuildHistoryTab(QWidget *tab);
     void BuildAnalyticsTab(QWidget *tab);
     void BuildTimelineTab(QWidget *tab);

@@ -2,6 +2,7 @@
 #include "components/bar_chart.h"
 #include "components/qt_color.h"
 #include "components/workbook_grid.h"
+#include "viewer/main/busy_cursor.h"
 #include "viewer/main/doc_loading.h"
 #include "viewer/main/history_logic.h"
 #include "viewer/main/viewer_context.h"
@@ -20,28 +21,9 @@
 
 namespace wd {
 
-namespace {
-
-// The hourglass while a report is built; restored also when it fails.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-} // namespace
-
 void TReportsForm::BuildHistoryTab(QWidget *tab) {
-    auto *row = new QHBoxLayout(tab);
-    row->setContentsMargins(2, 2, 2, 2);
-    panel6_ = new QWidget(tab);
-    panel6_->setObjectName("Panel6");
-    panel6_->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
-    auto *col = new QVBoxLayout(panel6_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    panel6_ = LeftPanel(tab, "Panel6");
+    auto *col = static_cast<QVBoxLayout *>(panel6_->layout());
     auto *populate = new QPushButton(tr("Populate"), panel6_);
     populate->setObjectName("Button1");
     populate->setToolTip(tr("Create temporary view"));
@@ -69,12 +51,12 @@ void TReportsForm::BuildHistoryTab(QWidget *tab) {
     minutes->addStretch(1);
     col->addLayout(minutes);
     col->addStretch(1);
-    row->addWidget(panel6_);
     chart1_ = new BarChart(tab);
     chart1_->setObjectName("Chart1");
     chart1_->SetTitle(tr("History"));
     chart1_->barClicked = [this](int bar) { Chart1ClickSeries(bar); };
-    row->addWidget(chart1_, 1);
+    tab->layout()->addWidget(chart1_);
+    static_cast<QHBoxLayout *>(tab->layout())->setStretchFactor(chart1_, 1);
 }
 
 void TReportsForm::Button1Click() {

@@ -75,14 +75,8 @@ std::string FromWidgetText(const QString &text) {
 } // namespace
 
 void TReportsForm::BuildTimelineTab(QWidget *tab) {
-    auto *row = new QHBoxLayout(tab);
-    row->setContentsMargins(2, 2, 2, 2);
-    panel26_ = new QWidget(tab);
-    panel26_->setObjectName("Panel26");
-    panel26_->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
-    auto *col = new QVBoxLayout(panel26_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    panel26_ = LeftPanel(tab, "Panel26");
+    auto *col = static_cast<QVBoxLayout *>(panel26_->layout());
     checkBox1_ = new QCheckBox(tr("Show Labels"), panel26_);
     checkBox1_->setObjectName("CheckBox1");
     checkBox1_->setChecked(true);
@@ -105,7 +99,6 @@ void TReportsForm::BuildTimelineTab(QWidget *tab) {
     auto *load = new QPushButton(tr("Load Calendar Benchmarks"), panel26_);
     load->setObjectName("Button4");
     load->hide();
-    row->addWidget(panel26_);
 
     grid_ = new QTableWidget(kCalendarRows, kCalendarCols, tab);
     grid_->setObjectName("AdvStringGrid1");
@@ -124,7 +117,7 @@ void TReportsForm::BuildTimelineTab(QWidget *tab) {
         SaveMilestones();
     });
     grid_->viewport()->installEventFilter(this);
-    row->addWidget(grid_, 1);
+    static_cast<QHBoxLayout *>(tab->layout())->addWidget(grid_, 1);
     grid_->hide();
 }
 
