@@ -109,6 +109,7 @@ TEST(ReportsPage, ListsAreFilledAtTheSecondStage) {
     EXPECT_EQ(apps[0], "All Applications");
     EXPECT_EQ(apps.size(), 3 + v.ctx->AppRecords.size());
     EXPECT_EQ(v.reports->UserChecks(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(v.reports->Edit2()->value(), 5); // no stored threshold yet
 }
 
 TEST(ReportsPage, TabsShowTheirPagesInTheDisplayPanel) {

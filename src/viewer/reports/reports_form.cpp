@@ -260,7 +260,8 @@ void TReportsForm::FormCreate(ReportsHost host) {
     host_ = std::move(host);
     {
         const QSignalBlocker b1(edit2_), b2(checkBox19_);
-        edit2_->setValue(std::max(1, ctx_.reg.ReportMinutes));
+        // Without a stored value the threshold starts at 5 minutes.
+        edit2_->setValue(ctx_.reg.ReportMinutes > 0 ? ctx_.reg.ReportMinutes : 5);
         checkBox19_->setChecked(ctx_.reg.ChartByMinutes);
     }
     if (host_.workbook)
