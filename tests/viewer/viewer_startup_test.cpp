@@ -243,7 +243,7 @@ TEST(RecentDocs, TreeFilterFoldersAreEveryAncestor) {
     }
 }
 
-TEST(Analytics, LinesAreDecipheredInFileOrder) {
+TEST(Analytics, OwnLinesAreDecipheredInFileOrder) {
     ViewerInstall inst;
     FakeClock clock;
     FakePrompter prompter;
@@ -251,14 +251,16 @@ TEST(Analytics, LinesAreDecipheredInFileOrder) {
     ctx->SetupCommonFileLocation = inst.common;
     ctx->common.settings.PrivacyCode = "1234567";
     StringList lines;
-    lines.Add("1234567WD4_zeta|1");
-    lines.Add("1234567WD4_alpha|2");
-    FixedSaltSource salts({11, 22});
+    lines.Add("1234567WD4_03?zeta2024-05=cad.exe(1,2)");
+    lines.Add("7654321WD4_03?other2024-05=cad.exe(1,2)");
+    lines.Add("1234567WD4_03?alpha2024-05=cad.exe(3,4)");
+    FixedSaltSource salts({11, 22, 33});
     EncipherLines(lines, "1234567", salts);
     test::WriteTextFile(inst.common + "/Analytics/AppAnalytics.dat", lines.Text());
     LoadAnalytics(*ctx);
     EXPECT_EQ(ctx->AppAnalyticsLines.Lines(),
-              (std::vector<std::string>{"1234567WD4_zeta|1", "1234567WD4_alpha|2"}));
+              (std::vector<std::string>{"1234567WD4_03?zeta2024-05=cad.exe(1,2)",
+                                        "1234567WD4_03?alpha2024-05=cad.exe(3,4)"}));
     EXPECT_TRUE(ctx->VarnAnalyticsLines.Empty());
 }
 

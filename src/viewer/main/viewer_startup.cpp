@@ -158,13 +158,12 @@ void PurgeRecentDocs(StringList &list, DateTime oldest, const FileDateProbe &pro
 }
 
 void LoadAnalytics(ViewerContext &ctx) {
-    const std::string app = AppAnalyticsPath(ctx.SetupCommonFileLocation);
-    const std::string varn = VarnAnalyticsPath(ctx.SetupCommonFileLocation);
+    // Only this installation's lines reach the analytics: another privacy code's lines decipher
+    // to noise that the parsers would read as users and programs.
     const std::string &code = ctx.common.settings.PrivacyCode;
-    if (TestMyFileExists(app) && ctx.AppAnalyticsLines.LoadFromFile(app))
-        DecipherLines(ctx.AppAnalyticsLines, code, false);
-    if (TestMyFileExists(varn) && ctx.VarnAnalyticsLines.LoadFromFile(varn))
-        DecipherLines(ctx.VarnAnalyticsLines, code, false);
+    const std::string prefix = code + "WD4_";
+    ctx.AppAnalyticsLines = LoadAnalyticsLines(AppAnalyticsPath(ctx.SetupCommonFileLocation), code, prefix);
+    ctx.VarnAnalyticsLines = LoadAnalyticsLines(VarnAnalyticsPath(ctx.SetupCommonFileLocation), code, prefix);
 }
 
 void LoadUserLines(ViewerContext &ctx) {

@@ -209,6 +209,13 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
         options_->onFileTypesChanged = [this] { explorer_->ShowExtensions(ctx_.common.ExtensionList); };
         options_->onViewerSettings = [this] { column_->ShowScriptMaker(ScriptMakerShown(ctx_)); };
     }
+    if (reports_)
+        reports_->FormCreate({workbook_,
+                              [this] {
+                                  return std::make_pair(SerialOfDate(Calendar()->SelectionStart()),
+                                                        SerialOfDate(Calendar()->SelectionEnd()));
+                              },
+                              [this] { MonthCalendar1Click(); }});
     AttachUsersPanel();
     if (!scriptMaker_)
         if (auto *group = column_->findChild<QWidget *>("ScriptMaker")) {
@@ -543,6 +550,8 @@ void TWendrakeForm::DeferredStartup() {
 
     if (users_)
         users_->CreateUsers();
+    if (reports_)
+        reports_->FillLists();
     Panel19Resize();
     explorer_->LoadViewStateAtStart(ctx_.common.UserDataFolder);
     column_->EnableExplorerView(!ctx_.RecentDocsList.Empty());
@@ -572,6 +581,10 @@ void TWendrakeForm::FormClose() {
                                  std::string(20, ' ') + "Do you want to save your changes?";
         if (MakeCustomMessageBox("WendrakeView Message", text, "", "Options05.htm").result && options_)
             options_->ApplyChanges();
+    });
+    RunCloseStep("milestones", [this] {
+        if (reports_ && reports_->LoadedMonth())
+            reports_->SaveMilestones();
     });
     RunCloseStep("registry", [this] { WriteToWendrakeReg_Size(); });
     RunCloseStep("view state", [this] {

@@ -10,6 +10,7 @@
 #include "viewer/main/session_display.h"
 #include "viewer/main/users.h"
 #include "viewer/main/users_panel.h"
+#include "viewer/reports/reports_form.h"
 
 #include <QDate>
 #include <QLabel>
@@ -34,6 +35,8 @@ void TWendrakeForm::MonthCalendar1Click() {
         DisplayHistory(DisplaySender::Calendar);
     if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
         DisplaySession(DisplaySender::Calendar);
+    if (ctx_.OpenSection == Section::Reports && reports_)
+        reports_->CalendarClick();
 }
 
 void TWendrakeForm::TabControl1Change(int index) {

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -80,7 +81,8 @@ WorkbookPane::WorkbookPane(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     commands->addWidget(new QLabel(tr("Lighter"), this));
     layout->addLayout(commands);
 
-    grid_ = new WorkbookGrid(ctx_.ShadowWorkbook, this);
+    display_ = new QStackedWidget(this);
+    grid_ = new WorkbookGrid(ctx_.ShadowWorkbook, display_);
     for (const char *word : kComboWords)
         grid_->comboItems << word;
     grid_->useCombo = [this](int r, int c) { return AdvWorkBookGrid1GetEditorType(r, c); };
@@ -88,13 +90,28 @@ WorkbookPane::WorkbookPane(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     grid_->Model()->editDone = [this](int r, int c) { AdvWorkBookGrid1EditCellDone(r, c); };
     grid_->sheetChanging = [this](int index) { AdvGridWorkbook1SheetChange(index); };
     grid_->searchFooterClosed = [this] { AdvWorkBookGrid1SearchFooterClose(); };
-    layout->addWidget(grid_, 1);
+    display_->addWidget(grid_);
+    layout->addWidget(display_, 1);
     askPrint = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         return dialog.exec() == QDialog::Accepted;
     };
     clear_->setEnabled(false);
+}
+
+void WorkbookPane::AddDisplayPage(QWidget *page) {
+    if (page && display_->indexOf(page) < 0)
+        display_->addWidget(page);
+}
+
+void WorkbookPane::ShowDisplayPage(QWidget *page) {
+    display_->setCurrentWidget(page && display_->indexOf(page) >= 0 ? page : grid_);
+}
+
+QWidget *WorkbookPane::DisplayedPage() const {
+    QWidget *w = display_->currentWidget();
+    return w == grid_ ? nullptr : w;
 }
 
 void WorkbookPane::ShowFailure(const PaneFileResult &r) {

@@ -16,6 +16,7 @@ class QLabel;
 class QPrinter;
 class QPushButton;
 class QSlider;
+class QStackedWidget;
 
 namespace wd {
 
@@ -50,6 +51,11 @@ public:
     void ShowRegValues(const ViewerRegValues &r);
     void KeepRegValues(ViewerRegValues &r) const;
 
+    // Pages that take turns with the grid (the reports page's charts); nullptr shows the grid.
+    void AddDisplayPage(QWidget *page);
+    void ShowDisplayPage(QWidget *page);
+    QWidget *DisplayedPage() const;
+
     // The print dialog; replaced by tests. True when the user confirmed.
     std::function<bool(QPrinter &)> askPrint;
     // The calendar's first and last day, for "Selected Dates Only".
@@ -67,6 +73,7 @@ private:
 
     ViewerContext &ctx_;
     WorkbookGrid *grid_ = nullptr;
+    QStackedWidget *display_ = nullptr;
     QCheckBox *searchBar_ = nullptr;
     QSlider *trackBar_ = nullptr;
     QLabel *trackLabel_ = nullptr;
