@@ -8,6 +8,7 @@
 // Prints "ready 0xID" once the window is mapped, then reads commands on standard input:
 //   title TEXT   changes the title
 //   child TEXT   adds a child window titled TEXT and prints "child 0xID"
+//   front        asks the window manager to activate the window, prints "front"
 //   quit         closes the window and ends (so does the end of input)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,6 +31,19 @@ void SetTitle(Display *dpy, Window w, const std::string &title) {
                     reinterpret_cast<const unsigned char *>(title.data()), static_cast<int>(title.size()));
     XChangeProperty(dpy, w, XA_WM_NAME, utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(title.data()), static_cast<int>(title.size()));
+}
+
+// The request a pager makes (source 2), which window managers grant without focus-stealing checks.
+void Activate(Display *dpy, Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2;
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XRaiseWindow(dpy, w);
 }
 
 std::string BaseName(const char *path) {
@@ -143,6 +157,11 @@ int main(int argc, char **argv) {
                 running = false;
             } else if (line.rfind("title ", 0) == 0) {
                 SetTitle(dpy, w, line.substr(6));
+            } else if (line == "front") {
+                Activate(dpy, w);
+                XSync(dpy, False);
+                std::printf("front\n");
+                std::fflush(stdout);
             } else if (line.rfind("child ", 0) == 0) {
                 Window c = XCreateSimpleWindow(dpy, w, 10, 10, 200, 100, 1, BlackPixel(dpy, screen),
                                                WhitePixel(dpy, screen));

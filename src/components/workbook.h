@@ -3,6 +3,8 @@
 // header cells; the first fixedRows rows do not scroll.
 #pragma once
 
+#include "components/sheet_output_settings.h"
+
 #include "components/workbook_formula.h"
 
 #include <cstdint>
@@ -68,6 +70,8 @@ struct Workbook {
     // The pane's empty placeholder sheet, known by which sheet it is (not by its name); -1: none.
     int placeholder = -1;
     std::string floatFormat = "0.00";
+    HtmlExportSettings html;
+    PrintSettings print;
 
     WbSheet &Active() { return sheets.at(active); }
     const WbSheet &Active() const { return sheets.at(active); }

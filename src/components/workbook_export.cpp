@@ -1,5 +1,7 @@
 #include "components/workbook_export.h"
 
+#include <algorithm>
+
 #include "components/biff_format.h"
 #include "components/biff_reader.h"
 #include "platform/color.h"
@@ -88,10 +90,15 @@ std::string WorkbookRtf(const Workbook &wb) {
     return out + "}\n";
 }
 
-std::string SheetHtml(const WbSheet &sheet, std::string_view floatFormat, bool withFormulas) {
+std::string SheetHtml(const WbSheet &sheet, std::string_view floatFormat, bool withFormulas,
+                      const HtmlExportSettings &settings) {
+    const int padding = std::clamp(settings.cellPadding, 0, kMaxHtmlCellPadding);
     std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
-                      HtmlEscape(sheet.name) +
-                      "</title></head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n";
+                      HtmlEscape(sheet.name) + "</title></head>\n<body>\n";
+    if (settings.heading)
+        out += "<h1>" + HtmlEscape(sheet.name) + "</h1>\n";
+    out += "<table border=\"" + std::string(settings.borders ? "1" : "0") +
+           "\" cellspacing=\"0\" cellpadding=\"" + std::to_string(padding) + "\">\n";
     for (int r = 1; r <= sheet.LastUsedRow(); ++r) {
         out += "<tr>";
         for (int c = 1; c <= sheet.LastUsedCol(); ++c) {

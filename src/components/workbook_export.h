@@ -12,7 +12,8 @@ namespace wd {
 
 std::string WorkbookRtf(const Workbook &wb);
 // Shown values, or with withFormulas the formulas as the grid shows them.
-std::string SheetHtml(const WbSheet &sheet, std::string_view floatFormat, bool withFormulas);
+std::string SheetHtml(const WbSheet &sheet, std::string_view floatFormat, bool withFormulas,
+                      const HtmlExportSettings &settings = {});
 // Formulas name file rows (grid row r is row r), numbers are written in full.
 std::string SheetXml(const WbSheet &sheet);
 

@@ -274,6 +274,12 @@ bool WorkbookGrid::FindNext(bool backwards) {
     return false;
 }
 
+void ApplyPrintSettings(QPrinter &printer, const PrintSettings &settings) {
+    printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const double margin = std::clamp(settings.marginMm, 0, kMaxPrintMarginMm);
+    printer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+}
+
 int WorkbookGrid::PrintActive(QPrinter &printer) {
     if (wb_.sheets.empty())
         return 0;
@@ -302,7 +308,8 @@ int WorkbookGrid::PrintActive(QPrinter &printer) {
             const WbCell &cell = *s.Find(r, c);
             if (cell.color != kNoCellColor)
                 p.fillRect(cellRect, ToQColor(cell.color));
-            p.drawRect(cellRect);
+            if (wb_.print.gridLines)
+                p.drawRect(cellRect);
             QFont f = font;
             f.setBold(cell.bold);
             p.setFont(f);

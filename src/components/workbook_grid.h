@@ -43,6 +43,8 @@ struct PrintPage {
     int firstRow, lastRow;
 };
 std::vector<PrintPage> PrintPageRows(int rows, int rowHeight, int pageHeight, int headerRows);
+// Orientation and margins of the print settings (a margin beyond the allowed one is cut to it).
+void ApplyPrintSettings(QPrinter &printer, const PrintSettings &settings);
 
 class WorkbookGrid : public QWidget {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include <exception>
 #include <malloc.h>
 #include <optional>
+#include <utility>
 
 namespace wd {
 
@@ -107,6 +108,25 @@ void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTa
     // The child title's skim tells only through FileAdded and SkimmedPath.
     if (!s.tick.FileAdded)
         recent.GetRecentDocsList(s, s.tick.ThisChildTitle, childTag);
+}
+
+// Between ticks the recent-document watch found the file of the window in front (a file opened
+// through the program's dialog, or an "Unnamed Document" whose file a list now names). While
+// that window stays in front with another document, it is identified again with that file;
+// otherwise it would keep its first document as long as its title stays the same.
+void TakeWatchedFile(TimerState &s) {
+    const WindowId found = std::exchange(s.tick.RecentWatchWnd, 0);
+    DocCache &c = s.cache;
+    if (found == 0 || found != s.tick.ThisParentWnd || !s.tick.FileAdded || s.tick.SkimmedPath.empty() ||
+        c.CurrentDocIndex < 0 || c.CurrentDocIndex != c.PreviousDocIndex ||
+        !ValidDocIndex(c, c.CurrentDocIndex))
+        return;
+    if (SameText(DocEntry(c, c.CurrentDocIndex).Doc.FullPath, s.tick.SkimmedPath))
+        return;
+    Log(s, "Recent-document watch >>>> " + s.tick.SkimmedPath + " in " + s.tick.ThisParentTitle);
+    c.CurrentDocIndex = -1;
+    s.tick.CurrentDocument = s.tick.SkimmedPath;
+    s.tick.FileNameUnderCur = s.tick.SkimmedPath;
 }
 
 // The window in front and its document child, with their titles. False ends the tick.
@@ -425,8 +445,13 @@ void DetectInFront(TimerState &s) {
         return;
     if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s), s.common.CurrentUser) >= 0)
         return;
-    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex)
+    TakeWatchedFile(s);
+    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex) {
+        // Nothing was searched: the last search's find is used up, and the watch may offer the next.
+        s.tick.FileAdded = false;
+        s.tick.SkimmedPath.clear();
         return;
+    }
     if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
         const TDocData &prev = DocEntry(s.cache, s.cache.PreviousDocIndex).Doc;
         // Another process's window of the same title (a second instance) names its own file.

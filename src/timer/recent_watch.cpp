@@ -102,7 +102,8 @@ void RecentWatch::ProcessChange(const std::string &folder, const std::string &na
         Log(s, "MonitorRecentFolderThread >>>> " + name + "  " + s.tick.ThisParentTitle + "  " +
                    s.tick.ThisChildTitle);
         sources_->Take(s, path, "RecentFolderThread");
-        return; // the rest of the batch is not looked at
+        s.tick.RecentWatchWnd = s.tick.ThisParentWnd; // the next tick looks at this window again
+        return;                                       // the rest of the batch is not looked at
     }
 }
 

@@ -23,6 +23,7 @@ struct TickFront {
     std::string CurrentDocument;                           // full path of the document of the window
     bool FileAdded = false;                                // a recent source found a file ...
     std::string SkimmedPath;                               // ... and this is its path
+    WindowId RecentWatchWnd = 0; // the window in front when the recent-document watch found SkimmedPath
     bool ExtensionsShownInTitles = true; // programs here show file extensions in their titles
 
     int IdleSeconds = 0;          // seconds since the last input while a document is current

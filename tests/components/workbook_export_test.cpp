@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace wd {
 namespace {
 
@@ -20,6 +22,33 @@ TEST(WorkbookExport, HtmlEscapesAndShowsValuesOrFormulas) {
     const std::string formulas = SheetHtml(a, "0.00", true);
     EXPECT_NE(formulas.find(">=SUM(B1:C1)</td>"), std::string::npos); // as the grid shows it
     EXPECT_EQ(formulas.find(">12.83</td>"), std::string::npos);
+}
+
+// The export settings: the defaults give the table as always; borders, padding (within its
+// bound) and a heading of the escaped sheet name as set.
+TEST(WorkbookExport, HtmlFollowsTheExportSettings) {
+    Workbook wb = SampleWorkbook(false);
+    WbSheet &a = wb.sheets[0];
+    a.name = "A&B";
+    EXPECT_EQ(SheetHtml(a, "0.00", false, {}), SheetHtml(a, "0.00", false));
+    EXPECT_NE(SheetHtml(a, "0.00", false).find("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"),
+              std::string::npos);
+    EXPECT_EQ(SheetHtml(a, "0.00", false).find("<h1>"), std::string::npos);
+    struct Case {
+        HtmlExportSettings settings;
+        const char *table;
+    };
+    for (const Case &c : std::vector<Case>{
+             {{false, 0, true}, "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\">"},
+             {{true, 7, true}, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"7\">"},
+             {{true, 999, true}, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"20\">"},
+             {{true, -5, true}, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\">"},
+         }) {
+        const std::string html = SheetHtml(a, "0.00", false, c.settings);
+        EXPECT_NE(html.find(c.table), std::string::npos) << c.table;
+        EXPECT_NE(html.find("<h1>A&amp;B</h1>\n<table"), std::string::npos);
+        EXPECT_NE(html.find(">12.83</td>"), std::string::npos);
+    }
 }
 
 TEST(WorkbookExport, RtfHoldsEverySheetEscaped) {

@@ -12,10 +12,20 @@
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
 #include "support/fake_clock.h"
+#include "support/fake_prompter.h"
 #include "support/test_support.h"
+#include "viewer/main/viewer_context.h"
+#include "viewer/main/viewer_startup.h"
+#include "viewer/options/list_tabs.h"
+#include "viewer/options/options_form.h"
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -122,6 +132,59 @@ protected:
         SidecarStreamStore store;
         ASSERT_TRUE(ReadProps(common, store, cache, drawing)) << Log();
     }
+    // The user's elapsed seconds in a file's store; -1 when it has no store or no totals of the user.
+    int UserSeconds(const std::string &path) {
+        if (!IsRegularFile(SidecarStorePath(path)))
+            return -1;
+        FakeClock clock(SystemClock().Now());
+        CommonState common(ProgramKind::Viewer, clock);
+        common.settings.PrivacyCode = "Tk55-test";
+        common.settings.LinePrefix = "Tk55-testWD4_";
+        common.CurrentUser = CurrentUserName();
+        SidecarStreamStore store;
+        DocCache cache;
+        if (!ReadProps(common, store, cache, path) || cache.AllDocsArray.empty())
+            return -1;
+        for (const TUserData &u : cache.AllDocsArray.back().Users)
+            if (u.Name == common.CurrentUser)
+                return u.ElapsedSeconds;
+        return -1;
+    }
+
+    // LibreCAD's way: a dxf monitored for the program librecad, the same file name in two folders.
+    void SetUpTwoPlans() {
+        test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                            "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                                "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                                "[Timers]\r\nTaskPrompt=0\r\n"
+                                "[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
+        for (const char *folder : {"proj-a", "proj-b"}) {
+            ASSERT_TRUE(ForceDirectoryPath(root.File(folder)));
+            test::WriteTextFile(root.File(std::string(folder) + "/plan.dxf"), "a drawing");
+        }
+        planA = root.File("proj-a/plan.dxf");
+        planB = root.File("proj-b/plan.dxf");
+    }
+    // The helper window as librecad, in folder, with its arguments after the title.
+    void StartLibreCad(ChildProcess &window, const std::string &folder,
+                       const std::vector<std::string> &args) {
+        const std::string librecad = root.File("tools/librecad");
+        if (!IsRegularFile(librecad)) {
+            ASSERT_FALSE(
+                test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "librecad")
+                    .empty());
+        }
+        std::vector<std::string> argv = {librecad, "--cwd", folder, "LibreCAD - [plan.dxf]"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ASSERT_TRUE(xvfb.Launch(window, argv)) << window.Error();
+        auto ready = window.ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    }
+    static void Front(ChildProcess &window) {
+        ASSERT_TRUE(window.WriteLine("front"));
+        auto said = window.ReadLine(10s);
+        ASSERT_TRUE(said && *said == "front");
+    }
     size_t LogCount(const std::string &text) const {
         const std::string log = Log();
         size_t n = 0;
@@ -134,6 +197,7 @@ protected:
     test::TempDir root;
     std::string timerExe;
     std::string drawing;
+    std::string planA, planB;
 };
 
 TEST_F(TickDesktopTest, QEndsTheTimerAndWritesTheDrawingInFront) {
@@ -222,6 +286,129 @@ TEST_F(TickDesktopTest, ALibreCadTitleIsChargedToTheDrawingOnItsCommandLine) {
     EndWithQ(timer);
     ExpectStoreHoldsTodaysSeconds();
     EXPECT_FALSE(IsRegularFile(SidecarStorePath(other))) << "another folder's drawing got a store";
+}
+
+// Two LibreCAD processes, one on each folder's plan.dxf, each in front in turn: each store gets
+// only the seconds its own window was in front.
+TEST_F(TickDesktopTest, TwoProcessesOnSameNamedDrawingsEachChargeTheirOwn) {
+    SetUpTwoPlans();
+    ChildProcess windowA, windowB, timer;
+    StartLibreCad(windowA, root.File("proj-a"), {"plan.dxf"});
+    StartLibreCad(windowB, root.File("proj-b"), {planB});
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(5s);
+    Front(windowA);
+    std::this_thread::sleep_for(5s);
+    Front(windowB);
+    std::this_thread::sleep_for(5s);
+    EndWithQ(timer);
+    const int a = UserSeconds(planA), b = UserSeconds(planB);
+    // B was in front about ten seconds, A about five; a window's seconds never go to the other.
+    EXPECT_GE(a, 2) << Log();
+    EXPECT_LE(a, 9) << Log();
+    EXPECT_GE(b, 6) << Log();
+    EXPECT_LE(a + b, 40) << Log();
+}
+
+// A file opened through the program's own dialog lands in its settings' recent list: from then on
+// the window is charged to that file, not to the one on its command line.
+TEST_F(TickDesktopTest, ANewerHeadOfTheProgramsOwnListTakesTheWindow) {
+    SetUpTwoPlans();
+    const std::string settings = root.File("config/LibreCAD/LibreCAD.conf");
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(settings, "[RecentFiles]\nfiles=" + planA + "\n");
+    std::this_thread::sleep_for(1100ms); // the list predates the process
+    ChildProcess window, timer;
+    StartLibreCad(window, root.File("proj-a"), {"plan.dxf"});
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(5s);
+    const int beforeB = UserSeconds(planB);
+    // Written as programs do: a new file renamed over the old one.
+    test::WriteTextFile(settings + ".new", "[RecentFiles]\nfiles=" + planB + ", " + planA + "\n");
+    ASSERT_EQ(::rename((settings + ".new").c_str(), settings.c_str()), 0);
+    std::this_thread::sleep_for(6s);
+    EndWithQ(timer);
+    EXPECT_EQ(beforeB, -1) << "proj-b's drawing was charged before it was opened";
+    EXPECT_GE(UserSeconds(planA), 2) << Log();
+    EXPECT_GE(UserSeconds(planB), 2) << Log();
+}
+
+// A window whose title names only a file no source knows yet is an "Unnamed Document"; the
+// recent-files list changing while the timer runs attaches the drawing.
+TEST_F(TickDesktopTest, ARecentFilesListChangedWhileRunningAttachesTheDrawing) {
+    SetUpTwoPlans();
+    ChildProcess window, timer;
+    StartLibreCad(window, root.File("home"), {});
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    ASSERT_TRUE(WaitForLog("NoDoc Found - Assigning NoDoc")) << Log();
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(UserSeconds(planB), -1);
+    const std::string when = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    const std::string xbel = root.File("data/recently-used.xbel");
+    test::WriteTextFile(xbel + ".tmp", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n"
+                                       "<bookmark href=\"file://" +
+                                           planB + "\" added=\"" + when + "\" modified=\"" + when +
+                                           "\" visited=\"" + when + "\"/>\n</xbel>\n");
+    ASSERT_EQ(::rename((xbel + ".tmp").c_str(), xbel.c_str()), 0);
+    ASSERT_TRUE(WaitForLog("RecentFolderThread")) << Log();
+    std::this_thread::sleep_for(4s);
+    EndWithQ(timer);
+    EXPECT_GE(UserSeconds(planB), 2) << Log();
+    EXPECT_EQ(UserSeconds(planA), -1) << Log();
+}
+
+// The options page, as the viewer shows it, adds a program and an extension the running timer
+// does not monitor; after Apply the timer reads its settings again at its next check and counts
+// the window of that program.
+TEST_F(TickDesktopTest, WhatTheOptionsPageAppliesTheRunningTimerCounts) {
+    test::EnsureGuiApp();
+    drawing = root.File("drawings/bracket.zqd");
+    test::WriteTextFile(drawing, "a drawing");
+    const std::string program =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "zqcad");
+    ASSERT_FALSE(program.empty());
+    ChildProcess window, timer;
+    ASSERT_TRUE(xvfb.Launch(window, {program, "ZqCAD - [" + drawing + "]"})) << window.Error();
+    auto ready = window.ReadLine(10s);
+    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+
+    FakeClock clock(SystemClock().Now());
+    FakePrompter prompter;
+    ViewerContext viewer(clock, prompter);
+    viewer.LogProgramLocation = viewer.common.ProgramFolder = root.File("bin");
+    ReadIniSettings(viewer.SettingsIniPath(), viewer.common);
+    BuildAppTables(viewer);
+    TOptionsForm page(viewer);
+    page.discoveryPlaces = [] { return DiscoveryPlaces{}; };
+    page.FillFromContext();
+    page.show();
+    auto *tabs = page.findChild<QTabWidget *>("PageControl1");
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(2);
+    page.Applications()->pickFile = [&](const QString &) { return program; };
+    page.findChild<QPushButton *>("Button7")->click();
+    tabs->setCurrentIndex(1);
+    page.FileTypes()->pickFile = [&](const QString &) { return drawing; };
+    page.findChild<QPushButton *>("Button11")->click();
+    auto *apply = page.findChild<QPushButton *>("Button8");
+    ASSERT_TRUE(apply->isEnabled());
+    apply->click();
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.shown.front().text;
+    EXPECT_FALSE(apply->isEnabled());
+    const std::string ini = test::ReadTextFile(root.File("bin/Configure/Wendrake.ini"));
+    EXPECT_NE(ini.find("zqcad.exe=1\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("*.zqd=1\r\n"), std::string::npos) << ini;
+
+    ASSERT_TRUE(WaitForLog("Wendrake.ini Modified", 30s)) << Log();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc", 10s)) << Log();
+    std::this_thread::sleep_for(4s);
+    EndWithQ(timer);
+    ExpectStoreHoldsTodaysSeconds();
 }
 
 } // namespace

@@ -26,12 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kWaitMs = 30000;
 
 void EnsureApp() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_desktop";
-        static char *argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
+    EnsureGuiApp();
 }
 
 bool WaitFor(const std::function<bool()> &done, int ms = kWaitMs) {

@@ -3,6 +3,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+#include <QApplication>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -338,6 +340,19 @@ std::string BinFolder() {
     // The test programs are built beside the programs they start.
     const char *bin = std::getenv("WENDRAKE_BIN");
     return bin ? bin : ProgramFolder();
+}
+
+void EnsureGuiApp() {
+    if (QCoreApplication::instance())
+        return;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_desktop";
+    static char *argv[] = {name, nullptr};
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication *app = new QApplication(argc, argv);
+    (void)app;
 }
 
 } // namespace wd::test

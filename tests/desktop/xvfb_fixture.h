@@ -97,4 +97,8 @@ std::string CopyExecutable(const std::string &from, const std::string &folder, c
 // The folder of the project's built programs: WENDRAKE_BIN if set, else the test program's own.
 std::string BinFolder();
 
+// One QApplication for the whole test program, so tests that show widgets and tests that only
+// run an event loop share it; on the offscreen platform unless one is named.
+void EnsureGuiApp();
+
 } // namespace wd::test

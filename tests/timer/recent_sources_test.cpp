@@ -79,6 +79,31 @@ protected:
         WriteTextFile(dir.File("data/recently-used.xbel"), xml + "</xbel>\n");
     }
 
+    // A file the watch finds for the window in front takes that window at the next tick, though
+    // its title stays the same. before: the file charged until the change; empty: an unnamed one.
+    void ExpectWatchedFileTakesTheWindow(const std::vector<std::string> &args, const std::string &cwd,
+                                         const std::function<void(FakeFolderWatch &)> &change,
+                                         const std::string &before) {
+        ForceDirectoryPath(dir.File("config/LibreCAD"));
+        FakeFolderWatch fake;
+        RecentWatch watch(state, sources, fake);
+        watch.Rearm();
+        Process(kLibrePid, dir.File(cwd), args);
+        OpenLibre(kLibrePid);
+        Tick(3);
+        EXPECT_EQ(EntriesOf(planB), 0);
+        const int beforeSeconds = before.empty() ? 0 : Cached(before).elapsed;
+        if (!before.empty()) {
+            EXPECT_GE(beforeSeconds, 1);
+        }
+        change(fake);
+        Tick(3);
+        EXPECT_GE(Cached(planB).elapsed, 2);
+        if (!before.empty()) {
+            EXPECT_LE(Cached(before).elapsed, beforeSeconds + 1);
+        }
+    }
+
     int64_t bootUnix = 0;
     std::string planA, planB;
     DesktopRecentSources sources{
@@ -277,6 +302,28 @@ TEST_F(RecentSourcesTest, AChangedRecentFilesListAttachesTheDocumentInFrontAtOnc
             EXPECT_TRUE(state.tick.FileAdded);
         }
     }
+}
+
+// A drawing opened through the program's dialog: its own list gains a newer head.
+TEST_F(RecentSourcesTest, ANewerHeadOfTheOwnListTakesTheWindowAtTheNextTick) {
+    ExpectWatchedFileTakesTheWindow(
+        {"librecad", "plan.dxf"}, "proj-a",
+        [&](FakeFolderWatch &fake) {
+            OwnList({planB, planA}, static_cast<int64_t>(UnixFromDateTime(clock.Now())));
+            fake.Change(dir.File("config/LibreCAD"), "LibreCAD.conf");
+        },
+        planA);
+}
+
+// An "Unnamed Document" whose file the recent-files list now names.
+TEST_F(RecentSourcesTest, AChangedRecentFilesListNamesTheUnnamedDocumentAtTheNextTick) {
+    ExpectWatchedFileTakesTheWindow(
+        {"librecad"}, "home",
+        [&](FakeFolderWatch &fake) {
+            RecentlyUsed({planB});
+            fake.Change(dir.File("data"), "recently-used.xbel");
+        },
+        "");
 }
 
 } // namespace

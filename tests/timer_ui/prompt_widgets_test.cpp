@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -113,6 +114,22 @@ TEST_F(PromptWidgetsTest, WindowsHaveTheirTitlesControlsAndSizes) {
             widgets.Window(w)->grab().save(QString(shots) + "/" + name + ".png");
         widgets.Display()->adjustSize();
         widgets.Display()->grab().save(QString(shots) + "/display.png");
+    }
+}
+
+// Every caption of the Task and Activity windows is shown whole in its box, whatever the
+// desktop's font (the Completion window's text is cut by its buttons by design).
+TEST_F(PromptWidgetsTest, CaptionsFitTheirBoxes) {
+    for (PromptWindow w : {PromptWindow::Task, PromptWindow::Activity}) {
+        for (QLabel *l : widgets.Window(w)->findChildren<QLabel *>())
+            EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width())
+                << l->text().toStdString();
+        for (QPushButton *b : widgets.Window(w)->findChildren<QPushButton *>())
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), b->width() - 8)
+                << b->text().toStdString();
+        for (QCheckBox *c : widgets.Window(w)->findChildren<QCheckBox *>())
+            EXPECT_LE(QFontMetrics(c->font()).horizontalAdvance(c->text()), c->width() - 22)
+                << c->text().toStdString();
     }
 }
 

@@ -118,10 +118,15 @@ TEST(WorkbookPane, SaveByExtensionAndExcelFormat) {
 
 TEST(WorkbookPane, ClearAndDelete) {
     Workbook pane = ThreeSheets();
+    pane.html.borders = false;
+    pane.print.landscape = true;
     pane.active = 1; // a real sheet named Sheet1 can be deleted
     EXPECT_TRUE(DeleteActiveSheet(pane));
     EXPECT_EQ(pane.sheets.size(), 2u);
     ClearPane(pane);
+    // The export and print settings are the grid's, not its sheets'.
+    EXPECT_FALSE(pane.html.borders);
+    EXPECT_TRUE(pane.print.landscape);
     ASSERT_EQ(pane.sheets.size(), 1u);
     EXPECT_EQ(pane.sheets[0].name, "Sheet1");
     EXPECT_EQ(pane.sheets[0].LastUsedRow(), 0);

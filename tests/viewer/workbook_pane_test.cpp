@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace wd {
 namespace {
@@ -145,6 +146,33 @@ TEST(WorkbookPaneWidget, PrintsTwoPagesToPdf) {
          at = bytes.find("/Type /Page", at + 1))
         pages += bytes.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 2);
+}
+
+// The print dialog opens on the workbook's print settings: orientation and margins (a margin
+// beyond the bound is cut to it).
+TEST(WorkbookPaneWidget, PrintDialogStartsFromThePrintSettings) {
+    struct Case {
+        PrintSettings settings;
+        QPageLayout::Orientation orientation;
+        double margin;
+    };
+    for (const Case &c : std::vector<Case>{{{false, true, 10}, QPageLayout::Portrait, 10},
+                                           {{true, false, 25}, QPageLayout::Landscape, 25},
+                                           {{true, true, 500}, QPageLayout::Landscape, kMaxPrintMarginMm},
+                                           {{false, true, -3}, QPageLayout::Portrait, 0}}) {
+        PaneFixture f;
+        WorkbookPane pane(f.ctx, nullptr);
+        f.ctx.ShadowWorkbook.print = c.settings;
+        QPageLayout seen;
+        pane.askPrint = [&](QPrinter &printer) {
+            seen = printer.pageLayout();
+            return false;
+        };
+        pane.Button9Click();
+        EXPECT_EQ(seen.orientation(), c.orientation) << c.settings.marginMm;
+        EXPECT_NEAR(seen.margins(QPageLayout::Millimeter).left(), c.margin, 0.01) << c.settings.marginMm;
+        EXPECT_NEAR(seen.margins(QPageLayout::Millimeter).bottom(), c.margin, 0.01) << c.settings.marginMm;
+    }
 }
 
 TEST(PrintPages, RowsSplitWithTheHeaderOnEveryPage) {

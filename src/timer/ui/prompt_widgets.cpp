@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,14 +23,25 @@ template <typename W> W *Child(QWidget *parent, const char *name, int x, int y, 
     return widget;
 }
 
+// The boxes are sized for the narrow fonts the layout was drawn with; where the desktop's font
+// is wider, the control's text gets a smaller size so it is shown whole instead of cut off.
+void FitText(QWidget *widget, const QString &text, int room) {
+    QFont f = widget->font();
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text) > room)
+        f.setPixelSize(f.pixelSize() - 1);
+    widget->setFont(f);
+}
+
 void Label(QWidget *parent, const char *text, int x, int y) {
     auto *label = new QLabel(text, parent);
     label->setGeometry(x, y, 110, 13);
+    FitText(label, label->text(), label->width());
 }
 
 QPushButton *Button(QWidget *parent, const char *name, const char *text, int x, int y) {
     auto *button = Child<QPushButton>(parent, name, x, y, 75, 25);
     button->setText(text);
+    FitText(button, button->text(), button->width() - 8);
     return button;
 }
 
@@ -96,6 +108,7 @@ void PromptWidgets::BuildTaskWindow() {
     begin_->setDefault(true);
     rePrompt_ = Child<QCheckBox>(w, "rePrompt", 328, 38, 75, 25);
     rePrompt_->setText("Re-Prompt");
+    FitText(rePrompt_, rePrompt_->text(), rePrompt_->width() - 22); // room beside the box
     finish_ = Button(w, "finish", "Finish", 430, 8);
     finish_->setEnabled(false);
     QPushButton *cancel = Button(w, "cancel", "Cancel", 430, 38);

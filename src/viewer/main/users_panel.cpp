@@ -194,6 +194,11 @@ void UsersPanel::ChangeStatus(const char *status) {
         StyleLabel(label, FindUserStatusInArray(ctx_, clickedUserName_));
 }
 
+void UsersPanel::HideHourEditors() {
+    dayHours_->hide();
+    weekHours_->hide();
+}
+
 void UsersPanel::ShowHourEditor(bool week) {
     if (!FindUserInArray(ctx_, clickedUserName_))
         return;

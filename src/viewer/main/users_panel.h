@@ -35,6 +35,8 @@ public:
     // for the caller to trigger).
     void PrepareUserMenu(const std::string &name);
     QAction *MenuAction(int index) const; // 0 Activate, 1 Deactivate, 2 Day, 3 Week, 4 Remove
+    // A press beside the users: the hour editor on show goes away.
+    void HideHourEditors();
     QDoubleSpinBox *DayHoursEditor() const { return dayHours_; }
     QDoubleSpinBox *WeekHoursEditor() const { return weekHours_; }
     QCheckBox *ShowRemovedBox() const { return showRemoved_; }

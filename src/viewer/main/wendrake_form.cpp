@@ -20,6 +20,7 @@
 #include "viewer/main/users.h"
 #include "viewer/main/users_panel.h"
 #include "viewer/main/workbook_pane.h"
+#include "viewer/options/all_users_tab.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
 
@@ -247,6 +248,7 @@ void TWendrakeForm::AttachUsersPanel() {
         ctx_, [this] { return LowerHost()->width(); }, box);
     if (box->layout())
         box->layout()->addWidget(users_);
+    options_->AllUsers()->onUsersBoxPressed = [this] { users_->HideHourEditors(); };
     users_->writeFailed = [this](const std::string &path) {
         status_[1]->setText(tr("Unable to write %1").arg(QString::fromStdString(path)));
         ctx_.common.log.AppendLogLine("Unable to write " + path);

@@ -158,6 +158,7 @@ void WorkbookPane::Button4Click() {
 
 void WorkbookPane::Button9Click() {
     QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSettings(printer, ctx_.ShadowWorkbook.print); // the dialog starts from them
     if (!askPrint || !askPrint(printer))
         return;
     grid_->PrintActive(printer);

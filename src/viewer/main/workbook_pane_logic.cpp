@@ -47,8 +47,12 @@ void AddOpenedSheets(Workbook &pane, Workbook opened) {
     if (!opened.sheets.empty())
         pane.active = 0;
     RemoveEmptyPlaceholder(pane);
-    if (pane.sheets.empty())
-        pane = NewPaneWorkbook();
+    if (pane.sheets.empty()) {
+        Workbook empty = NewPaneWorkbook();
+        empty.html = pane.html;
+        empty.print = pane.print;
+        pane = std::move(empty);
+    }
 }
 
 PaneFileResult OpenPaneFile(Workbook &pane, const std::string &path) {
@@ -95,7 +99,7 @@ PaneFileResult SavePaneFile(Workbook &pane, const std::string &path, const PaneS
         shown.floatFormat = format;
         content = WorkbookRtf(shown);
     } else if (ext == ".html" || ext == ".htm") {
-        content = SheetHtml(pane.Active(), pane.floatFormat, options.saveFormulas);
+        content = SheetHtml(pane.Active(), pane.floatFormat, options.saveFormulas, pane.html);
     } else if (ext == ".xml") {
         content = SheetXml(pane.Active());
     } else {
@@ -107,9 +111,12 @@ PaneFileResult SavePaneFile(Workbook &pane, const std::string &path, const PaneS
 }
 
 void ClearPane(Workbook &pane) {
-    const std::string floatFormat = pane.floatFormat;
-    pane = NewPaneWorkbook();
-    pane.floatFormat = floatFormat;
+    // The sheets go; how they are shown, exported and printed stays.
+    Workbook empty = NewPaneWorkbook();
+    empty.floatFormat = pane.floatFormat;
+    empty.html = pane.html;
+    empty.print = pane.print;
+    pane = std::move(empty);
 }
 
 bool DeleteActiveSheet(Workbook &pane) {

@@ -2,6 +2,7 @@
 
 #include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer/options/all_users_tab.h"
 #include "viewer/options/applications.h"
 #include "viewer/options/list_tabs.h"
 #include "viewer/options/settings_tab.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,19 +23,8 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QTabWidget(this);
     pages_->setObjectName("PageControl1");
-    // The All Users tab: the main window puts its per-user editors into the scroll box.
-    auto *users = new QWidget(pages_);
-    auto *uv = new QVBoxLayout(users);
-    auto *scroll = new QScrollArea(users);
-    scroll->setObjectName("ScrollBox3");
-    scroll->setWidgetResizable(true);
-    usersBox_ = new QWidget(scroll);
-    usersBox_->setObjectName("UsersScrollBox");
-    usersBox_->setLayout(new QVBoxLayout);
-    usersBox_->layout()->setAlignment(Qt::AlignTop);
-    scroll->setWidget(usersBox_);
-    uv->addWidget(scroll, 1);
-    pages_->addTab(users, tr("All Users"));
+    allUsers_ = new AllUsersTab(ctx_, pages_);
+    pages_->addTab(allUsers_, tr("All Users"));
     fileTypes_ = new FileTypesTab(ctx_, values_.exts, pages_);
     pages_->addTab(fileTypes_, tr("File Types"));
     applications_ = new ApplicationsTab(ctx_, values_.apps, pages_);
@@ -93,8 +82,13 @@ void TOptionsForm::ShowInPanel(QWidget *panel) {
     ShowPageInPanel(*this, panel);
 }
 
+QWidget *TOptionsForm::UsersScrollBox() const {
+    return allUsers_->UsersBox();
+}
+
 void TOptionsForm::FillFromContext() {
     values_ = LoadOptionsValues(ctx_);
+    allUsers_->ShowValues();
     settings_->ShowValues(values_);
     settings_->EnableScriptMaker(ScriptMakerAvailable(values_.apps));
     fileTypes_->ShowMonitored();

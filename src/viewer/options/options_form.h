@@ -19,6 +19,7 @@ struct ViewerContext;
 class SettingsTab;
 class FileTypesTab;
 class ApplicationsTab;
+class AllUsersTab;
 
 class TOptionsForm : public QWidget {
     Q_OBJECT
@@ -33,7 +34,8 @@ public:
     // clears the change flags. False when something was refused or could not be written.
     bool ApplyChanges();
     // Where the main window moves its user-hours editors when Options opens.
-    QWidget *UsersScrollBox() const { return usersBox_; }
+    QWidget *UsersScrollBox() const;
+    AllUsersTab *AllUsers() const { return allUsers_; }
     SettingsTab *Settings() const { return settings_; }
     FileTypesTab *FileTypes() const { return fileTypes_; }
     ApplicationsTab *Applications() const { return applications_; }
@@ -62,7 +64,7 @@ private:
     SettingsTab *settings_ = nullptr;
     FileTypesTab *fileTypes_ = nullptr;
     ApplicationsTab *applications_ = nullptr;
-    QWidget *usersBox_ = nullptr;
+    AllUsersTab *allUsers_ = nullptr;
     QPlainTextEdit *Memo3 = nullptr;
     QPushButton *Button8 = nullptr;
 };

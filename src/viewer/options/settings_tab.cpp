@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer/options/sheet_output_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -124,6 +126,15 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     vg->addWidget(SpinEdit8, 0, 2);
     vg->addWidget(new QLabel(tr("Calendar Start"), viewer), 1, 1);
     vg->addWidget(ComboBox1, 1, 2);
+    auto *html = new QPushButton(tr("Html  Formatting..."), viewer);
+    html->setObjectName("Button9");
+    auto *print = new QPushButton(tr("Printer Formatting..."), viewer);
+    print->setObjectName("Button10");
+    vg->addWidget(html, 2, 1);
+    vg->addWidget(print, 2, 2);
+    connect(html, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(print, &QPushButton::clicked, this, [this] { Button10Click(); });
+    execDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     grid->addWidget(viewer, 2, 0, 1, 2);
 
     Label11 = new QLabel(this);
@@ -160,6 +171,18 @@ QCheckBox *SettingsTab::AddCheck(const char *name, const QString &caption, int t
     if (tag > 0)
         box->setProperty("Tag", tag);
     return box;
+}
+
+void SettingsTab::Button9Click() {
+    HtmlSettingsDialog dialog(ctx_.ShadowWorkbook.html, this);
+    if (execDialog && execDialog(dialog))
+        ctx_.ShadowWorkbook.html = dialog.Settings();
+}
+
+void SettingsTab::Button10Click() {
+    PrintSettingsDialog dialog(ctx_.ShadowWorkbook.print, this);
+    if (execDialog && execDialog(dialog))
+        ctx_.ShadowWorkbook.print = dialog.Settings();
 }
 
 void SettingsTab::ShowValues(const OptionsValues &v) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +43,12 @@ public:
     void ComboBox1Change(int index);
     void SpinEdit8Change(int value);
     void Label9Click();
+    // The workbook's HTML export and print settings, each in a small dialog.
+    void Button9Click();
+    void Button10Click();
+
+    // Runs a dialog; true when accepted (tests answer without showing it).
+    std::function<bool(QDialog &)> execDialog;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
