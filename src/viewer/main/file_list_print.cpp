@@ -1,5 +1,7 @@
 #include "viewer/main/file_list_print.h"
 
+#include "viewer/main/print_setup.h"
+
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QPainter>
@@ -66,13 +68,7 @@ bool PrintFileList1Click(Prompter &prompter, const QAbstractItemModel &model, co
     if (!prompter.AskPrintSetup(setup))
         return false;
     QPrinter printer;
-    if (!setup.outputFile.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(setup.outputFile));
-    } else {
-        printer.setPrinterName(QString::fromStdString(setup.printerName));
-    }
-    printer.setCopyCount(std::max(1, setup.copies));
+    ApplyPrintSetup(printer, setup);
     printer.setDocName(title);
     if (PrintFileList(model, printer, title))
         return true;
