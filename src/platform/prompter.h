@@ -31,12 +31,20 @@ using HelpOpener = std::function<void(const std::string &topic)>;
 struct FileQuestion {
     std::string caption, initialFolder, defaultExt, filter;
     bool save = false;
+    std::string fileName = {}; // proposed name, in initialFolder
 };
 
 // What the print dialog chose: a printer by name, or a PDF file when outputFile is not empty.
 struct PrintSetup {
     std::string printerName, outputFile;
     int copies = 1;
+};
+
+// A font as the font dialog shows and gives it.
+struct FontChoice {
+    std::string family;
+    int pointSize = 9;
+    bool bold = false, italic = false;
 };
 
 class Prompter {
@@ -63,6 +71,11 @@ public:
     // The print dialog; false when cancelled. Default: nothing is printed.
     virtual bool AskPrintSetup(PrintSetup &setup) {
         (void)setup;
+        return false;
+    }
+    // The font dialog, starting at font; false when cancelled. Default: cancelled.
+    virtual bool AskFont(FontChoice &font) {
+        (void)font;
         return false;
     }
     // The forms that do not wait: the box stays open while the caller goes on, and the answer

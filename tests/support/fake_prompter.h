@@ -67,7 +67,17 @@ public:
         setup = *printTo;
         return true;
     }
+    // The font dialog: confirms with fontTo when it is set.
+    bool AskFont(FontChoice &font) override {
+        ++fontDialogs;
+        if (!fontTo)
+            return false;
+        font = *fontTo;
+        return true;
+    }
     std::optional<PrintSetup> printTo;
+    std::optional<FontChoice> fontTo;
+    int fontDialogs = 0;
     int printDialogs = 0;
     std::vector<Shown> shown;
     std::vector<std::pair<std::string, std::vector<std::string>>> choicesOffered;

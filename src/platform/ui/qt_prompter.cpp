@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -98,6 +99,8 @@ std::optional<std::string> QtPrompter::AskFileName(const FileQuestion &q) {
     dialog.setFileMode(q.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!q.fileName.empty())
+        dialog.selectFile(QString::fromStdString(q.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     std::string path = dialog.selectedFiles().front().toStdString();
@@ -166,6 +169,18 @@ void QtPrompter::AskLater(const std::string &caption, const std::string &text, A
     box->show();
     box->raise();
     box->activateWindow();
+}
+
+bool QtPrompter::AskFont(FontChoice &font) {
+    QFont initial(QString::fromStdString(font.family), font.pointSize);
+    initial.setBold(font.bold);
+    initial.setItalic(font.italic);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial);
+    if (!ok)
+        return false;
+    font = {chosen.family().toStdString(), chosen.pointSize(), chosen.bold(), chosen.italic()};
+    return true;
 }
 
 } // namespace wd

@@ -15,6 +15,7 @@ public:
     std::optional<std::string> AskChoice(const std::string &caption, const std::string &label,
                                          const std::vector<std::string> &items) override;
     bool AskPrintSetup(PrintSetup &setup) override;
+    bool AskFont(FontChoice &font) override;
     // Boxes that do not block: topmost, in front, deleted when closed.
     void ShowMessageLater(const std::string &caption, const std::string &text, MessageIcon icon) override;
     void AskLater(const std::string &caption, const std::string &text, AnswerHandler done) override;

@@ -3,6 +3,7 @@
 #include "components/qt_color.h"
 #include "viewer/main/figures_logic.h"
 #include "viewer/main/figures_pie.h"
+#include "viewer/main/history_logic.h"
 #include "viewer/main/viewer_startup.h"
 
 #include <QCheckBox>
@@ -129,6 +130,20 @@ void FiguresArea::ApplyFigures(const FiguresResult &r) {
         show(2, {r.sub.editText, r.sub.totalText, r.sub.percentText, r.sub.avgEditText, r.sub.avgTotalText});
     if (pie_)
         pie_->ShowPie(r.pie, r.title0, r.title1);
+}
+
+std::string FiguresArea::ShowAccess(const std::vector<THistory> &items) {
+    std::vector<AccessColumns> rows;
+    for (int r = 0; r < users_->rowCount(); ++r) {
+        const std::string name = users_->index(r, 1).data().toString().toStdString();
+        if (name.empty())
+            continue;
+        rows.push_back(UserAccess(items, name));
+        int c = 5;
+        for (const std::string *t : {&rows.back().first, &rows.back().last, &rows.back().time})
+            users_->setItem(r, c++, new QStandardItem(QString::fromStdString(*t)));
+    }
+    return LastAccessSuffix(rows);
 }
 
 void FiguresArea::CheckBox2Click(bool subDirs) {

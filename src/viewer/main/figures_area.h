@@ -2,6 +2,7 @@
 // (a model, so the figures can sort and grow), the folder progress bar and the preview panel.
 #pragma once
 
+#include "shared/history_line.h"
 #include "viewer/main/figures_refresh.h"
 #include "viewer/main/viewer_context.h"
 
@@ -9,6 +10,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -31,6 +34,9 @@ public:
     // Computes the figures and shows them (and the pie, when one is attached).
     FiguresResult refreshFigures(const ViewerContext &ctx, const FiguresInputs &in, FiguresCause cause);
     void ApplyFigures(const FiguresResult &r);
+    // "First Access", "Last Access" and "Time" of each user row from the history's items (empty
+    // for a user without spans); returns the last-access suffix of the latest day.
+    std::string ShowAccess(const std::vector<THistory> &items);
     void SetPie(FiguresPie *pie) { pie_ = pie; }
     // "Folder Total:" and "Include Sub-Dirs": the second is enabled only with the first; the
     // callback gets whether "Include Sub-Dirs" was the box clicked.

@@ -136,6 +136,21 @@ void HistoryPane::ShowTree(const TreeNode &root) {
         historyTree_->expand(history_->indexFromItem(top));
 }
 
+namespace {
+TreeNode NodeOf(const QStandardItemModel &model, const QTreeView &view, const QModelIndex &index) {
+    TreeNode n{model.data(index).toString().toStdString(), view.isExpanded(index), {}};
+    for (int r = 0; r < model.rowCount(index); ++r)
+        n.children.push_back(NodeOf(model, view, model.index(r, 0, index)));
+    return n;
+}
+} // namespace
+
+std::optional<TreeNode> HistoryPane::ShownTree() const {
+    if (history_->rowCount() == 0)
+        return std::nullopt;
+    return NodeOf(*history_, *historyTree_, history_->index(0, 0));
+}
+
 void HistoryPane::KeepRegValues(ViewerRegValues &r) const {
     if (!splitter_->isVisible())
         return;

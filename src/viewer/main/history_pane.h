@@ -9,6 +9,8 @@
 
 #include <QFrame>
 
+#include <optional>
+
 class QLabel;
 class QSplitter;
 class QStandardItemModel;
@@ -40,6 +42,10 @@ public:
     // Bars of the items the filter lets through; sessions sit 10 pixels further left.
     void ShowBars(const std::vector<THistory> &items, const UserFilter &filter, bool sessions);
     void ShowTree(const TreeNode &root);
+    // The tree as shown, with each node's expanded state; nullopt when it is empty.
+    std::optional<TreeNode> ShownTree() const;
+    QTreeView *Tree() const { return historyTree_; }
+    QSplitter *GridSplitter() const { return splitter_; }
     HourGrid *Grid() const { return hourGrid_; }
     QTabBar *Tabs() const { return userTabs_; }
     void KeepRegValues(ViewerRegValues &r) const;

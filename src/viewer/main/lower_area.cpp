@@ -105,6 +105,15 @@ void LowerArea::SetChartHeader(const QString &text) {
     chartHeader_->setText(text);
 }
 
+void LowerArea::SetPickersChanged(const std::function<void()> &changed) {
+    for (QTimeEdit *picker : {dayStart_, dayEnd_})
+        connect(picker, &QTimeEdit::timeChanged, this, [changed] { changed(); });
+}
+
+QString LowerArea::ChartHeader() const {
+    return chartHeader_->text();
+}
+
 double LowerArea::DayStart() const {
     return FractionOfTime(dayStart_->time());
 }

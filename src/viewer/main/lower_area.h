@@ -27,6 +27,9 @@ public:
     // The pages the host shows besides its own panes.
     void AddHostedPage(QWidget *page);
     void SetChartHeader(const QString &text);
+    QString ChartHeader() const;
+    // Called when either time picker changes.
+    void SetPickersChanged(const std::function<void()> &changed);
     // The time pickers as fractions of a day.
     double DayStart() const;
     double DayEnd() const;

@@ -85,6 +85,8 @@ struct ViewerContext {
     std::string FoundUserName;
     double FoundUserDayHours = 0;
     double FoundUserWeekHours = 0;
+    // " on " + the latest access day of the summary's users, for the chart's footnote.
+    std::string LastAccessSuffix;
 
     int ScreenDpi = 96;
     double ScreenScale = 1.0;

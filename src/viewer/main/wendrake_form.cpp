@@ -4,6 +4,7 @@
 #include "components/serial_date.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
+#include "viewer/main/chart_pane.h"
 #include "viewer/main/explorer_area.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/figures_pie.h"
@@ -92,9 +93,23 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     if (QWidget *chart = lower_->ChartPane()->findChild<QWidget *>("Chart")) {
         auto *cl = new QVBoxLayout(chart);
         cl->setContentsMargins(0, 0, 0, 0);
-        auto *pie = new FiguresPie(chart);
-        cl->addWidget(pie);
-        explorer_->Figures()->SetPie(pie);
+        ChartPaneHooks hooks;
+        hooks.tabChanged = [this](ChartTab tab) { explorer_->PageControl1Change(tab); };
+        hooks.runFigures = [this] { explorer_->RefreshFigures(FiguresCause::ChartOptions); };
+        hooks.chartsOpen = [this] { return ctx_.OpenSection == Section::Charts; };
+        hooks.viewingFile = [this] { return FocusedFileText(); };
+        hooks.setHeader = [this](const QString &text) { lower_->SetChartHeader(text); };
+        hooks.header = [this] { return lower_->ChartHeader(); };
+        chart_ = new wd::ChartPane(ctx_, std::move(hooks), chart);
+        cl->addWidget(chart_);
+        explorer_->Figures()->SetPie(chart_->Pie());
+        // The history follows the figures, and the chart's footnote takes its last access.
+        explorer_->SetFiguresChanged([this] {
+            if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts)
+                DisplayHistory(DisplaySender::Calendar);
+            if (ctx_.OpenSection == Section::Charts)
+                chart_->FiguresRefreshed(explorer_->CurrentFiguresInputs());
+        });
     }
     mainSplitter_->addWidget(explorer_);
     mainSplitter_->addWidget(lower_);
@@ -104,6 +119,10 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     setCentralWidget(central);
     BuildStatusBar();
     WireReportCommands();
+    BuildHistoryMenu();
+    lower_->SetPickersChanged([this] { DateTimePicker1Change(); });
+    connect(lower_->History()->GridSplitter(), &QSplitter::splitterMoved, this,
+            [this] { Splitter5CanResize(); });
 
     sizeMoveTimer_ = new QTimer(this);
     sizeMoveTimer_->setSingleShot(true);
@@ -118,10 +137,14 @@ TWendrakeForm::~TWendrakeForm() = default;
 
 void TWendrakeForm::BuildMenus() {
     QMenu *file = menuBar()->addMenu(tr("&File"));
+    connect(file->addAction(tr("Print Report...")), &QAction::triggered, this,
+            &TWendrakeForm::PrintReport1Click);
+    connect(file->addAction(tr("Save to Text...")), &QAction::triggered, this, &TWendrakeForm::SaveToLogMemo);
+    file->addSeparator();
     QAction *exit = file->addAction(tr("E&xit"));
     connect(exit, &QAction::triggered, this, &TWendrakeForm::Exit1Click);
-    QMenu *view = menuBar()->addMenu(tr("&View"));
-    splitAction_ = view->addAction(tr("Split Vertically"));
+    // The history tree's pop-up menu holds it (BuildHistoryMenu).
+    splitAction_ = new QAction(tr("Split Vertically"), this);
     connect(splitAction_, &QAction::triggered, this, [this] {
         ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
         ApplyHistorySplit();
@@ -425,6 +448,8 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         SetExplorerEnabled(true);
         lower_->SetChartHeader(FocusedFileText());
         lower_->ShowFront(ChartPane());
+        if (chart_)
+            chart_->FiguresRefreshed(explorer_->CurrentFiguresInputs());
         break;
     case Section::Options:
         status_[0]->setText(kBrowsingDisabled);

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace wd {
 
+class ChartPane;
 class ExplorerArea;
 class WorkbookPane;
 class LowerArea;
@@ -94,6 +95,10 @@ public:
     enum class DisplaySender { Calendar, Tabs, Pickers, Grid, Window };
     void DisplaySession(DisplaySender sender);
     void DisplayHistory(DisplaySender sender);
+    // Either time picker changed: the hour columns again, then the bars.
+    void DateTimePicker1Change();
+    // The splitter between the hour grid and the tree moved: the columns refit, the bars follow.
+    void Splitter5CanResize();
     // The source of the sample sessions' fractions in [0, 1).
     void SetSampleRandom(std::function<double()> random) { sampleRandom_ = std::move(random); }
     // The report commands (File Details, Session Report, Folder Contents, the history report) and
@@ -102,7 +107,18 @@ public:
     void SaveToExcelClick();
     void SaveTreeToExcelClick();
     void SpinEdit2Change();
+    // The history tree's pop-up menu and the File menu's folder report.
+    void Font1Click();
+    void Print1Click();
+    void SaveToTextClick();
+    void PrintReport1Click();
+    void SaveToLogMemo();
+    // The folder report's lines for the printout or the text file.
+    std::vector<std::string> FileData(bool forPrint) const;
     QWidget *ChartPane() const;
+    class ChartPane *Chart() const {
+        return chart_;
+    }
     QWidget *LowerHost() const;
     QSplitter *ExplorerSplitter() const;
     RangeCalendar *Calendar() const;
@@ -119,6 +135,7 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void WireReportCommands();
+    void BuildHistoryMenu();
     void ApplyRegValues();
     void AttachUsersPanel();
     // Bars and (unless a pure repaint) the tree of the items, after the tabs.
@@ -147,7 +164,8 @@ private:
     TReportsForm *reports_ = nullptr;
     TOKRightDlg *scriptList_ = nullptr;
     ScriptMakerBox *scriptMaker_ = nullptr;
-    UsersPanel *users_ = nullptr;          // on the options page
+    UsersPanel *users_ = nullptr; // on the options page
+    class ChartPane *chart_ = nullptr;
     std::function<double()> sampleRandom_; // fractions in [0, 1) for the sample sessions
 
     QTimer *sizeMoveTimer_ = nullptr;

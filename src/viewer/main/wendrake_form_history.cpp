@@ -5,6 +5,8 @@
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
 #include "platform/datetime.h"
+#include "viewer/main/explorer_area.h"
+#include "viewer/main/figures_area.h"
 #include "viewer/main/history_pane.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/session_display.h"
@@ -37,6 +39,26 @@ void TWendrakeForm::MonthCalendar1Click() {
         DisplaySession(DisplaySender::Calendar);
     if (ctx_.OpenSection == Section::Reports && reports_)
         reports_->CalendarClick();
+}
+
+void TWendrakeForm::DateTimePicker1Change() {
+    ctx_.reg.DayStart = lower_->DayStart();
+    ctx_.reg.DayEnd = lower_->DayEnd();
+    lower_->History()->LayoutHourGrid(ctx_.reg.DayStart, ctx_.reg.DayEnd);
+    if (ctx_.OpenSection == Section::Files)
+        DisplayHistory(DisplaySender::Pickers);
+    if (ctx_.OpenSection == Section::Session)
+        DisplaySession(DisplaySender::Pickers);
+}
+
+void TWendrakeForm::Splitter5CanResize() {
+    if (ctx_.OpenSection == Section::Options || ctx_.OpenSection == Section::Charts)
+        return;
+    lower_->History()->LayoutHourGrid(lower_->DayStart(), lower_->DayEnd());
+    if (ctx_.OpenSection == Section::Files)
+        DisplayHistory(DisplaySender::Window);
+    if (ctx_.OpenSection == Section::Session)
+        DisplaySession(DisplaySender::Window);
 }
 
 void TWendrakeForm::TabControl1Change(int index) {
@@ -89,11 +111,12 @@ void TWendrakeForm::DisplaySession(DisplaySender sender) {
 void TWendrakeForm::DisplayHistory(DisplaySender sender) {
     SyncDayRows();
     auto *pane = lower_->History();
-    if (pane->Days().empty())
-        return;
     const std::vector<THistory> items =
         DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
                         ctx_.common.settings.Latency);
+    ctx_.LastAccessSuffix = explorer_->Figures()->ShowAccess(items);
+    if (pane->Days().empty())
+        return;
     if (sender != DisplaySender::Tabs && sender != DisplaySender::Grid && sender != DisplaySender::Pickers) {
         const UserTabs tabs = BuildUserTabs(ctx_, HistoryUsers(items));
         pane->ShowTabs(tabs, sender == DisplaySender::Window ? savedUserTabIndex_ : 0);
