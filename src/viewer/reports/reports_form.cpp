@@ -2,6 +2,7 @@
 
 #include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer/reports/teskavon_tab.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -26,8 +27,9 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     layout->addWidget(header);
     auto *pages = new QTabWidget(this);
     pages->setObjectName("PageControl1");
-    for (const char *name : {"Active History", "Analytics", "Timeline", "Teskavon"})
+    for (const char *name : {"Active History", "Analytics", "Timeline"})
         pages->addTab(new QWidget(pages), tr(name));
+    AddTeskavonTab(ctx_, pages);
     layout->addWidget(pages, 1);
 }
 
