@@ -157,7 +157,7 @@ TEST(ServiceUpload, AFirstUploadInsertsBothTablesUnderTheLock) {
     auto varnInserts = server->CallsStarting("INSERT INTO yuxo_wendrake_varn_data");
     ASSERT_EQ(varnInserts.size(), 1u);
     EXPECT_EQ(varnInserts[0].params[0].i, 7); // the member's own row
-    EXPECT_EQ(varnInserts[0].params[4].s, "123456789012345678");
+    EXPECT_EQ(varnInserts[0].params[4].i, 123456789012345678);
     EXPECT_EQ(server->CallsStarting("ALTER TABLE").size(), 2u);
     EXPECT_EQ(server->CallsStarting("INSERT INTO yuxo_wendrake_app_data").size(), 1u);
     EXPECT_THAT(rec.lines, testing::Contains("Adding record ann Week 5"));
@@ -242,7 +242,7 @@ TEST(ServiceUpload, UpdatesChangedScoresAndStoredApplicationWeeks) {
     auto varnUpdates = server->CallsStarting("UPDATE yuxo_wendrake_varn_data");
     ASSERT_EQ(varnUpdates.size(), 1u);
     EXPECT_EQ(varnUpdates[0].params[12].i, 31);
-    EXPECT_EQ(varnUpdates[0].params[13].s, "77");
+    EXPECT_EQ(varnUpdates[0].params[13].i, 77);
     EXPECT_THAT(rec.lines, testing::Contains("Updating ann week 5 score from 1.250 to 1.500"));
     auto appUpdates = server->CallsStarting("UPDATE yuxo_wendrake_app_data");
     ASSERT_EQ(appUpdates.size(), 1u);

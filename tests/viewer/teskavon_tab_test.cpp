@@ -195,7 +195,7 @@ TEST(TeskavonTab, UploadDataFollowsTheMemberCheck) {
             ASSERT_EQ(inserts.size(), 1u);
             EXPECT_EQ(inserts[0].params[0].i, 7);
             EXPECT_EQ(inserts[0].params[1].s, "ann - 7");
-            EXPECT_EQ(inserts[0].params[4].s, EnsureServiceId(f.install.common).id);
+            EXPECT_EQ(std::to_string(inserts[0].params[4].i), EnsureServiceId(f.install.common).id);
         }
         for (const std::string &l : lines)
             EXPECT_EQ(l.find(kPassword), std::string::npos);

@@ -186,16 +186,21 @@ AppLists BuildAppLists(ThisAppRecordList input, const std::vector<std::string> &
     return lists;
 }
 
+SqlValue ServiceIdValue(const std::string &serviceId) {
+    long long v = 0;
+    return SqlValue::Int(TryStrToInt(serviceId, v) ? v : 0);
+}
+
 SqlStatement VarnQueryStatement(const std::string &serviceId) {
     return {"SELECT id, user_id, yuxo_ownername, yuxo_username, cad_username, year, week, score FROM "
             "yuxo_wendrake_varn_data WHERE privacy_code = ?",
-            {SqlValue::Text(serviceId)}};
+            {ServiceIdValue(serviceId)}};
 }
 
 SqlStatement AppQueryStatement(const std::string &serviceId) {
     return {"SELECT id, user_id, yuxo_ownername, yuxo_username, cad_username, year, week FROM "
             "yuxo_wendrake_app_data WHERE privacy_code = ?",
-            {SqlValue::Text(serviceId)}};
+            {ServiceIdValue(serviceId)}};
 }
 
 std::vector<SqlType> AppQueryColumns() {
@@ -258,7 +263,7 @@ SqlStatement VarnUpdateStatement(int32_t rowId, const TThisVarnRecord &r, const 
     for (SqlValue &v : VarnMeasures(r))
         s.params.push_back(std::move(v));
     s.params.push_back(SqlValue::Int(rowId));
-    s.params.push_back(SqlValue::Text(serviceId));
+    s.params.push_back(ServiceIdValue(serviceId));
     return s;
 }
 
@@ -274,7 +279,7 @@ SqlStatement VarnInsertStatement(const TThisVarnRecord &r, const ServiceMember &
         "mq4_1_document_elapsed,mq5_0_mon_app_ratio_val,mq5_1_non_mon_app_ratio_val) "
         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
         {SqlValue::Int(r.MemberId), SqlValue::Text(OwnerNameText(member)), SqlValue::Text(user),
-         SqlValue::Text(user), SqlValue::Text(serviceId), SqlValue::Int(r.Year), SqlValue::Int(r.Week),
+         SqlValue::Text(user), ServiceIdValue(serviceId), SqlValue::Int(r.Year), SqlValue::Int(r.Week),
          SqlValue::Double(r.SessionHours), SqlValue::Double(r.DefaultHours), SqlValue::Double(r.Score),
          SqlValue::Double(r.RunningScore)}};
     for (SqlValue &v : VarnMeasures(r))
@@ -305,7 +310,7 @@ std::optional<SqlStatement> AppUpdateStatement(const TAddToDB &entry, const std:
         return std::nullopt;
     s.text = "UPDATE yuxo_wendrake_app_data SET " + set + " WHERE id=? AND privacy_code=?";
     s.params.push_back(SqlValue::Int(entry.Id));
-    s.params.push_back(SqlValue::Text(serviceId));
+    s.params.push_back(ServiceIdValue(serviceId));
     return s;
 }
 
@@ -314,7 +319,7 @@ SqlStatement AppInsertStatement(const TAddToDB &entry, const ServiceMember &memb
     std::string columns = "user_id,yuxo_ownername,yuxo_username,cad_username,privacy_code,year,week";
     SqlStatement s{{},
                    {SqlValue::Int(RowMemberId(member, entry.User)), SqlValue::Text(OwnerNameText(member)),
-                    SqlValue::Text(entry.User), SqlValue::Text(entry.User), SqlValue::Text(serviceId),
+                    SqlValue::Text(entry.User), SqlValue::Text(entry.User), ServiceIdValue(serviceId),
                     SqlValue::Int(entry.Year), SqlValue::Int(entry.Week)}};
     for (const AppCounts &a : entry.Apps) {
         if (a.App.empty())

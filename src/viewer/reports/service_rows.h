@@ -92,6 +92,9 @@ struct SqlStatement {
     std::string text;
     std::vector<SqlValue> params;
 };
+// The installation id as the privacy_code column (BIGINT) takes it: a number, so the server
+// compares it exactly and never as a floating-point value.
+SqlValue ServiceIdValue(const std::string &serviceId);
 SqlStatement VarnQueryStatement(const std::string &serviceId);
 SqlStatement AppQueryStatement(const std::string &serviceId);
 SqlStatement VarnUpdateStatement(int32_t rowId, const TThisVarnRecord &r, const std::string &serviceId);

@@ -161,6 +161,7 @@ void TTeskavonTab::Button3Click() {
     if (!read.settings) {
         Log(read.problem);
         ctx_.prompter->ShowMessage("Teskavon", read.problem, MessageIcon::Warning);
+        emit UploadFinished(false);
         return;
     }
     Button3->setEnabled(false);
