@@ -138,6 +138,38 @@ TEST_F(ServiceServer, OddNamesRoundTripWithoutDuplicates) {
     EXPECT_EQ(db->Count("SELECT COUNT(*) FROM yuxo_wendrake_app_data WHERE `odd__app___2__elapsed` > 0"), 7);
 }
 
+TEST_F(ServiceServer, NullsAndOverlongStoredTextsAreStillRows) {
+    // A row of NULLs, and a name of 50 two-byte characters that overflows the 50-byte buffer.
+    const std::string wide = [] {
+        std::string s;
+        for (int n = 0; n < 50; ++n)
+            s += "\xC3\xA9";
+        return s;
+    }();
+    ASSERT_TRUE(
+        db->Query("INSERT INTO yuxo_wendrake_varn_data (privacy_code) VALUES (?)", {ServiceIdValue(kId)}).ok);
+    ASSERT_TRUE(
+        db->Query("INSERT INTO yuxo_wendrake_varn_data (privacy_code, cad_username, year, week, score) "
+                  "VALUES (?, ?, 2024, 1, 1)",
+                  {ServiceIdValue(kId), SqlValue::Text(wide)})
+            .ok);
+    ASSERT_TRUE(
+        db->Query("INSERT INTO yuxo_wendrake_varn_data (privacy_code, cad_username, year, week, score) "
+                  "VALUES (?, 'zed', 2024, 2, 1)",
+                  {ServiceIdValue(kId)})
+            .ok);
+    std::unique_ptr<SqlClient> client = db->Client();
+    ServiceUpload upload(*client, [this](const std::string &l) { lines.push_back(l); });
+    upload.SetServiceId(kId);
+    std::vector<TVarnDBData> rows;
+    ASSERT_TRUE(upload.TableQueryVarnRecord(rows)) << testing::PrintToString(lines);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].cad_username, "");
+    EXPECT_EQ(rows[0].year, 0);
+    EXPECT_EQ(rows[1].cad_username, CutUtf8(wide));
+    EXPECT_EQ(rows[2].cad_username, "zed");
+}
+
 TEST_F(ServiceServer, AnotherInstallationsRowsStayUntouched) {
     UploadInputs theirs = test::WeeksOfUploads({"ann"}, 3, 1, 5);
     ASSERT_EQ(Upload(theirs, kOtherId).failures, 0);

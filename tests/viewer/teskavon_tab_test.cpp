@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -181,6 +182,7 @@ TEST(TeskavonTab, UploadDataFollowsTheMemberCheck) {
         EXPECT_EQ(std::find(lines.begin(), lines.end(), "Data Successfully Uploaded.") != lines.end(),
                   c.uploaded);
         EXPECT_EQ(f.tab->Button3->isEnabled(), !c.uploaded);
+        EXPECT_TRUE(f.tab->Progress->isHidden());
         EXPECT_EQ(f.urls, c.url ? std::vector<std::string>{c.url} : std::vector<std::string>{});
         if (!c.uploaded && std::string(c.name) != "stranger joins") {
             EXPECT_THAT(lines, Contains("No Data Uploaded."));
@@ -307,7 +309,8 @@ TEST(TeskavonTab, ClosingDuringAnUploadWaitsForIt) {
     f.tab->Button3->click();
     EXPECT_TRUE(f.tab->Busy());
     EXPECT_FALSE(f.tab->Button3->isEnabled()); // no second upload while one runs
-    f.tab.reset();                             // must neither crash nor leave the thread running
+    EXPECT_FALSE(f.tab->Progress->isHidden());
+    f.tab.reset(); // must neither crash nor leave the thread running
     EXPECT_EQ(f.server->connects, f.server->closes);
 }
 

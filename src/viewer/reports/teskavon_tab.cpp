@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -58,6 +59,10 @@ TTeskavonTab::TTeskavonTab(ViewerContext &ctx, SqlClientFactory factory, QWidget
     WebAddress->setObjectName("Panel8");
     WebAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     right->addWidget(WebAddress);
+    Progress = new QProgressBar(this);
+    Progress->setRange(0, 0); // busy: the upload's length is not known ahead
+    Progress->setVisible(false);
+    right->addWidget(Progress);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName("Memo");
     Memo->setReadOnly(true);
@@ -113,6 +118,7 @@ void TTeskavonTab::Log(const std::string &line) {
 
 void TTeskavonTab::RunOnWorker(std::function<void()> job) {
     worker_.reset(QThread::create(std::move(job)));
+    Progress->setVisible(true);
     worker_->start();
 }
 
@@ -121,6 +127,7 @@ void TTeskavonTab::Finish(bool uploaded) {
         worker_->wait();
         worker_.reset();
     }
+    Progress->setVisible(false);
     Button3->setEnabled(!uploaded && static_cast<bool>(factory_));
     emit UploadFinished(uploaded);
 }

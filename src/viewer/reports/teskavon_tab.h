@@ -16,6 +16,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QThread;
@@ -57,7 +58,8 @@ public:
     QPushButton *Button3 = nullptr;
     QPushButton *Button2 = nullptr;
     QPlainTextEdit *Memo = nullptr;
-    QLabel *WebAddress = nullptr; // the web panel: the page last opened
+    QLabel *WebAddress = nullptr;     // the web panel: the page last opened
+    QProgressBar *Progress = nullptr; // shown while the worker talks to the server
 
 signals:
     void LogLine(const QString &line);
