@@ -14,6 +14,11 @@ tools/format.sh --check
 jobs="${WENDRAKE_JOBS:-$(nproc)}"
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDRAKE_WERROR=ON -DWENDRAKE_SANITIZE=ON
 cmake --build build-ci -j"$jobs"
+# The analytics service tests need a MariaDB server: a throw-away one on loopback, stopped and
+# removed on exit, failure included.
+source tools/service_test_server.sh
+trap service_server_stop EXIT
+service_server_start
 cd build-ci
 ctest --output-on-failure --timeout 900 -j"$jobs"
 ../tools/run_fuzz.sh # the fuzz targets, a few seconds each, built with clang in build-fuzz/

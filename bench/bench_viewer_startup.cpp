@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "platform/temp_folder.h"
 #include "shared/line_cipher.h"
+#include "support/bench_widgets_main.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/viewer_startup.h"
@@ -110,11 +111,5 @@ BENCHMARK(BM_ViewerStartupToFirstShownWindow)->Unit(benchmark::kMillisecond)->Mi
 } // namespace
 
 int main(int argc, char **argv) {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return wd::test::RunBenchmarksWithWidgets(argc, argv);
 }

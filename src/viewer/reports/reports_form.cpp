@@ -6,6 +6,7 @@
 #include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/workbook_pane.h"
+#include "viewer/reports/teskavon_tab.h"
 
 #include <QChartView>
 #include <QCheckBox>
@@ -103,7 +104,7 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     BuildAnalyticsTab(pageControl1_->widget(Analytics));
     BuildTimelineTab(pageControl1_->widget(Timeline));
     panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7");
-    static_cast<QBoxLayout *>(pageControl1_->widget(Teskavon)->layout())->addStretch(1);
+    teskavon_ = AddTeskavonTab(ctx_, pageControl1_->widget(Teskavon));
     BuildDisplayPages();
     MoveUserList(panel6_, 171, false);
     connect(listView1_, &QListWidget::itemChanged, this,

@@ -165,6 +165,7 @@ private:
     QTabWidget *pageControl1_ = nullptr;
     QTabWidget *pageControl2_ = nullptr;
     QWidget *panel6_ = nullptr, *panel4_ = nullptr, *panel26_ = nullptr, *panel7_ = nullptr;
+    class TTeskavonTab *teskavon_ = nullptr; // the analytics service tab's controls
     QListWidget *listView1_ = nullptr;
     QListWidget *listView2_ = nullptr;
     bool inListChange_ = false;
