@@ -3,9 +3,9 @@
 #include "components/workbook_grid.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "viewer/main/busy_cursor.h"
 #include "viewer/main/log_replace.h"
 #include "viewer/main/log_replace_dialog.h"
-#include "viewer/main/busy_cursor.h"
 #include "viewer/main/look_presets.h"
 
 #include <QApplication>
