@@ -191,6 +191,9 @@ TEST_F(ExplorerChecksTest, TheThumbnailViewShowsADrawingsPreviewOnTheListsOwnRow
         EXPECT_TRUE(area->grab().save(keep));
     }
 
+    // The detail list keeps its rows one line high: the pictures are the thumbnail view's.
+    EXPECT_LT(area->FileList()->visualRect(row).height(), 40);
+
     // One selection: a row chosen in the thumbnail view is the file list's current row.
     area->ThumbnailView()->setCurrentIndex(row);
     EXPECT_EQ(area->FileList()->currentIndex().row(), row.row());

@@ -26,12 +26,31 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace wd {
+
+namespace {
+
+// The detail list shows no pictures: they are the thumbnail view's (one model serves both).
+class NoPictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        option->icon = QIcon();
+        option->decorationSize = QSize();
+    }
+};
+
+} // namespace
 
 ExplorerArea::ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitterMoved, QWidget *parent)
     : QFrame(parent), ctx_(ctx) {
@@ -180,6 +199,7 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fileList_->setSortingEnabled(true);
     fileList_->sortByColumn(-1, Qt::AscendingOrder);
     fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileList_->setItemDelegateForColumn(0, new NoPictureDelegate(fileList_));
     connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { FocusChanged(); });
     connect(formatHours_, &QRadioButton::toggled, this, [this] { files_->RefreshCustom(); });
