@@ -19,6 +19,42 @@ FolderTreeModel::FolderTreeModel(Lister lister, QObject *parent)
 
 FolderTreeModel::~FolderTreeModel() = default;
 
+void FolderTreeModel::SetChecks(CheckGet get, CheckSet set) {
+    checkGet_ = std::move(get);
+    checkSet_ = std::move(set);
+}
+
+void FolderTreeModel::RefreshChecks() {
+    std::vector<Node *> open{root_.get()};
+    while (!open.empty()) {
+        Node *n = open.back();
+        open.pop_back();
+        if (n->children.empty())
+            continue;
+        emit dataChanged(IndexOf(n->children.front().get()), IndexOf(n->children.back().get()),
+                         {Qt::CheckStateRole});
+        for (const auto &c : n->children)
+            open.push_back(c.get());
+    }
+}
+
+Qt::ItemFlags FolderTreeModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags f = QAbstractItemModel::flags(index);
+    if (const TreeEntry *e = EntryAt(index); e && checkGet_ && checkGet_(*e))
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool FolderTreeModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    const TreeEntry *e = EntryAt(index);
+    if (role != Qt::CheckStateRole || !e || !checkSet_ || !checkGet_ || !checkGet_(*e))
+        return false;
+    // Copied: the setter may list nodes again.
+    const TreeEntry entry = *e;
+    checkSet_(entry, static_cast<Qt::CheckState>(value.toInt()));
+    return true;
+}
+
 void FolderTreeModel::SetTops(const std::vector<TreeEntry> &tops) {
     beginResetModel();
     root_->children.clear();
@@ -76,6 +112,9 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const {
         return QByteArray::fromStdString(e->path);
     if (role == KindRole)
         return e->kind;
+    if (role == Qt::CheckStateRole && checkGet_)
+        if (const std::optional<Qt::CheckState> s = checkGet_(*e))
+            return *s;
     return {};
 }
 

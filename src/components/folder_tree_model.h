@@ -1,11 +1,13 @@
 // The folder tree's model: virtual tops given by the program, folders below them listed only when
-// a node is opened (a share on a network server is never touched before). The lister is injected.
+// a node is opened (a share on a network server is never touched before). The lister and the
+// check marks are injected.
 #pragma once
 
 #include <QAbstractItemModel>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,15 @@ public:
     static constexpr int KindRole = Qt::UserRole + 2;
     using Lister = std::function<std::vector<TreeEntry>(const TreeEntry &parent)>;
 
+    // A node's mark, or none for a node without a box; a user's click on a node's box.
+    using CheckGet = std::function<std::optional<Qt::CheckState>(const TreeEntry &entry)>;
+    using CheckSet = std::function<void(const TreeEntry &entry, Qt::CheckState state)>;
+
     FolderTreeModel(Lister lister, QObject *parent);
+
+    void SetChecks(CheckGet get, CheckSet set);
+    // Every listed node's mark may have changed.
+    void RefreshChecks();
     ~FolderTreeModel() override;
 
     void SetTops(const std::vector<TreeEntry> &tops);
@@ -40,6 +50,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     bool hasChildren(const QModelIndex &parent = {}) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
@@ -50,6 +62,8 @@ private:
     QModelIndex IndexOf(Node *node) const;
 
     Lister lister_;
+    CheckGet checkGet_;
+    CheckSet checkSet_;
     std::unique_ptr<Node> root_;
 };
 

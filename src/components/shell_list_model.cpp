@@ -25,9 +25,55 @@ QString TypeText(const std::string &name) {
 ShellListModel::ShellListModel(CustomText text, CustomCompare compare, QObject *parent)
     : QAbstractTableModel(parent), text_(std::move(text)), compare_(std::move(compare)) {}
 
+void ShellListModel::SetChecks(CheckGet get, CheckSet set) {
+    checkGet_ = std::move(get);
+    checkSet_ = std::move(set);
+}
+
+void ShellListModel::SetPictures(PictureOf picture) {
+    picture_ = std::move(picture);
+}
+
+void ShellListModel::RefreshChecks() {
+    if (!items_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+void ShellListModel::PictureChanged(const std::string &path) {
+    const auto it = rowOf_.find(path);
+    if (it == rowOf_.end())
+        return;
+    const QModelIndex at = index(it->second, 0);
+    emit dataChanged(at, at, {Qt::DecorationRole});
+}
+
+void ShellListModel::IndexRows() {
+    rowOf_.clear();
+    for (size_t r = 0; r < items_.size(); ++r)
+        rowOf_.emplace(items_[r].path, static_cast<int>(r));
+}
+
+Qt::ItemFlags ShellListModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == 0 && checkGet_)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool ShellListModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (role != Qt::CheckStateRole || !checkSet_ || !index.isValid() || index.column() != 0 ||
+        index.row() >= rowCount())
+        return false;
+    // Copied: the setter may re-list the rows.
+    const ShellItem item = items_[static_cast<size_t>(index.row())];
+    checkSet_(item, static_cast<Qt::CheckState>(value.toInt()));
+    return true;
+}
+
 void ShellListModel::SetItems(std::vector<ShellItem> items) {
     beginResetModel();
     items_ = std::move(items);
+    IndexRows();
     endResetModel();
 }
 
@@ -58,6 +104,10 @@ QVariant ShellListModel::data(const QModelIndex &index, int role) const {
     const ShellItem &item = items_[static_cast<size_t>(index.row())];
     if (role == PathRole)
         return QByteArray::fromStdString(item.path);
+    if (index.column() == 0 && role == Qt::CheckStateRole && checkGet_)
+        return checkGet_(item);
+    if (index.column() == 0 && role == Qt::DecorationRole && picture_)
+        return picture_(item);
     if (role == Qt::TextAlignmentRole && index.column() != 0 && index.column() != 2)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
@@ -111,6 +161,7 @@ void ShellListModel::sort(int column, Qt::SortOrder order) {
     for (const QModelIndex &i : before)
         keys.push_back(items_[static_cast<size_t>(i.row())].path);
     std::stable_sort(items_.begin(), items_.end(), less);
+    IndexRows();
     QModelIndexList after;
     for (size_t k = 0; k < keys.size(); ++k) {
         const auto it =

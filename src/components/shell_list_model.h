@@ -1,6 +1,7 @@
 // The file list's model: one row per listed file, the shell's own columns and the program's custom
 // columns, whose texts and order come from functions the program injects. The detail view and the
-// thumbnail view share one model and one selection.
+// thumbnail view share one model and one selection; check marks and pictures also come from the
+// program, so neither view needs a proxy.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wd {
@@ -29,7 +31,20 @@ public:
     // <0, 0, >0 as a sorts before b by the custom column.
     using CustomCompare = std::function<int(const ShellItem &a, const ShellItem &b, int custom)>;
 
+    // A row's mark; a user's click on a row's box (the program decides what it changes).
+    using CheckGet = std::function<Qt::CheckState(const ShellItem &item)>;
+    using CheckSet = std::function<void(const ShellItem &item, Qt::CheckState state)>;
+    // A row's picture (DecorationRole of the name column); an invalid value shows none.
+    using PictureOf = std::function<QVariant(const ShellItem &item)>;
+
     ShellListModel(CustomText text, CustomCompare compare, QObject *parent);
+
+    void SetChecks(CheckGet get, CheckSet set);
+    void SetPictures(PictureOf picture);
+    // Every row's mark may have changed.
+    void RefreshChecks();
+    // The picture of the row of path changed (no-op when it is not listed).
+    void PictureChanged(const std::string &path);
 
     void SetItems(std::vector<ShellItem> items);
     void SetCustomColumns(const QStringList &titles);
@@ -41,6 +56,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
@@ -49,6 +66,11 @@ private:
     QStringList custom_;
     CustomText text_;
     CustomCompare compare_;
+    CheckGet checkGet_;
+    CheckSet checkSet_;
+    PictureOf picture_;
+    std::unordered_map<std::string, int> rowOf_; // by path, for pictures arriving one by one
+    void IndexRows();
 };
 
 // A name as Qt shows it: the file system's bytes decoded as file names are.

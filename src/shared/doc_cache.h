@@ -85,7 +85,8 @@ private:
     void Rebuild(const std::vector<TDocAndUsers> &docs) const;
     void Link(const std::string &key, int index) const;
     void Unlink(const std::string &key, int index) const;
-    std::vector<int> Candidates(const std::vector<TDocAndUsers> &docs, std::string_view path) const;
+    // The positions stored under path's key; valid until the index changes.
+    const std::vector<int> &Candidates(const std::vector<TDocAndUsers> &docs, std::string_view path) const;
 
     mutable bool valid_ = false;
     mutable std::vector<std::string> keys_;                           // folded path of each position

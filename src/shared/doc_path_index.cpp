@@ -31,12 +31,13 @@ void DocPathIndex::Unlink(const std::string &key, int index) const {
         byKey_.erase(it);
 }
 
-std::vector<int> DocPathIndex::Candidates(const std::vector<TDocAndUsers> &docs,
-                                          std::string_view path) const {
+const std::vector<int> &DocPathIndex::Candidates(const std::vector<TDocAndUsers> &docs,
+                                                 std::string_view path) const {
+    static const std::vector<int> none;
     if (!Fresh(docs))
         Rebuild(docs);
     auto it = byKey_.find(LowerCase(path));
-    return it == byKey_.end() ? std::vector<int>{} : it->second;
+    return it == byKey_.end() ? none : it->second;
 }
 
 std::vector<int> DocPathIndex::FindAll(const std::vector<TDocAndUsers> &docs, std::string_view path) const {
@@ -54,7 +55,7 @@ std::vector<int> DocPathIndex::FindAll(const std::vector<TDocAndUsers> &docs, st
 
 int DocPathIndex::Find(const std::vector<TDocAndUsers> &docs, std::string_view path) const {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::vector<int> found = Candidates(docs, path);
+        const std::vector<int> &found = Candidates(docs, path);
         if (found.empty())
             return -1;
         if (SameText(docs[static_cast<size_t>(found.front())].Doc.FullPath, path))

@@ -31,18 +31,26 @@ struct LineKinds {
           oldTotals(P + "02"), totals(P + "02?"), day(P + "03?"), mark(P + "98?"), end(P + "99") {}
     std::string P, location, bareLocation, origin, oldTotals, totals, day, mark, end;
 
-    // The kind and where its mark starts.
+    // The kind and where its mark starts. Every mark starts with P, so one walk over the places
+    // where P occurs finds the first mark (no two marks match at one place); this runs for
+    // every line of every store a folder load reads.
     std::pair<LineKind, size_t> KindAt(std::string_view line) const {
-        std::pair<LineKind, size_t> first{LineKind::Unknown, npos};
-        const std::pair<LineKind, const std::string *> marks[] = {
-            {LineKind::Location, &location}, {LineKind::Origin, &origin}, {LineKind::Totals, &totals},
-            {LineKind::Day, &day},           {LineKind::Mark, &mark},     {LineKind::End, &end}};
-        for (const auto &[kind, text] : marks) {
-            size_t at = line.find(*text);
-            if (at < first.second)
-                first = {kind, at};
+        const std::pair<LineKind, std::string_view> marks[] = {
+            {LineKind::Location, Tail(location)}, {LineKind::Origin, Tail(origin)},
+            {LineKind::Totals, Tail(totals)},     {LineKind::Day, Tail(day)},
+            {LineKind::Mark, Tail(mark)},         {LineKind::End, Tail(end)}};
+        for (size_t at = line.find(P); at != npos; at = line.find(P, at + 1)) {
+            const std::string_view rest = line.substr(at + P.size());
+            for (const auto &[kind, tail] : marks)
+                if (rest.starts_with(tail))
+                    return {kind, at};
+            if (at == line.size())
+                break;
         }
-        return first;
+        return {LineKind::Unknown, npos};
+    }
+    std::string_view Tail(const std::string &markText) const {
+        return std::string_view(markText).substr(P.size());
     }
     LineKind KindOf(std::string_view line) const { return KindAt(line).first; }
     // The line from its kind's mark on: what is read of it.

@@ -11,6 +11,7 @@
 #include "viewer/main/figures_pie.h"
 #include "viewer/main/file_list_print.h"
 #include "viewer/main/shell_browser.h"
+#include "viewer/viewer_fixture.h"
 
 #include <QCheckBox>
 #include <QListView>
@@ -33,11 +34,7 @@ const std::string kCode = "QX7";
 class Explorer : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx.common.settings.PrivacyCode = kCode;
-        ctx.common.settings.LinePrefix = kCode + "WD4_";
-        ctx.common.ExtensionList.Add("*.dwg");
-        ctx.ExtRecords = {{".dwg", true}};
-        ctx.ExtFilterText = "|.dwg|";
+        test::UseDrawingsOf(ctx, kCode);
         ASSERT_TRUE(test::WriteDrawing(
             dir.File("Plan A.dwg"), "AC1018",
             {{"Ann", 3600, 7200, {"46000=(.3750-.4000)|"}}, {"Bob", 1800, 1800, {"46001=(.5000-.5100)|"}}},

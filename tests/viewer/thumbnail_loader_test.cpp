@@ -1,15 +1,17 @@
 // The thumbnail workers: the pictures they deliver equal serial extraction, and a folder left
-// delivers nothing more; the icon proxy shows them on the list's rows.
+// delivers nothing more; the file list's own model shows them on its rows.
 #include "viewer/main/thumbnail_extract.h"
 #include "viewer/main/thumbnail_icons.h"
 #include "viewer/main/thumbnail_loader.h"
 
+#include "components/shell_list_model.h"
+#include "platform/paths.h"
 #include "support/test_support.h"
 #include "viewer/picture_bytes.h"
+#include "viewer/viewer_fixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QStandardItemModel>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,13 +36,6 @@ std::vector<std::string> MakeFolder(const std::string &folder, int count) {
     return paths;
 }
 
-template <typename Done> void SpinUntil(Done done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 TEST(ThumbnailLoader, FourWorkersDeliverTheSerialPicturesOfTheCurrentFolderOnly) {
     test::TempDir dir;
     const auto left = MakeFolder(dir.File("left"), 40);
@@ -48,10 +43,10 @@ TEST(ThumbnailLoader, FourWorkersDeliverTheSerialPicturesOfTheCurrentFolderOnly)
     ThumbnailLoader loader(4);
     std::map<std::string, QImage> got;
     QObject::connect(&loader, &ThumbnailLoader::ThumbnailReady,
-                     [&](const QString &path, const QImage &image) { got[path.toStdString()] = image; });
+                     [&](const QByteArray &path, const QImage &image) { got[path.toStdString()] = image; });
     loader.LoadFolder(dir.File("left"), left, 64);
     loader.LoadFolder(dir.File("current"), current, 64);
-    SpinUntil([&] { return got.size() >= current.size(); });
+    test::SpinUntil([&] { return got.size() >= current.size(); });
     loader.WaitForDone();
     QCoreApplication::processEvents();
     ASSERT_EQ(got.size(), current.size()) << "nothing of the folder left arrives";
@@ -67,28 +62,42 @@ TEST(ThumbnailLoader, FourWorkersDeliverTheSerialPicturesOfTheCurrentFolderOnly)
     EXPECT_EQ(got.size(), current.size());
 }
 
-TEST(ThumbnailLoader, IconsOnTheListsRows) {
+TEST(ThumbnailLoader, PicturesOnTheListModelsOwnRows) {
     test::TempDir dir;
     const auto paths = MakeFolder(dir.File("f"), 5);
-    QStandardItemModel files;
+    std::vector<ShellItem> items;
     for (const std::string &p : paths)
-        files.appendRow(new QStandardItem(QString::fromStdString(p)));
-    files.appendRow(new QStandardItem(QString::fromStdString(dir.File("f/missing.dwg"))));
-    ThumbnailIcons icons;
+        items.push_back({p, ExtractFileName(p), 1, {}});
+    items.push_back({dir.File("f/missing.dwg"), "missing.dwg", 0, {}});
+    ShellListModel files({}, {}, nullptr);
+    ThumbnailIcons icons(files);
+    files.SetItems(items);
+    const auto picture = [&](int row) { return files.index(row, 0).data(Qt::DecorationRole); };
+    EXPECT_FALSE(picture(0).isValid()) << "no pictures while the pane is closed";
     icons.SetThumbnailSize(48);
-    icons.setSourceModel(&files);
-    SpinUntil([&] {
+    ASSERT_TRUE(picture(0).isValid()) << "a placeholder until the picture comes";
+    EXPECT_EQ(picture(0).value<QPixmap>().toImage(), icons.Placeholder().toImage());
+    // A re-sort keeps what arrived; the rows follow their files.
+    test::SpinUntil([&] {
         for (const std::string &p : paths)
-            if (!icons.HasPicture(QString::fromStdString(p)))
+            if (!icons.HasPicture(p))
                 return false;
         return true;
     });
     icons.Loader().WaitForDone();
     QCoreApplication::processEvents();
-    for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(icons.index(r, 0).data(Qt::DecorationRole).value<QPixmap>().size(), QSize(48, 48)) << r;
-    EXPECT_FALSE(icons.index(5, 0).data(Qt::DecorationRole).isValid());
-    EXPECT_EQ(icons.index(5, 0).data().toString(), "missing.dwg");
+    files.sort(0, Qt::DescendingOrder);
+    for (int r = 0; r < files.rowCount(); ++r) {
+        const std::string path = files.index(r, 0).data(ShellListModel::PathRole).toByteArray().toStdString();
+        const QImage shown = picture(r).value<QPixmap>().toImage();
+        EXPECT_EQ(shown.size(), QSize(48, 48)) << path;
+        if (path == dir.File("f/missing.dwg"))
+            EXPECT_EQ(shown, icons.Placeholder().toImage());
+        else
+            EXPECT_EQ(shown, QPixmap::fromImage(ExtractCadThumbnail(path, 48, false)).toImage()) << path;
+    }
+    icons.SetThumbnailSize(0);
+    EXPECT_FALSE(picture(0).isValid());
 }
 
 } // namespace

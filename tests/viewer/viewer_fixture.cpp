@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,21 @@ private:
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace
+
+void UseDrawingsOf(ViewerContext &ctx, const std::string &privacyCode) {
+    ctx.common.settings.PrivacyCode = privacyCode;
+    ctx.common.settings.LinePrefix = privacyCode + "WD4_";
+    ctx.common.ExtensionList.Add("*.dwg");
+    ctx.ExtRecords = {{".dwg", true}};
+    ctx.ExtFilterText = "|.dwg|";
+}
+
+void SpinUntil(const std::function<bool()> &done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 ViewerInstall::ViewerInstall() {
     bin = dir.File("bin");

@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 #include "viewer/main/viewer_context.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,12 @@ struct ViewerInstall {
     TempDir dir;
     std::string bin, timer, common, config, data;
 };
+
+// A context that reads drawings' stores enciphered with privacyCode and lists ".dwg" files.
+void UseDrawingsOf(ViewerContext &ctx, const std::string &privacyCode);
+
+// Runs the event loop until done() holds or ten seconds have passed.
+void SpinUntil(const std::function<bool()> &done);
 
 // One user's spans on one day, as the history and session displays get them.
 THistory HistoryItem(const std::string &user, int day, std::vector<std::string> spans);

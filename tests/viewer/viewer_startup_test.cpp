@@ -133,6 +133,8 @@ TEST(ReadViewerRegistry, ItsPurgeValuesDecideWhatTheDocumentReadPurges) {
             ASSERT_TRUE(key.Save());
         }
         ReadViewerRegistry(*ctx, ScreenRect{0, 0, 1600, 1000});
+        ApplyPurgeSwitchesAtStart(*ctx);
+        EXPECT_EQ(ctx->cache.ForcePurge, c.purged) << "start-up sets the cache's own flag";
 
         // The original's store, written by a viewer that purges nothing, then copied with it.
         const std::string original = inst.dir.File("docs/original/Part.dwg");
@@ -160,7 +162,8 @@ TEST(ReadViewerRegistry, ItsPurgeValuesDecideWhatTheDocumentReadPurges) {
         ASSERT_TRUE(
             store.Update(copy, [&](const std::optional<std::string> &) { return store.Read(original); }));
 
-        DocCache cache;
+        // Read as the viewer reads: into its own cache, whose flag start-up set.
+        DocCache &cache = ctx->cache;
         ASSERT_TRUE(ReadProps(ctx->common, store, cache, copy));
         EXPECT_EQ(cache.PurgeApplied, c.purged);
         ASSERT_EQ(cache.AllDocsArray.size(), 1u);

@@ -292,7 +292,7 @@ TEST(WendrakeForm, CustomMessageBoxReturnsAnswerAndCheckBox) {
         {"Username and Email are Correct", "", MessageAnswer::Cancel, true, MessageIcon::Information, true,
          true},
     };
-    v.ctx->ForcePurge = false;
+    v.ctx->cache.ForcePurge = false;
     v.ctx->PurgePromptEnabled = true;
     for (const Case &c : cases) {
         opened.clear();
@@ -307,7 +307,7 @@ TEST(WendrakeForm, CustomMessageBoxReturnsAnswerAndCheckBox) {
         EXPECT_EQ(opened, c.help.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.help});
     }
     // The box sets no purge flags of its own.
-    EXPECT_FALSE(v.ctx->ForcePurge);
+    EXPECT_FALSE(v.ctx->cache.ForcePurge);
     EXPECT_TRUE(v.ctx->PurgePromptEnabled);
 }
 

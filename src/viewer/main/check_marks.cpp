@@ -25,9 +25,9 @@ bool IsMarked(const TVirtualCheckboxesSynchronizer &sync, const std::string &pat
 
 constexpr const char *kCheckListFilter = "Checked files (*.ckl)|*.ckl";
 
-// Checked paths as stored marks: every folder above a checked item that is not checked itself is
-// mixed. False when a path is not absolute.
-bool MarksOf(const std::vector<std::string> &checked, std::map<std::string, CheckState> &out) {
+} // namespace
+
+bool CheckMarksOf(const std::vector<std::string> &checked, std::map<std::string, CheckState> &out) {
     const std::set<std::string> all(checked.begin(), checked.end());
     for (const std::string &p : checked) {
         if (p.empty() || p.front() != '/')
@@ -40,8 +40,6 @@ bool MarksOf(const std::vector<std::string> &checked, std::map<std::string, Chec
             out[up] = CheckState::Mixed;
     return true;
 }
-
-} // namespace
 
 void ExplorerTreeview1Checked(ViewerContext &ctx, const TVirtualCheckboxesSynchronizer &sync,
                               bool mostRecent) {
@@ -113,7 +111,8 @@ bool LoadCheckList1Click(ViewerContext &ctx, TVirtualCheckboxesSynchronizer &syn
     ViewStates views;
     std::map<std::string, CheckState> tree, list;
     const bool valid = LoadViewStates(*path, views) && (views.count("ListView") || views.count("TreeView")) &&
-                       MarksOf(views["TreeView"].checked, tree) && MarksOf(views["ListView"].checked, list);
+                       CheckMarksOf(views["TreeView"].checked, tree) &&
+                       CheckMarksOf(views["ListView"].checked, list);
     if (!valid) {
         show("");
         ctx.prompter->ShowMessage("Load Check List", *path + " is not a check list.", MessageIcon::Error);

@@ -6,7 +6,9 @@
 #include "viewer/main/viewer_context.h"
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace wd {
 
@@ -28,6 +30,10 @@ bool SaveCheckList1Click(ViewerContext &ctx, const TVirtualCheckboxesSynchronize
 // mixed. CheckedFiles becomes the tree's checked items. status shows the progress texts.
 bool LoadCheckList1Click(ViewerContext &ctx, TVirtualCheckboxesSynchronizer &sync,
                          const std::function<void(const std::string &)> &status = {});
+
+// Checked paths as stored marks: each path checked, every folder above one (up to, not including,
+// "/") that is not checked itself mixed. False when a path is not absolute.
+bool CheckMarksOf(const std::vector<std::string> &checked, std::map<std::string, CheckState> &out);
 
 // The caption the "Clear Checked" button takes after any mark (the undo of the filter expires).
 inline constexpr const char *kClearCheckedCaption = "Clear Checked";

@@ -6,10 +6,12 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "viewer/main/doc_loading.h"
+#include "viewer/main/explorer_checks.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/file_columns.h"
 #include "viewer/main/pane_widgets.h"
 #include "viewer/main/shell_browser.h"
+#include "viewer/main/thumbnail_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,12 +26,31 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace wd {
+
+namespace {
+
+// The detail list shows no pictures: they are the thumbnail view's (one model serves both).
+class NoPictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        option->icon = QIcon();
+        option->decorationSize = QSize();
+    }
+};
+
+} // namespace
 
 ExplorerArea::ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitterMoved, QWidget *parent)
     : QFrame(parent), ctx_(ctx) {
@@ -51,6 +72,18 @@ ExplorerArea::ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitt
             keptSizes_ = splitter_->sizes();
     });
     stack->addWidget(splitter_);
+
+    checks_ = new ExplorerChecks(
+        ctx_, browser_, *tree_, *files_, [this] { return currentFolder_; },
+        [this] {
+            ChecksChanged();
+            RefreshFigures(FiguresCause::CheckChange);
+        },
+        this);
+    connect(folderTree_, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        if (const TreeEntry *e = tree_->EntryAt(i))
+            checks_->Expanded(e->path);
+    });
 
     auto *workbook = NamedPane("WorkbookPane", this);
     workbook->setFrameShape(QFrame::StyledPanel);
@@ -82,8 +115,12 @@ QWidget *ExplorerArea::BuildFolderTreePane() {
     folderTree_->setObjectName("FolderTree");
     folderTree_->setHeaderHidden(true);
     folderTree_->setModel(tree_);
-    connect(folderTree_, &QTreeView::clicked, this,
-            [this](const QModelIndex &i) { ExplorerTreeview1Click(i); });
+    connect(folderTree_, &QTreeView::clicked, this, [this](const QModelIndex &i) {
+        // A click on a node's check box marks it; it chooses no folder.
+        if (const TreeEntry *e = tree_->EntryAt(i); e && checks_ && checks_->WasBoxClick(e->path))
+            return;
+        ExplorerTreeview1Click(i);
+    });
     tv->addWidget(folderTree_, 1);
     return folderTreePane_;
 }
@@ -162,9 +199,12 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fileList_->setSortingEnabled(true);
     fileList_->sortByColumn(-1, Qt::AscendingOrder);
     fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileList_->setItemDelegateForColumn(0, new NoPictureDelegate(fileList_));
     connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { FocusChanged(); });
     connect(formatHours_, &QRadioButton::toggled, this, [this] { files_->RefreshCustom(); });
+    connect(fileList_->header(), &QHeaderView::sectionClicked, this,
+            [this] { ExplorerListview1HeaderMouseUp(); });
     fv->addWidget(fileList_, 1);
     ExplorerListview1HeaderRebuild();
     return filePane_;
@@ -185,6 +225,12 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     thumbView_ = new QListView(list);
     thumbView_->setObjectName("ThumbnailView");
     thumbView_->setViewMode(QListView::IconMode);
+    thumbView_->setResizeMode(QListView::Adjust);
+    thumbView_->setMovement(QListView::Static);
+    thumbView_->setUniformItemSizes(true);
+    thumbView_->setWordWrap(true);
+    // Pictures come through the list's own model; their loader lives as long as the model.
+    thumbs_ = new ThumbnailIcons(*files_, files_);
     thumbView_->setModel(files_);
     thumbView_->setSelectionModel(fileList_->selectionModel());
     lv->addWidget(thumbView_);
@@ -364,6 +410,18 @@ void ExplorerArea::ApplyThumbnailRule(const ThumbnailState &state) {
     if (state.size)
         thumbSize_ = state.size;
     thumbnailList_->setEnabled(state.active);
+    // No extraction while the pane is closed.
+    thumbs_->SetThumbnailSize(state.active ? thumbSize_ : 0);
+    if (thumbSize_ > 0)
+        thumbView_->setIconSize(QSize(thumbSize_, thumbSize_));
+}
+
+void ExplorerArea::ExplorerListview1HeaderMouseUp() {
+    const QModelIndex current = fileList_->currentIndex();
+    if (!current.isValid())
+        return;
+    fileList_->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    fileList_->scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
 void ExplorerArea::CheckBox13Click(bool checked) {
@@ -407,6 +465,8 @@ void ExplorerArea::RestoreViewStates(const ViewStates &views) {
     const auto tree = views.find("TreeView");
     const auto list = views.find("ListView");
     ctx_.CheckedFiles.Clear();
+    checks_->SetMarks(tree != views.end() ? tree->second.checked : std::vector<std::string>{},
+                      list != views.end() ? list->second.checked : std::vector<std::string>{});
     if (tree != views.end()) {
         for (const std::string &file : tree->second.checked)
             ctx_.CheckedFiles.Add(file);
@@ -431,6 +491,7 @@ void ExplorerArea::Button2Click() {
     if (clearChecked_->text() == tr("Clear Checked")) {
         oops_ = TakeViewStates();
         ctx_.CheckedFiles.Clear();
+        checks_->SetMarks({}, {});
         clearChecked_->setText(tr("Oops..."));
         RefreshFigures(FiguresCause::CheckChange);
         return;

@@ -25,9 +25,11 @@ class QTreeView;
 
 namespace wd {
 
+class ExplorerChecks;
 class FiguresArea;
 class FolderTreeModel;
 class ShellListModel;
+class ThumbnailIcons;
 
 class ExplorerArea : public QFrame {
 public:
@@ -88,6 +90,9 @@ public:
     // "Look Under": blank, all files and each monitored extension.
     void ShowExtensions(const StringList &extensions);
     void SetPathDropDownLines(int lines);
+    // After a click on the list's header has sorted it: the focused file stays selected and in
+    // the middle of the view.
+    void ExplorerListview1HeaderMouseUp();
     // Path of the file list's current row; empty when there is none.
     std::string FocusedFilePath() const;
 
@@ -103,6 +108,8 @@ public:
     FiguresArea *Figures() const { return figures_; }
     ShellListModel *FilesModel() const { return files_; }
     FolderTreeModel *TreeModel() const { return tree_; }
+    ExplorerChecks *Checks() const { return checks_; }
+    ThumbnailIcons *Thumbnails() const { return thumbs_; }
     QTreeView *FileList() const { return fileList_; }
     QTreeView *FolderTree() const { return folderTree_; }
     QListView *ThumbnailView() const { return thumbView_; }
@@ -137,6 +144,8 @@ private:
     QTreeView *fileList_ = nullptr;
     QWidget *thumbnailList_ = nullptr;
     QListView *thumbView_ = nullptr;
+    ThumbnailIcons *thumbs_ = nullptr;
+    ExplorerChecks *checks_ = nullptr;
     ViewerContext &ctx_;
     BrowserState browser_;
     FolderLoader loader_;

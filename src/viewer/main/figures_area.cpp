@@ -4,15 +4,17 @@
 #include "viewer/main/figures_logic.h"
 #include "viewer/main/figures_pie.h"
 #include "viewer/main/history_logic.h"
+#include "viewer/main/summary_grid.h"
 #include "viewer/main/viewer_startup.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,6 +25,22 @@ namespace {
 constexpr int kSummaryRows = 4;
 constexpr const char *kSummaryHeaders[] = {
     "", "User", "Edit Time", "Total Time", "Percent", "First Access", "Last Access", "Time", ""};
+
+// StringGrid2DrawCell: the first column shows the row's user colour inside a white frame.
+class UserSwatchDelegate : public QStyledItemDelegate {
+public:
+    UserSwatchDelegate(const ViewerContext &ctx, QObject *parent) : QStyledItemDelegate(parent), ctx_(ctx) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const std::string name = index.siblingAtColumn(1).data().toString().toStdString();
+        painter->fillRect(option.rect, Qt::white);
+        painter->fillRect(option.rect.adjusted(2, 2, -2, -2),
+                          ToQColor(UserSwatchColor(ctx_.UserTable, name)));
+    }
+
+private:
+    const ViewerContext &ctx_;
+};
 
 } // namespace
 
@@ -48,25 +66,27 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sv->addWidget(grid_, 1);
-    auto *rows = new QGridLayout;
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(new QLabel(tr("File Total:"), summary), 0, 0);
-    folderTotal_ = new QCheckBox(tr("Folder Total:"), summary);
+    // The three rows of figures sit under the grid's columns (StringGrid2MouseUp places them).
+    labels_ = new QWidget(summary);
+    labels_->setObjectName("SummaryLabels");
+    rowHeight_ = fontMetrics().height() + 6;
+    labels_->setFixedHeight(3 * rowHeight_ + ctx.scaled(12));
+    auto *fileTotal = new QLabel(tr("File Total:"), labels_);
+    folderTotal_ = new QCheckBox(tr("Folder Total:"), labels_);
     folderTotal_->setObjectName("FolderTotal");
-    includeSubDirs_ = new QCheckBox(tr("Include Sub-Dirs"), summary);
+    includeSubDirs_ = new QCheckBox(tr("Include Sub-Dirs"), labels_);
     includeSubDirs_->setObjectName("IncludeSubDirs");
     includeSubDirs_->setEnabled(false);
-    rows->addWidget(folderTotal_, 1, 0);
-    rows->addWidget(includeSubDirs_, 2, 0);
+    titles_ = {fileTotal, folderTotal_, includeSubDirs_};
     for (size_t r = 0; r < summary_.size(); ++r)
-        for (size_t c = 0; c < summary_[r].size(); ++c) {
-            summary_[r][c] = new QLabel(summary);
-            rows->addWidget(summary_[r][c], static_cast<int>(r), static_cast<int>(c) + 1);
-        }
+        for (size_t c = 0; c < summary_[r].size(); ++c)
+            summary_[r][c] = new QLabel(labels_);
     connect(folderTotal_, &QCheckBox::clicked, this, [this] { CheckBox2Click(false); });
     connect(includeSubDirs_, &QCheckBox::clicked, this, [this] { CheckBox2Click(true); });
-    sv->addLayout(rows);
-    progress_ = new QProgressBar(summary);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StringGrid2MouseUp(); });
+    grid_->setItemDelegateForColumn(0, new UserSwatchDelegate(ctx, grid_));
+    sv->addWidget(labels_);
+    progress_ = new QProgressBar(labels_);
     progress_->setObjectName("ProgressBar");
     progress_->setTextVisible(false);
     progress_->setMaximumHeight(ctx.scaled(10));
@@ -77,7 +97,7 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
         p.setColor(QPalette::Highlight, ToQColor(c));
         progress_->setPalette(p);
     });
-    sv->addWidget(progress_);
+    StringGrid2MouseUp();
     row->addWidget(summary, 1);
     auto *preview = new QFrame(this);
     preview->setObjectName("PreviewPanel");
@@ -173,6 +193,27 @@ QString FiguresArea::SummaryText(int row, int column) const {
 void FiguresArea::ShowRegValues(const ViewerRegValues &r) {
     for (int n = 0; n < users_->columnCount(); ++n)
         grid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
+    StringGrid2MouseUp();
+}
+
+void FiguresArea::StringGrid2MouseUp() {
+    std::array<int, 6> widths{};
+    for (size_t c = 0; c < widths.size(); ++c)
+        widths[c] = grid_->columnWidth(static_cast<int>(c));
+    const std::array<int, 5> left = SummaryLabelLefts(widths);
+    const int frame = grid_->frameWidth();
+    for (size_t r = 0; r < summary_.size(); ++r) {
+        const int y = static_cast<int>(r) * rowHeight_;
+        titles_[r]->setGeometry(frame, y, std::max(1, left[0] - frame), rowHeight_);
+        for (size_t c = 0; c < summary_[r].size(); ++c) {
+            const int width = c + 1 < left.size() ? left[c + 1] - left[c] : grid_->columnWidth(6);
+            summary_[r][c]->setGeometry(frame + left[c], y, std::max(1, width), rowHeight_);
+        }
+    }
+    // The bar starts under the first figure column and ends with the last.
+    progress_->setGeometry(frame + left[0], 3 * rowHeight_ + 1,
+                           std::max(1, left[4] + grid_->columnWidth(6) - left[0]),
+                           progress_->maximumHeight());
 }
 
 void FiguresArea::KeepRegValues(ViewerRegValues &r) const {

@@ -48,6 +48,11 @@ public:
     // percent, average edit, average total.
     QString SummaryText(int row, int column) const;
     void ShowRegValues(const ViewerRegValues &r);
+    // After the grid's columns were resized: the figure labels and the progress bar line up with them.
+    void StringGrid2MouseUp();
+    QLabel *SummaryLabel(int row, int column) const {
+        return summary_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
+    }
     void KeepRegValues(ViewerRegValues &r) const;
 
     QStandardItemModel *UsersModel() const { return users_; }
@@ -63,6 +68,9 @@ private:
     QCheckBox *folderTotal_ = nullptr;
     QCheckBox *includeSubDirs_ = nullptr;
     std::array<std::array<QLabel *, 5>, 3> summary_{};
+    std::array<QWidget *, 3> titles_{};
+    QWidget *labels_ = nullptr;
+    int rowHeight_ = 20;
     FiguresPie *pie_ = nullptr;
     std::function<void(bool)> checkChanged_;
 };

@@ -1,77 +1,69 @@
 #include "viewer/main/thumbnail_icons.h"
 
+#include "components/shell_list_model.h"
 #include "platform/paths.h"
+
+#include <QPainter>
 
 namespace wd {
 
-ThumbnailIcons::ThumbnailIcons(QObject *parent, PathOf pathOf)
-    : QIdentityProxyModel(parent), pathOf_(std::move(pathOf)) {
-    if (!pathOf_)
-        pathOf_ = [](const QModelIndex &row) {
-            return row.siblingAtColumn(0).data().toString().toStdString();
-        };
+namespace {
+
+QPixmap MakePlaceholder(int size) {
+    QPixmap p(size, size);
+    p.fill(Qt::white);
+    QPainter painter(&p);
+    painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+    painter.drawRect(0, 0, size - 1, size - 1);
+    return p;
+}
+
+} // namespace
+
+ThumbnailIcons::ThumbnailIcons(ShellListModel &files, QObject *parent) : QObject(parent), files_(files) {
     connect(&loader_, &ThumbnailLoader::ThumbnailReady, this, &ThumbnailIcons::Arrived);
+    // Pictures are kept by path, so a re-sort keeps them; a new listing asks again.
+    connect(&files_, &QAbstractItemModel::modelReset, this, &ThumbnailIcons::Reload);
+    files_.SetPictures([this](const ShellItem &item) { return PictureOf(item); });
 }
 
-void ThumbnailIcons::setSourceModel(QAbstractItemModel *source) {
-    if (sourceModel())
-        disconnect(sourceModel(), nullptr, this, nullptr);
-    QIdentityProxyModel::setSourceModel(source);
-    if (source) {
-        connect(source, &QAbstractItemModel::modelReset, this, &ThumbnailIcons::Reload);
-        connect(source, &QAbstractItemModel::layoutChanged, this, &ThumbnailIcons::Reload);
-        connect(source, &QAbstractItemModel::rowsInserted, this, &ThumbnailIcons::Reload);
-    }
-    Reload();
-}
-
-QVariant ThumbnailIcons::data(const QModelIndex &index, int role) const {
-    if (index.column() == 0 && sourceModel()) {
-        const std::string path = pathOf_(mapToSource(index));
-        // Under its picture a file shows its name only.
-        if (role == Qt::DisplayRole && !path.empty())
-            return QString::fromStdString(ExtractFileName(path));
-        if (role == Qt::DecorationRole) {
-            auto it = pictures_.find(QString::fromStdString(path));
-            if (it != pictures_.end())
-                return *it;
-        }
-    }
-    return QIdentityProxyModel::data(index, role);
+QVariant ThumbnailIcons::PictureOf(const ShellItem &item) const {
+    if (size_ <= 0)
+        return {};
+    const auto it = pictures_.find(item.path);
+    return it != pictures_.end() ? it->second : placeholder_;
 }
 
 void ThumbnailIcons::SetThumbnailSize(int size) {
+    size = std::max(0, size);
     if (size == size_)
         return;
     size_ = size;
+    placeholder_ = size_ > 0 ? MakePlaceholder(size_) : QPixmap();
     Reload();
 }
 
 void ThumbnailIcons::Reload() {
     pictures_.clear();
-    rows_.clear();
     std::vector<std::string> paths;
-    QAbstractItemModel *source = sourceModel();
-    for (int r = 0; source && r < source->rowCount(); ++r) {
-        std::string path = pathOf_(source->index(r, 0));
-        if (path.empty())
-            continue;
-        rows_.insert(QString::fromStdString(path), r);
-        paths.push_back(std::move(path));
-    }
+    for (const ShellItem &item : files_.Items())
+        paths.push_back(item.path);
     if (size_ <= 0 || paths.empty())
         loader_.Cancel();
     else
         loader_.LoadFolder(ExtractFileDir(paths.front()), paths, size_);
+    if (!paths.empty())
+        emit files_.dataChanged(files_.index(0, 0), files_.index(files_.rowCount() - 1, 0),
+                                {Qt::DecorationRole});
 }
 
-void ThumbnailIcons::Arrived(const QString &path, const QImage &image) {
-    auto row = rows_.find(path);
-    if (row == rows_.end() || image.isNull())
+void ThumbnailIcons::Arrived(const QByteArray &path, const QImage &image) {
+    // A file without a picture keeps the placeholder.
+    if (image.isNull())
         return;
-    pictures_.insert(path, QPixmap::fromImage(image));
-    const QModelIndex at = index(*row, 0);
-    emit dataChanged(at, at, {Qt::DecorationRole});
+    const std::string key = path.toStdString();
+    pictures_[key] = QPixmap::fromImage(image);
+    files_.PictureChanged(key);
 }
 
 } // namespace wd

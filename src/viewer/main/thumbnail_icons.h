@@ -1,41 +1,47 @@
-// The file list's rows with their thumbnails as icons, for the thumbnail view: a proxy over the
-// list's model that asks the loader for the listed files' pictures whenever the list is rebuilt.
+// The thumbnail view's pictures, served by the file list's own model (no proxy, so the detail and
+// thumbnail views keep one selection): the loader's workers extract the listed files' pictures and
+// each row shows a placeholder until its picture arrives.
 #pragma once
 
 #include "viewer/main/thumbnail_loader.h"
 
-#include <QHash>
-#include <QIdentityProxyModel>
+#include <QObject>
 #include <QPixmap>
+#include <QVariant>
 
-#include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace wd {
 
-class ThumbnailIcons : public QIdentityProxyModel {
-public:
-    // pathOf gives a source row's file path (default: column 0's text).
-    using PathOf = std::function<std::string(const QModelIndex &sourceRow)>;
-    explicit ThumbnailIcons(QObject *parent = nullptr, PathOf pathOf = {});
+class ShellListModel;
+struct ShellItem;
 
-    void setSourceModel(QAbstractItemModel *source) override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    // The thumbnail rule's size; 0 (inactive) stops the workers.
+class ThumbnailIcons : public QObject {
+public:
+    // Serves the pictures of files' rows from now on; must live as long as files is shown (make
+    // it a child of files).
+    explicit ThumbnailIcons(ShellListModel &files, QObject *parent = nullptr);
+
+    // The thumbnail rule's size; 0 (pane closed) stops the workers and the rows show no picture.
     void SetThumbnailSize(int size);
+    int ThumbnailSize() const { return size_; }
     // The listed rows' pictures again (the list changed folder or content).
     void Reload();
     ThumbnailLoader &Loader() { return loader_; }
-    bool HasPicture(const QString &path) const { return pictures_.contains(path); }
+    bool HasPicture(const std::string &path) const { return pictures_.count(path) != 0; }
+    // What the model shows for a row: its picture, the placeholder, or nothing while closed.
+    QVariant PictureOf(const ShellItem &item) const;
+    const QPixmap &Placeholder() const { return placeholder_; }
 
 private:
-    void Arrived(const QString &path, const QImage &image);
+    void Arrived(const QByteArray &path, const QImage &image);
 
+    ShellListModel &files_;
     ThumbnailLoader loader_;
-    PathOf pathOf_;
-    QHash<QString, QPixmap> pictures_;
-    QHash<QString, int> rows_;
-    int size_ = 200;
+    std::unordered_map<std::string, QPixmap> pictures_;
+    QPixmap placeholder_;
+    int size_ = 0;
 };
 
 } // namespace wd

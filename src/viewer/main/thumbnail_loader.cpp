@@ -39,7 +39,7 @@ void ThumbnailLoader::LoadFolder(const std::string &folder, const std::vector<st
                 this,
                 [this, generation, mine, path, image] {
                     if (*generation == mine)
-                        emit ThumbnailReady(QString::fromStdString(path), image);
+                        emit ThumbnailReady(QByteArray::fromStdString(path), image);
                 },
                 Qt::QueuedConnection);
         });

@@ -3,9 +3,9 @@
 // but their own file and picture.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
-#include <QString>
 #include <QThreadPool>
 
 #include <atomic>
@@ -31,8 +31,8 @@ public:
     const std::string &Folder() const { return folder_; }
 
 signals:
-    // On the main thread; a null image when the file has no picture.
-    void ThumbnailReady(const QString &path, const QImage &image);
+    // On the main thread; path holds the file's bytes; a null image when the file has no picture.
+    void ThumbnailReady(const QByteArray &path, const QImage &image);
 
 private:
     QThreadPool pool_;

@@ -114,7 +114,7 @@ struct ViewerContext {
     Workbook ShadowWorkbook = NewPaneWorkbook();
     // "Save Formulas": HTML saves show formulas; off until the options page shows it.
     bool SaveFormulas = false;
-    bool ForcePurge = false;
+    // The purge flag is the document cache's own (cache.ForcePurge): one flag for the reads.
 
     std::string SetupIniPath() const;    // ViewerProgramFolder/Configure/SetUp.ini
     std::string SettingsIniPath() const; // LogProgramLocation/Configure/Wendrake.ini

@@ -75,6 +75,11 @@ void ReadViewerRegistry(ViewerContext &ctx, const ScreenRect &workArea) {
     ctx.common.settings.View_PurgePrevious = ctx.reg.View_PurgePrevious;
 }
 
+void ApplyPurgeSwitchesAtStart(ViewerContext &ctx) {
+    ctx.PurgePromptEnabled = true;
+    ctx.cache.ForcePurge = ctx.reg.View_AlwaysPurge;
+}
+
 void BuildAppTables(ViewerContext &ctx) {
     ctx.ExtRecords = CreateExtensions(ctx.common.ExtensionList);
     ctx.AppRecords = CreateApplications(ctx.common.ApplicationList);

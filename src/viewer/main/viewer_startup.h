@@ -24,6 +24,9 @@ bool InitViewerGlobals(ViewerContext &ctx);
 // The viewer's key "Main Form" into reg (workArea: the primary screen's work area). Its purge
 // choices replace the settings file's, so every document read from here on goes by them.
 void ReadViewerRegistry(ViewerContext &ctx, const ScreenRect &workArea);
+// The purge switches at the end of start-up: the purge question is asked again, and the document
+// cache's one purge flag takes the viewer's "Purge Outdated Data".
+void ApplyPurgeSwitchesAtStart(ViewerContext &ctx);
 
 // The table building of the main window's creation (extensions, applications, settings file).
 void BuildAppTables(ViewerContext &ctx);

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "viewer/main/chart_pane.h"
 #include "viewer/main/explorer_area.h"
+#include "viewer/main/explorer_checks.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/figures_pie.h"
 #include "viewer/main/help_links.h"
@@ -140,6 +141,14 @@ void TWendrakeForm::BuildMenus() {
     connect(file->addAction(tr("Print Report...")), &QAction::triggered, this,
             &TWendrakeForm::PrintReport1Click);
     connect(file->addAction(tr("Save to Text...")), &QAction::triggered, this, &TWendrakeForm::SaveToLogMemo);
+    connect(file->addAction(tr("Save Check List...")), &QAction::triggered, this,
+            [this] { explorer_->Checks()->SaveCheckList(); });
+    connect(file->addAction(tr("Load Check List...")), &QAction::triggered, this, [this] {
+        explorer_->Checks()->LoadCheckList([this](const std::string &text) {
+            status_[2]->setText(QString::fromStdString(text));
+            status_[2]->repaint();
+        });
+    });
     file->addSeparator();
     QAction *exit = file->addAction(tr("E&xit"));
     connect(exit, &QAction::triggered, this, &TWendrakeForm::Exit1Click);
@@ -567,8 +576,7 @@ void TWendrakeForm::DeferredStartup() {
     status_[1]->clear();
     column_->ShowScriptMaker(ScriptMakerShown(ctx_));
 
-    ctx_.PurgePromptEnabled = true;
-    ctx_.ForcePurge = ctx_.reg.View_AlwaysPurge;
+    ApplyPurgeSwitchesAtStart(ctx_);
     if (options_)
         options_->FillFromContext();
     ctx_.SettingsChanged = false;
