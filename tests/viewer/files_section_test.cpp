@@ -47,7 +47,8 @@ TEST(FilesSection, FolderOfThreeUsers) {
     form.FormCreate({});
     form.resize(1400, 900);
     form.show();
-    QApplication::processEvents();
+    // The end of the first resize clears the user rows; the file is chosen after it.
+    test::SpinUntil([&] { return form.SizeMoveSettled(); });
     ExplorerArea *area = form.Explorer();
     ASSERT_TRUE(area->BrowseTo(folder));
     ShellListModel *m = area->FilesModel();

@@ -115,6 +115,8 @@ public:
     void SaveToLogMemo();
     // The folder report's lines for the printout or the text file.
     std::vector<std::string> FileData(bool forPrint) const;
+    // No resize or move is waiting for its end step (which clears the figures' user rows).
+    bool SizeMoveSettled() const { return !inSizeMove_; }
     QWidget *ChartPane() const;
     class ChartPane *Chart() const {
         return chart_;
