@@ -42,6 +42,7 @@ QButtonGroup *RadioGroup(QGroupBox *box, const char *name, const std::vector<QSt
         group->addButton(b, static_cast<int>(i));
         layout->addWidget(b);
     }
+    layout->addStretch(1);
     return group;
 }
 

@@ -186,6 +186,7 @@ void TReportsForm::BuildChartTools() {
     connect(checkBox4_, &QCheckBox::clicked, this, [this] { CheckBox4Click(); });
     gl->addWidget(checkBox3_);
     gl->addWidget(checkBox4_);
+    gl->addStretch(1);
     h->addWidget(grid);
     auto *note = new QGroupBox(tr("Add Note"), chartTools_);
     note->setObjectName("GroupBox2");

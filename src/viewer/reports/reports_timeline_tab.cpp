@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace wd {
 
 namespace {
@@ -285,7 +287,8 @@ void TReportsForm::DrawSessionChart() {
     for (const SessionPoint &p : sessionChart_.points) {
         const double ms =
             static_cast<double>(QDateTime(DateOfSerial(p.day), QTime(12, 0)).toMSecsSinceEpoch());
-        spent.append({ms, p.hours});
+        // The point labels show what the footer shows: hundredths of an hour.
+        spent.append({ms, std::round(p.hours * 100) / 100});
         standard.append({ms, p.dayDefault});
     }
     series2_->replace(spent);
