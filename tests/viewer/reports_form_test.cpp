@@ -5,6 +5,8 @@
 #include "analytics_fixture.h"
 #include "components/bar_chart.h"
 #include "components/range_bar.h"
+#include "components/range_calendar.h"
+#include "components/serial_date.h"
 #include "components/workbook_grid.h"
 #include "platform/file_utils.h"
 #include "support/drawing_fixture.h"
@@ -403,6 +405,20 @@ TEST(ReportsPage, AnalyticsSubTabsDrawWithThePagesChecks) {
     EXPECT_EQ(varn->Line(0)->count(), 5);
     EXPECT_FALSE(v.reports->ListView2()->isEnabled());
     v.Shot("analytics_varn");
+}
+
+TEST(ReportsPage, ACalendarClickRedrawsTheBubblesOfItsWeeks) {
+    AnalyticsViewer v;
+    v.Open(1, 0);
+    const QDate today = DateOfSerial(DaySerial(v.clock.Now()));
+    // Three weeks back to the current one: Ann's excel.exe and both users' acad.exe, over more hours.
+    const double oneWeek = v.reports->Chart3()->Model().Bubbles[0].X;
+    v.form->Calendar()->SetSelection(today.addDays(-14), today);
+    v.reports->CalendarClick(); // as the main window's calendar click does
+    const BubbleChartModel &m = v.reports->Chart3()->Model();
+    ASSERT_EQ(m.Bubbles.size(), 2);
+    EXPECT_TRUE(m.Title.join(" ").contains(" to Week ")) << m.Title.join("|").toStdString();
+    EXPECT_GT(m.Bubbles[0].X, 2.5 * oneWeek);
 }
 
 TEST(ReportsPage, ShowingAnalyticsWithTrendActiveRunsTheTrend) {
