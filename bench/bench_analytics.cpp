@@ -17,7 +17,7 @@ struct Data {
     wd::StringList appLines, varnLines;
     std::vector<wd::TUsers> users;
     std::vector<wd::TAppRecord> apps;
-    wd::AnalyticsUserChecks all{true, {}};
+    wd::UserSelection all{true, {}};
     wd::DateTime now = wd::EncodeDate(2026, 12, 9) + 0.5;
 
     Data() {

@@ -13,7 +13,7 @@ using test::AppLine;
 using test::Item;
 
 const std::vector<TUsers> kUsers = test::Users({{"Ann", "Active"}, {"joann", "Active"}, {"Cy", "Removed"}});
-const AnalyticsUserChecks kAll{true, {}};
+const UserSelection kAll{true, {}};
 
 std::vector<TAppRecord> Apps() {
     return {{"acad.exe", "", true}, {"Revit.exe", "", true}, {"notepad.exe", "", false}};

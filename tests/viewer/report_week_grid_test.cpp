@@ -301,24 +301,28 @@ TEST(FileDetailsCommand, NumbersItsSheets) {
 }
 
 TEST(ReportSessionDays, OneEntryPerDayOfTheIncludedUsers) {
+    const std::vector<TUsers> table = {
+        {"Ann", "Active"}, {"Bob", "Active"}, {"Cy", "Active"}, {"Old", "Inactive"}};
     const std::vector<THistory> lines = {
         HistoryItem("Ann", 46021, {"(.1000-.2000)"}), HistoryItem("Bob", 46021, {"(.3000-.4000)"}),
         HistoryItem("Bob", 46022, {"(.5000-.6000)"}), HistoryItem("Cy", 46022, {"(.7000-.8000)"}),
-        HistoryItem("Ann", 46023, {"(.2000-.2500)"})};
+        HistoryItem("Ann", 46023, {"(.2000-.2500)"}), HistoryItem("Old", 46023, {"(.3000-.3500)"}),
+        HistoryItem("ann", 46024, {"(.4000-.4500)"})};
     struct Case {
-        bool all;
-        std::vector<UserCheck> checks;
+        UserSelection sel;
         std::vector<std::string> days;
         std::vector<size_t> spans;
         size_t placeholderSpans;
     } cases[] = {
-        {true, {}, {"46021", "46022", "46023"}, {2, 2, 1}, 0},
-        {false, {{"Ann", true}, {"Bob", false}, {"Cy", false}}, {"46021", "46023"}, {1, 1}, 3},
-        {false, {{"Ann", false}, {"Bob", true}, {"Cy", false}}, {"46021", "46022"}, {1, 1}, 3},
-        {false, {{"Ann", false}, {"Bob", false}, {"Cy", false}}, {}, {}, 0},
+        // An inactive user's day adds nothing, not even beside a selected user's day.
+        {{true, {}}, {"46021", "46022", "46023", "46024"}, {2, 2, 1, 1}, 1},
+        {{false, {"Ann"}}, {"46021", "46023", "46024"}, {1, 1, 1}, 4},
+        {{false, {"Bob"}}, {"46021", "46022"}, {1, 1}, 5},
+        {{false, {"Ann", "Cy"}}, {"46021", "46022", "46023", "46024"}, {1, 1, 1, 1}, 3},
+        {{false, {}}, {}, {}, 0},
     };
     for (const Case &c : cases) {
-        const std::vector<THistory> days = ReportSessionDaysOf(lines, c.all, c.checks);
+        const std::vector<THistory> days = ReportSessionDaysOf(lines, table, c.sel);
         ASSERT_EQ(days.size(), c.days.size() + 1);
         EXPECT_TRUE(days[0].DayNo.empty());
         EXPECT_EQ(days[0].Segments.size(), c.placeholderSpans);

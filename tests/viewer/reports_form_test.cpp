@@ -2,8 +2,11 @@
 // and "Assign" on a drawing with a real store, the milestone calendar and the session chart.
 #include "viewer/reports/reports_form.h"
 
+#include "analytics_fixture.h"
 #include "components/bar_chart.h"
 #include "components/range_bar.h"
+#include "components/range_calendar.h"
+#include "components/serial_date.h"
 #include "components/workbook_grid.h"
 #include "platform/file_utils.h"
 #include "support/drawing_fixture.h"
@@ -14,9 +17,15 @@
 #include "viewer/main/wendrake_form.h"
 #include "viewer/main/workbook_pane.h"
 #include "viewer/options/options_form.h"
+#include "viewer/reports/analytics_charts.h"
+#include "viewer/reports/bubble_chart.h"
+#include "viewer/reports/trend_chart.h"
+#include "viewer/reports/varn_chart.h"
 #include "viewer_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -26,6 +35,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -317,6 +327,113 @@ TEST(ReportsPage, ScreenshotsOfEveryTab) {
         v.Shot(names[t]);
         EXPECT_TRUE(v.reports->PageControl1()->currentWidget()->isVisible());
     }
+}
+
+} // namespace
+} // namespace wd
+
+namespace wd {
+namespace {
+
+// Five weeks up to the current one: Ann on acad.exe and excel.exe, Bob on acad.exe, a removed
+// user on excel.exe.
+struct AnalyticsViewer : ReportsViewer {
+    AnalyticsViewer() {
+        ctx->AppRecords = {{"acad.exe", "", true}, {"excel.exe", "", false}};
+        ctx->UserTable.push_back({"Cy", "Removed"});
+        for (int w = 0; w < 5; ++w) {
+            const std::string key = AnalyticsWeekKey(clock.Now() - 7 * (4 - w));
+            ctx->AppAnalyticsLines.Add(test::AppLine(
+                "Ann", key, test::Item("acad.exe", 300 + 10 * w, 600) + test::Item("excel.exe", 30, 60)));
+            ctx->AppAnalyticsLines.Add(test::AppLine("Bob", key, test::Item("acad.exe", 200, 500)));
+            ctx->AppAnalyticsLines.Add(test::AppLine("Cy", key, test::Item("excel.exe", 900, 900)));
+            ctx->VarnAnalyticsLines.Add(test::UsageLine(key, "Ann", 30 + w, 300, 600, 1500, 3600, 500, 1000));
+            ctx->VarnAnalyticsLines.Add(test::UsageLine(key, "Bob", 36, 350, 600, 1700, 3600, 600, 1000));
+        }
+        reports->FillLists();
+        form->SpeedButton1Click(Section::Reports);
+    }
+    QStringList BubbleLabels() const {
+        QStringList labels;
+        for (const Bubble &b : reports->Chart3()->Model().Bubbles)
+            labels << b.Label.section('\r', 0, 0);
+        return labels;
+    }
+};
+
+TEST(ReportsPage, AnalyticsSubTabsDrawWithThePagesChecks) {
+    AnalyticsViewer v;
+    v.Open(1, 0);
+    EXPECT_EQ(v.Shown().toStdString(), "Chart3");
+    // The calendar's day is the current week: both users' programs, not the removed user's time.
+    const BubbleChartModel &bubbles = v.reports->Chart3()->Model();
+    ASSERT_EQ(bubbles.Bubbles.size(), 2);
+    EXPECT_TRUE(bubbles.Title.join(" ").contains(
+        "Week " + QString::number(ParseAnalyticsWeekKey(AnalyticsWeekKey(v.clock.Now()))->Week)))
+        << bubbles.Title.join("|").toStdString();
+    // Bob alone has no excel.exe.
+    Check(v.reports->ListView1(), 2, true);
+    EXPECT_EQ(v.reports->UserChecks(), (std::vector<bool>{false, false, true}));
+    ASSERT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 1);
+    // Year to date takes all five weeks; the minimum time drops the short programs.
+    Check(v.reports->ListView1(), 0, true);
+    v.reports->PegtopRadioGroup1()->button(1)->click();
+    EXPECT_TRUE(v.reports->Chart3()->Model().Title.join(" ").contains("YTD"));
+    v.reports->PegtopTrackBar1()->setValue(400); // excel.exe has 300 minutes in the five weeks
+    EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 1);
+    v.reports->PegtopTrackBar1()->setValue(15);
+
+    v.Open(1, 1);
+    EXPECT_EQ(v.Shown().toStdString(), "Chart4");
+    TrendChartView *trend = v.reports->Chart4();
+    EXPECT_TRUE(trend->TitleText().startsWith("Weekly Engagement Trend (All Applications)"))
+        << trend->TitleText().toStdString();
+    ASSERT_GT(trend->LineCount(), 0);
+    EXPECT_EQ(trend->Line(0)->count(), 5); // one point per week
+    EXPECT_EQ(v.reports->RangeBar2()->Range().upper, v.reports->RangeBar2()->Range().maximum);
+    v.reports->RadioGroup1()->button(1)->click();
+    EXPECT_TRUE(trend->TitleText().startsWith("Weekly Engagement Trend (Production Applications)"));
+    // A narrower window draws fewer weeks.
+    v.reports->RangeBar2()->SetRange({1, 2, v.reports->RangeBar2()->Range().maximum});
+    v.reports->analytics.DisplayChange();
+    EXPECT_EQ(trend->Line(0)->count(), 2);
+
+    v.Open(1, 2);
+    EXPECT_EQ(v.Shown().toStdString(), "Chart5");
+    VarnChartView *varn = v.reports->Chart5();
+    ASSERT_GT(varn->LineCount(), 0);
+    EXPECT_EQ(varn->Line(0)->count(), 5);
+    EXPECT_FALSE(v.reports->ListView2()->isEnabled());
+    v.Shot("analytics_varn");
+}
+
+TEST(ReportsPage, ACalendarClickRedrawsTheBubblesOfItsWeeks) {
+    AnalyticsViewer v;
+    v.Open(1, 0);
+    const QDate today = DateOfSerial(DaySerial(v.clock.Now()));
+    // Three weeks back to the current one: Ann's excel.exe and both users' acad.exe, over more hours.
+    const double oneWeek = v.reports->Chart3()->Model().Bubbles[0].X;
+    v.form->Calendar()->SetSelection(today.addDays(-14), today);
+    v.reports->CalendarClick(); // as the main window's calendar click does
+    const BubbleChartModel &m = v.reports->Chart3()->Model();
+    ASSERT_EQ(m.Bubbles.size(), 2);
+    EXPECT_TRUE(m.Title.join(" ").contains(" to Week ")) << m.Title.join("|").toStdString();
+    EXPECT_GT(m.Bubbles[0].X, 2.5 * oneWeek);
+}
+
+TEST(ReportsPage, ShowingAnalyticsWithTrendActiveRunsTheTrend) {
+    AnalyticsViewer v;
+    v.Open(1, 0); // the applications rows are there
+    ASSERT_EQ(v.reports->Charts()->ThisAppRecords().size(), 2);
+    v.Open(0);
+    {
+        const QSignalBlocker b(v.reports->PageControl2());
+        v.reports->PageControl2()->setCurrentIndex(1);
+    }
+    v.Open(1);
+    // The trend's rows are weeks, not the applications of the bubbles.
+    EXPECT_EQ(v.reports->Charts()->ThisAppRecords().size(), 5);
+    EXPECT_EQ(v.reports->Chart4()->Line(0)->count(), 5);
 }
 
 } // namespace

@@ -31,9 +31,13 @@ TEST(UserSelection, WholeNamesOfCheckedActiveUsersIgnoringCase) {
         {{true, {}}, "Zed", false}, // not in the table
         {{true, {}}, "", false},
         {{false, {}}, "Ann", false},
+        {{false, {"joann"}}, "ann", false}, // no part of a name counts
+        {{false, {"joann"}}, "JoAnn", true},
+        {{false, {"ANN"}}, "Ann", true}, // a caption in other case still names the user
+        {{false, {"Dee-Lu"}}, "DEE-LU", true},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(UserSelected(Table(), c.sel, c.user), c.want) << c.user;
+        EXPECT_EQ(UserSelected(Table(), c.sel, c.user), c.want) << c.user << " all=" << c.sel.allUsers;
 }
 
 TEST(UserSelection, ListItemsAndSelectionOfChecks) {

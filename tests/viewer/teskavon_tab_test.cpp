@@ -1,9 +1,11 @@
 // The "Teskavon" tab with a scripted database: every way "Upload Data" can go.
 #include "viewer/reports/teskavon_tab.h"
 
+#include "analytics_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "support/fake_sql_client.h"
+#include "viewer/reports/analytics_upload_rows.h"
 #include "viewer/reports/service_id.h"
 #include "viewer_fixture.h"
 
@@ -16,6 +18,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -312,6 +317,62 @@ TEST(TeskavonTab, ClosingDuringAnUploadWaitsForIt) {
     EXPECT_FALSE(f.tab->Progress->isHidden());
     f.tab.reset(); // must neither crash nor leave the thread running
     EXPECT_EQ(f.server->connects, f.server->closes);
+}
+
+} // namespace
+} // namespace wd
+
+namespace wd {
+namespace {
+
+// The rows an upload sends come from the analytics lines as the timer writes them: one score row
+// per selected user and week, one application row per user and week with its monitored programs.
+TEST(TeskavonTab, UploadSendsTheRowsOfTheAnalyticsLines) {
+    TabFixture f;
+    f.ctx->UserTable = test::Users({{"Ann", "Active"}, {"Bob", "Active"}, {"Cy", "Removed"}});
+    f.ctx->AppRecords = {{"acad.exe", "", true}, {"revit.exe", "", false}};
+    f.ctx->AppAnalyticsLines = test::Lines({
+        test::AppLine("Ann", "2025-40", test::Item("acad.exe", 30, 60) + test::Item("notepad.exe", 5, 9)),
+        test::AppLine("Bob", "2025-41", test::Item("revit.exe", 12, 48)),
+        test::AppLine("Cy", "2025-41", test::Item("acad.exe", 1, 2)),
+    });
+    f.ctx->VarnAnalyticsLines = test::Lines({
+        test::UsageLine("2025-40", "Ann", 32, 300, 400, 1800, 3600, 600, 1000),
+        test::UsageLine("2025-41", "Bob", 20, 300, 600, 1000, 3600, 500, 1000),
+        test::UsageLine("2025-41", "Cy", 20, 300, 600, 1000, 3600, 500, 1000),
+    });
+    f.tab->SetRowsSource([&f] { return AnalyticsUploadInputs(*f.ctx, UserSelection{true, {}}); });
+    f.Upload();
+    EXPECT_THAT(f.Lines(), Contains("Data Successfully Uploaded."));
+
+    auto varn = f.server->CallsStarting("INSERT INTO yuxo_wendrake_varn_data");
+    ASSERT_EQ(varn.size(), 2u); // the removed user's week stays home
+    std::set<std::tuple<std::string, int64_t, int64_t>> weeks;
+    for (const auto &call : varn)
+        weeks.insert({call.params[3].s, call.params[5].i, call.params[6].i});
+    EXPECT_EQ(weeks,
+              (std::set<std::tuple<std::string, int64_t, int64_t>>{{"Ann", 2025, 40}, {"Bob", 2025, 41}}));
+    for (const auto &call : varn)
+        if (call.params[3].s == "Ann") {
+            EXPECT_NEAR(call.params[7].d, 32, 1e-9); // session hours
+        }
+
+    auto apps = f.server->CallsStarting("INSERT INTO yuxo_wendrake_app_data");
+    ASSERT_EQ(apps.size(), 2u);
+    for (const auto &call : apps) {
+        ASSERT_GE(call.params.size(), 9u);
+        if (call.params[3].s == "Ann") {
+            EXPECT_NE(call.text.find("`acad_engaged`"), std::string::npos) << call.text;
+            EXPECT_EQ(call.text.find("notepad"), std::string::npos); // not monitored
+            EXPECT_EQ(call.params[7].i, 30);
+            EXPECT_EQ(call.params[8].i, 60);
+        } else {
+            EXPECT_EQ(call.params[3].s, "Bob");
+            EXPECT_NE(call.text.find("`revit_elapsed`"), std::string::npos) << call.text;
+            EXPECT_EQ(call.params[7].i, 12);
+            EXPECT_EQ(call.params[8].i, 48);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/format.h"
 #include "platform/string_list.h"
 #include "support/test_support.h"
+#include "viewer/main/report_day_lines.h"
 #include "viewer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -160,11 +161,12 @@ TEST(SessionDays, OneEntryPerDayWithTheSelectedUsersSpans) {
                                            {"Bob", kSat, "(.5000-.6250)"},
                                            {"Ann", kSat + 1, "(.2500-.3750)"},
                                            {"Ann", kSat + 5, "(.2500-.3750)"}});
-    std::vector<THistory> days = ReportSessionDays(lines, kSat, kSat + 1, Table(), {true, {}});
+    std::vector<THistory> days =
+        ReportSessionDaysOf(SessionReportLines(lines, kSat, kSat + 1), Table(), {true, {}});
     ASSERT_EQ(days.size(), 3u);
     EXPECT_EQ(days[0].DayNo, "");
     EXPECT_EQ(days[1].Segments.size(), 2u);
-    days = ReportSessionDays(lines, kSat, kSat + 1, Table(), {false, {"Bob"}});
+    days = ReportSessionDaysOf(SessionReportLines(lines, kSat, kSat + 1), Table(), {false, {"Bob"}});
     ASSERT_EQ(days.size(), 2u);
     EXPECT_EQ(days[1].User, "Bob");
 }
@@ -205,7 +207,8 @@ TEST(SessionChart, FooterWeekendsAndDefaults) {
     };
     for (const Case &c : cases) {
         const SessionChart chart = ComputeSessionChart(
-            ReportSessionDays(lines, kSat, kSat + 6, Table(), c.sel), Table(), c.sel, c.weekends);
+            ReportSessionDaysOf(SessionReportLines(lines, kSat, kSat + 6), Table(), c.sel), Table(), c.sel,
+            c.weekends);
         EXPECT_NEAR(chart.spent, c.spent, 1e-6);
         EXPECT_NEAR(chart.defaultTotal, c.defaultTotal, 1e-9);
         EXPECT_EQ(chart.footer, c.footer);

@@ -11,7 +11,7 @@ namespace {
 
 using test::UsageLine;
 
-const AnalyticsUserChecks kAll{true, {}};
+const UserSelection kAll{true, {}};
 
 std::vector<TUsers> Table() {
     auto table = test::Users({{"Ann", "Active"}, {"Bob", "Active"}, {"Cy", "Active"}, {"Di", "Removed"}});

@@ -44,6 +44,9 @@ ReportOutcome Button5Click(ViewerContext &ctx, const WeekReportRequest &request)
         Tell(ctx, kNoFilesListed);
         return {};
     }
+    // The page's days never outlive the range they were asked for, a stop included.
+    if (request.sender == ReportSender::ReportsPage)
+        ctx.ReportSessionDays.assign(1, THistory{});
     const int firstDay = request.firstDay;
     const int lastDay = std::clamp(request.lastDay, firstDay, firstDay + kMaxCalendarDays - 1);
     std::vector<THistory> lines;
@@ -68,8 +71,7 @@ ReportOutcome Button5Click(ViewerContext &ctx, const WeekReportRequest &request)
         }
     }
     if (request.sender == ReportSender::ReportsPage) {
-        ctx.ReportSessionDays =
-            ReportSessionDaysOf(std::move(lines), request.allUsersChecked, request.userChecks);
+        ctx.ReportSessionDays = ReportSessionDaysOf(std::move(lines), ctx.UserTable, request.selection);
         return {};
     }
 

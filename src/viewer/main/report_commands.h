@@ -30,8 +30,7 @@ struct WeekReportRequest {
     bool fileListEmpty = false;
     std::string docPath; // the document the history shows
     // The reports page's user check list.
-    bool allUsersChecked = true;
-    std::vector<UserCheck> userChecks;
+    UserSelection selection{true, {}};
 };
 
 // What the command did: a sheet added (its name) or not; a message was shown when it stopped.

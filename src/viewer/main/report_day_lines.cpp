@@ -3,7 +3,6 @@
 #include "platform/string_list.h"
 #include "viewer/main/history_logic.h"
 
-#include <algorithm>
 #include <unordered_map>
 
 namespace wd {
@@ -17,32 +16,30 @@ std::vector<THistory> SessionReportLines(const StringList &sessionLines, int fir
     return lines;
 }
 
-std::vector<THistory> ReportSessionDaysOf(std::vector<THistory> lines, bool allUsersChecked,
-                                          const std::vector<UserCheck> &users) {
-    const auto carries = [&users](const std::string &name, bool checked) {
-        return std::any_of(users.begin(), users.end(),
-                           [&](const UserCheck &u) { return u.checked == checked && u.name == name; });
-    };
-    if (!allUsersChecked)
-        for (THistory &h : lines)
-            if (carries(h.User, false))
-                h.DayNo.clear();
+std::vector<THistory> ReportSessionDaysOf(std::vector<THistory> lines, const std::vector<TUsers> &table,
+                                          const UserSelection &selection) {
+    std::vector<bool> included(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        included[i] = UserSelected(table, selection, lines[i].User);
+        // A user the selection does not take adds to no day, whether listed or not.
+        if (!included[i])
+            lines[i].DayNo.clear();
+    }
     std::vector<THistory> days(1);
-    const bool anyIncluded = std::any_of(lines.begin(), lines.end(), [&](const THistory &h) {
-        return allUsersChecked || carries(h.User, true);
-    });
-    if (!anyIncluded)
-        return days;
-    // One entry per day, in the order the days' first included lines come; the other lines of a
+    // One entry per day, in the order the days' first selected lines come; the other lines of a
     // day add their spans to it (cleared days to the placeholder).
-    std::unordered_map<std::string, size_t> entryOfDay{{std::string(), 0}};
-    for (THistory &h : lines) {
-        if (h.DayNo.empty() || !(allUsersChecked || carries(h.User, true)) || entryOfDay.count(h.DayNo))
+    std::unordered_map<std::string, size_t> entryOfDay;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        THistory &h = lines[i];
+        if (!included[i] || h.DayNo.empty() || entryOfDay.count(h.DayNo))
             continue;
         entryOfDay.emplace(h.DayNo, days.size());
         h.Merged = true;
         days.push_back(h);
     }
+    if (days.size() == 1)
+        return days;
+    entryOfDay.emplace(std::string(), 0);
     for (THistory &h : lines) {
         if (h.Merged)
             continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/history_line.h"
+#include "viewer/reports/user_selection.h"
 
 #include <string>
 #include <vector>
@@ -15,15 +16,10 @@ class StringList;
 // Session lines whose day lies in firstDay..lastDay (whole days), in line order.
 std::vector<THistory> SessionReportLines(const StringList &sessionLines, int firstDay, int lastDay);
 
-// A user of the reports page's check list (items 1 on); item 0 stands for all users.
-struct UserCheck {
-    std::string name;
-    bool checked = false;
-};
 // Entry 0 is a placeholder without a day; every other entry is one day, carrying the first
-// included line's user and the spans of every line of that day. Lines of unchecked users (when
-// all users is not checked) land in the placeholder instead.
-std::vector<THistory> ReportSessionDaysOf(std::vector<THistory> lines, bool allUsersChecked,
-                                          const std::vector<UserCheck> &users);
+// selected line's user and the spans of every selected line of that day. The lines of users the
+// page's selection does not take land in the placeholder.
+std::vector<THistory> ReportSessionDaysOf(std::vector<THistory> lines, const std::vector<TUsers> &table,
+                                          const UserSelection &selection);
 
 } // namespace wd

@@ -12,7 +12,7 @@ AnalyticsCharts::AnalyticsCharts(ViewerContext &ctx, BubbleChartWidget *bubbles,
                                  VarnChartView *varn)
     : ctx_(ctx), bubbles_(bubbles), trend_(trend), varn_(varn) {}
 
-void AnalyticsCharts::SetChecks(const AnalyticsUserChecks &users, const AppChecks &apps) {
+void AnalyticsCharts::SetChecks(const UserSelection &users, const AppChecks &apps) {
     users_ = users;
     apps_ = apps;
 }

@@ -22,7 +22,7 @@ public:
                     VarnChartView *varn);
 
     // What the page's lists and the main window's calendar say.
-    void SetChecks(const AnalyticsUserChecks &users, const AppChecks &apps);
+    void SetChecks(const UserSelection &users, const AppChecks &apps);
     void SetCalendar(CalendarRange range) { range_ = range; }
     void SetSubTab(AnalyticsSubTab tab) { tab_ = tab; }
     void SetNote(const QString &note) { note_ = note; }
@@ -60,7 +60,7 @@ private:
     VarnChartView *varn_;
 
     AnalyticsSubTab tab_ = AnalyticsSubTab::Applications;
-    AnalyticsUserChecks users_;
+    UserSelection users_;
     AppChecks apps_;
     CalendarRange range_;
     DisplayPeriod period_ = DisplayPeriod::Calendar;

@@ -70,10 +70,10 @@ AnalyticsWeek WeekOfKey(const std::string &key) {
 // item with elapsed time.
 template <typename Weeks, typename F>
 void ForEachSelectedItem(const StringList &lines, const std::vector<TUsers> &users,
-                         const AnalyticsUserChecks &userChecks, Weeks &&takesWeek, F &&visit) {
+                         const UserSelection &userChecks, Weeks &&takesWeek, F &&visit) {
     for (const std::string &line : lines.Lines()) {
         std::optional<AppLineParts> parts = ParseAppLine(line);
-        if (!parts || !takesWeek(parts->Week) || !IsAnalyticsUserSelected(users, userChecks, parts->User))
+        if (!parts || !takesWeek(parts->Week) || !UserSelected(users, userChecks, parts->User))
             continue;
         for (const AppItemCounts &item : ParseAppCounts(parts->Items))
             if (item.Counts.ActiveTicks > 0)
@@ -131,7 +131,7 @@ void FinishAppRows(ThisAppRecordList &rows) {
 }
 
 ThisAppRecordList InitializeBalloonAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                             const AnalyticsUserChecks &userChecks,
+                                             const UserSelection &userChecks,
                                              const std::vector<TAppRecord> &apps, const AppChecks &appChecks,
                                              DisplayPeriod period, CalendarRange range) {
     const std::set<std::string> production = LowerNames(apps, true);
@@ -156,7 +156,7 @@ ThisAppRecordList InitializeBalloonAnalytics(const StringList &lines, const std:
 }
 
 ThisAppRecordList InitializeTrendAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                           const AnalyticsUserChecks &userChecks,
+                                           const UserSelection &userChecks,
                                            const std::vector<TAppRecord> &apps, AppClass cls,
                                            bool uploadMode) {
     const std::set<std::string> monitored = LowerNames(apps, false);

@@ -48,7 +48,7 @@ void FinishAppRows(ThisAppRecordList &rows);
 
 // One row per program with elapsed time in the period, for the selected users and programs.
 ThisAppRecordList InitializeBalloonAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                             const AnalyticsUserChecks &userChecks,
+                                             const UserSelection &userChecks,
                                              const std::vector<TAppRecord> &apps, const AppChecks &appChecks,
                                              DisplayPeriod period, CalendarRange range);
 
@@ -56,7 +56,7 @@ ThisAppRecordList InitializeBalloonAnalytics(const StringList &lines, const std:
 // Upload: one row per item of a monitored program, user and week as written, every user that
 // the selection takes.
 ThisAppRecordList InitializeTrendAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                           const AnalyticsUserChecks &userChecks,
+                                           const UserSelection &userChecks,
                                            const std::vector<TAppRecord> &apps, AppClass cls,
                                            bool uploadMode);
 
@@ -102,7 +102,7 @@ struct TrendView {
     AppClass Class = AppClass::All;
     int Lo = 0, Hi = 0; // week window over the rows
     QString Note;
-    AnalyticsUserChecks Users;
+    UserSelection Users;
     DateTime Now = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "viewer/main/hosted_page.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/main/workbook_pane.h"
+#include "viewer/reports/analytics_charts.h"
 #include "viewer/reports/teskavon_tab.h"
 
 #include <QChartView>
@@ -106,6 +107,7 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7");
     teskavon_ = AddTeskavonTab(ctx_, pageControl1_->widget(Teskavon));
     BuildDisplayPages();
+    BuildAnalyticsCharts();
     MoveUserList(panel6_, 171, false);
     connect(listView1_, &QListWidget::itemChanged, this,
             [this](QListWidgetItem *item) { ListView1Change(listView1_->row(item)); });
@@ -184,6 +186,7 @@ void TReportsForm::BuildChartTools() {
     connect(checkBox4_, &QCheckBox::clicked, this, [this] { CheckBox4Click(); });
     gl->addWidget(checkBox3_);
     gl->addWidget(checkBox4_);
+    gl->addStretch(1);
     h->addWidget(grid);
     auto *note = new QGroupBox(tr("Add Note"), chartTools_);
     note->setObjectName("GroupBox2");
@@ -367,16 +370,15 @@ void TReportsForm::PageControl1Change() {
         {
             const int sub = pageControl2_->currentIndex();
             ShowDisplay(sub == Applications ? chart3_ : sub == Trend ? chart4_ : chart5_);
-            if (sub == Applications)
+            if (sub == Applications) {
                 PageControl2Change();
-            else if (analytics.HaveAppRecords && !analytics.HaveAppRecords()) {
-                // Nothing computed yet: the applications computation feeds the trend too.
-                if (analytics.InitializeBalloonAnalytics)
+            } else {
+                // Nothing computed yet: the applications computation comes first. The shown
+                // sub-tab's chart is always computed, so "Trend" never draws the bubbles' rows.
+                if (analytics.HaveAppRecords && !analytics.HaveAppRecords() &&
+                    analytics.InitializeBalloonAnalytics)
                     analytics.InitializeBalloonAnalytics();
-                if (sub == Trend && analytics.InitializeTrendAnalytics)
-                    analytics.InitializeTrendAnalytics();
-                if (analytics.DisplayChange)
-                    analytics.DisplayChange();
+                RunSubTabComputation();
             }
         }
         break;

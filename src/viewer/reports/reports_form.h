@@ -9,11 +9,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class QButtonGroup;
 class QCheckBox;
+class QSlider;
 class QChartView;
 class QGroupBox;
 class QLabel;
@@ -33,7 +36,11 @@ class QLineSeries;
 namespace wd {
 
 struct ViewerContext;
+class AnalyticsCharts;
 class BarChart;
+class BubbleChartWidget;
+class TrendChartView;
+class VarnChartView;
 
 // Width of the tabs' left panels: room for "Chart Only Files With More Than".
 inline constexpr int kLeftPanelWidth = 220;
@@ -109,6 +116,15 @@ public:
     };
     AnalyticsHooks analytics;
 
+    // The analytics tab's state and its three charts (in the slots above).
+    AnalyticsCharts *Charts() const { return charts_.get(); }
+    BubbleChartWidget *Chart3() const { return bubbles_; }
+    TrendChartView *Chart4() const { return trendView_; }
+    VarnChartView *Chart5() const { return varnView_; }
+    QSlider *PegtopTrackBar1() const { return trackBar1_; }
+    QButtonGroup *PegtopRadioGroup1() const { return periodGroup_; }
+    QButtonGroup *RadioGroup1() const { return classGroup_; }
+
     std::vector<bool> UserChecks() const;
     std::vector<bool> AppChecks() const;
     UserSelection CurrentUserSelection() const;
@@ -146,6 +162,12 @@ private:
     void BuildAnalyticsTab(QWidget *tab);
     void BuildTimelineTab(QWidget *tab);
     void BuildChartTools();
+    // The analytics charts in their slots, the track bar and the two radio groups, and the hooks.
+    void BuildAnalyticsCharts();
+    // Hands the lists' checks, the calendar, the sub-tab, the windows and the note to charts_.
+    void SyncAnalytics();
+    void ShowTrendWindow();
+    void ShowVarnWindow();
     void BuildDisplayPages();
     void BuildSessionChart();
     void MoveUserList(QWidget *panel, int height, bool toBottom);
@@ -198,6 +220,14 @@ private:
     QPointer<QWidget> chart3_, chart4_, chart5_, panel8_;
     QWidget *slot3_ = nullptr, *slot4_ = nullptr, *slot5_ = nullptr;
     RangeBar *rangeBar1_ = nullptr, *rangeBar2_ = nullptr;
+
+    std::unique_ptr<AnalyticsCharts> charts_;
+    BubbleChartWidget *bubbles_ = nullptr;
+    TrendChartView *trendView_ = nullptr;
+    VarnChartView *varnView_ = nullptr;
+    QSlider *trackBar1_ = nullptr;
+    QLabel *trackLabel_ = nullptr;
+    QButtonGroup *periodGroup_ = nullptr, *classGroup_ = nullptr;
 };
 
 } // namespace wd

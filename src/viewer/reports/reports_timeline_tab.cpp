@@ -1,6 +1,7 @@
 // The "Timeline" tab: the month calendar with its milestones and the session chart.
 #include "components/serial_date.h"
 #include "platform/text.h"
+#include "viewer/main/report_commands.h"
 #include "viewer/main/viewer_context.h"
 #include "viewer/reports/reports_form.h"
 
@@ -20,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <cmath>
 
 namespace wd {
 
@@ -271,14 +274,21 @@ void TReportsForm::CheckBox2Click() {
 void TReportsForm::DrawSessionChart() {
     const auto [first, last] = Range();
     const UserSelection selection = CurrentUserSelection();
-    const std::vector<THistory> days =
-        ReportSessionDays(ctx_.SessionLines, first, last, ctx_.UserTable, selection);
-    sessionChart_ = ComputeSessionChart(days, ctx_.UserTable, selection, checkBox2_->isChecked());
+    // The main window's session pass leaves the days in ReportSessionDays.
+    WeekReportRequest request;
+    request.sender = ReportSender::ReportsPage;
+    request.firstDay = first;
+    request.lastDay = last;
+    request.selection = selection;
+    wd::Button5Click(ctx_, request);
+    sessionChart_ =
+        ComputeSessionChart(ctx_.ReportSessionDays, ctx_.UserTable, selection, checkBox2_->isChecked());
     QList<QPointF> spent, standard;
     for (const SessionPoint &p : sessionChart_.points) {
         const double ms =
             static_cast<double>(QDateTime(DateOfSerial(p.day), QTime(12, 0)).toMSecsSinceEpoch());
-        spent.append({ms, p.hours});
+        // The point labels show what the footer shows: hundredths of an hour.
+        spent.append({ms, std::round(p.hours * 100) / 100});
         standard.append({ms, p.dayDefault});
     }
     series2_->replace(spent);

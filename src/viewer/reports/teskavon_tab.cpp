@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "platform/user.h"
 #include "viewer/main/viewer_context.h"
+#include "viewer/reports/analytics_upload_rows.h"
 #include "viewer/reports/mariadb_client.h"
 #include "viewer/reports/service_id.h"
 #include "viewer/reports/teskavon_flow.h"
@@ -254,16 +255,8 @@ TTeskavonTab *AddTeskavonTab(ViewerContext &ctx, QWidget *tab) {
     if (!factory)
         ctx.prompter->ShowMessage("WendrakeView", problem, MessageIcon::Warning);
     auto *page = new TTeskavonTab(ctx, std::move(factory), tab);
-    // The monitored programs and the analytics lines are read when an upload starts; the weekly
-    // rows join them once the analytics computations hand theirs over.
-    page->SetRowsSource([&ctx] {
-        UploadInputs in;
-        for (const TAppRecord &app : ctx.AppRecords)
-            in.appNames.push_back(app.Name);
-        for (int n = 0; n < ctx.AppAnalyticsLines.Count(); ++n)
-            in.analyticsLines.push_back(ctx.AppAnalyticsLines[n]);
-        return in;
-    });
+    // The rows are computed when an upload starts; the reports page narrows them to its users.
+    page->SetRowsSource([&ctx] { return AnalyticsUploadInputs(ctx, UserSelection{true, {}}); });
     tab->layout()->addWidget(page);
     return page;
 }

@@ -194,23 +194,6 @@ std::string MilestoneText(const std::vector<std::string> &memoLines) {
     return text;
 }
 
-std::vector<THistory> ReportSessionDays(const StringList &sessionLines, int firstDay, int lastDay,
-                                        const std::vector<TUsers> &table, const UserSelection &selection) {
-    std::vector<THistory> days(1);
-    for (const THistory &h : SessionItems(sessionLines, firstDay, lastDay)) {
-        const std::optional<int> day = HistoryDay(h);
-        if (!day || *day < firstDay || *day > lastDay || !UserSelected(table, selection, h.User))
-            continue;
-        auto it =
-            std::find_if(days.begin() + 1, days.end(), [&](const THistory &d) { return d.DayNo == h.DayNo; });
-        if (it == days.end())
-            days.push_back(h);
-        else
-            it->Segments.insert(it->Segments.end(), h.Segments.begin(), h.Segments.end());
-    }
-    return days;
-}
-
 SessionChart ComputeSessionChart(const std::vector<THistory> &days, const std::vector<TUsers> &table,
                                  const UserSelection &selection, bool includeWeekends) {
     SessionChart chart;

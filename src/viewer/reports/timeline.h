@@ -62,11 +62,6 @@ bool SaveMonth(const std::string &userDataFolder, MonthKey month, const Calendar
 // "Add  >>": the memo's lines, each followed by CR LF.
 std::string MilestoneText(const std::vector<std::string> &memoLines);
 
-// The session days of the calendar range: entry 0 a placeholder, then one entry per day with the
-// spans of every selected user of that day, in the order the lines give the days.
-std::vector<THistory> ReportSessionDays(const StringList &sessionLines, int firstDay, int lastDay,
-                                        const std::vector<TUsers> &table, const UserSelection &selection);
-
 struct SessionPoint {
     int day = 0;
     double hours = 0;      // plotted (0 on a weekend day when weekends are left out)

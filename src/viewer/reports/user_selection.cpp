@@ -14,7 +14,7 @@ bool IsActive(const TUsers &u) {
 
 bool Checked(const UserSelection &selection, const std::string &name) {
     return std::any_of(selection.checkedNames.begin(), selection.checkedNames.end(),
-                       [&](const std::string &n) { return n == name; });
+                       [&](const std::string &n) { return SameText(n, name); });
 }
 
 } // namespace

@@ -53,11 +53,11 @@ double VarnScore(const TThisVarnRecord &row) {
 }
 
 ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                           const AnalyticsUserChecks &userChecks, DateTime now) {
+                                           const UserSelection &userChecks, DateTime now) {
     std::vector<ParsedRow> parsed;
     for (const std::string &line : lines.Lines()) {
         std::optional<UsageLineParts> parts = ParseUsageLine(line);
-        if (!parts || !IsAnalyticsUserSelected(users, userChecks, parts->User))
+        if (!parts || !UserSelected(users, userChecks, parts->User))
             continue;
         ParsedRow row{parts->Week, parts->User, {}};
         // A measure that does not read counts as 0 rather than as a run's starting value.
@@ -116,7 +116,7 @@ ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::v
 }
 
 VarnChartModel DisplayVarnChange(ThisVarnRecordList &rows, int lo, int hi, const QString &note,
-                                 const AnalyticsUserChecks &userChecks) {
+                                 const UserSelection &userChecks) {
     VarnChartModel model;
     for (TThisVarnRecord &row : rows)
         row.Merged = false;

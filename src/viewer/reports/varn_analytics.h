@@ -20,7 +20,7 @@ double VarnScore(const TThisVarnRecord &row);
 // Row 0 is the placeholder "Place_Holder"; the selected users' rows follow in (year, week, user)
 // order. The current analytics week is extrapolated to seven days.
 ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                           const AnalyticsUserChecks &userChecks, DateTime now);
+                                           const UserSelection &userChecks, DateTime now);
 
 struct VarnPoint {
     int X = 0;
@@ -44,6 +44,6 @@ struct VarnChartModel {
 // score and running score the mean of the week's users. Marks the rows taken as Merged (the flags
 // of all rows are cleared first).
 VarnChartModel DisplayVarnChange(ThisVarnRecordList &rows, int lo, int hi, const QString &note,
-                                 const AnalyticsUserChecks &userChecks);
+                                 const UserSelection &userChecks);
 
 } // namespace wd
