@@ -1,6 +1,7 @@
 #include "viewer/main/wendrake_form.h"
 
 #include "components/range_calendar.h"
+#include "components/hour_grid.h"
 #include "components/serial_date.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -123,6 +125,9 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     lower_->SetPickersChanged([this] { DateTimePicker1Change(); });
     connect(lower_->History()->GridSplitter(), &QSplitter::splitterMoved, this,
             [this] { Splitter5CanResize(); });
+    connect(mainSplitter_, &QSplitter::splitterMoved, this, [this] { Splitter4CanResize(); });
+    connect(lower_->History()->Grid()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { StringGrid1TopLeftChanged(); });
 
     sizeMoveTimer_ = new QTimer(this);
     sizeMoveTimer_->setSingleShot(true);
@@ -527,6 +532,15 @@ void TWendrakeForm::WMExitSizeMove() {
     explorer_->Figures()->ClearFigures();
     if (CalendarPane()->isVisible())
         Panel19Resize();
+    // The figures blanked above are shown again, or a resize would leave the summary empty.
+    if (!created_)
+        return;
+    if (SectionIsOpen(Section::Files) || ctx_.FilesViewActive) {
+        explorer_->Figures()->refreshFigures(ctx_, explorer_->CurrentFiguresInputs(), FiguresCause::Refresh);
+        DisplayHistory(DisplaySender::Window);
+    }
+    if (SectionIsOpen(Section::Session) || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Grid);
 }
 
 void TWendrakeForm::SizeOrMoveStep() {

@@ -5,17 +5,24 @@
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
 #include "platform/datetime.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "viewer/main/explorer_area.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/history_pane.h"
+#include "viewer/main/history_purge.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/session_display.h"
 #include "viewer/main/users.h"
 #include "viewer/main/users_panel.h"
 #include "viewer/reports/reports_form.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSplitter>
 
 #include <memory>
 #include <random>
@@ -59,6 +66,31 @@ void TWendrakeForm::Splitter5CanResize() {
         DisplayHistory(DisplaySender::Window);
     if (ctx_.OpenSection == Section::Session)
         DisplaySession(DisplaySender::Window);
+}
+
+bool TWendrakeForm::Splitter4CanResize() {
+    const QRect frame = frameGeometry();
+    const QScreen *screen = this->screen();
+    if (screen && screen->availableGeometry().bottom() - frame.top() < frame.height() &&
+        mainSplitterSizes_.size() == 2) {
+        mainSplitter_->setSizes(mainSplitterSizes_);
+        return false;
+    }
+    mainSplitterSizes_ = mainSplitter_->sizes();
+    if (ctx_.OpenSection == Section::Options || ctx_.OpenSection == Section::Charts)
+        return true;
+    if (ctx_.OpenSection == Section::Files)
+        DisplayHistory(DisplaySender::Window);
+    if (ctx_.OpenSection == Section::Session)
+        DisplaySession(DisplaySender::Window);
+    return true;
+}
+
+void TWendrakeForm::StringGrid1TopLeftChanged() {
+    if (ctx_.OpenSection == Section::Files || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Grid);
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Grid);
 }
 
 void TWendrakeForm::TabControl1Change(int index) {
@@ -108,12 +140,54 @@ void TWendrakeForm::DisplaySession(DisplaySender sender) {
     ShowHistoryItems(d.items, sender, true);
 }
 
+bool TWendrakeForm::OfferHistoryPurge(const std::vector<THistory> &items) {
+    if (purging_)
+        return false;
+    const std::string path = explorer_->FocusedFilePath();
+    PurgeOfferState s;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        s.boxOpen = s.boxOpen || (w->isVisible() && w->windowTitle() == kPurgeCaption);
+    // The items are those of the document loaded last; only that document may be purged.
+    s.fileFocused = !path.empty() && SameText(path, ctx_.HistoryDocPath);
+    s.olderThanFile = s.fileFocused && ctx_.common.FileCreated &&
+                      HistoryOlderThanFile(items, ctx_.common.FileCreated(path));
+    s.failedBefore = ctx_.PurgeFailed.IndexOf(path) >= 0;
+    s.promptEnabled = ctx_.PurgePromptEnabled;
+    s.allFilesView = !explorer_->CurrentFiguresInputs().filter.mostRecent;
+    s.forcePurge = ctx_.ForcePurge;
+    s.purgeOutdated = ctx_.reg.View_AlwaysPurge;
+    const PurgeOffer offer = DecidePurgeOffer(s);
+    if (offer == PurgeOffer::None)
+        return false;
+    if (offer == PurgeOffer::Ask) {
+        const CustomBoxResult r = MakeCustomMessageBox(
+            kPurgeCaption, PurgeQuestionText(ExtractFileName(path)), kPurgeCheckBox, kPurgeHelpTopic);
+        ctx_.ForcePurge = r.result;
+        ctx_.PurgePromptEnabled = !r.checked;
+        if (!r.result)
+            return false;
+    }
+    QScopedValueRollback guard(purging_, true);
+    if (!PurgeDocument(ctx_, path))
+        return false;
+    explorer_->RefreshFigures(FiguresCause::Refresh);
+    return true;
+}
+
 void TWendrakeForm::DisplayHistory(DisplaySender sender) {
     SyncDayRows();
     auto *pane = lower_->History();
-    const std::vector<THistory> items =
-        DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
-                        ctx_.common.settings.Latency);
+    if (!explorer_->Figures()->FolderTotalChecked())
+        status_[1]->clear();
+    const auto load = [this] {
+        return DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
+                               ctx_.common.settings.Latency);
+    };
+    std::vector<THistory> items = load();
+    if (OfferHistoryPurge(items))
+        items = load();
+    if (!ctx_.HistoryDocPath.empty() && ctx_.PurgedOnLoad.IndexOf(ctx_.HistoryDocPath) >= 0)
+        status_[1]->setText(QString::fromStdString(PurgedOnLoadText(ExtractFileName(ctx_.HistoryDocPath))));
     ctx_.LastAccessSuffix = explorer_->Figures()->ShowAccess(items);
     if (pane->Days().empty())
         return;
