@@ -23,13 +23,14 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace wd {
 namespace {
 
 struct ThreeUsers {
-    ThreeUsers() {
+    explicit ThreeUsers(int firstDay = 45390, int lastDay = 45419) {
         ctx = inst.MakeContext(clock, prompter);
         EXPECT_TRUE(InitViewerGlobals(*ctx));
         const std::string folder = inst.dir.File("Project Alder");
@@ -48,8 +49,8 @@ struct ThreeUsers {
         form->resize(1200, 800);
         QApplication::processEvents();
         // Thirty days: more rows than the grid shows, so it scrolls.
-        form->Calendar()->SetSelection(QDate(1899, 12, 30).addDays(45390),
-                                       QDate(1899, 12, 30).addDays(45419));
+        form->Calendar()->SetSelection(QDate(1899, 12, 30).addDays(firstDay),
+                                       QDate(1899, 12, 30).addDays(lastDay));
         ExplorerArea *area = form->Explorer();
         EXPECT_TRUE(area->BrowseTo(folder));
         area->FileList()->setCurrentIndex(area->FilesModel()->index(0, 0));
@@ -77,6 +78,7 @@ struct ThreeUsers {
 
 TEST(HistoryRedraw, ScrollingSplittersAndResizingKeepTheSummaryAndTheBars) {
     ThreeUsers v;
+    EXPECT_TRUE(v.form->ViewingFileText().endsWith("/Project Alder/Site Plan.dwg"));
     const std::vector<std::string> shown = v.Summary();
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[0].substr(0, 4), "ann|");
@@ -112,6 +114,23 @@ TEST(HistoryRedraw, ScrollingSplittersAndResizingKeepTheSummaryAndTheBars) {
     EXPECT_EQ(v.Summary(), shown);
     EXPECT_EQ(tabs->currentIndex(), 2);
     EXPECT_EQ(grid->Bars().size(), 1u);
+}
+
+// WENDRAKE_SHOT_DIR names a folder for pictures of the Files and Session sections, for a look by
+// hand.
+TEST(HistoryRedraw, PicturesOfTheFilesAndSessionSections) {
+    const char *dir = std::getenv("WENDRAKE_SHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "WENDRAKE_SHOT_DIR not set";
+    ThreeUsers v(45398, 45404);
+    EXPECT_TRUE(v.form->grab().save(QString(dir) + "/files_section.png"));
+    v.ctx->SessionLines.Clear();
+    for (const char *l : {"ann45400=(.3500-.4800)|(.5400-.7000)|", "bob45401=(.3400-.5000)|",
+                          "cyd45402=(.3750-.4583)|(.6000-.7500)|"})
+        v.ctx->SessionLines.Add(l);
+    v.form->SpeedButton1Click(Section::Session);
+    QApplication::processEvents();
+    EXPECT_TRUE(v.form->grab().save(QString(dir) + "/session_section.png"));
 }
 
 } // namespace

@@ -186,6 +186,9 @@ void TWendrakeForm::DisplayHistory(DisplaySender sender) {
     std::vector<THistory> items = load();
     if (OfferHistoryPurge(items))
         items = load();
+    // "Viewing File:" follows the focused file, not only the section switch.
+    if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts)
+        pane->SetViewingFile(FocusedFileText());
     if (!ctx_.HistoryDocPath.empty() && ctx_.PurgedOnLoad.IndexOf(ctx_.HistoryDocPath) >= 0)
         status_[1]->setText(QString::fromStdString(PurgedOnLoadText(ExtractFileName(ctx_.HistoryDocPath))));
     ctx_.LastAccessSuffix = explorer_->Figures()->ShowAccess(items);
