@@ -116,6 +116,30 @@ TEST(HistoryRedraw, ScrollingSplittersAndResizingKeepTheSummaryAndTheBars) {
     EXPECT_EQ(grid->Bars().size(), 1u);
 }
 
+TEST(HistoryRedraw, SplittingMovesTheTreeAndKeepsTheBarsAndTheTree) {
+    ThreeUsers v;
+    auto *grid = v.form->findChild<HourGrid *>("HourGrid");
+    auto *tree = v.form->findChild<QTreeView *>("HistoryTree");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(grid->Bars().size(), 3u);
+    const int nodes = tree->model()->rowCount(tree->model()->index(0, 0));
+    ASSERT_EQ(nodes, 3);
+    for (const char *style : {"Vertical", "Horizontal"}) {
+        v.form->SplitVertically1Click();
+        QApplication::processEvents();
+        EXPECT_EQ(v.ctx->reg.SplitStyle, style);
+        const QPoint g = grid->mapTo(v.form.get(), QPoint(0, 0));
+        const QPoint t = tree->mapTo(v.form.get(), QPoint(0, 0));
+        if (std::string(style) == "Vertical")
+            EXPECT_GT(t.x(), g.x() + grid->width() - 1);
+        else
+            EXPECT_GT(t.y(), g.y() + grid->height() - 1);
+        EXPECT_EQ(grid->Bars().size(), 3u);
+        EXPECT_EQ(tree->model()->rowCount(tree->model()->index(0, 0)), nodes);
+    }
+}
+
 // WENDRAKE_SHOT_DIR names a folder for pictures of the Files and Session sections, for a look by
 // hand.
 TEST(HistoryRedraw, PicturesOfTheFilesAndSessionSections) {

@@ -150,10 +150,7 @@ void TWendrakeForm::BuildMenus() {
     connect(exit, &QAction::triggered, this, &TWendrakeForm::Exit1Click);
     // The history tree's pop-up menu holds it (BuildHistoryMenu).
     splitAction_ = new QAction(tr("Split Vertically"), this);
-    connect(splitAction_, &QAction::triggered, this, [this] {
-        ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
-        ApplyHistorySplit();
-    });
+    connect(splitAction_, &QAction::triggered, this, &TWendrakeForm::SplitVertically1Click);
     AddInformationMenu(*this, ctx_, [this] {
         return HelpTopicFor(ctx_.OpenSection, options_ ? options_->ActivePage() : -1);
     });

@@ -102,6 +102,8 @@ public:
     // The splitter above the lower half moved: refused (sizes put back) while the window reaches
     // below the screen, else the bars follow.
     bool Splitter4CanResize();
+    // "Split Vertically" / "Split Horizontally": the tree beside or below the hour grid.
+    void SplitVertically1Click();
     // The hour grid scrolled: bars repaint; the summary grid keeps what it shows.
     void StringGrid1TopLeftChanged();
     // The source of the sample sessions' fractions in [0, 1).

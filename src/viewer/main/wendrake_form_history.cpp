@@ -68,6 +68,13 @@ void TWendrakeForm::Splitter5CanResize() {
         DisplaySession(DisplaySender::Window);
 }
 
+void TWendrakeForm::SplitVertically1Click() {
+    ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
+    ApplyHistorySplit();
+    // The hour columns refit to the grid's new width; the rows and bars follow.
+    MonthCalendar1Click();
+}
+
 bool TWendrakeForm::Splitter4CanResize() {
     const QRect frame = frameGeometry();
     const QScreen *screen = this->screen();
