@@ -140,6 +140,32 @@ TEST(HistoryRedraw, SplittingMovesTheTreeAndKeepsTheBarsAndTheTree) {
     }
 }
 
+TEST(HistoryRedraw, ATabChangeKeepsTheTreesRootFoldedOrOpen) {
+    ThreeUsers v;
+    auto *tabs = v.form->findChild<QTabBar *>("UserTabs");
+    auto *tree = v.form->findChild<QTreeView *>("HistoryTree");
+    ASSERT_EQ(tabs->count(), 4);
+    for (const auto &[tab, expanded] : {std::pair{1, false}, std::pair{2, true}, std::pair{0, false}}) {
+        tree->setExpanded(tree->model()->index(0, 0), expanded);
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(tree->isExpanded(tree->model()->index(0, 0)), expanded) << tab;
+        EXPECT_GT(tree->model()->rowCount(tree->model()->index(0, 0)), 0) << tab; // rebuilt
+    }
+}
+
+TEST(HistoryRedraw, AFolderWithoutFilesShowsNoBars) {
+    ThreeUsers v;
+    auto *grid = v.form->findChild<HourGrid *>("HourGrid");
+    ASSERT_EQ(grid->Bars().size(), 3u);
+    const std::string empty = v.inst.dir.File("Empty Folder");
+    std::filesystem::create_directories(empty);
+    ASSERT_TRUE(v.form->Explorer()->BrowseTo(empty));
+    QApplication::processEvents();
+    EXPECT_TRUE(grid->Bars().empty());
+    EXPECT_TRUE(v.ctx->LastAccessSuffix.empty());
+}
+
 // WENDRAKE_SHOT_DIR names a folder for pictures of the Files and Session sections, for a look by
 // hand.
 TEST(HistoryRedraw, PicturesOfTheFilesAndSessionSections) {

@@ -2,8 +2,10 @@
 // bars of the hour grid and the history tree, for the focused drawing or the sessions.
 #include "viewer/main/wendrake_form.h"
 
+#include "components/hour_grid.h"
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
+#include "components/shell_list_model.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -23,6 +25,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
+#include <QTreeView>
 
 #include <memory>
 #include <random>
@@ -105,11 +108,17 @@ void TWendrakeForm::TabControl1Change(int index) {
         status_[1]->setText("Unable to Update File History - Return to Files View");
         return;
     }
+    // The rebuilt tree keeps the root folded as the user left it.
+    QTreeView *tree = lower_->History()->Tree();
+    const QModelIndex root = tree->model()->index(0, 0);
+    const bool rootExpanded = !root.isValid() || tree->isExpanded(root);
     savedUserTabIndex_ = index;
     if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts || ctx_.FilesViewActive)
         DisplayHistory(DisplaySender::Tabs);
     if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
         DisplaySession(DisplaySender::Tabs);
+    if (const QModelIndex now = tree->model()->index(0, 0); now.isValid())
+        tree->setExpanded(now, rootExpanded);
 }
 
 void TWendrakeForm::DisplaySession(DisplaySender sender) {
@@ -186,6 +195,12 @@ void TWendrakeForm::DisplayHistory(DisplaySender sender) {
     auto *pane = lower_->History();
     if (!explorer_->Figures()->FolderTotalChecked())
         status_[1]->clear();
+    // A folder without files shows no history: the lines loaded last belong to another folder.
+    if (!explorer_->CurrentFiguresInputs().folder.empty() && explorer_->FilesModel()->rowCount() == 0) {
+        ctx_.LastAccessSuffix.clear();
+        pane->Grid()->SetBars({});
+        return;
+    }
     const auto load = [this] {
         return DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
                                ctx_.common.settings.Latency);
