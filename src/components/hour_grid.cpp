@@ -1,11 +1,29 @@
 #include "components/hour_grid.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <cmath>
 
 namespace wd {
+
+QString FitHourHeader(const QString &text, const std::function<int(const QString &)> &textWidth, int room) {
+    if (textWidth(text) <= room)
+        return text;
+    // The minutes are always "00": the hour and its half of the day say the same.
+    QString shorter = text;
+    qsizetype digits = 0;
+    while (digits < shorter.size() && shorter[digits].isDigit())
+        ++digits;
+    const qsizetype space = shorter.indexOf(' ');
+    const qsizetype end = space > 0 ? space : shorter.size();
+    if (digits > 0 && end > digits)
+        shorter.remove(digits, end - digits);
+    if (textWidth(shorter) <= room)
+        return shorter;
+    return shorter.left(shorter.indexOf(' ') > 0 ? shorter.indexOf(' ') : shorter.size());
+}
 
 HourGrid::HourGrid(QWidget *parent) : QAbstractScrollArea(parent) {
     setObjectName("HourGrid");
@@ -119,8 +137,11 @@ void HourGrid::paintEvent(QPaintEvent *) {
     }
     p.fillRect(0, 0, width, h, fixed);
     p.setPen(palette().color(QPalette::ButtonText));
+    const QFontMetrics metrics(f);
+    const auto textWidth = [&metrics](const QString &t) { return metrics.horizontalAdvance(t); };
     for (int c = 0; c < static_cast<int>(headers_.size()); ++c)
-        p.drawText(QRect(kDayColumnWidth + c * w, 0, w, h), Qt::AlignCenter, headers_[c]);
+        p.drawText(QRect(kDayColumnWidth + c * w, 0, w, h), Qt::AlignCenter,
+                   FitHourHeader(headers_[c], textWidth, w - 2));
     p.setPen(line);
     p.drawLine(0, h - 1, width, h - 1);
 }

@@ -14,6 +14,10 @@
 
 namespace wd {
 
+// The header as it fits in room pixels: "8:00 AM", else "8 AM", else "8" (narrow columns of a
+// long day would show clipped pieces of every header).
+QString FitHourHeader(const QString &text, const std::function<int(const QString &)> &textWidth, int room);
+
 class HourGrid : public QAbstractScrollArea {
 public:
     explicit HourGrid(QWidget *parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace wd {
 
@@ -50,6 +51,8 @@ void RangeCalendar::SetSelection(QDate first, QDate last) {
         return;
     if (last < first)
         std::swap(first, last);
+    if (maxDays_ > 0 && first.daysTo(last) >= maxDays_)
+        last = first.addDays(maxDays_ - 1);
     selStart_ = first;
     selEnd_ = last;
     if (first < firstMonth_ || first > LastMonth().addMonths(1).addDays(-1))
@@ -217,8 +220,12 @@ void RangeCalendar::mouseMoveEvent(QMouseEvent *event) {
     const QDate day = DateAt(event->position().toPoint());
     if (!day.isValid())
         return;
-    selStart_ = std::min(dragAnchor_, day);
-    selEnd_ = std::max(dragAnchor_, day);
+    QDate reach = day;
+    // The day dragged to stays within the limit, counted from where the drag began.
+    if (maxDays_ > 0 && std::abs(dragAnchor_.daysTo(day)) >= maxDays_)
+        reach = dragAnchor_.addDays(day < dragAnchor_ ? -(maxDays_ - 1) : maxDays_ - 1);
+    selStart_ = std::min(dragAnchor_, reach);
+    selEnd_ = std::max(dragAnchor_, reach);
     update();
 }
 

@@ -28,6 +28,9 @@ public:
     QDate SelectionStart() const { return selStart_; }
     QDate SelectionEnd() const { return selEnd_; }
     void SetWeekNumbers(bool on);
+    // At most this many days are selected (0: no limit); a longer drag or range stops there.
+    void SetMaxSelectionDays(int days) { maxDays_ = days; }
+    int MaxSelectionDays() const { return maxDays_; }
 
     // One month at 96 dots per inch; the widget is rows x columns of these.
     static constexpr int kMonthWidth = 197;
@@ -65,6 +68,7 @@ private:
     QDate today_;
     QDate selStart_, selEnd_;
     QDate dragAnchor_;
+    int maxDays_ = 0;
 };
 
 } // namespace wd

@@ -3,11 +3,13 @@
 
 #include "platform/clock.h"
 #include "platform/diagnostic_log.h"
+#include "platform/file_utils.h"
 #include "platform/prompter.h"
 #include "platform/string_list.h"
 #include "shared/line_cipher.h"
 #include "shared/settings.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,8 @@ struct CommonState {
     std::string UserDataFolder;
     std::string CurrentUser;
     std::string ProgramFolder; // folder holding Configure/Wendrake.ini (the timer's folder)
+    // A document's creation date-time (0: unknown); the purge of outdated history keys on it.
+    std::function<DateTime(const std::string &)> FileCreated = GetFileCreationDate;
 };
 
 // Reads the settings file into state (defaults for missing keys, lists rewritten per program).

@@ -168,8 +168,11 @@ bool PurgePrevious(const Settings &s, const DocCache &cache) {
 }
 
 // The day of the file's creation; unknown here, and an unknown day purges nothing.
-std::optional<int> CreationDay(const std::string &path) {
-    DateTime created = GetFileCreationDate(path);
+DateTime CreatedAt(const CommonState &common, const std::string &path) {
+    return common.FileCreated ? common.FileCreated(path) : 0;
+}
+std::optional<int> CreationDay(const CommonState &common, const std::string &path) {
+    DateTime created = CreatedAt(common, path);
     return created > 0 ? std::optional<int>(DaySerial(created)) : std::nullopt;
 }
 
@@ -231,7 +234,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
 
     // Purge pass between the location and the end line.
     const bool alwaysPurge = AlwaysPurge(settings, cache);
-    const std::optional<int> creationDay = CreationDay(path);
+    const std::optional<int> creationDay = CreationDay(common, path);
     for (int i = lines.IndexOf(k.end) - 1; i > lines.IndexOf(locationLine); --i) {
         const std::string &line = lines[i];
         TUserData totals;
@@ -336,7 +339,7 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
             list.Add(TotalsLine(k, user));
 
     const bool alwaysPurge = AlwaysPurge(settings, cache);
-    const std::optional<int> creationDay = CreationDay(entry.Doc.FullPath);
+    const std::optional<int> creationDay = CreationDay(common, entry.Doc.FullPath);
     int purged = 0;
     for (std::string &line : entry.DayLines) {
         if (line.empty())
@@ -375,7 +378,7 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
             entry.ElapsedSeconds += user.ElapsedSeconds;
         }
         Log(common, "    Removing time values before " +
-                        FormatDateTime("mm/dd/yy", GetFileCreationDate(entry.Doc.FullPath)));
+                        FormatDateTime("mm/dd/yy", CreatedAt(common, entry.Doc.FullPath)));
     }
     return list;
 }
@@ -495,7 +498,7 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
     list.Add(k.origin + "=" + expanded);
     for (std::string &mark : newMarks)
         list.Add(std::move(mark));
-    const std::optional<int> creationDay = CreationDay(docPath);
+    const std::optional<int> creationDay = CreationDay(common, docPath);
     int purged = 0;
     std::map<std::string, std::vector<std::string>> ownedDays; // owner -> day lines written
     for (std::string &line : stored) {
@@ -542,7 +545,7 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
     }
     if (purged > 0)
         Log(common,
-            "    Removing time values before " + FormatDateTime("mm/dd/yy", GetFileCreationDate(docPath)));
+            "    Removing time values before " + FormatDateTime("mm/dd/yy", CreatedAt(common, docPath)));
     return list;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace wd {
 namespace {
 
@@ -59,6 +61,46 @@ TEST(RangeCalendar, SizeFollowsTheMonthGrid) {
     EXPECT_EQ(cal.width(), 3 * static_cast<int>(RangeCalendar::kMonthWidth * scale));
     EXPECT_EQ(cal.height(), 2 * static_cast<int>(RangeCalendar::kMonthHeight * scale));
     EXPECT_EQ(cal.LastMonth(), cal.FirstMonth().addMonths(5));
+}
+
+TEST(RangeCalendar, SelectionStopsAtTheDayLimit) {
+    RangeCalendar cal;
+    cal.SetMaxSelectionDays(400);
+    struct Case {
+        QDate first, last, start, end;
+    } cases[] = {
+        {{2024, 1, 1}, {2025, 2, 3}, {2024, 1, 1}, {2025, 2, 3}},   // 400 days
+        {{2024, 1, 1}, {2025, 2, 4}, {2024, 1, 1}, {2025, 2, 3}},   // 401 cut to 400
+        {{2025, 12, 31}, {2024, 1, 1}, {2024, 1, 1}, {2025, 2, 3}}, // either order
+        {{2024, 3, 5}, {2024, 3, 5}, {2024, 3, 5}, {2024, 3, 5}},
+    };
+    for (const Case &c : cases) {
+        cal.SetSelection(c.first, c.last);
+        EXPECT_EQ(cal.SelectionStart(), c.start) << c.first.toString().toStdString();
+        EXPECT_EQ(cal.SelectionEnd(), c.end) << c.first.toString().toStdString();
+    }
+}
+
+TEST(RangeCalendar, ADragStopsAtTheDayLimitFromWhereItBegan) {
+    RangeCalendar cal;
+    cal.SetFirstDayOfWeek(0);
+    cal.SetFirstMonth(QDate(2024, 5, 1));
+    cal.SetMaxSelectionDays(3);
+    cal.show();
+    for (const auto &[to, start, end] :
+         {std::tuple{QDate(2024, 5, 20), QDate(2024, 5, 10), QDate(2024, 5, 12)},
+          std::tuple{QDate(2024, 5, 2), QDate(2024, 5, 8), QDate(2024, 5, 10)},
+          std::tuple{QDate(2024, 5, 11), QDate(2024, 5, 10), QDate(2024, 5, 11)}}) {
+        const QPoint from = cal.PointOf(QDate(2024, 5, 10));
+        const QPoint at = cal.PointOf(to);
+        QTest::mousePress(&cal, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), cal.mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&cal, &move);
+        QTest::mouseRelease(&cal, Qt::LeftButton, {}, at);
+        EXPECT_EQ(cal.SelectionStart(), start) << to.toString().toStdString();
+        EXPECT_EQ(cal.SelectionEnd(), end) << to.toString().toStdString();
+    }
 }
 
 } // namespace

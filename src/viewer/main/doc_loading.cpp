@@ -47,7 +47,10 @@ void LoadThisFile(ViewerContext &ctx, const std::string &path) {
         BuildDocLines(ctx, c.CurrentDocIndex);
         return;
     }
-    if (ReadProps(ctx.common, *ctx.streamStore, c, path)) {
+    const bool read = ReadProps(ctx.common, *ctx.streamStore, c, path);
+    if (c.PurgeApplied)
+        ctx.PurgedOnLoad.Add(path);
+    if (read) {
         if (c.CurrentDocIndex >= 0)
             BuildDocLines(ctx, c.CurrentDocIndex);
     } else {

@@ -64,6 +64,8 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     grid_->setObjectName("SummaryGrid");
     grid_->setModel(users_);
     grid_->verticalHeader()->hide();
+    // One line per user: a narrow column elides a date rather than breaking it over two lines.
+    grid_->setWordWrap(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sv->addWidget(grid_, 1);
     // The three rows of figures sit under the grid's columns (StringGrid2MouseUp places them).

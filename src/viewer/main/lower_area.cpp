@@ -61,6 +61,7 @@ void LowerArea::BuildCalendarPane() {
     // Placed by hand below the pickers: the months it shows follow the pane, never the reverse.
     calendar_ = new RangeCalendar(calendarPane_);
     calendar_->setObjectName("Calendar");
+    calendar_->SetMaxSelectionDays(kMaxCalendarDays);
     calendarPane_->installEventFilter(this);
 }
 

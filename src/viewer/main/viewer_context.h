@@ -115,6 +115,10 @@ struct ViewerContext {
     // "Save Formulas": HTML saves show formulas; off until the options page shows it.
     bool SaveFormulas = false;
     // The purge flag is the document cache's own (cache.ForcePurge): one flag for the reads.
+    // Documents whose read dropped outdated data (the status bar says so) and documents whose
+    // purge could not be written (not offered again this run).
+    StringList PurgedOnLoad{true};
+    StringList PurgeFailed{true};
 
     std::string SetupIniPath() const;    // ViewerProgramFolder/Configure/SetUp.ini
     std::string SettingsIniPath() const; // LogProgramLocation/Configure/Wendrake.ini

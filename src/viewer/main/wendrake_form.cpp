@@ -1,5 +1,6 @@
 #include "viewer/main/wendrake_form.h"
 
+#include "components/hour_grid.h"
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
 #include "platform/datetime.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -124,6 +126,9 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     lower_->SetPickersChanged([this] { DateTimePicker1Change(); });
     connect(lower_->History()->GridSplitter(), &QSplitter::splitterMoved, this,
             [this] { Splitter5CanResize(); });
+    connect(mainSplitter_, &QSplitter::splitterMoved, this, [this] { Splitter4CanResize(); });
+    connect(lower_->History()->Grid()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { StringGrid1TopLeftChanged(); });
 
     sizeMoveTimer_ = new QTimer(this);
     sizeMoveTimer_->setSingleShot(true);
@@ -154,10 +159,7 @@ void TWendrakeForm::BuildMenus() {
     connect(exit, &QAction::triggered, this, &TWendrakeForm::Exit1Click);
     // The history tree's pop-up menu holds it (BuildHistoryMenu).
     splitAction_ = new QAction(tr("Split Vertically"), this);
-    connect(splitAction_, &QAction::triggered, this, [this] {
-        ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
-        ApplyHistorySplit();
-    });
+    connect(splitAction_, &QAction::triggered, this, &TWendrakeForm::SplitVertically1Click);
     AddInformationMenu(*this, ctx_, [this] {
         return HelpTopicFor(ctx_.OpenSection, options_ ? options_->ActivePage() : -1);
     });
@@ -536,6 +538,15 @@ void TWendrakeForm::WMExitSizeMove() {
     explorer_->Figures()->ClearFigures();
     if (CalendarPane()->isVisible())
         Panel19Resize();
+    // The figures blanked above are shown again, or a resize would leave the summary empty.
+    if (!created_)
+        return;
+    if (SectionIsOpen(Section::Files) || ctx_.FilesViewActive) {
+        explorer_->Figures()->refreshFigures(ctx_, explorer_->CurrentFiguresInputs(), FiguresCause::Refresh);
+        DisplayHistory(DisplaySender::Window);
+    }
+    if (SectionIsOpen(Section::Session) || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Grid);
 }
 
 void TWendrakeForm::SizeOrMoveStep() {

@@ -99,6 +99,13 @@ public:
     void DateTimePicker1Change();
     // The splitter between the hour grid and the tree moved: the columns refit, the bars follow.
     void Splitter5CanResize();
+    // The splitter above the lower half moved: refused (sizes put back) while the window reaches
+    // below the screen, else the bars follow.
+    bool Splitter4CanResize();
+    // "Split Vertically" / "Split Horizontally": the tree beside or below the hour grid.
+    void SplitVertically1Click();
+    // The hour grid scrolled: bars repaint; the summary grid keeps what it shows.
+    void StringGrid1TopLeftChanged();
     // The source of the sample sessions' fractions in [0, 1).
     void SetSampleRandom(std::function<double()> random) { sampleRandom_ = std::move(random); }
     // The report commands (File Details, Session Report, Folder Contents, the history report) and
@@ -145,6 +152,8 @@ private:
     void MonthCalendar1Click();
     void SyncDayRows(); // the grid's day rows follow the calendar's range
     void TabControl1Change(int index);
+    // True when the document was purged and loaded again.
+    bool OfferHistoryPurge(const std::vector<THistory> &items);
     void GatherRegValues();
     void ApplyHistorySplit();
     void SetExplorerEnabled(bool on);
@@ -179,6 +188,8 @@ private:
     bool closed_ = false;
     bool frameFitted_ = false;
     int savedUserTabIndex_ = 0;
+    bool purging_ = false;         // the reload after a purge shows the history again
+    QList<int> mainSplitterSizes_; // the sizes before the lower half's splitter moved
 };
 
 } // namespace wd

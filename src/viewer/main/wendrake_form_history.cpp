@@ -2,20 +2,30 @@
 // bars of the hour grid and the history tree, for the focused drawing or the sessions.
 #include "viewer/main/wendrake_form.h"
 
+#include "components/hour_grid.h"
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
+#include "components/shell_list_model.h"
 #include "platform/datetime.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "viewer/main/explorer_area.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/history_pane.h"
+#include "viewer/main/history_purge.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/session_display.h"
 #include "viewer/main/users.h"
 #include "viewer/main/users_panel.h"
 #include "viewer/reports/reports_form.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
 
 #include <memory>
 #include <random>
@@ -61,16 +71,54 @@ void TWendrakeForm::Splitter5CanResize() {
         DisplaySession(DisplaySender::Window);
 }
 
+void TWendrakeForm::SplitVertically1Click() {
+    ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
+    ApplyHistorySplit();
+    // The hour columns refit to the grid's new width; the rows and bars follow.
+    MonthCalendar1Click();
+}
+
+bool TWendrakeForm::Splitter4CanResize() {
+    const QRect frame = frameGeometry();
+    const QScreen *screen = this->screen();
+    if (screen && screen->availableGeometry().bottom() - frame.top() < frame.height() &&
+        mainSplitterSizes_.size() == 2) {
+        mainSplitter_->setSizes(mainSplitterSizes_);
+        return false;
+    }
+    mainSplitterSizes_ = mainSplitter_->sizes();
+    if (ctx_.OpenSection == Section::Options || ctx_.OpenSection == Section::Charts)
+        return true;
+    if (ctx_.OpenSection == Section::Files)
+        DisplayHistory(DisplaySender::Window);
+    if (ctx_.OpenSection == Section::Session)
+        DisplaySession(DisplaySender::Window);
+    return true;
+}
+
+void TWendrakeForm::StringGrid1TopLeftChanged() {
+    if (ctx_.OpenSection == Section::Files || ctx_.FilesViewActive)
+        DisplayHistory(DisplaySender::Grid);
+    if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
+        DisplaySession(DisplaySender::Grid);
+}
+
 void TWendrakeForm::TabControl1Change(int index) {
     if (ctx_.OpenSection == Section::Reports) {
         status_[1]->setText("Unable to Update File History - Return to Files View");
         return;
     }
+    // The rebuilt tree keeps the root folded as the user left it.
+    QTreeView *tree = lower_->History()->Tree();
+    const QModelIndex root = tree->model()->index(0, 0);
+    const bool rootExpanded = !root.isValid() || tree->isExpanded(root);
     savedUserTabIndex_ = index;
     if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts || ctx_.FilesViewActive)
         DisplayHistory(DisplaySender::Tabs);
     if (ctx_.OpenSection == Section::Session || ctx_.SessionViewActive)
         DisplaySession(DisplaySender::Tabs);
+    if (const QModelIndex now = tree->model()->index(0, 0); now.isValid())
+        tree->setExpanded(now, rootExpanded);
 }
 
 void TWendrakeForm::DisplaySession(DisplaySender sender) {
@@ -108,12 +156,63 @@ void TWendrakeForm::DisplaySession(DisplaySender sender) {
     ShowHistoryItems(d.items, sender, true);
 }
 
+bool TWendrakeForm::OfferHistoryPurge(const std::vector<THistory> &items) {
+    if (purging_)
+        return false;
+    const std::string path = explorer_->FocusedFilePath();
+    PurgeOfferState s;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        s.boxOpen = s.boxOpen || (w->isVisible() && w->windowTitle() == kPurgeCaption);
+    // The items are those of the document loaded last; only that document may be purged.
+    s.fileFocused = !path.empty() && SameText(path, ctx_.HistoryDocPath);
+    s.olderThanFile = s.fileFocused && ctx_.common.FileCreated &&
+                      HistoryOlderThanFile(items, ctx_.common.FileCreated(path));
+    s.failedBefore = ctx_.PurgeFailed.IndexOf(path) >= 0;
+    s.promptEnabled = ctx_.PurgePromptEnabled;
+    s.allFilesView = !explorer_->CurrentFiguresInputs().filter.mostRecent;
+    s.forcePurge = ctx_.cache.ForcePurge;
+    s.purgeOutdated = ctx_.reg.View_AlwaysPurge;
+    const PurgeOffer offer = DecidePurgeOffer(s);
+    if (offer == PurgeOffer::None)
+        return false;
+    if (offer == PurgeOffer::Ask) {
+        const CustomBoxResult r = MakeCustomMessageBox(
+            kPurgeCaption, PurgeQuestionText(ExtractFileName(path)), kPurgeCheckBox, kPurgeHelpTopic);
+        ctx_.cache.ForcePurge = r.result;
+        ctx_.PurgePromptEnabled = !r.checked;
+        if (!r.result)
+            return false;
+    }
+    QScopedValueRollback guard(purging_, true);
+    if (!PurgeDocument(ctx_, path))
+        return false;
+    explorer_->RefreshFigures(FiguresCause::Refresh);
+    return true;
+}
+
 void TWendrakeForm::DisplayHistory(DisplaySender sender) {
     SyncDayRows();
     auto *pane = lower_->History();
-    const std::vector<THistory> items =
-        DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
-                        ctx_.common.settings.Latency);
+    if (!explorer_->Figures()->FolderTotalChecked())
+        status_[1]->clear();
+    // A folder without files shows no history: the lines loaded last belong to another folder.
+    if (!explorer_->CurrentFiguresInputs().folder.empty() && explorer_->FilesModel()->rowCount() == 0) {
+        ctx_.LastAccessSuffix.clear();
+        pane->Grid()->SetBars({});
+        return;
+    }
+    const auto load = [this] {
+        return DocumentHistory(ctx_.CurrentDocLines, ctx_.HistoryDocPath, ctx_.common.settings.LinePrefix,
+                               ctx_.common.settings.Latency);
+    };
+    std::vector<THistory> items = load();
+    if (OfferHistoryPurge(items))
+        items = load();
+    // "Viewing File:" follows the focused file, not only the section switch.
+    if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts)
+        pane->SetViewingFile(FocusedFileText());
+    if (!ctx_.HistoryDocPath.empty() && ctx_.PurgedOnLoad.IndexOf(ctx_.HistoryDocPath) >= 0)
+        status_[1]->setText(QString::fromStdString(PurgedOnLoadText(ExtractFileName(ctx_.HistoryDocPath))));
     ctx_.LastAccessSuffix = explorer_->Figures()->ShowAccess(items);
     if (pane->Days().empty())
         return;
