@@ -99,6 +99,21 @@ TEST(WendrakeForm, ScriptMakerGroupHoldsItsControls) {
     EXPECT_FALSE(group->findChild<QPushButton *>("Button20")->isEnabled());
 }
 
+// The closed sections' panels count in the layout until it settles; the window then takes the
+// stored size, so a small screen keeps the status bar and the last section button on it.
+TEST(WendrakeForm, TakesTheStoredSizeOnceTheLayoutHasSettled) {
+    test::ViewerInstall inst;
+    FakeClock clock{EncodeDate(2024, 5, 8) + 0.5};
+    FakePrompter prompter;
+    std::unique_ptr<ViewerContext> ctx = inst.MakeContext(clock, prompter);
+    ASSERT_TRUE(InitViewerGlobals(*ctx));
+    TWendrakeForm form(*ctx);
+    form.FormCreate({});
+    const int stored = ctx->reg.FormHeight;
+    test::SpinUntil([&] { return form.DeferredStartupDone() && form.SizeMoveSettled(); });
+    EXPECT_EQ(form.height(), stored);
+}
+
 TEST(WendrakeForm, StartsWithFilesOpenAndRunsTheSecondStageOnce) {
     StartedViewer v;
     TWendrakeForm &f = *v.form;

@@ -308,7 +308,8 @@ void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
     ReadFromWendrakeReg_Size();
     Calendar()->SetFirstDayOfWeek(c.reg.CalendarFirstDay);
 
-    resize(c.reg.FormWidth, c.reg.FormHeight);
+    startSize_ = QSize(c.reg.FormWidth, c.reg.FormHeight);
+    resize(startSize_);
     move(c.reg.FormLeft, c.reg.FormTop);
     show();
     activateWindow();
@@ -602,6 +603,11 @@ void TWendrakeForm::DeferredStartup() {
     explorer_->LoadViewStateAtStart(ctx_.common.UserDataFolder);
     column_->EnableExplorerView(!ctx_.RecentDocsList.Empty());
     CalendarPane()->setMinimumWidth(Calendar()->width() + 8);
+    // The first size was held up by the closed sections' panels, which counted in the layout
+    // until it settled: the stored size is taken again and the frame fitted to the screen.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    frameFitted_ = false;
+    resize(startSize_);
     raise();
     activateWindow();
 }

@@ -187,6 +187,7 @@ private:
     bool inPanel19Resize_ = false; // laying out the calendar resizes its pane again
     bool closed_ = false;
     bool frameFitted_ = false;
+    QSize startSize_; // the stored size, applied again once the start-up layout has settled
     int savedUserTabIndex_ = 0;
     bool purging_ = false;         // the reload after a purge shows the history again
     QList<int> mainSplitterSizes_; // the sizes before the lower half's splitter moved
