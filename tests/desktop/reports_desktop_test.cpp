@@ -2,6 +2,7 @@
 // timer's own writers filled: ten weeks of sessions and analytics for two users. Every tab and
 // analytics sub-tab is opened by mouse and photographed (WD_SCREENSHOT_DIR keeps the pictures
 // for a person to look at).
+#include "desktop/viewer_installation.h"
 #include "desktop/xvfb_fixture.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -94,32 +95,15 @@ void WriteTimerRecords(const std::string &common) {
     }
 }
 
-struct Installation {
-    Installation() {
-        bin = dir.File("bin");
-        std::filesystem::create_directories(bin);
-        program = test::CopyExecutable(test::BinFolder() + "/WendrakeView", bin, "WendrakeView");
-        const std::string common = dir.File("common");
-        test::WriteTextFile(bin + "/Configure/SetUp.ini",
-                            "[Install]\r\nLogProgramLocation=" + dir.File("timer") +
-                                "\r\nCommonFileLocation=" + common + "\r\nPrivacyCode=" + kPrivacyCode +
-                                "\r\n");
-        test::WriteTextFile(dir.File("timer/Configure/Wendrake.ini"),
-                            "[Install]\r\nCommonFileLocation=" + common + "\r\nPrivacyCode=" + kPrivacyCode +
-                                "\r\n[Applications]\r\nacad.exe=1\r\nexcel.exe=0\r\n"
-                                "[FileExtensions]\r\n*.dwg=1\r\n");
+// The viewer's installation with two users and a common folder the timer's writers filled.
+struct Installation : test::ViewerInstallation {
+    Installation()
+        : ViewerInstallation(kPrivacyCode, "[Applications]\r\nacad.exe=1\r\nexcel.exe=0\r\n"
+                                           "[FileExtensions]\r\n*.dwg=1\r\n") {
         test::WriteTextFile(dir.File("data/Ostra/Wendrake/WendrakeUsers.ini"),
                             "Ann=Active|255|8.00|40.00|\r\nBob=Active|65280|6.00|30.00|\r\n");
-        std::filesystem::create_directories(common);
-        WriteTimerRecords(common);
+        WriteTimerRecords(dir.File("common"));
     }
-    std::map<std::string, std::string> Env() const {
-        return {{"XDG_CONFIG_HOME", dir.File("config")},
-                {"XDG_DATA_HOME", dir.File("data")},
-                {"QT_QPA_PLATFORM", "xcb"}};
-    }
-    test::TempDir dir;
-    std::string bin, program;
 };
 
 TEST(ReportsDesktop, EveryTabOfTheReportsPageShowsTheTimersRecords) {

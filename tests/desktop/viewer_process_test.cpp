@@ -1,5 +1,6 @@
 // WendrakeView as a process on a private X display: start on a default installation, show the
 // main window, close it, and find what it writes.
+#include "desktop/viewer_installation.h"
 #include "desktop/xvfb_fixture.h"
 #include "support/test_support.h"
 
@@ -43,29 +44,7 @@ std::optional<int> KeyUntilExit(const XvfbFixture &x, ChildProcess &viewer, cons
     return std::nullopt;
 }
 
-struct Installation {
-    Installation() {
-        bin = dir.File("bin");
-        std::filesystem::create_directories(bin);
-        program = test::CopyExecutable(test::BinFolder() + "/WendrakeView", bin, "WendrakeView");
-        test::WriteTextFile(bin + "/Configure/SetUp.ini",
-                            "[Install]\r\nLogProgramLocation=" + dir.File("timer") +
-                                "\r\nCommonFileLocation=" + dir.File("common") +
-                                "\r\nPrivacyCode=1234567\r\n");
-        test::WriteTextFile(dir.File("timer/Configure/Wendrake.ini"),
-                            "[Install]\r\nCommonFileLocation=" + dir.File("common") +
-                                "\r\nPrivacyCode=1234567\r\n[Applications]\r\nacad.exe=1\r\n"
-                                "[FileExtensions]\r\n*.dwg=1\r\n*.dxf=1\r\n");
-        std::filesystem::create_directories(dir.File("common"));
-    }
-    std::map<std::string, std::string> Env() const {
-        return {{"XDG_CONFIG_HOME", dir.File("config")},
-                {"XDG_DATA_HOME", dir.File("data")},
-                {"QT_QPA_PLATFORM", "xcb"}};
-    }
-    test::TempDir dir;
-    std::string bin, program;
-};
+using Installation = test::ViewerInstallation;
 
 TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
     XvfbFixture::Options options;
