@@ -232,7 +232,7 @@ TEST(SessionReportCommand, BuildsOnceAndStopsLeaveTheActiveSheet) {
     EXPECT_FALSE(Button5Click(s.ctx, s.Session(kDec29, kDec29 + 6)).built);
     ASSERT_EQ(s.prompter.shown.size(), 1u);
     EXPECT_EQ(s.prompter.shown[0].text, kNoDataInRange);
-    EXPECT_EQ(s.prompter.shown[0].caption, kReportMessageCaption);
+    EXPECT_EQ(s.prompter.shown[0].caption, kViewerMessageCaption);
     EXPECT_EQ(s.ctx.ShadowWorkbook.Active().fixedRows, 1);
 
     s.ctx.SessionLines.Add("Ann46040=(.3750-.4167)|");

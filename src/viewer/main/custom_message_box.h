@@ -8,6 +8,9 @@
 
 namespace wd {
 
+// The caption of the viewer's own messages (reports, sheets, scripts, text exports).
+inline constexpr const char *kViewerMessageCaption = "Wendrake Viewer Message.";
+
 struct CustomBoxResult {
     bool result = false;  // OK or Yes
     bool checked = false; // the check box, when there is one

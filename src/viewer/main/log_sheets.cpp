@@ -1,4 +1,5 @@
 #include "viewer/main/log_sheets.h"
+#include "viewer/main/custom_message_box.h"
 
 #include "platform/file_utils.h"
 #include "platform/format.h"
@@ -11,7 +12,6 @@ namespace wd {
 
 namespace {
 
-constexpr const char *kViewerCaption = "Wendrake Viewer Message.";
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // One record as the sheet shows it: the text columns from column 1, then the hours.
@@ -118,7 +118,7 @@ std::vector<Record> InRange(const std::vector<Record> &records, DateTime date, D
 }
 
 void Tell(ViewerContext &ctx, const std::string &text) {
-    ctx.prompter->ShowMessage(kViewerCaption, text, MessageIcon::Information);
+    ctx.prompter->ShowMessage(kViewerMessageCaption, text, MessageIcon::Information);
 }
 
 // What differs between the two reports.

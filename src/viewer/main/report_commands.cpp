@@ -13,7 +13,7 @@ namespace wd {
 namespace {
 
 void Tell(ViewerContext &ctx, const char *text) {
-    ctx.prompter->ShowMessage(kReportMessageCaption, text, MessageIcon::None);
+    ctx.prompter->ShowMessage(kViewerMessageCaption, text, MessageIcon::None);
 }
 
 bool SheetExists(const Workbook &wb, const std::string &name) {

@@ -4,6 +4,7 @@
 // messages through the prompter. A stop leaves the workbook as it was.
 #pragma once
 
+#include "viewer/main/custom_message_box.h"
 #include "viewer/main/report_day_lines.h"
 #include "viewer/main/report_folder_sheets.h"
 #include "viewer/main/viewer_context.h"
@@ -13,7 +14,6 @@
 
 namespace wd {
 
-inline constexpr const char *kReportMessageCaption = "Wendrake Viewer Message.";
 inline constexpr const char *kNoFilesListed = "No files listed in this folder.";
 inline constexpr const char *kNoFilesChecked = "No files checked in this folder.";
 inline constexpr const char *kNoDataInRange = "No data, select the date range in the calendar";

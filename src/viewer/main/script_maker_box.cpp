@@ -1,4 +1,5 @@
 #include "viewer/main/script_maker_box.h"
+#include "viewer/main/custom_message_box.h"
 
 #include "platform/file_utils.h"
 #include "platform/paths.h"
@@ -16,7 +17,6 @@ namespace wd {
 
 namespace {
 
-constexpr const char *kViewerCaption = "Wendrake Viewer Message.";
 constexpr const char *kTemplateFilter = "Script Template files (*.scr-tmp)|*.scr-tmp";
 
 } // namespace
@@ -75,7 +75,7 @@ void ScriptMakerBox::SetTemplateLines(const std::vector<std::string> &lines) {
 }
 
 void ScriptMakerBox::Tell(const std::string &text) {
-    ctx_.prompter->ShowMessage(kViewerCaption, text, MessageIcon::Information);
+    ctx_.prompter->ShowMessage(kViewerMessageCaption, text, MessageIcon::Information);
 }
 
 void ScriptMakerBox::Button14Click() {
@@ -86,7 +86,7 @@ void ScriptMakerBox::Button14Click() {
     if (const std::optional<std::string> text = ReadFileBytes(*path))
         SetTemplateLines(SplitLines(*text));
     else
-        ctx_.prompter->ShowMessage(kViewerCaption, "Unable to read " + *path, MessageIcon::Error);
+        ctx_.prompter->ShowMessage(kViewerMessageCaption, "Unable to read " + *path, MessageIcon::Error);
 }
 
 void ScriptMakerBox::Button19Click() {
@@ -98,7 +98,7 @@ void ScriptMakerBox::Button19Click() {
     const std::optional<std::string> path =
         ctx_.prompter->AskFileName({"Save Script Template", {}, ".scr-tmp", kTemplateFilter, true});
     if (path && !WriteFileAtomic(*path, JoinLines(templ) + "\r\n"))
-        ctx_.prompter->ShowMessage(kViewerCaption, "Unable to write " + *path, MessageIcon::Error);
+        ctx_.prompter->ShowMessage(kViewerMessageCaption, "Unable to write " + *path, MessageIcon::Error);
 }
 
 void ScriptMakerBox::Button18Click() {
@@ -132,7 +132,7 @@ void ScriptMakerBox::Button18Click() {
     scriptSaveFolder_ = ExtractFileDir(*path);
     repaint();
     if (!WriteFileAtomic(*path, text)) {
-        ctx_.prompter->ShowMessage(kViewerCaption, "Unable to write " + *path, MessageIcon::Error);
+        ctx_.prompter->ShowMessage(kViewerMessageCaption, "Unable to write " + *path, MessageIcon::Error);
         return;
     }
     restore_->setEnabled(true);

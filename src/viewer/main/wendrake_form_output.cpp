@@ -1,5 +1,6 @@
 // The main window's printouts and text files: the history tree's pop-up menu (font, print, save
 // to text, split) and the File menu's folder report.
+#include "viewer/main/custom_message_box.h"
 #include "viewer/main/wendrake_form.h"
 
 #include "components/shell_list_model.h"
@@ -20,7 +21,6 @@ namespace wd {
 
 namespace {
 
-constexpr const char *kViewerMessage = "Wendrake Viewer Message.";
 constexpr const char *kSaveTextLocation = "SaveTextLocation";
 
 bool SaveLines(Prompter &prompter, const std::string &path, const std::vector<std::string> &lines) {
@@ -37,7 +37,7 @@ bool SaveLines(Prompter &prompter, const std::string &path, const std::vector<st
 std::optional<TreeNode> ShownTreeOrSay(Prompter &prompter, const HistoryPane &pane, const char *empty) {
     std::optional<TreeNode> root = pane.ShownTree();
     if (!root)
-        prompter.ShowMessage(kViewerMessage, empty, MessageIcon::Information);
+        prompter.ShowMessage(kViewerMessageCaption, empty, MessageIcon::Information);
     return root;
 }
 
