@@ -47,7 +47,8 @@ TEST(FilesSection, FolderOfThreeUsers) {
     form.FormCreate({});
     form.resize(1400, 900);
     form.show();
-    // The end of the first resize clears the user rows; the file is chosen after it.
+    // The first resize's end step redoes the figures; the file is chosen after it, so its figures are the
+    // last.
     test::SpinUntil([&] { return form.SizeMoveSettled(); });
     ExplorerArea *area = form.Explorer();
     ASSERT_TRUE(area->BrowseTo(folder));

@@ -122,7 +122,7 @@ public:
     void SaveToLogMemo();
     // The folder report's lines for the printout or the text file.
     std::vector<std::string> FileData(bool forPrint) const;
-    // No resize or move is waiting for its end step (which clears the figures' user rows).
+    // No resize or move is waiting for its end step (which lays the hour grid and figures out again).
     bool SizeMoveSettled() const { return !inSizeMove_; }
     QWidget *ChartPane() const;
     class ChartPane *Chart() const {
