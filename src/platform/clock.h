@@ -28,4 +28,8 @@ private:
     DateTime now_;
 };
 
+// Milliseconds of the monotonic clock, which no one sets and which does not jump when the wall
+// clock does; only differences mean anything.
+double MonotonicMs();
+
 } // namespace wd

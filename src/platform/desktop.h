@@ -65,6 +65,8 @@ public:
     // Milliseconds since the last keyboard or mouse input.
     virtual uint64_t IdleMilliseconds() = 0;
     virtual MouseButtons ButtonsDown() = 0;
+    // The input sampler asks this on a thread of its own while the tick asks the rest: an
+    // implementation keeps it safe to call so.
     virtual InputSample SampleInput() { return {IdleMilliseconds(), ButtonsDown()}; }
 
     // Between these two calls the answers describe the desktop as it was when the snapshot began

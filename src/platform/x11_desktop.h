@@ -36,7 +36,8 @@ public:
     bool TopLevelWindowWithTitleExists(std::string_view title) override;
     uint64_t IdleMilliseconds() override;
     MouseButtons ButtonsDown() override;
-    // Idle time and buttons in one round trip.
+    // Idle time and buttons in one round trip. Safe beside the other calls: XCB serialises the
+    // connection, and what it reads of ours is set once when the connection is made.
     InputSample SampleInput() override;
     // The snapshot's one round trip makes the cache current; until it ends, what is cached is
     // answered without asking the server.

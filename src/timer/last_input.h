@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "platform/desktop.h"
 
 #include <cmath>
 #include <cstdint>
@@ -26,5 +27,11 @@ inline double LastInputMs(DateTime now, uint64_t idleMilliseconds) {
 inline bool IsNewInput(double lastInput, double seenBefore) {
     return seenBefore < 0 || std::fabs(lastInput - seenBefore) > kInputToleranceMs;
 }
+
+// One answer of the input sampler and the monotonic milliseconds when it came.
+struct TakenInput {
+    InputSample Input;
+    double TakenMs = 0;
+};
 
 } // namespace wd

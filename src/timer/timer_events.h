@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "timer/last_input.h"
 
 #include <string_view>
 
@@ -12,8 +13,8 @@ struct TimerState;
 
 // The one-second tick; it reads the clock once (TickTime).
 void DetectActiveDocument(TimerState &state);
-// The 100 ms input sampler; limitSeconds is the idle limit it works with (15).
-void SampleInputActivity(TimerState &state, int limitSeconds);
+// Counts one answer of the 100 ms input sampler; limitSeconds is the idle limit it works with (15).
+void SampleInputActivity(TimerState &state, const TakenInput &taken, int limitSeconds);
 // The 15-second settings change check.
 void CheckIniModified(TimerState &state);
 // what: "Shutdown", "Standby", "Wakeup" or "Update".

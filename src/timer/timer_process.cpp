@@ -7,13 +7,12 @@
 namespace wd {
 
 TimerProcess::TimerProcess(TimerState &state, TimerDeps deps, QObject *parent)
-    : QObject(parent), state_(&state), deps_(std::move(deps)) {
+    : QObject(parent), state_(&state), deps_(std::move(deps)),
+      inputSampler_(deps_.inputProbe, std::chrono::milliseconds(kInputPeriodMs)) {
     sampleTimer_.setInterval(kSamplePeriodMs);
     iniCheckTimer_.setInterval(kIniCheckPeriodMs);
-    inputTimer_.setInterval(kInputPeriodMs);
     connect(&sampleTimer_, &QTimer::timeout, this, [this] { OnTimer(TimerId::Sample); });
     connect(&iniCheckTimer_, &QTimer::timeout, this, [this] { OnTimer(TimerId::IniCheck); });
-    connect(&inputTimer_, &QTimer::timeout, this, [this] { OnTimer(TimerId::Input); });
 }
 
 void TimerProcess::Log(const std::string &text) {
@@ -69,7 +68,7 @@ void TimerProcess::ConnectSessionEvents() {
 void TimerProcess::SetTimers() {
     sampleTimer_.start();
     iniCheckTimer_.start();
-    inputTimer_.start();
+    inputSampler_.Start();
     Log("Timers set");
 }
 
@@ -78,7 +77,9 @@ void TimerProcess::KillTimers() {
         return;
     iniCheckTimer_.stop();
     sampleTimer_.stop();
-    inputTimer_.stop();
+    inputSampler_.Stop();
+    // What the user did up to here counts before the state change that follows.
+    CountTakenInput();
     Log("Timers killed");
 }
 
@@ -89,13 +90,13 @@ bool TimerProcess::TimerActive(TimerId id) const {
     case TimerId::IniCheck:
         return iniCheckTimer_.isActive();
     case TimerId::Input:
-        return inputTimer_.isActive();
+        return inputSampler_.Running();
     }
     return false;
 }
 
 bool TimerProcess::AnyTimerActive() const {
-    return sampleTimer_.isActive() || iniCheckTimer_.isActive() || inputTimer_.isActive();
+    return sampleTimer_.isActive() || iniCheckTimer_.isActive() || inputSampler_.Running();
 }
 
 void TimerProcess::Quit(int code) {
@@ -150,9 +151,16 @@ void TimerProcess::OnTimeChange() {
     Routines().AdjustForTimeChange(*state_, state_->clock->Now());
 }
 
+void TimerProcess::CountTakenInput() {
+    for (const TakenInput &taken : inputSampler_.TakeSamples())
+        Routines().SampleInputActivity(*state_, taken, kInputLimitSeconds);
+}
+
 void TimerProcess::OnTimer(TimerId id) {
     if (quitRequested_)
         return;
+    // The samples were taken under the application in front as the last tick left it.
+    CountTakenInput();
     switch (id) {
     case TimerId::Sample:
         Routines().DetectActiveDocument(*state_);
@@ -166,7 +174,6 @@ void TimerProcess::OnTimer(TimerId id) {
         }
         break;
     case TimerId::Input:
-        Routines().SampleInputActivity(*state_, kInputLimitSeconds);
         break;
     }
 }

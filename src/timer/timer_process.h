@@ -1,10 +1,12 @@
 // The timer process: the main block's start-up, the three timers and the dispatch of every event
 // (close, end of session, clock change, timers, power, session change, a second start's
-// parameters, quit signals) to its handler. Windowless; all of it runs on the Qt event loop.
+// parameters, quit signals) to its handler. Windowless; all of it runs on the Qt event loop but
+// the input sampler's questions to the desktop, which run on the sampler's thread.
 #pragma once
 
 #include "platform/prompter.h"
 #include "platform/session_events.h"
+#include "timer/input_sampler.h"
 #include "timer/timer_routines.h"
 #include "timer/timer_state.h"
 
@@ -34,6 +36,8 @@ struct TimerDeps {
     std::function<void(int)> quit;
     // Puts the process at idle priority; empty in tests.
     std::function<void()> lowerPriority;
+    // The input sampler's question to the desktop, asked on the sampler's thread.
+    InputSampler::Probe inputProbe;
 };
 
 // The screen's work area and logical DPI; zeros and 96 without a display.
@@ -80,6 +84,7 @@ public slots:
     // PrepareForShutdown(false): the shut-down was cancelled, the timer runs on.
     void OnShutdownCancelled();
     void OnTimeChange();
+    // Input: counts the samples taken since the last count; every tick does that first.
     void OnTimer(wd::TimerId id);
     void OnPower(wd::PowerEvent event);
     void OnSessionChange(wd::SessionChange change);
@@ -98,12 +103,13 @@ private:
     void Log(const std::string &text);
     void SaveAndPause(const std::string &logLine);
     void ConnectSessionEvents();
+    void CountTakenInput();
 
     TimerState *state_;
     TimerDeps deps_;
     QTimer sampleTimer_;
     QTimer iniCheckTimer_;
-    QTimer inputTimer_;
+    InputSampler inputSampler_;
     bool quitRequested_ = false;
     int exitCode_ = 0;
 };

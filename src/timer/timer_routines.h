@@ -15,7 +15,7 @@ class TimerRoutines {
 public:
     virtual ~TimerRoutines() = default;
     virtual void DetectActiveDocument(TimerState &state) = 0;
-    virtual void SampleInputActivity(TimerState &state, int limitSeconds) = 0;
+    virtual void SampleInputActivity(TimerState &state, const TakenInput &taken, int limitSeconds) = 0;
     virtual void CheckIniModified(TimerState &state) = 0;
     virtual void HandleStateChange(TimerState &state, std::string_view what) = 0;
     virtual void AdjustForTimeChange(TimerState &state, DateTime now) = 0;
@@ -27,8 +27,8 @@ public:
 class StandardTimerRoutines final : public TimerRoutines {
 public:
     void DetectActiveDocument(TimerState &state) override { wd::DetectActiveDocument(state); }
-    void SampleInputActivity(TimerState &state, int limitSeconds) override {
-        wd::SampleInputActivity(state, limitSeconds);
+    void SampleInputActivity(TimerState &state, const TakenInput &taken, int limitSeconds) override {
+        wd::SampleInputActivity(state, taken, limitSeconds);
     }
     void CheckIniModified(TimerState &state) override { wd::CheckIniModified(state); }
     void HandleStateChange(TimerState &state, std::string_view what) override {

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace wd::test {
 namespace {
@@ -128,7 +130,6 @@ const DispatchCase kCases[] = {
      {}},
     {"SampleTimer", [](TimerProcess &p) { p.OnTimer(TimerId::Sample); }, {"DetectActiveDocument"}, true, {}},
     {"IniCheckTimer", [](TimerProcess &p) { p.OnTimer(TimerId::IniCheck); }, {"CheckIniModified"}, true, {}},
-    {"InputTimer", [](TimerProcess &p) { p.OnTimer(TimerId::Input); }, {"SampleInputActivity(15)"}, true, {}},
     {"PassParamsSplitsAtCrLf",
      [](TimerProcess &p) { p.OnPassParams("d\r\nT"); },
      {"ShowTaskWindow"},
@@ -174,7 +175,36 @@ TEST(DispatchTest, RunningTimersCallTheTick) {
         return std::count(h.routines.calls.begin(), h.routines.calls.end(), call);
     };
     EXPECT_GE(count("DetectActiveDocument"), 1);
-    EXPECT_GE(count("SampleInputActivity(15)"), 5);
+    EXPECT_GE(h.routines.samplesCounted, 5);
+}
+
+// The sampler's thread takes the samples while the event loop sleeps; they are counted, in order,
+// before the tick that follows and before the state change of a pause, and none after the pause.
+TEST(DispatchTest, TakenSamplesAreCountedBeforeTheTickAndThePause) {
+    TimerHarness h;
+    h.routines.writeSamples = true;
+    const Strings sample{"SampleInputActivity(15)"};
+    auto takenThenCall = [&](const std::string &call) {
+        const Strings &calls = h.routines.calls;
+        return calls.size() >= 4 && calls.back() == call &&
+               std::all_of(calls.begin(), calls.end() - 1,
+                           [](const std::string &c) { return c == "SampleInputActivity(15)"; });
+    };
+    h.process.SetTimers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    h.process.OnTimer(TimerId::Sample);
+    EXPECT_TRUE(takenThenCall("DetectActiveDocument")) << testing::PrintToString(h.routines.calls);
+
+    h.routines.calls.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    h.process.OnSessionChange(SessionChange::Lock);
+    EXPECT_TRUE(takenThenCall("HandleStateChange(Shutdown) timers off"))
+        << testing::PrintToString(h.routines.calls);
+
+    h.routines.calls.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    h.process.OnTimer(TimerId::Input);
+    EXPECT_TRUE(h.routines.calls.empty()) << testing::PrintToString(h.routines.calls);
 }
 
 // The logind events arrive through the injected SessionEvents; a save happens while the delay

@@ -38,7 +38,7 @@ TEST_F(TickTest, EachTickTakesOneSnapshotOfTheDesktop) {
     const int before = desk.Snapshots();
     Tick(3);
     EXPECT_EQ(desk.Snapshots() - before, 3);
-    SampleInputActivity(state, 15);
+    desk.SampleInput();
     EXPECT_EQ(desk.Snapshots() - before, 3);
 }
 
@@ -564,7 +564,7 @@ TEST_F(TickTest, StaleIndexesAreResetNotUsed) {
     state.cache.PreviousDocIndex = 7;
     state.apps.MonitorIndex = 9;
     state.apps.IgnoreIndex = 9;
-    SampleInputActivity(state, 15);
+    SampleInputActivity(state, TakenInput{}, 15);
     Tick();
     EXPECT_EQ(state.cache.CurrentDocIndex, 0);
     EXPECT_EQ(state.cache.PreviousDocIndex, 0);
@@ -603,7 +603,7 @@ TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
             Input();
         desk.SetButtons(MouseButtons{i % 20 == 0, false, false});
         desk.SetIdleMilliseconds(static_cast<uint64_t>(std::llround(DateTimeMs(clock.Now() - lastInput))));
-        SampleInputActivity(state, 15);
+        SampleInputActivity(state, TakenInput{desk.SampleInput(), DateTimeMs(clock.Now())}, 15);
     }
     EXPECT_EQ(state.records.UsageAnalytics.Mq5b - mq5b, 100);
     EXPECT_EQ(app.ActiveTicks, 100);

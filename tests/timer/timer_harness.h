@@ -28,12 +28,15 @@ inline void EnsureQtApp() {
 }
 
 // Writes each call as a line; a save or pause also tells whether the timers still ran and
-// whether the logind delay inhibitor was held.
+// whether the logind delay inhibitor was held. The input samples, which the sampler's thread takes
+// at its own pace, are counted, and written as lines only when a test asks for their order.
 class RecordingRoutines final : public TimerRoutines {
 public:
     void DetectActiveDocument(TimerState &) override { calls.push_back("DetectActiveDocument"); }
-    void SampleInputActivity(TimerState &, int limit) override {
-        calls.push_back("SampleInputActivity(" + std::to_string(limit) + ")");
+    void SampleInputActivity(TimerState &, const TakenInput &, int limit) override {
+        ++samplesCounted;
+        if (writeSamples)
+            calls.push_back("SampleInputActivity(" + std::to_string(limit) + ")");
     }
     void CheckIniModified(TimerState &) override { calls.push_back("CheckIniModified"); }
     void HandleStateChange(TimerState &, std::string_view what) override {
@@ -51,6 +54,8 @@ public:
     void ShowTaskWindow(TimerState &) override { calls.push_back("ShowTaskWindow"); }
 
     std::vector<std::string> calls;
+    int samplesCounted = 0;
+    bool writeSamples = false;
     const TimerProcess *process = nullptr;
     const FakeSessionEvents *session = nullptr;
 };
@@ -71,6 +76,7 @@ struct TimerHarness {
         d.sessionEvents = &session;
         d.prompter = &prompter;
         d.quit = [this](int code) { quits.push_back(code); };
+        d.inputProbe = [] { return InputSample{}; };
         return d;
     }
 

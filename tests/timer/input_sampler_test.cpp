@@ -1,0 +1,67 @@
+#include "timer/input_sampler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace wd::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The thread asks at its pace and keeps each answer with the moment it came, in order; after a
+// stop nothing more is asked, and what was taken stays to be counted once.
+TEST(InputSampler, TakesAnswersAtItsPaceUntilStopped) {
+    std::atomic<uint64_t> asked{0};
+    InputSampler sampler([&] { return InputSample{++asked, MouseButtons{true, false, false}}; }, 20ms);
+    sampler.Start();
+    ASSERT_TRUE(sampler.Running());
+    std::this_thread::sleep_for(250ms);
+    sampler.Stop();
+    EXPECT_FALSE(sampler.Running());
+    const uint64_t askedAtStop = asked;
+    std::vector<TakenInput> taken = sampler.TakeSamples();
+    ASSERT_EQ(taken.size(), askedAtStop);
+    EXPECT_GE(taken.size(), 5u);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i].Input.IdleMilliseconds, i + 1);
+        EXPECT_TRUE(taken[i].Input.Buttons.Left);
+        if (i > 0) {
+            EXPECT_GE(taken[i].TakenMs - taken[i - 1].TakenMs, 10.0);
+        }
+    }
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(asked, askedAtStop);
+    EXPECT_TRUE(sampler.TakeSamples().empty());
+}
+
+// A stop does not wait for the next sample, and the sampler starts again after it.
+TEST(InputSampler, StopsAtOnceAndStartsAgain) {
+    std::atomic<int> asked{0};
+    InputSampler sampler([&] { return InputSample{static_cast<uint64_t>(++asked), {}}; }, 10s);
+    sampler.Start();
+    const auto before = std::chrono::steady_clock::now();
+    sampler.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ(asked, 0);
+
+    InputSampler quick([&] { return InputSample{static_cast<uint64_t>(++asked), {}}; }, 10ms);
+    quick.Start();
+    quick.Stop();
+    quick.Start();
+    std::this_thread::sleep_for(100ms);
+    quick.Stop();
+    EXPECT_FALSE(quick.TakeSamples().empty());
+}
+
+// Without a question to ask there is no thread.
+TEST(InputSampler, WithoutAProbeNothingRuns) {
+    InputSampler sampler({}, 10ms);
+    sampler.Start();
+    EXPECT_FALSE(sampler.Running());
+}
+
+} // namespace
+} // namespace wd::test
