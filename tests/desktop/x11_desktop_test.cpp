@@ -273,6 +273,42 @@ TEST_F(X11DesktopTest, IdleTimeAndMouseButtons) {
     EXPECT_GE(desk->IdleMilliseconds(), before + 250);
 }
 
+// The input sampler asks on its own thread while the tick reads windows on the main one: both get
+// their own answers, on one connection.
+TEST_F(X11DesktopTest, InputSamplesOnAnotherThreadBesideTheTick) {
+    ASSERT_EQ(access("/usr/bin/xdotool", X_OK), 0) << "xdotool is not installed";
+    ChildProcess cad, tool;
+    WindowId w = OpenWindow(cad, "acad.exe", "Plan-1.dwg - CAD");
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(desk->TopLevelWindows(), w); }, 5s));
+    ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mousemove", "100", "100", "mousedown", "3"}));
+    ASSERT_TRUE(tool.Wait(5s));
+
+    int wrongSamples = 0;
+    std::thread sampler([&] {
+        for (int i = 0; i < 400; ++i) {
+            const InputSample sample = desk->SampleInput();
+            wrongSamples +=
+                sample.Buttons.Right && !sample.Buttons.Left && sample.IdleMilliseconds < 60000 ? 0 : 1;
+        }
+    });
+    int wrongTicks = 0;
+    for (int i = 0; i < 200; ++i) {
+        DesktopSnapshot snapshot(*desk);
+        wrongTicks += desk->WindowText(w) == "Plan-1.dwg - CAD" &&
+                              desk->WindowProcessId(w) == static_cast<uint32_t>(cad.Pid()) &&
+                              Contains(desk->TopLevelWindows(), w)
+                          ? 0
+                          : 1;
+    }
+    sampler.join();
+    ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mouseup", "3"}));
+    ASSERT_TRUE(tool.Wait(5s));
+    EXPECT_EQ(wrongSamples, 0);
+    EXPECT_EQ(wrongTicks, 0);
+    EXPECT_TRUE(desk->Connected());
+}
+
 TEST_F(X11DesktopTest, UnknownWindowsReadAsNothing) {
     WindowId bogus = 0x7ffffff0;
     EXPECT_EQ(desk->WindowText(bogus), "");
