@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/user.h"
+#include "shared/analytics_lines.h"
 #include "shared/common_state.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
@@ -200,15 +201,29 @@ protected:
     std::string planA, planB;
 };
 
+// Also the input sampler's thread counted the program in front ten times a second, and the main
+// loop handed its counts to the application analytics written at the end.
 TEST_F(TickDesktopTest, QEndsTheTimerAndWritesTheDrawingInFront) {
     ChildProcess window, timer;
     StartDrawingWindow(window);
     ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
     ASSERT_TRUE(WaitForLog("Timers set")) << Log();
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    const auto inFront = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(4s);
     EndWithQ(timer);
+    const double secondsInFront =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inFront).count();
     ExpectStoreHoldsTodaysSeconds();
+
+    std::optional<CountPair> acad;
+    const StringList lines =
+        LoadAnalyticsLines(AppAnalyticsPath(root.File("common")), "Tk55-test", "Tk55-testWD4_");
+    for (int i = 0; i < lines.Count() && !acad; ++i)
+        acad = ParseCountPair("acad.exe", lines[i].substr(lines[i].find('=') + 1));
+    ASSERT_TRUE(acad.has_value()) << "no application analytics of acad.exe";
+    EXPECT_GE(acad->ActiveTicks, 20); // about 40; samples are dropped on a busy machine
+    EXPECT_LE(acad->ActiveTicks, secondsInFront * 10 + 20);
 }
 
 TEST_F(TickDesktopTest, AClosedDrawingWindowIsWrittenByTheTick) {
