@@ -38,8 +38,8 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
         RunningAppsEnv env = RunningAppsEnvironment(state);
         ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
-    LoadUsageAnalytics(state);
-    LoadRecentDocs(state);
+    LoadUsageAnalytics(state.records, state.common, *state.clock);
+    LoadRecentDocs(state.records, state.common);
     if (state.services.recent)
         state.services.recent->LoadAtStart(state);
     DropMissingRecentDocs(state.records);

@@ -219,7 +219,7 @@ void CloseRunningTask(TimerState &state) {
 
 void CloseSession(TimerState &state) {
     if (state.session.SessionLength > kMinSessionLength)
-        WriteSessionRecord(state, BuildSessionRecord(state));
+        WriteSessionRecord(state, BuildSessionRecord(*state.clock, state.common, state.session));
 }
 
 void HandleStateChange(TimerState &state, std::string_view what) {
