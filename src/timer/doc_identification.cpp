@@ -297,7 +297,8 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
-            if (ReadDocumentProps(s, path) && ValidDocIndex(s.cache, c.CurrentDocIndex)) {
+            if (ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
+                ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
                 SetWindowValues(c.CurrentDoc, window);
                 SetEntryDoc(c, c.CurrentDocIndex, c.CurrentDoc);

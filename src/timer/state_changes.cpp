@@ -51,13 +51,16 @@ bool HaveDesktop(const TimerState &state) {
 void WriteAllDocuments(TimerState &state) {
     for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         Attempt(state, "WriteProps", [&] {
-            if (WriteDocumentProps(state, i))
+            if (WriteDocumentProps(state.cache, state.common, state.services.store, i))
                 RemoveDocEntry(state.cache, i);
             else
-                KeepEntryPending(state, i);
+                KeepEntryPending(state.cache, state.common, TickTimeOrNow(state.tick, *state.clock), i);
         });
     }
-    Attempt(state, "Pending time", [&] { MergePendingStores(state, true); });
+    Attempt(state, "Pending time", [&] {
+        MergePendingStores(state.store, state.cache, state.common, state.services.store,
+                           TickTimeOrNow(state.tick, *state.clock), true);
+    });
 }
 
 void Shutdown(TimerState &state) {
