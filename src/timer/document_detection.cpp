@@ -419,7 +419,7 @@ void DetectInFront(TimerState &s) {
     AccumulateDocumentTime(s, c.CurrentDocIndex, c.CurrentUserIndex);
     SessionTick(s);
 
-    RunningAppsEnv env = RunningAppsEnvironment(s);
+    RunningAppsEnv env = RunningAppsEnvironment(s.services);
     const ForegroundApp front = IdentifyForegroundApp(s.apps, env, s.common.ApplicationList);
     FollowRunningApps(s.session, front.OnlyTimer, s.tick.TickTime);
     if (!front.Monitored) {

@@ -240,7 +240,7 @@ void SessionTick(TimerState &s) {
         // This part of the tick ends; the next tick starts afresh.
     }
     try {
-        RunningAppsEnv env = RunningAppsEnvironment(s);
+        RunningAppsEnv env = RunningAppsEnvironment(s.services);
         RemoveEndedApps(s.apps, env, s.common.log, windows, s.cache.AllDocsArray.empty());
     } catch (const std::exception &) {
     }

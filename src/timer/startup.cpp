@@ -35,7 +35,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     state.session.SessionStart = state.clock->Now();
     // The sources of documents and applications, the analytics and the timer's recent list.
     if (state.services.desktop && state.services.processes) {
-        RunningAppsEnv env = RunningAppsEnvironment(state);
+        RunningAppsEnv env = RunningAppsEnvironment(state.services);
         ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
     LoadUsageAnalytics(state.records, state.common, *state.clock);
