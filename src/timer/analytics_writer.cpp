@@ -6,6 +6,7 @@
 #include "shared/record_file.h"
 #include "timer/timer_state.h"
 
+#include <chrono>
 #include <iostream>
 
 namespace wd {

@@ -8,6 +8,7 @@
 #include "timer/analytics_writer.h"
 #include "timer/timer_state.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 

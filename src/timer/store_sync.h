@@ -43,7 +43,8 @@ std::string PendingFilePath(const CommonState &common);
 std::vector<PendingEntry> ParsePendingFile(const std::string &text);
 std::string PendingFileText(const std::vector<PendingEntry> &entries);
 
-// The store functions below read and write nothing without a store (false, or no change).
+// Reading, writing and merging take the store as a pointer: without one nothing is read or
+// written (false, or no change).
 // ReadProps of the document into the cache; true when an entry was stored.
 bool ReadDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, const std::string &path);
 // Adds what the entry counted, and the pending deltas of its document, to the store; true when

@@ -21,7 +21,7 @@ struct TimerDisplayText {
     std::string Text;
     std::optional<std::string> LastDisplayText;
 };
-// BuildTimerDisplayText.
+// BuildTimerDisplayText; the parts are only read.
 TimerDisplayText BuildTimerDisplayText(const CommonState &common, const SessionState &session,
                                        const DocCache &cache, const TickFront &tick);
 
