@@ -39,7 +39,7 @@ void BM_AppendSessionRecords(benchmark::State &bench) {
             clock.Set(wd::EncodeDate(2024, 1, 1) + i / 10 + 0.5);
             state.session.SessionStart = clock.Now() - 0.1;
             state.session.SessionEnd = clock.Now();
-            wd::WriteSessionRecord(state, wd::BuildSessionRecord(state));
+            wd::WriteSessionRecord(state, wd::BuildSessionRecord(*state.clock, state.common, state.session));
         }
 
         bench.PauseTiming();

@@ -6,24 +6,25 @@
 #include "shared/record_file.h"
 #include "timer/timer_state.h"
 
+#include <chrono>
 #include <iostream>
 
 namespace wd {
 
 namespace {
 
-std::string Prefix(const TimerState &state) {
-    return state.common.settings.LinePrefix;
+std::string Prefix(const CommonState &common) {
+    return common.settings.LinePrefix;
 }
-const std::string &User(const TimerState &state) {
-    return state.common.CurrentUser;
+const std::string &User(const CommonState &common) {
+    return common.CurrentUser;
 }
-std::string CurrentWeek(const TimerState &state) {
-    return AnalyticsWeekKey(state.clock->Now());
+std::string CurrentWeek(const Clock &clock) {
+    return AnalyticsWeekKey(clock.Now());
 }
 
-RecordTest AnalyticsTest(const TimerState &state) {
-    return [prefix = Prefix(state)](std::string_view plain) { return IsAnalyticsLine(prefix, plain); };
+RecordTest AnalyticsTest(const CommonState &common) {
+    return [prefix = Prefix(common)](std::string_view plain) { return IsAnalyticsLine(prefix, plain); };
 }
 
 // Index of the last record that starts with key, or -1.
@@ -36,26 +37,25 @@ int FindKeyedLine(const StoredLines &file, std::string_view key) {
 }
 
 // The file as it is now, read without the lock (writers replace it whole); nullopt when missing.
-std::optional<StoredLines> ReadAnalytics(const TimerState &state, const std::string &path) {
+std::optional<StoredLines> ReadAnalytics(const CommonState &common, const std::string &path) {
     auto content = ReadFileBytes(path);
     if (!content)
         return std::nullopt;
-    StoredLines file(state.common.settings.PrivacyCode, nullptr);
-    file.Load(*content, AnalyticsTest(state));
+    StoredLines file(common.settings.PrivacyCode, nullptr);
+    file.Load(*content, AnalyticsTest(common));
     return file;
 }
 
 // Runs change on the file's lines under the lock; true when the file holds the result.
-bool UpdateAnalytics(TimerState &state, const std::string &path,
+bool UpdateAnalytics(CommonState &common, std::chrono::milliseconds lockWait, const std::string &path,
                      const std::function<bool(StoredLines &)> &change) {
     std::vector<std::string> refused;
     UpdateResult result = UpdateSharedFile(
-        path, state.records.RecordLockWait,
-        [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+        path, lockWait, [&](const std::optional<std::string> &current) -> std::optional<std::string> {
             // The viewer reads AppAnalytics.dat through StringList (CR and LF).
-            StoredLines file(state.common.settings.PrivacyCode, &state.common.Salts, LineBreaks::CrLf);
+            StoredLines file(common.settings.PrivacyCode, &common.Salts, LineBreaks::CrLf);
             if (current)
-                file.Load(*current, AnalyticsTest(state));
+                file.Load(*current, AnalyticsTest(common));
             bool changed = change(file);
             refused = file.Refused();
             if (!changed && current)
@@ -68,7 +68,7 @@ bool UpdateAnalytics(TimerState &state, const std::string &path,
                   << " under this privacy code (every salt leaves a line break in it): " << line << std::endl;
     if (UpdateSucceeded(result))
         return true;
-    ReportPostponed(state.common.log,
+    ReportPostponed(common.log,
                     "Analytics kept for the next write, " + path + " " + UpdateResultText(result));
     return false;
 }
@@ -115,19 +115,20 @@ TAnalyticsRec AddUsage(const TAnalyticsRec &file, const TAnalyticsRec &values, c
     return sum;
 }
 
-bool WriteUsageLines(TimerState &state, bool withCurrent) {
-    std::vector<PendingRecords::Usage> writes = state.records.Pending.UsageWeeks;
+bool WriteUsageLines(RecordsState &records, CommonState &common, const Clock &clock, bool withCurrent) {
+    std::vector<PendingRecords::Usage> writes = records.Pending.UsageWeeks;
     if (withCurrent) {
-        if (state.records.UsageAnalyticsWeek.empty())
-            state.records.UsageAnalyticsWeek = CurrentWeek(state);
-        writes.push_back({UsageLineKey(Prefix(state), state.records.UsageAnalyticsWeek, User(state)),
-                          state.records.UsageAnalytics, state.records.UsageAnalyticsBase});
+        if (records.UsageAnalyticsWeek.empty())
+            records.UsageAnalyticsWeek = CurrentWeek(clock);
+        writes.push_back({UsageLineKey(Prefix(common), records.UsageAnalyticsWeek, User(common)),
+                          records.UsageAnalytics, records.UsageAnalyticsBase});
     }
     if (writes.empty())
         return true;
     std::vector<TAnalyticsRec> sums;
     bool written = UpdateAnalytics(
-        state, VarnAnalyticsPath(state.common.settings.CommonFileLocation), [&](StoredLines &file) {
+        common, records.RecordLockWait, VarnAnalyticsPath(common.settings.CommonFileLocation),
+        [&](StoredLines &file) {
             bool changed = false;
             sums.clear();
             for (const auto &w : writes) {
@@ -143,18 +144,18 @@ bool WriteUsageLines(TimerState &state, bool withCurrent) {
                 sums.push_back(sum);
                 SetLine(file, w.LineKey, w.LineKey + UsageLineValue(sum), changed);
             }
-            DropEmptyLines(file, state.common.settings.PrivacyCode, changed);
+            DropEmptyLines(file, common.settings.PrivacyCode, changed);
             return changed;
         });
     if (!written)
         return false;
-    state.records.Pending.UsageWeeks.clear();
+    records.Pending.UsageWeeks.clear();
     if (withCurrent) {
         // The values count on from the sum; the base is the sum as the file holds it (two
         // decimals), so what the rounding left out is still added at the next write.
-        state.records.UsageAnalytics = sums.back();
-        state.records.UsageAnalyticsBase = sums.back();
-        ParseUsageLineValue(UsageLineValue(sums.back()), state.records.UsageAnalyticsBase);
+        records.UsageAnalytics = sums.back();
+        records.UsageAnalyticsBase = sums.back();
+        ParseUsageLineValue(UsageLineValue(sums.back()), records.UsageAnalyticsBase);
     }
     return true;
 }
@@ -168,15 +169,19 @@ void KeepPending(std::vector<PendingRecords::AppPair> &pending, PendingRecords::
     pending.push_back(std::move(pair));
 }
 
-bool WriteAppPairs(TimerState &state, const std::vector<PendingRecords::AppPair> &extra) {
-    std::vector<PendingRecords::AppPair> writes = state.records.Pending.AppPairs;
+// Writes the pending pairs and extra; the counters of this week's written pairs are returned for
+// the running applications, which count on from the sums.
+std::vector<AppCounter> WriteAppPairs(RecordsState &records, CommonState &common,
+                                      const std::vector<PendingRecords::AppPair> &extra) {
+    std::vector<PendingRecords::AppPair> writes = records.Pending.AppPairs;
     for (const auto &p : extra)
         KeepPending(writes, p);
     if (writes.empty())
-        return true;
+        return {};
     std::vector<CountPair> sums;
     bool written = UpdateAnalytics(
-        state, AppAnalyticsPath(state.common.settings.CommonFileLocation), [&](StoredLines &file) {
+        common, records.RecordLockWait, AppAnalyticsPath(common.settings.CommonFileLocation),
+        [&](StoredLines &file) {
             bool changed = false;
             sums.clear();
             for (const auto &w : writes) {
@@ -195,104 +200,118 @@ bool WriteAppPairs(TimerState &state, const std::vector<PendingRecords::AppPair>
             return changed;
         });
     if (!written) {
-        state.records.Pending.AppPairs = std::move(writes);
-        return false;
+        records.Pending.AppPairs = std::move(writes);
+        return {};
     }
-    state.records.Pending.AppPairs.clear();
-    const std::string current = AppLineKey(Prefix(state), User(state), state.records.AppAnalyticsWeek);
+    records.Pending.AppPairs.clear();
+    const std::string current = AppLineKey(Prefix(common), User(common), records.AppAnalyticsWeek);
+    std::vector<AppCounter> counters;
     for (size_t i = 0; i < writes.size(); ++i) {
         if (writes[i].LineKey != current)
             continue;
         // This week's counters count on from the sum, which includes the other timers' counts.
-        state.records.AppAnalyticsBase[writes[i].ExeName] = sums[i];
-        for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-            for (TAppData &app : state.apps.RunningApps.Apps(a))
-                if (app.ExeName == writes[i].ExeName) {
-                    app.InputWeight = sums[i].InputWeight;
-                    app.ActiveTicks = sums[i].ActiveTicks;
-                }
+        records.AppAnalyticsBase[writes[i].ExeName] = sums[i];
+        counters.push_back({writes[i].ExeName, sums[i]});
     }
-    return true;
+    return counters;
 }
 
-PendingRecords::AppPair PairOf(const TimerState &state, const TAppData &app) {
-    auto base = state.records.AppAnalyticsBase.find(app.ExeName);
-    return {AppLineKey(Prefix(state), User(state), state.records.AppAnalyticsWeek), app.ExeName,
+PendingRecords::AppPair PairOf(const RecordsState &records, const CommonState &common, const TAppData &app) {
+    auto base = records.AppAnalyticsBase.find(app.ExeName);
+    return {AppLineKey(Prefix(common), User(common), records.AppAnalyticsWeek), app.ExeName,
             CountPair{app.InputWeight, app.ActiveTicks},
-            base == state.records.AppAnalyticsBase.end() ? CountPair{} : base->second};
+            base == records.AppAnalyticsBase.end() ? CountPair{} : base->second};
 }
 
-std::vector<PendingRecords::AppPair> AllPairs(const TimerState &state) {
+std::vector<PendingRecords::AppPair> AllPairs(const RecordsState &records, const CommonState &common,
+                                              const RunningAppsState &apps) {
     std::vector<PendingRecords::AppPair> pairs;
     for (AppArray a : {AppArray::Monitor, AppArray::Ignore}) {
-        const auto &apps = state.apps.RunningApps.Apps(a);
-        for (size_t i = apps.size(); i-- > 0;)
-            pairs.push_back(PairOf(state, apps[i]));
+        const auto &entries = apps.RunningApps.Apps(a);
+        for (size_t i = entries.size(); i-- > 0;)
+            pairs.push_back(PairOf(records, common, entries[i]));
     }
     return pairs;
 }
 
-void LoadAppCounters(TimerState &state, std::string_view exeName) {
-    if (state.records.AppAnalyticsWeek.empty())
-        state.records.AppAnalyticsWeek = CurrentWeek(state);
-    auto file = ReadAnalytics(state, AppAnalyticsPath(state.common.settings.CommonFileLocation));
+// This week's counters of exeName (of every entry for kAllApps) from the file, for the running
+// applications; the bases are set here.
+std::vector<AppCounter> LoadAppCounters(RecordsState &records, const RunningAppsState &apps,
+                                        const CommonState &common, const Clock &clock,
+                                        std::string_view exeName) {
+    if (records.AppAnalyticsWeek.empty())
+        records.AppAnalyticsWeek = CurrentWeek(clock);
+    auto file = ReadAnalytics(common, AppAnalyticsPath(common.settings.CommonFileLocation));
     if (!file)
-        return;
-    std::string key = AppLineKey(Prefix(state), User(state), state.records.AppAnalyticsWeek);
+        return {};
+    std::string key = AppLineKey(Prefix(common), User(common), records.AppAnalyticsWeek);
     int at = FindKeyedLine(*file, key);
     std::string_view items;
     if (at >= 0)
         items = std::string_view(*file->Lines()[static_cast<size_t>(at)].plain).substr(key.size());
+    std::vector<AppCounter> counters;
     if (exeName == kAllApps) {
         for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-            for (TAppData &app : state.apps.RunningApps.Apps(a)) {
+            for (const TAppData &app : apps.RunningApps.Apps(a)) {
                 CountPair pair =
                     at < 0 ? CountPair{1, 1} : ParseCountPair(app.ExeName, items).value_or(CountPair{1, 1});
-                app.InputWeight = pair.InputWeight;
-                app.ActiveTicks = pair.ActiveTicks;
-                state.records.AppAnalyticsBase[app.ExeName] = pair;
+                counters.push_back({app.ExeName, pair});
+                records.AppAnalyticsBase[app.ExeName] = pair;
             }
-        return;
+        return counters;
     }
     if (at < 0)
-        return;
+        return {};
     auto pair = ParseCountPair(exeName, items);
     if (!pair)
-        return;
+        return {};
     for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
-        for (TAppData &app : state.apps.RunningApps.Apps(a))
+        for (const TAppData &app : apps.RunningApps.Apps(a))
             if (app.ExeName == exeName) {
-                app.InputWeight = pair->InputWeight;
-                app.ActiveTicks = pair->ActiveTicks;
-                state.records.AppAnalyticsBase[app.ExeName] = *pair;
-                return;
+                records.AppAnalyticsBase[app.ExeName] = *pair;
+                return {{app.ExeName, *pair, true}};
             }
+    return {};
 }
 
 } // namespace
 
-void LoadUsageAnalytics(TimerState &state) {
-    state.records.UsageAnalyticsWeek = CurrentWeek(state);
-    auto file = ReadAnalytics(state, VarnAnalyticsPath(state.common.settings.CommonFileLocation));
+void SetAppCounters(RunningAppsState &apps, const std::vector<AppCounter> &counters) {
+    for (const AppCounter &c : counters) {
+        bool set = false;
+        for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
+            for (TAppData &app : apps.RunningApps.Apps(a))
+                if (app.ExeName == c.ExeName && !(set && c.FirstOnly)) {
+                    app.InputWeight = c.Pair.InputWeight;
+                    app.ActiveTicks = c.Pair.ActiveTicks;
+                    set = true;
+                }
+    }
+}
+
+void LoadUsageAnalytics(RecordsState &records, const CommonState &common, const Clock &clock) {
+    records.UsageAnalyticsWeek = CurrentWeek(clock);
+    auto file = ReadAnalytics(common, VarnAnalyticsPath(common.settings.CommonFileLocation));
     if (!file)
         return;
-    std::string key = UsageLineKey(Prefix(state), state.records.UsageAnalyticsWeek, User(state));
+    std::string key = UsageLineKey(Prefix(common), records.UsageAnalyticsWeek, User(common));
     int at = FindKeyedLine(*file, key);
     if (at >= 0)
         ParseUsageLineValue(
             std::string_view(*file->Lines()[static_cast<size_t>(at)].plain).substr(key.size()),
-            state.records.UsageAnalytics);
-    state.records.UsageAnalyticsBase = state.records.UsageAnalytics;
+            records.UsageAnalytics);
+    records.UsageAnalyticsBase = records.UsageAnalytics;
 }
 
 void WriteUsageAnalytics(TimerState &state) {
     CheckAnalyticsWeek(state);
-    WriteUsageLines(state, true);
+    WriteUsageLines(state.records, state.common, *state.clock, true);
 }
 
 void LoadAppAnalytics(TimerState &state, std::string_view exeName) {
     CheckAnalyticsWeek(state);
-    LoadAppCounters(state, exeName);
+    SetAppCounters(state.apps,
+                   LoadAppCounters(state.records, state.apps, state.common, *state.clock, exeName));
 }
 
 void WriteAppAnalytics(TimerState &state, std::string_view exeName, AppArray selector, int index) {
@@ -301,52 +320,59 @@ void WriteAppAnalytics(TimerState &state, std::string_view exeName, AppArray sel
     if (index < 0 || static_cast<size_t>(index) >= apps.size() ||
         apps[static_cast<size_t>(index)].ExeName != exeName)
         return;
-    WriteAppPairs(state, {PairOf(state, apps[static_cast<size_t>(index)])});
+    SetAppCounters(state.apps,
+                   WriteAppPairs(state.records, state.common,
+                                 {PairOf(state.records, state.common, apps[static_cast<size_t>(index)])}));
 }
 
 void WriteAllAppAnalytics(TimerState &state) {
     CheckAnalyticsWeek(state);
-    WriteAppPairs(state, AllPairs(state));
+    SetAppCounters(state.apps, WriteAppPairs(state.records, state.common,
+                                             AllPairs(state.records, state.common, state.apps)));
 }
 
 void CheckAnalyticsWeek(TimerState &state) {
-    std::string week = CurrentWeek(state);
+    RecordsState &records = state.records;
+    std::string week = CurrentWeek(*state.clock);
     // Values counted before any load belong to the week they are counted in.
-    if (state.records.UsageAnalyticsWeek.empty())
-        state.records.UsageAnalyticsWeek = week;
-    if (state.records.AppAnalyticsWeek.empty())
-        state.records.AppAnalyticsWeek = week;
-    if (!state.records.UsageAnalyticsWeek.empty() && state.records.UsageAnalyticsWeek != week) {
-        std::string key = UsageLineKey(Prefix(state), state.records.UsageAnalyticsWeek, User(state));
-        auto &weeks = state.records.Pending.UsageWeeks;
+    if (records.UsageAnalyticsWeek.empty())
+        records.UsageAnalyticsWeek = week;
+    if (records.AppAnalyticsWeek.empty())
+        records.AppAnalyticsWeek = week;
+    if (!records.UsageAnalyticsWeek.empty() && records.UsageAnalyticsWeek != week) {
+        std::string key = UsageLineKey(Prefix(state.common), records.UsageAnalyticsWeek, User(state.common));
+        auto &weeks = records.Pending.UsageWeeks;
         std::erase_if(weeks, [&](const PendingRecords::Usage &u) { return u.LineKey == key; });
-        weeks.push_back({key, state.records.UsageAnalytics, state.records.UsageAnalyticsBase});
-        state.records.UsageAnalytics = TAnalyticsRec{};
-        state.records.UsageAnalyticsBase = TAnalyticsRec{};
-        LoadUsageAnalytics(state);
-        WriteUsageLines(state, false);
+        weeks.push_back({key, records.UsageAnalytics, records.UsageAnalyticsBase});
+        records.UsageAnalytics = TAnalyticsRec{};
+        records.UsageAnalyticsBase = TAnalyticsRec{};
+        LoadUsageAnalytics(records, state.common, *state.clock);
+        WriteUsageLines(records, state.common, *state.clock, false);
     }
-    if (!state.records.AppAnalyticsWeek.empty() && state.records.AppAnalyticsWeek != week) {
-        for (auto &p : AllPairs(state))
-            KeepPending(state.records.Pending.AppPairs, std::move(p));
-        state.records.AppAnalyticsWeek = week;
-        state.records.AppAnalyticsBase.clear();
+    if (!records.AppAnalyticsWeek.empty() && records.AppAnalyticsWeek != week) {
+        for (auto &p : AllPairs(records, state.common, state.apps))
+            KeepPending(records.Pending.AppPairs, std::move(p));
+        records.AppAnalyticsWeek = week;
+        records.AppAnalyticsBase.clear();
         for (AppArray a : {AppArray::Monitor, AppArray::Ignore})
             for (TAppData &app : state.apps.RunningApps.Apps(a)) {
                 app.InputWeight = app.ActiveTicks = 1;
-                state.records.AppAnalyticsBase[app.ExeName] = CountPair{1, 1};
+                records.AppAnalyticsBase[app.ExeName] = CountPair{1, 1};
             }
-        LoadAppCounters(state, kAllApps);
-        WriteAppPairs(state, {});
+        SetAppCounters(state.apps,
+                       LoadAppCounters(records, state.apps, state.common, *state.clock, kAllApps));
+        SetAppCounters(state.apps, WriteAppPairs(records, state.common, {}));
     }
 }
 
-bool FlushPendingAnalytics(TimerState &state) {
-    if (!state.records.Pending.UsageWeeks.empty())
-        WriteUsageLines(state, false);
-    if (!state.records.Pending.AppPairs.empty())
-        WriteAppPairs(state, {});
-    return state.records.Pending.UsageWeeks.empty() && state.records.Pending.AppPairs.empty();
+AnalyticsFlush FlushPendingAnalytics(RecordsState &records, CommonState &common) {
+    AnalyticsFlush flush;
+    if (!records.Pending.UsageWeeks.empty())
+        WriteUsageLines(records, common, *common.clock, false);
+    if (!records.Pending.AppPairs.empty())
+        flush.Counters = WriteAppPairs(records, common, {});
+    flush.Done = records.Pending.UsageWeeks.empty() && records.Pending.AppPairs.empty();
+    return flush;
 }
 
 void FileAppAnalytics::LoadAppAnalytics(RunningAppsState &apps, const std::string &exeName) {

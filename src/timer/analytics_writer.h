@@ -4,19 +4,34 @@
 // week's values are stored under the old week's key and the counting starts over.
 #pragma once
 
+#include "shared/analytics_lines.h"
 #include "shared/app_data.h"
 #include "timer/running_apps.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace wd {
 
+class Clock;
+struct CommonState;
+struct RecordsState;
 struct TimerState;
 
 inline constexpr std::string_view kAllApps = "AllApps";
 
+// The counters a load or write of the analytics gives the running applications: every entry of
+// the program id takes the pair, only the first one when FirstOnly.
+struct AppCounter {
+    std::string ExeName;
+    CountPair Pair;
+    bool FirstOnly = false;
+};
+void SetAppCounters(RunningAppsState &apps, const std::vector<AppCounter> &counters);
+
 // This week's usage line into UsageAnalytics (the start values stay when there is none).
-void LoadUsageAnalytics(TimerState &state);
+void LoadUsageAnalytics(RecordsState &records, const CommonState &common, const Clock &clock);
 // UsageAnalytics as the usage line of its week.
 void WriteUsageAnalytics(TimerState &state);
 // Counters of the running-application entries from this week's line: kAllApps sets every entry
@@ -29,8 +44,13 @@ void WriteAllAppAnalytics(TimerState &state);
 // When the analytics week has changed since the values were loaded: the old week's values are
 // stored under its key and the counters start over for the new week. Cheap when nothing changed.
 void CheckAnalyticsWeek(TimerState &state);
-// Writes analytics values kept from failed writes; true when nothing is left.
-bool FlushPendingAnalytics(TimerState &state);
+// Writes analytics values kept from failed writes: Done when nothing is left, and the counters
+// this week's written pairs give the running applications.
+struct AnalyticsFlush {
+    bool Done = true;
+    std::vector<AppCounter> Counters;
+};
+AnalyticsFlush FlushPendingAnalytics(RecordsState &records, CommonState &common);
 
 // The application counters of the running-application logic, kept in AppAnalytics.dat. Bound to
 // one timer: the counters are its running-applications part, the files and weeks its records.

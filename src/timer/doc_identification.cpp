@@ -69,9 +69,9 @@ std::string TakeFileNameInTitle(TimerState &s, const std::string &title, const s
     return file.Path;
 }
 
-EntryWindow FrontWindow(const TimerState &s) {
-    return EntryWindow{s.tick.ThisParentWnd,  s.tick.ThisChildWnd,  s.tick.ThisParentTitle,
-                       s.tick.ThisChildTitle, s.apps.ThisProcessId, s.apps.ThisThreadId};
+EntryWindow FrontWindow(const TickFront &tick, const RunningAppsState &apps) {
+    return EntryWindow{tick.ThisParentWnd,  tick.ThisChildWnd,  tick.ThisParentTitle,
+                       tick.ThisChildTitle, apps.ThisProcessId, apps.ThisThreadId};
 }
 
 TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::string &tag) {
@@ -173,7 +173,7 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
         }
         DocCache &c = s.cache;
         // The entry of this file in this window: one file in two windows has two entries.
-        int found = FindWindowDocEntry(c, result, FrontWindow(s));
+        int found = FindWindowDocEntry(c, result, FrontWindow(s.tick, s.apps));
         if (found >= 0) {
             result = c.AllDocsArray[static_cast<size_t>(found)].Doc.FullPath;
             label = "Loc " + label + "_2";
@@ -297,7 +297,8 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
-            if (ReadDocumentProps(s, path) && ValidDocIndex(s.cache, c.CurrentDocIndex)) {
+            if (ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
+                ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
                 SetWindowValues(c.CurrentDoc, window);
                 SetEntryDoc(c, c.CurrentDocIndex, c.CurrentDoc);
@@ -361,7 +362,7 @@ DocAssignment AssignNoDoc(TimerState &s, const EntryWindow &window) {
         c.CurrentUserData.TodaySpans.clear();
         c.CurrentDocEditSeconds = c.CurrentDocElapsedSeconds = 0;
         c.CurrentUserEditSeconds = c.CurrentUserElapsedSeconds = 0;
-        const FrontLookup lookup{FrontWindow(s), user, *s.services.desktop, s.common.log};
+        const FrontLookup lookup{FrontWindow(s.tick, s.apps), user, *s.services.desktop, s.common.log};
         if (FindInArray(c, lookup, s.tick.ThisParentWnd, s.tick.ThisChildWnd, "", window.ParentTitle,
                         window.ChildTitle, "<In AssignNoDoc>") >= 0 &&
             FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {

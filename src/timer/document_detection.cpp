@@ -33,8 +33,8 @@ bool HasWatchedExtension(const StringList &extensions, std::string_view text) {
 }
 
 // The window in front's document child for this tick.
-WindowId ActiveMdiChild(TimerState &s) {
-    return GetActiveMdiChild(*s.services.desktop, s.tick, s.common.ExtensionList, s.tick.ThisParentWnd);
+WindowId ActiveMdiChild(Desktop &desktop, const TickFront &tick, const StringList &extensions) {
+    return GetActiveMdiChild(desktop, tick, extensions, tick.ThisParentWnd);
 }
 
 // The tick takes what an assignment found: the current document and a file added.
@@ -51,47 +51,48 @@ void TrimWorkingSet() {
 }
 
 // One log entry: the heading, then the values of the assignment, each on its own line.
-void LogAssignment(TimerState &s, const std::string &heading, bool withDocument) {
+void LogAssignment(DiagnosticLog &log, const DocCache &cache, const TickFront &tick,
+                   const std::string &heading, bool withDocument) {
     std::string text = heading;
-    text += "\r\n    Document Index in Array = " + std::to_string(s.cache.CurrentDocIndex);
+    text += "\r\n    Document Index in Array = " + std::to_string(cache.CurrentDocIndex);
     if (withDocument)
-        text += "\r\n    CurrentDocument = " + s.tick.CurrentDocument;
-    text += "\r\n    FileNameUnderCur = " + s.tick.FileNameUnderCur;
-    text += "\r\n    FileNameInChild = " + s.tick.FileNameInChild;
-    text += "\r\n    FileNameInParent = " + s.tick.FileNameInParent;
-    text += "\r\n    ThisParentTitle = " + s.tick.ThisParentTitle;
-    text += "\r\n    ThisChildTitle = " + s.tick.ThisChildTitle + "\r\n";
-    Log(s, text);
+        text += "\r\n    CurrentDocument = " + tick.CurrentDocument;
+    text += "\r\n    FileNameUnderCur = " + tick.FileNameUnderCur;
+    text += "\r\n    FileNameInChild = " + tick.FileNameInChild;
+    text += "\r\n    FileNameInParent = " + tick.FileNameInParent;
+    text += "\r\n    ThisParentTitle = " + tick.ThisParentTitle;
+    text += "\r\n    ThisChildTitle = " + tick.ThisChildTitle + "\r\n";
+    log.AppendLogLine(text);
 }
 
 // The last steps of an assignment: file date, previous index, current user and checksum, then
 // memory given back. True when a document is current.
-bool CompleteAssignment(TimerState &s, const char *checksumTag) {
-    DocCache &c = s.cache;
-    const bool current = ValidDocIndex(s.cache, c.CurrentDocIndex);
+bool CompleteAssignment(DocCache &c, const TickFront &tick, const std::string &currentUser,
+                        DiagnosticLog &log, const char *checksumTag) {
+    const bool current = ValidDocIndex(c, c.CurrentDocIndex);
     if (current) {
-        TDocData &doc = DocEntry(s.cache, c.CurrentDocIndex).Doc;
+        TDocData &doc = DocEntry(c, c.CurrentDocIndex).Doc;
         if (doc.ModifiedDate == 0)
-            doc.ModifiedDate = GetFileModifiedDate(s.tick.CurrentDocument);
-        s.cache.PreviousDocIndex = c.CurrentDocIndex;
-        FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
-        uint32_t checksum = GetCheckSum(s.tick.CurrentDocument);
+            doc.ModifiedDate = GetFileModifiedDate(tick.CurrentDocument);
+        c.PreviousDocIndex = c.CurrentDocIndex;
+        FindUserInDoc(c, c.CurrentDocIndex, currentUser);
+        uint32_t checksum = GetCheckSum(tick.CurrentDocument);
         uint32_t old = doc.DocLastChecksum;
         doc.DocLastChecksum = checksum;
         if (old != 0 && old != checksum)
-            Log(s, std::string(">>> Checksum ") + checksumTag + " - Updated");
+            log.AppendLogLine(std::string(">>> Checksum ") + checksumTag + " - Updated");
     }
     TrimWorkingSet();
     return current;
 }
 
 // The previous document becomes current again (its windows came back to the front).
-void Reassign(TimerState &s, const char *tag) {
-    Log(s, tag);
-    const TDocAndUsers &prev = DocEntry(s.cache, s.cache.PreviousDocIndex);
-    s.tick.FileNameUnderCur = prev.Doc.FullPath;
-    s.tick.CurrentDocument = prev.Doc.FullPath;
-    s.cache.CurrentDocIndex = s.cache.PreviousDocIndex;
+void Reassign(DocCache &cache, TickFront &tick, DiagnosticLog &log, const char *tag) {
+    log.AppendLogLine(tag);
+    const TDocAndUsers &prev = DocEntry(cache, cache.PreviousDocIndex);
+    tick.FileNameUnderCur = prev.Doc.FullPath;
+    tick.CurrentDocument = prev.Doc.FullPath;
+    cache.CurrentDocIndex = cache.PreviousDocIndex;
 }
 
 void SetChildFromList(TickFront &tick, const TWindowEntry &child) {
@@ -114,96 +115,106 @@ void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTa
 // through the program's dialog, or an "Unnamed Document" whose file a list now names). While
 // that window stays in front with another document, it is identified again with that file;
 // otherwise it would keep its first document as long as its title stays the same.
-void TakeWatchedFile(TimerState &s) {
-    const WindowId found = std::exchange(s.tick.RecentWatchWnd, 0);
-    DocCache &c = s.cache;
-    if (found == 0 || found != s.tick.ThisParentWnd || !s.tick.FileAdded || s.tick.SkimmedPath.empty() ||
+void TakeWatchedFile(TickFront &tick, DocCache &c, DiagnosticLog &log) {
+    const WindowId found = std::exchange(tick.RecentWatchWnd, 0);
+    if (found == 0 || found != tick.ThisParentWnd || !tick.FileAdded || tick.SkimmedPath.empty() ||
         c.CurrentDocIndex < 0 || c.CurrentDocIndex != c.PreviousDocIndex ||
         !ValidDocIndex(c, c.CurrentDocIndex))
         return;
-    if (SameText(DocEntry(c, c.CurrentDocIndex).Doc.FullPath, s.tick.SkimmedPath))
+    if (SameText(DocEntry(c, c.CurrentDocIndex).Doc.FullPath, tick.SkimmedPath))
         return;
-    Log(s, "Recent-document watch >>>> " + s.tick.SkimmedPath + " in " + s.tick.ThisParentTitle);
+    log.AppendLogLine("Recent-document watch >>>> " + tick.SkimmedPath + " in " + tick.ThisParentTitle);
     c.CurrentDocIndex = -1;
-    s.tick.CurrentDocument = s.tick.SkimmedPath;
-    s.tick.FileNameUnderCur = s.tick.SkimmedPath;
+    tick.CurrentDocument = tick.SkimmedPath;
+    tick.FileNameUnderCur = tick.SkimmedPath;
 }
 
-// The window in front and its document child, with their titles. False ends the tick.
-bool CheckForegroundAndChild(TimerState &s) {
-    DocCache &c = s.cache;
-    Desktop &desktop = *s.services.desktop;
+// What the check of the window in front tells the tick: whether it goes on, and whether the
+// current document is no longer the one in front (the caller clears CurrentDocIndex).
+struct ForegroundCheck {
+    bool Continue = true;
+    bool CurrentDocLeft = false;
+};
+
+// The window in front and its document child, with their titles.
+ForegroundCheck CheckForegroundAndChild(TickFront &tick, const DocCache &c, const RunningAppsState &apps,
+                                        Desktop &desktop, const StringList &extensions, DiagnosticLog &log) {
+    ForegroundCheck check;
     WindowId foreground = desktop.ForegroundWindow();
-    if (c.AllDocsArray.empty() || !desktop.TopLevelWindowWithTitleExists(s.tick.ThisParentTitle) ||
-        foreground != s.tick.ThisParentWnd) {
-        c.CurrentDocIndex = -1;
-        if (s.tick.ThisParentWnd != 0 && desktop.Parent(foreground) == s.tick.ThisParentWnd) {
-            s.tick.ThisParentWnd = foreground; // a window of the document window: titles stay
+    if (c.AllDocsArray.empty() || !desktop.TopLevelWindowWithTitleExists(tick.ThisParentTitle) ||
+        foreground != tick.ThisParentWnd) {
+        check.CurrentDocLeft = true;
+        if (tick.ThisParentWnd != 0 && desktop.Parent(foreground) == tick.ThisParentWnd) {
+            tick.ThisParentWnd = foreground; // a window of the document window: titles stay
         } else {
-            s.tick.ThisParentWnd = foreground;
-            if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex)) {
-                const TDocData &prev = DocEntry(s.cache, s.cache.PreviousDocIndex).Doc;
-                if (prev.ProcessId == s.apps.ThisProcessId && prev.ParentWnd != 0 &&
-                    desktop.Parent(s.tick.ThisParentWnd) == prev.ParentWnd)
-                    return false; // a dialog of the previous document's window
+            tick.ThisParentWnd = foreground;
+            if (ValidDocIndex(c, c.PreviousDocIndex)) {
+                const TDocData &prev = DocEntry(c, c.PreviousDocIndex).Doc;
+                if (prev.ProcessId == apps.ThisProcessId && prev.ParentWnd != 0 &&
+                    desktop.Parent(tick.ThisParentWnd) == prev.ParentWnd) {
+                    check.Continue = false; // a dialog of the previous document's window
+                    return check;
+                }
             }
-            s.tick.ThisParentTitle.clear();
-            s.tick.ThisParentTitleShown.clear();
+            tick.ThisParentTitle.clear();
+            tick.ThisParentTitleShown.clear();
             // The child title was the old window's: kept, it would hide the new window's child.
-            s.tick.ThisChildTitle.clear();
-            s.tick.ThisChildTitleShown.clear();
-            s.tick.FileNameInParent.clear();
-            s.tick.FileNameUnderCur.clear();
+            tick.ThisChildTitle.clear();
+            tick.ThisChildTitleShown.clear();
+            tick.FileNameInParent.clear();
+            tick.FileNameUnderCur.clear();
             TWindowList windows;
-            GetWindowList(desktop, s.apps.ThisProcessId, s.apps.ThisThreadId, false, windows);
+            GetWindowList(desktop, apps.ThisProcessId, apps.ThisThreadId, false, windows);
             for (const TWindowEntry &w : windows) {
-                if (w.Wnd == s.tick.ThisParentWnd) {
-                    s.tick.ThisParentTitleShown = w.Text;
-                    s.tick.ThisParentTitle = LowerCase(w.Text);
+                if (w.Wnd == tick.ThisParentWnd) {
+                    tick.ThisParentTitleShown = w.Text;
+                    tick.ThisParentTitle = LowerCase(w.Text);
                     break;
                 }
             }
-            Log(s, "");
-            Log(s, ">>> Foreground Window Changed - Title = " + s.tick.ThisParentTitle);
+            log.AppendLogLine("");
+            log.AppendLogLine(">>> Foreground Window Changed - Title = " + tick.ThisParentTitle);
         }
     }
-    if (ActiveMdiChild(s) == s.tick.ThisChildWnd)
-        return true;
-    s.tick.ThisChildTitle.clear();
-    s.tick.ThisChildTitleShown.clear();
-    s.tick.FileNameInChild.clear();
-    s.tick.FileNameUnderCur.clear();
+    if (ActiveMdiChild(desktop, tick, extensions) == tick.ThisChildWnd)
+        return check;
+    tick.ThisChildTitle.clear();
+    tick.ThisChildTitleShown.clear();
+    tick.FileNameInChild.clear();
+    tick.FileNameUnderCur.clear();
     // Asked again without the old child title, which may have hidden the new top window.
-    s.tick.ThisChildWnd = ActiveMdiChild(s);
-    TWindowList children = ChildrenOf(*s.services.desktop, s.tick.ThisParentWnd);
+    tick.ThisChildWnd = ActiveMdiChild(desktop, tick, extensions);
+    TWindowList children = ChildrenOf(desktop, tick.ThisParentWnd);
     bool taken = false;
     for (const TWindowEntry &child : children) {
         std::string text = Trim(child.Text);
-        if (text.empty() || !ContainsText(s.tick.ThisParentTitle, LowerCase(text)))
+        if (text.empty() || !ContainsText(tick.ThisParentTitle, LowerCase(text)))
             continue;
-        if (!desktop.TopLevelWindowWithTitleExists(s.tick.ThisParentTitle))
-            return false;
-        if (!s.tick.FileNameInParent.empty()) {
-            Log(s, "  >>> Focused Child Window Changed AAA");
-            SetChildFromList(s.tick, child);
+        if (!desktop.TopLevelWindowWithTitleExists(tick.ThisParentTitle)) {
+            check.Continue = false;
+            return check;
+        }
+        if (!tick.FileNameInParent.empty()) {
+            log.AppendLogLine("  >>> Focused Child Window Changed AAA");
+            SetChildFromList(tick, child);
             taken = true;
         }
         break;
     }
     if (!taken) {
         for (const TWindowEntry &child : children) {
-            if (child.Wnd == s.tick.ThisChildWnd) {
-                Log(s, "  >>> Focused Child Window Changed BBB");
-                SetChildFromList(s.tick, child);
+            if (child.Wnd == tick.ThisChildWnd) {
+                log.AppendLogLine("  >>> Focused Child Window Changed BBB");
+                SetChildFromList(tick, child);
                 break;
             }
         }
     }
-    if (!s.tick.ThisChildTitle.empty()) {
-        c.CurrentDocIndex = -1;
-        Log(s, ">>> Focused Child Window Changed - Title = " + s.tick.ThisChildTitle);
+    if (!tick.ThisChildTitle.empty()) {
+        check.CurrentDocLeft = true;
+        log.AppendLogLine(">>> Focused Child Window Changed - Title = " + tick.ThisChildTitle);
     }
-    return true;
+    return check;
 }
 
 // The first search: the recent-document store and list know the document. True ends the tick.
@@ -219,10 +230,10 @@ bool FirstSearch(TimerState &s) {
         return false;
     std::string base = DocBaseName(s.common.ExtensionList, s.tick.FileNameUnderCur);
     if (ContainsText(s.tick.ThisParentTitle, base) || ContainsText(s.tick.ThisChildTitle, base)) {
-        TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
-        LogAssignment(s, "<<< Assigning Doc Main Loc - AAA", true);
+        TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s.tick, s.apps), s.tick.CurrentDocument));
+        LogAssignment(s.common.log, s.cache, s.tick, "<<< Assigning Doc Main Loc - AAA", true);
     }
-    return CompleteAssignment(s, "A");
+    return CompleteAssignment(s.cache, s.tick, s.common.CurrentUser, s.common.log, "A");
 }
 
 // The second search: the titles, the previous document, the recent sources, else a file-less entry.
@@ -239,7 +250,7 @@ void SecondSearch(TimerState &s) {
 
     if (const TDocData *prev = previous();
         prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd) {
-        Reassign(s, "Reassign Window - A");
+        Reassign(s.cache, s.tick, s.common.log, "Reassign Window - A");
         return;
     }
     if (!s.tick.FileNameUnderCur.empty())
@@ -256,7 +267,7 @@ void SecondSearch(TimerState &s) {
     if (const TDocData *prev = previous(); s.tick.FileNameUnderCur.empty() && prev &&
                                            desktop.Parent(s.tick.ThisParentWnd) == prev->ParentWnd &&
                                            prev->ParentTitle == s.tick.ThisParentTitle) {
-        Reassign(s, "Reassign Window - B");
+        Reassign(s.cache, s.tick, s.common.log, "Reassign Window - B");
         return;
     }
     Log(s, "TestMyFileExists M  " + s.tick.FileNameUnderCur);
@@ -280,9 +291,9 @@ void SecondSearch(TimerState &s) {
             s.tick.FileNameInParent = s.tick.FileNameUnderCur;
         if (ContainsText(s.tick.ThisChildTitle, base))
             s.tick.FileNameInChild = s.tick.FileNameUnderCur;
-        TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s), s.tick.CurrentDocument));
-        LogAssignment(s, "<<< Assigning Doc Main Loc - BBB", true);
-        if (CompleteAssignment(s, "B"))
+        TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s.tick, s.apps), s.tick.CurrentDocument));
+        LogAssignment(s.common.log, s.cache, s.tick, "<<< Assigning Doc Main Loc - BBB", true);
+        if (CompleteAssignment(s.cache, s.tick, s.common.CurrentUser, s.common.log, "B"))
             return;
     }
     if (const TDocData *prev = previous();
@@ -317,8 +328,8 @@ void SecondSearch(TimerState &s) {
     s.tick.FileNameUnderCur.clear();
     s.tick.FileNameInChild.clear();
     s.tick.FileNameInParent.clear();
-    TakeAssignment(s.tick, AssignNoDoc(s, FrontWindow(s)));
-    LogAssignment(s, "<<< Loc A - NoDoc Found - Assigning NoDoc", false);
+    TakeAssignment(s.tick, AssignNoDoc(s, FrontWindow(s.tick, s.apps)));
+    LogAssignment(s.common.log, s.cache, s.tick, "<<< Loc A - NoDoc Found - Assigning NoDoc", false);
     if (c.CurrentDocIndex > -1) {
         FindUserInDoc(c, c.CurrentDocIndex, s.common.CurrentUser);
         s.cache.PreviousDocIndex = c.CurrentDocIndex;
@@ -419,7 +430,7 @@ void DetectInFront(TimerState &s) {
     AccumulateDocumentTime(s, c.CurrentDocIndex, c.CurrentUserIndex);
     SessionTick(s);
 
-    RunningAppsEnv env = RunningAppsEnvironment(s);
+    RunningAppsEnv env = RunningAppsEnvironment(s.services);
     const ForegroundApp front = IdentifyForegroundApp(s.apps, env, s.common.ApplicationList);
     FollowRunningApps(s.session, front.OnlyTimer, s.tick.TickTime);
     if (!front.Monitored) {
@@ -441,11 +452,15 @@ void DetectInFront(TimerState &s) {
         (!ValidDocIndex(s.cache, c.CurrentDocIndex) ||
          DocEntry(s.cache, c.CurrentDocIndex).Doc.ProcessId != s.apps.ThisProcessId))
         c.CurrentDocIndex = -1;
-    if (!CheckForegroundAndChild(s))
+    const ForegroundCheck windows = CheckForegroundAndChild(s.tick, s.cache, s.apps, *s.services.desktop,
+                                                            s.common.ExtensionList, s.common.log);
+    if (windows.CurrentDocLeft)
+        c.CurrentDocIndex = -1;
+    if (!windows.Continue)
         return;
-    if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s), s.common.CurrentUser) >= 0)
+    if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s.tick, s.apps), s.common.CurrentUser) >= 0)
         return;
-    TakeWatchedFile(s);
+    TakeWatchedFile(s.tick, s.cache, s.common.log);
     if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex) {
         // Nothing was searched: the last search's find is used up, and the watch may offer the next.
         s.tick.FileAdded = false;
@@ -458,7 +473,7 @@ void DetectInFront(TimerState &s) {
         if (prev.ParentTitle == s.tick.ThisParentTitle && prev.ChildTitle == s.tick.ThisChildTitle &&
             prev.ProcessId == s.apps.ThisProcessId) {
             std::string path = s.tick.CurrentDocument.empty() ? prev.FullPath : s.tick.CurrentDocument;
-            TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s), path));
+            TakeAssignment(s.tick, AssignDoc(s, FrontWindow(s.tick, s.apps), path));
             return;
         }
     }

@@ -186,12 +186,20 @@ void PromptWindows::ShowTimerDisplay() {
         return;
     }
     if (!surface_->DisplayOpen())
-        surface_->OpenDisplay(BuildTimerDisplayText(*state_));
+        surface_->OpenDisplay(DisplayText());
+}
+
+std::string PromptWindows::DisplayText() {
+    TimerState &s = *state_;
+    TimerDisplayText display = BuildTimerDisplayText(s.common, s.session, s.cache, s.tick);
+    if (display.LastDisplayText)
+        s.session.LastDisplayText = std::move(*display.LastDisplayText);
+    return std::move(display.Text);
 }
 
 void PromptWindows::RefreshDisplays() {
     if (surface_ && surface_->DisplayOpen())
-        surface_->SetDisplayText(BuildTimerDisplayText(*state_));
+        surface_->SetDisplayText(DisplayText());
 }
 
 void PromptWindows::OnDisplayClosed() {

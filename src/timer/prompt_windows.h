@@ -122,6 +122,8 @@ private:
     void RecordActivity();
     void DiscardTask();
     void LogOnce(const std::string &text);
+    // The display's text; the session keeps the document part shown.
+    std::string DisplayText();
 
     TimerState *state_;
     PromptSurface *surface_ = nullptr;

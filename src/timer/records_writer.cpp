@@ -8,6 +8,7 @@
 #include "timer/analytics_writer.h"
 #include "timer/timer_state.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 
@@ -44,20 +45,20 @@ void ReportUnstorable(const std::string &path, const std::string &record) {
 }
 
 // Writes the pending lines of one record file, then newLine; what cannot be written stays pending.
-bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string> &pending,
-                     std::optional<std::string> newLine) {
+bool WriteRecordFile(CommonState &common, std::chrono::milliseconds lockWait, RecordKind kind,
+                     std::vector<std::string> &pending, std::optional<std::string> newLine) {
     std::vector<std::string> lines = pending;
     const size_t reported = pending.size(); // lines before this were reported when first refused
     if (newLine)
         lines.push_back(std::move(*newLine));
     if (lines.empty())
         return true;
-    const Settings &settings = state.common.settings;
+    const Settings &settings = common.settings;
     std::string path = RecordFilePath(settings.CommonFileLocation, kind);
     std::vector<size_t> refused;
     auto change = [&](const std::optional<std::string> &current) -> std::optional<std::string> {
         refused.clear();
-        StoredLines file(settings.PrivacyCode, &state.common.Salts, RecordFileBreaks(kind));
+        StoredLines file(settings.PrivacyCode, &common.Salts, RecordFileBreaks(kind));
         if (current)
             file.Load(*current, [kind](std::string_view plain) { return IsRecordLine(kind, plain); });
         bool changed = false;
@@ -72,7 +73,7 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
             return std::nullopt;
         return file.Text();
     };
-    UpdateResult result = UpdateSharedFile(path, state.records.RecordLockWait, change);
+    UpdateResult result = UpdateSharedFile(path, lockWait, change);
     if (UpdateSucceeded(result)) {
         pending.clear();
         for (size_t i : refused) {
@@ -83,39 +84,37 @@ bool WriteRecordFile(TimerState &state, RecordKind kind, std::vector<std::string
         return pending.empty();
     }
     pending = std::move(lines);
-    state.common.log.AppendLogLine("Record kept for the next write, " + path + " " +
-                                   UpdateResultText(result));
+    common.log.AppendLogLine("Record kept for the next write, " + path + " " + UpdateResultText(result));
     return false;
 }
 
-void KeepRecentDocs(TimerState &state) {
-    const Settings &settings = state.common.settings;
+void KeepRecentDocs(const RecordsState &records, CommonState &common, const Clock &clock) {
+    const Settings &settings = common.settings;
     // The list lies in the common folder itself, which is never made here (an unmounted share).
     if (!IsDirectory(settings.CommonFileLocation))
         return;
     std::string path = RecentDocsPath(settings.CommonFileLocation);
-    DateTime oldestKept = state.clock->Now() - settings.DaysInRecent;
+    DateTime oldestKept = clock.Now() - settings.DaysInRecent;
     UpdateResult result =
-        UpdateSharedFile(path, state.records.RecordLockWait,
+        UpdateSharedFile(path, records.RecordLockWait,
                          [&](const std::optional<std::string> &current) -> std::optional<std::string> {
                              StringList fromFile(true);
                              if (current)
                                  fromFile.SetText(*current);
                              std::string text =
-                                 PruneRecentDocs(fromFile, state.records.RecentDocsList, oldestKept).Text();
+                                 PruneRecentDocs(fromFile, records.RecentDocsList, oldestKept).Text();
                              if (current && text == *current)
                                  return std::nullopt;
                              return text;
                          });
     if (!UpdateSucceeded(result))
-        state.common.log.AppendLogLine("RecentDocs.txt not kept, " + std::string(UpdateResultText(result)));
+        common.log.AppendLogLine("RecentDocs.txt not kept, " + std::string(UpdateResultText(result)));
 }
 
 } // namespace
 
-std::string BuildSessionRecord(const TimerState &state) {
-    return SessionRecordText(state.common.CurrentUser, state.clock->Now(), state.session.SessionStart,
-                             state.session.SessionEnd);
+std::string BuildSessionRecord(const Clock &clock, const CommonState &common, const SessionState &session) {
+    return SessionRecordText(common.CurrentUser, clock.Now(), session.SessionStart, session.SessionEnd);
 }
 
 void WriteTaskRecord(TimerState &state) {
@@ -125,7 +124,8 @@ void WriteTaskRecord(TimerState &state) {
         // A task is always somebody's: an empty "perform as" means the user of the timer.
         const std::string &performAs =
             state.session.PerformAs.empty() ? state.common.CurrentUser : state.session.PerformAs;
-        WriteRecordFile(state, RecordKind::Task, state.records.Pending.Tasks,
+        WriteRecordFile(state.common, state.records.RecordLockWait, RecordKind::Task,
+                        state.records.Pending.Tasks,
                         TaskRecordLine(performAs, state.session.TaskName, state.session.TaskInfo,
                                        state.session.TaskStart, state.session.TaskElapsed));
         state.session.TaskName.clear();
@@ -140,17 +140,18 @@ void WriteTaskRecord(TimerState &state) {
             prompts.HideTaskWindow();
         state.session.TaskClosed = true;
     } else if (!state.records.Pending.Tasks.empty()) {
-        WriteRecordFile(state, RecordKind::Task, state.records.Pending.Tasks, std::nullopt);
+        WriteRecordFile(state.common, state.records.RecordLockWait, RecordKind::Task,
+                        state.records.Pending.Tasks, std::nullopt);
     }
     state.session.TaskInfo.clear();
     state.session.TaskPromptSuppressed = false;
 }
 
 void WriteActivityRecord(TimerState &state) {
-    WriteRecordFile(state, RecordKind::Activity, state.records.Pending.Activities,
-                    ActivityRecordLine(state.common.CurrentUser, state.session.ActivityText,
-                                       state.session.ActivityInfo, state.session.ActivityStart,
-                                       state.session.ActivityElapsed));
+    WriteRecordFile(
+        state.common, state.records.RecordLockWait, RecordKind::Activity, state.records.Pending.Activities,
+        ActivityRecordLine(state.common.CurrentUser, state.session.ActivityText, state.session.ActivityInfo,
+                           state.session.ActivityStart, state.session.ActivityElapsed));
     // A later shut-down appends its word to ActivityText; what was recorded must not come back.
     state.session.ActivityText.clear();
     state.session.ActivityInfo.clear();
@@ -158,13 +159,14 @@ void WriteActivityRecord(TimerState &state) {
 
 void WriteSessionRecord(TimerState &state, const std::string &record) {
     try {
-        WriteRecordFile(state, RecordKind::Session, state.records.Pending.Sessions, record);
+        WriteRecordFile(state.common, state.records.RecordLockWait, RecordKind::Session,
+                        state.records.Pending.Sessions, record);
         state.common.log.AppendLogLine("Session ended <<<<<<<<\r\n\r\n");
         state.tick.FileNameUnderCur.clear();
         state.tick.FileNameInChild.clear();
         state.tick.FileNameInParent.clear();
         state.session.LastDisplayText.clear();
-        KeepRecentDocs(state);
+        KeepRecentDocs(state.records, state.common, *state.clock);
     } catch (const std::exception &e) {
         state.common.log.AppendLogLine(std::string("WriteSessionRecord: ") + e.what());
     }
@@ -172,14 +174,14 @@ void WriteSessionRecord(TimerState &state, const std::string &record) {
         state.services.prompts->ShowCompletionWindow();
 }
 
-void LoadRecentDocs(TimerState &state) {
-    std::string path = RecentDocsPath(state.common.settings.CommonFileLocation);
+void LoadRecentDocs(RecordsState &records, const CommonState &common) {
+    std::string path = RecentDocsPath(common.settings.CommonFileLocation);
     if (!TestMyFileExists(path))
         return;
     StringList fromFile;
     if (fromFile.LoadFromFile(path))
         for (const auto &line : fromFile.Lines())
-            state.records.RecentDocsList.Add(line);
+            records.RecentDocsList.Add(line);
 }
 
 void DropMissingRecentDocs(RecordsState &records) {
@@ -190,13 +192,14 @@ void DropMissingRecentDocs(RecordsState &records) {
 
 bool FlushPendingRecords(TimerState &state) {
     PendingRecords &p = state.records.Pending;
+    const std::chrono::milliseconds wait = state.records.RecordLockWait;
     if (!p.Tasks.empty())
-        WriteRecordFile(state, RecordKind::Task, p.Tasks, std::nullopt);
+        WriteRecordFile(state.common, wait, RecordKind::Task, p.Tasks, std::nullopt);
     if (!p.Activities.empty())
-        WriteRecordFile(state, RecordKind::Activity, p.Activities, std::nullopt);
+        WriteRecordFile(state.common, wait, RecordKind::Activity, p.Activities, std::nullopt);
     if (!p.Sessions.empty())
-        WriteRecordFile(state, RecordKind::Session, p.Sessions, std::nullopt);
-    FlushPendingAnalytics(state);
+        WriteRecordFile(state.common, wait, RecordKind::Session, p.Sessions, std::nullopt);
+    SetAppCounters(state.apps, FlushPendingAnalytics(state.records, state.common).Counters);
     return p.Empty();
 }
 

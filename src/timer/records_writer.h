@@ -7,11 +7,14 @@
 
 namespace wd {
 
-struct TimerState;
+class Clock;
+struct CommonState;
 struct RecordsState;
+struct SessionState;
+struct TimerState;
 
 // CurrentUser + day serial of now + "=(" + start fraction + "-" + end fraction + ")|".
-std::string BuildSessionRecord(const TimerState &state);
+std::string BuildSessionRecord(const Clock &clock, const CommonState &common, const SessionState &session);
 // Adds the running task to Tasks.dat and ends the task (nothing is written without a task name).
 void WriteTaskRecord(TimerState &state);
 // Adds the pending activity to Activity.dat; ActivityText and ActivityInfo are emptied.
@@ -20,11 +23,11 @@ void WriteActivityRecord(TimerState &state);
 // then keeps RecentDocs.txt.
 void WriteSessionRecord(TimerState &state, const std::string &record);
 // RecentDocs.txt (when it is there) into RecentDocsList, at start.
-void LoadRecentDocs(TimerState &state);
+void LoadRecentDocs(RecordsState &records, const CommonState &common);
 // Drops the entries of RecentDocsList whose file is gone, from the last to the first.
 void DropMissingRecentDocs(RecordsState &records);
-// Writes what is still pending for the three record files and the analytics files; true when
-// nothing is left.
+// Writes what is still pending for the three record files and the analytics files (the running
+// applications count on from the written counters); true when nothing is left.
 bool FlushPendingRecords(TimerState &state);
 
 } // namespace wd

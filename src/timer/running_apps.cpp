@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "shared/enum_stuff.h"
-#include "timer/timer_state.h"
+#include "timer/timer_services.h"
 
 #include <algorithm>
 #include <functional>
@@ -247,10 +247,10 @@ std::optional<WindowId> OwnToolWindow(const RunningAppsState &apps, Desktop &des
     return desktop.ForegroundWindow();
 }
 
-RunningAppsEnv RunningAppsEnvironment(TimerState &state) {
+RunningAppsEnv RunningAppsEnvironment(const TimerServices &services) {
     static NoAppAnalytics noAnalytics; // stateless
-    AppAnalyticsStore &analytics = state.services.appAnalytics ? *state.services.appAnalytics : noAnalytics;
-    return RunningAppsEnv{*state.services.desktop, *state.services.processes, analytics};
+    AppAnalyticsStore &analytics = services.appAnalytics ? *services.appAnalytics : noAnalytics;
+    return RunningAppsEnv{*services.desktop, *services.processes, analytics};
 }
 
 void ClearRunningApps(RunningAppsState &apps) {

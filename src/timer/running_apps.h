@@ -15,7 +15,7 @@
 
 namespace wd {
 
-struct TimerState;
+struct TimerServices;
 
 // The running-applications part of the timer's state: the two arrays and the application in front.
 struct RunningAppsState {
@@ -101,7 +101,7 @@ ForegroundApp IdentifyForegroundApp(RunningAppsState &apps, RunningAppsEnv &env,
 std::optional<WindowId> OwnToolWindow(const RunningAppsState &apps, Desktop &desktop);
 
 // The desktop, processes and application counters of the timer's services.
-RunningAppsEnv RunningAppsEnvironment(TimerState &state);
+RunningAppsEnv RunningAppsEnvironment(const TimerServices &services);
 
 // The program id of the application in front: its monitored name, else its executable's name.
 inline const std::string &FrontProgramId(const RunningAppsState &apps) {

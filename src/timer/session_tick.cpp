@@ -56,7 +56,7 @@ void MidnightSplit(TimerState &s) {
     Log(s, ">>> New day - writing documents, task and session");
     DocCache &c = s.cache;
     for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
-        if (WriteDocumentProps(s, i)) {
+        if (WriteDocumentProps(s.cache, s.common, s.services.store, i)) {
             RemoveDocEntry(c, i);
             s.cache.PreviousDocIndex = -1;
             s.tick.FileNameUnderCur.clear();
@@ -64,7 +64,7 @@ void MidnightSplit(TimerState &s) {
             // Kept for a later write; its old day is stored as a day line, never extended, and
             // what it counted waits in the pending file.
             RetireStaleTodaySpans(DocEntry(s.cache, i), s.tick.TickTime, s.common.settings);
-            KeepEntryPending(s, i);
+            KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), i);
         }
     }
     if (!s.session.TaskName.empty()) {
@@ -240,7 +240,7 @@ void SessionTick(TimerState &s) {
         // This part of the tick ends; the next tick starts afresh.
     }
     try {
-        RunningAppsEnv env = RunningAppsEnvironment(s);
+        RunningAppsEnv env = RunningAppsEnvironment(s.services);
         RemoveEndedApps(s.apps, env, s.common.log, windows, s.cache.AllDocsArray.empty());
     } catch (const std::exception &) {
     }
@@ -263,7 +263,7 @@ void SessionTick(TimerState &s) {
         s.cache.PreviousDocIndex = -1;
         s.cache.CurrentUserIndex = -1;
     }
-    MergePendingStores(s, false);
+    MergePendingStores(s.store, s.cache, s.common, s.services.store, TickTimeOrNow(s.tick, *s.clock), false);
 }
 
 } // namespace wd

@@ -35,11 +35,11 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     state.session.SessionStart = state.clock->Now();
     // The sources of documents and applications, the analytics and the timer's recent list.
     if (state.services.desktop && state.services.processes) {
-        RunningAppsEnv env = RunningAppsEnvironment(state);
+        RunningAppsEnv env = RunningAppsEnvironment(state.services);
         ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
-    LoadUsageAnalytics(state);
-    LoadRecentDocs(state);
+    LoadUsageAnalytics(state.records, state.common, *state.clock);
+    LoadRecentDocs(state.records, state.common);
     if (state.services.recent)
         state.services.recent->LoadAtStart(state);
     DropMissingRecentDocs(state.records);

@@ -25,11 +25,11 @@ namespace {
 
 // One step of a state change: a failure is logged and the following steps still run, so one
 // file that cannot be written does not cost the others their data.
-void Attempt(TimerState &state, std::string_view step, const std::function<void()> &work) {
+void Attempt(DiagnosticLog &log, std::string_view step, const std::function<void()> &work) {
     try {
         work();
     } catch (const std::exception &e) {
-        Log(state, std::string(step) + " failed: " + e.what());
+        log.AppendLogLine(std::string(step) + " failed: " + e.what());
     }
 }
 
@@ -42,50 +42,55 @@ uint32_t Fnv1a(uint32_t hash, const void *data, size_t size) {
     return hash;
 }
 
-bool HaveDesktop(const TimerState &state) {
-    return state.services.desktop != nullptr && state.services.processes != nullptr;
+bool HaveDesktop(const TimerServices &services) {
+    return services.desktop != nullptr && services.processes != nullptr;
 }
 
 // Writes the stores of every tracked document; those written leave the cache. The time of one
 // that cannot be written goes to the pending file (the entry stays: the timer may run on).
 void WriteAllDocuments(TimerState &state) {
     for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
-        Attempt(state, "WriteProps", [&] {
-            if (WriteDocumentProps(state, i))
+        Attempt(state.common.log, "WriteProps", [&] {
+            if (WriteDocumentProps(state.cache, state.common, state.services.store, i))
                 RemoveDocEntry(state.cache, i);
             else
-                KeepEntryPending(state, i);
+                KeepEntryPending(state.cache, state.common, TickTimeOrNow(state.tick, *state.clock), i);
         });
     }
-    Attempt(state, "Pending time", [&] { MergePendingStores(state, true); });
+    Attempt(state.common.log, "Pending time", [&] {
+        MergePendingStores(state.store, state.cache, state.common, state.services.store,
+                           TickTimeOrNow(state.tick, *state.clock), true);
+    });
 }
 
 void Shutdown(TimerState &state) {
     Log(state, ">>> Attempting ShutDown");
     if (state.session.ActivityElapsed > 0)
-        Attempt(state, "Activity record", [&] { ClosePendingActivity(state, " Wendrake Shutdown"); });
+        Attempt(state.common.log, "Activity record",
+                [&] { ClosePendingActivity(state, " Wendrake Shutdown"); });
     Log(state, ">>> Attempting ShutDown - A");
     WriteAllDocuments(state);
     Log(state, ">>> Attempting ShutDown - B");
-    Attempt(state, "Task record", [&] { CloseRunningTask(state); });
-    Attempt(state, "Session record", [&] { CloseSession(state); });
-    Attempt(state, "Usage analytics", [&] { WriteUsageAnalytics(state); });
-    Attempt(state, "Application analytics", [&] { WriteAllAppAnalytics(state); });
+    Attempt(state.common.log, "Task record", [&] { CloseRunningTask(state); });
+    Attempt(state.common.log, "Session record", [&] { CloseSession(state); });
+    Attempt(state.common.log, "Usage analytics", [&] { WriteUsageAnalytics(state); });
+    Attempt(state.common.log, "Application analytics", [&] { WriteAllAppAnalytics(state); });
     ClearRunningApps(state.apps);
     state.cache.PreviousDocIndex = -1;
     // Records kept from earlier failed writes get this last chance before the process may end.
-    Attempt(state, "Pending records", [&] { FlushPendingRecords(state); });
+    Attempt(state.common.log, "Pending records", [&] { FlushPendingRecords(state); });
     Log(state, ">>> Attempting ShutDown - Data Write Completed");
 }
 
 void Standby(TimerState &state) {
-    Attempt(state, "Task record", [&] { CloseRunningTask(state); });
+    Attempt(state.common.log, "Task record", [&] { CloseRunningTask(state); });
     if (state.session.ActivityElapsed > 0)
-        Attempt(state, "Activity record", [&] { ClosePendingActivity(state, " Wendrake Standby"); });
-    Attempt(state, "Session record", [&] { CloseSession(state); });
-    Attempt(state, "Usage analytics", [&] { WriteUsageAnalytics(state); });
+        Attempt(state.common.log, "Activity record",
+                [&] { ClosePendingActivity(state, " Wendrake Standby"); });
+    Attempt(state.common.log, "Session record", [&] { CloseSession(state); });
+    Attempt(state.common.log, "Usage analytics", [&] { WriteUsageAnalytics(state); });
     state.session.SessionActive = false;
-    Attempt(state, "Pending records", [&] { FlushPendingRecords(state); });
+    Attempt(state.common.log, "Pending records", [&] { FlushPendingRecords(state); });
 }
 
 void Wakeup(TimerState &state) {
@@ -97,8 +102,8 @@ void Wakeup(TimerState &state) {
     // A lock empties the application arrays but leaves the process running: without a new scan
     // the applications already open would count for nothing until they came to the front.
     const TRunningApps &apps = state.apps.RunningApps;
-    if (apps.MonitorApps.empty() && apps.IgnoreApps.empty() && HaveDesktop(state)) {
-        RunningAppsEnv env = RunningAppsEnvironment(state);
+    if (apps.MonitorApps.empty() && apps.IgnoreApps.empty() && HaveDesktop(state.services)) {
+        RunningAppsEnv env = RunningAppsEnvironment(state.services);
         ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
 }
@@ -111,9 +116,9 @@ struct FreshSettings {
     IniReadOutcome outcome;
 };
 
-std::unique_ptr<FreshSettings> ReadFreshSettings(TimerState &state) {
-    const std::string path = state.IniPath();
-    auto fresh = std::make_unique<FreshSettings>(*state.clock);
+std::unique_ptr<FreshSettings> ReadFreshSettings(const std::string &path, const Clock &clock,
+                                                 DiagnosticLog &log) {
+    auto fresh = std::make_unique<FreshSettings>(clock);
     fresh->outcome = ReadIniSettings(path, fresh->common);
     const IniReadOutcome &o = fresh->outcome;
     const char *problem = o.fileMissing             ? "missing"
@@ -122,7 +127,8 @@ std::unique_ptr<FreshSettings> ReadFreshSettings(TimerState &state) {
                                                     : nullptr;
     if (problem == nullptr)
         return fresh;
-    Log(state, "Settings file " + path + " " + problem + ": settings kept, read again at the next check");
+    log.AppendLogLine("Settings file " + path + " " + problem +
+                      ": settings kept, read again at the next check");
     return nullptr;
 }
 
@@ -135,7 +141,7 @@ void TakeSettings(CommonState &common, FreshSettings &fresh) {
 
 void Update(TimerState &state) {
     state.UpdateInProgress = true;
-    std::unique_ptr<FreshSettings> fresh = ReadFreshSettings(state);
+    std::unique_ptr<FreshSettings> fresh = ReadFreshSettings(state.IniPath(), *state.clock, state.common.log);
     if (!fresh) {
         state.IniChecksum = 0;
         return;
@@ -154,8 +160,8 @@ void Update(TimerState &state) {
     AddDefaultApplications(state.common.ApplicationList);
 
     ClearRunningApps(state.apps);
-    if (HaveDesktop(state)) {
-        RunningAppsEnv env = RunningAppsEnvironment(state);
+    if (HaveDesktop(state.services)) {
+        RunningAppsEnv env = RunningAppsEnvironment(state.services);
         ScanRunningApps(state.apps, env, state.common.ApplicationList);
     }
     if (OnlyTimerRunning(state.apps)) {
@@ -219,7 +225,7 @@ void CloseRunningTask(TimerState &state) {
 
 void CloseSession(TimerState &state) {
     if (state.session.SessionLength > kMinSessionLength)
-        WriteSessionRecord(state, BuildSessionRecord(state));
+        WriteSessionRecord(state, BuildSessionRecord(*state.clock, state.common, state.session));
 }
 
 void HandleStateChange(TimerState &state, std::string_view what) {

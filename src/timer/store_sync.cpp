@@ -72,11 +72,6 @@ std::string NewPendingId() {
     return buf;
 }
 
-// The tick's time inside a tick (one clock reading per tick), else the clock's.
-DateTime Now(const TimerState &s) {
-    return s.tick.TickTime > 0 ? s.tick.TickTime : s.clock->Now();
-}
-
 void Report(CommonState &common, const std::string &text) {
     common.log.SetSecret(common.settings.PrivacyCode);
     ReportPostponed(common.log, text);
@@ -157,12 +152,13 @@ void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
     }
 }
 
-StoreMerge AddDocument(TimerState &s, const std::string &docPath, int index) {
-    StoreMerge merge = AddToStore(s.common, *s.services.store, s.common.Salts, s.cache, docPath, index,
-                                  PendingOf(s.common, docPath));
+StoreMerge AddDocument(DocCache &cache, CommonState &common, StreamStore &store, const std::string &docPath,
+                       int index) {
+    StoreMerge merge =
+        AddToStore(common, store, common.Salts, cache, docPath, index, PendingOf(common, docPath));
     if (merge.written) {
-        ClearPending(s.common, merge.storedIds);
-        ShareWrittenTime(s.cache, docPath, index, merge.totals);
+        ClearPending(common, merge.storedIds);
+        ShareWrittenTime(cache, docPath, index, merge.totals);
     }
     return merge;
 }
@@ -229,55 +225,55 @@ std::string PendingFileText(const std::vector<PendingEntry> &entries) {
     return text;
 }
 
-bool ReadDocumentProps(TimerState &s, const std::string &path) {
-    return s.services.store && ReadProps(s.common, *s.services.store, s.cache, path);
+bool ReadDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, const std::string &path) {
+    return store && ReadProps(common, *store, cache, path);
 }
 
-bool WriteDocumentProps(TimerState &s, int index) {
-    if (!s.services.store || !ValidDocIndex(s.cache, index))
+bool WriteDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, int index) {
+    if (!store || !ValidDocIndex(cache, index))
         return false;
-    const TDocAndUsers &entry = DocEntry(s.cache, index);
+    const TDocAndUsers &entry = DocEntry(cache, index);
     if (entry.Doc.FileName == kUnnamedDocument)
         return true;
-    return AddDocument(s, entry.Doc.FullPath, index).written;
+    return AddDocument(cache, common, *store, entry.Doc.FullPath, index).written;
 }
 
-bool KeepEntryPending(TimerState &s, int index) {
-    if (!ValidDocIndex(s.cache, index))
+bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int index) {
+    if (!ValidDocIndex(cache, index))
         return false;
-    TDocAndUsers &entry = DocEntry(s.cache, index);
+    TDocAndUsers &entry = DocEntry(cache, index);
     if (entry.Doc.FileName == kUnnamedDocument)
         return true;
     std::vector<PendingEntry> kept;
-    for (StoreDelta &d : EntryDeltas(entry, s.common.CurrentUser)) {
+    for (StoreDelta &d : EntryDeltas(entry, common.CurrentUser)) {
         if (!HoldsTime(d))
             continue;
         d.Id = NewPendingId();
-        kept.push_back(PendingEntry{std::move(d), entry.Doc.FullPath, Now(s)});
+        kept.push_back(PendingEntry{std::move(d), entry.Doc.FullPath, now});
     }
     if (kept.empty())
         return true;
-    const bool saved = UpdatePending(s.common, [&](std::vector<PendingEntry> &entries) {
+    const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
         entries.insert(entries.end(), kept.begin(), kept.end());
         return true;
     });
     if (!saved) {
-        Report(s.common, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
-                             PendingFilePath(s.common) + " not writable: the time is held in memory");
+        Report(common, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
+                           PendingFilePath(common) + " not writable: the time is held in memory");
         return false;
     }
-    TakeEntryDeltas(entry, s.common.CurrentUser);
-    Report(s.common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
-                         PendingFilePath(s.common) + " until it can be");
+    TakeEntryDeltas(entry, common.CurrentUser);
+    Report(common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
+                       PendingFilePath(common) + " until it can be");
     return true;
 }
 
-void MergePendingStores(TimerState &s, bool now) {
-    const DateTime clockNow = Now(s);
-    if (!s.services.store || (!now && clockNow < s.store.NextPendingMerge))
+void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &common, StreamStore *streams,
+                        DateTime now, bool atOnce) {
+    if (!streams || (!atOnce && now < store.NextPendingMerge))
         return;
-    s.store.NextPendingMerge = clockNow + kPendingRetrySeconds / 86400.0;
-    std::vector<PendingEntry> entries = ReadPending(s.common);
+    store.NextPendingMerge = now + kPendingRetrySeconds / 86400.0;
+    std::vector<PendingEntry> entries = ReadPending(common);
     std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
     for (const PendingEntry &e : entries) {
         auto it = std::find_if(docs.begin(), docs.end(),
@@ -288,20 +284,20 @@ void MergePendingStores(TimerState &s, bool now) {
             it->second = std::min(it->second, e.Kept);
     }
     for (const auto &[doc, kept] : docs) {
-        if (AddDocument(s, doc, -1).written) {
-            s.store.PendingReported.erase(doc);
+        if (AddDocument(cache, common, *streams, doc, -1).written) {
+            store.PendingReported.erase(doc);
             continue;
         }
-        if (MayNeverBeWritten(doc) && clockNow - kept > kPendingKeepDays) {
+        if (MayNeverBeWritten(doc) && now - kept > kPendingKeepDays) {
             std::vector<std::string> ids;
             for (const PendingEntry &e : entries)
                 if (SameText(e.DocPath, doc))
                     ids.push_back(e.Delta.Id);
-            ClearPending(s.common, ids);
-            Report(s.common, "Pending time of " + doc +
-                                 " dropped: the document is gone or its folder cannot keep a store");
-        } else if (s.store.PendingReported.insert(doc).second) {
-            Report(s.common, "Pending time of " + doc + " not written yet: tried again later");
+            ClearPending(common, ids);
+            Report(common, "Pending time of " + doc +
+                               " dropped: the document is gone or its folder cannot keep a store");
+        } else if (store.PendingReported.insert(doc).second) {
+            Report(common, "Pending time of " + doc + " not written yet: tried again later");
         }
     }
 }
@@ -315,7 +311,7 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     if (doc.FileName == kUnnamedDocument) {
         Log(s, "  >>> Remove Unnamed Doc <<<");
         result = DropResult::Unnamed;
-    } else if (WriteDocumentProps(s, index)) {
+    } else if (WriteDocumentProps(s.cache, s.common, s.services.store, index)) {
         Log(s, ">>> Props Written");
         result = DropResult::Written;
     } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts
@@ -325,7 +321,7 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
             Report(s.common,
                    "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
         return DropResult::Kept;
-    } else if (KeepEntryPending(s, index)) {
+    } else if (KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index)) {
         result = DropResult::Pending;
     } else {
         s.store.WriteFailures.erase(key); // tried again for another round of ticks

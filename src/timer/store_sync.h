@@ -18,8 +18,10 @@
 
 namespace wd {
 
-struct TimerState;
+class StreamStore;
 struct CommonState;
+struct DocCache;
+struct TimerState;
 
 // The store part of the timer's state: what the writes of the stores and the pending file keep
 // between ticks.
@@ -41,19 +43,23 @@ std::string PendingFilePath(const CommonState &common);
 std::vector<PendingEntry> ParsePendingFile(const std::string &text);
 std::string PendingFileText(const std::vector<PendingEntry> &entries);
 
+// Reading, writing and merging take the store as a pointer: without one nothing is read or
+// written (false, or no change).
 // ReadProps of the document into the cache; true when an entry was stored.
-bool ReadDocumentProps(TimerState &state, const std::string &path);
+bool ReadDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, const std::string &path);
 // Adds what the entry counted, and the pending deltas of its document, to the store; true when
 // written (or nothing to write for a file-less entry). The entry's other windows on the same file
 // then count on from the written totals.
-bool WriteDocumentProps(TimerState &state, int index);
-// The entry's unwritten time goes into the pending file; the entry counts on from zero
-// differences. False (the time stays in the entry) when the pending file cannot be written.
-bool KeepEntryPending(TimerState &state, int index);
-// Tries to write the pending deltas into their stores: at once when now is true, else at most
-// every kPendingRetrySeconds of ticks. Deltas of a document that no longer exists, or whose
-// folder can keep no store, are dropped after kPendingKeepDays, with a line on standard error.
-void MergePendingStores(TimerState &state, bool now);
+bool WriteDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, int index);
+// The entry's unwritten time goes into the pending file, kept as of now; the entry counts on from
+// zero differences. False (the time stays in the entry) when the pending file cannot be written.
+bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int index);
+// Tries to write the pending deltas into their stores (the cache's entries of a written document
+// count on from its totals): at once when atOnce is true, else at most every kPendingRetrySeconds
+// of ticks. Deltas of a document that no longer exists, or whose folder can keep no store, are
+// dropped after kPendingKeepDays, with a line on standard error.
+void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &common, StreamStore *streams,
+                        DateTime now, bool atOnce);
 inline constexpr double kPendingRetrySeconds = 10;
 inline constexpr double kPendingKeepDays = 30;
 

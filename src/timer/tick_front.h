@@ -2,6 +2,7 @@
 // titles in front, the file names found in them and the input seen.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/desktop.h"
 #include "platform/text.h"
@@ -31,6 +32,11 @@ struct TickFront {
     double SecondsSinceInput = 0; // counted by the input sampler in steps of 0.1
     double LastSampledInputTick = -1;
 };
+
+// The tick's time inside a tick (one clock reading per tick), else the clock's.
+inline DateTime TickTimeOrNow(const TickFront &tick, const Clock &clock) {
+    return tick.TickTime > 0 ? tick.TickTime : clock.Now();
+}
 
 // Whether this tick's parent or child title holds the text; an empty text is in neither.
 inline bool TitlesHold(const TickFront &tick, const std::string &part) {

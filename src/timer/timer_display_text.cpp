@@ -2,10 +2,15 @@
 
 #include "platform/format.h"
 #include "platform/text.h"
+#include "shared/common_state.h"
+#include "shared/doc_cache.h"
 #include "shared/records.h"
-#include "timer/timer_state.h"
+#include "timer/session_state.h"
+#include "timer/tick_front.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace wd {
 
@@ -18,25 +23,25 @@ std::string TimesLines(long long edit, long long elapsed) {
            "    Elapsed Time: " + FormatDaysTime(elapsed);
 }
 
-std::string DocumentPart(TimerState &s) {
-    std::string part = s.session.LastDisplayText;
+// The current document's part, else the last one shown (the second is set when it is new).
+std::pair<std::string, std::optional<std::string>>
+DocumentPart(const CommonState &common, const SessionState &session, const DocCache &c) {
+    std::string part = session.LastDisplayText;
     if (part.empty())
-        part = "No Document\n   Edit Time: \n   Elapsed Time: \n\n" + s.common.CurrentUser +
+        part = "No Document\n   Edit Time: \n   Elapsed Time: \n\n" + common.CurrentUser +
                "\n   Edit Time: \n   Elapsed Time: ";
-    const DocCache &c = s.cache;
     const bool current = c.CurrentDocIndex > -1 && c.CurrentUserIndex > -1 &&
                          c.CurrentDocIndex < static_cast<int>(c.AllDocsArray.size());
     if (!current || c.CurrentDocEditSeconds <= 0 || c.CurrentDocElapsedSeconds <= 0 ||
         c.CurrentUserEditSeconds <= 0 || c.CurrentUserElapsedSeconds <= 0)
-        return part;
+        return {part, std::nullopt};
     const TDocData &doc = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].Doc;
     const std::string docLine = FindText(doc.FullPath, "NoDocName - in Title") != std::string_view::npos
                                     ? "No Document"
                                     : ShortDisplayPath(doc.FullPath, doc.FileName);
     part = docLine + "\n" + TimesLines(c.CurrentDocEditSeconds, c.CurrentDocElapsedSeconds) + "\n\n" +
-           s.common.CurrentUser + "\n" + TimesLines(c.CurrentUserEditSeconds, c.CurrentUserElapsedSeconds);
-    s.session.LastDisplayText = part;
-    return part;
+           common.CurrentUser + "\n" + TimesLines(c.CurrentUserEditSeconds, c.CurrentUserElapsedSeconds);
+    return {part, part};
 }
 
 std::string DaySecondsText(double seconds) {
@@ -53,26 +58,28 @@ std::string ShortDisplayPath(const std::string &path, const std::string &fileNam
     return path.substr(0, folderLength > 10 ? folderLength - 10 : 0) + "..." + fileName;
 }
 
-std::string BuildTimerDisplayText(TimerState &s) {
-    const Settings &set = s.common.settings;
-    std::string text = DocumentPart(s) + "\n" + std::string(86, '_') +
-                       "\n\nCurrent Session Elapsed Time:  " + ElapsedText(s.session.SessionLength);
+TimerDisplayText BuildTimerDisplayText(const CommonState &common, const SessionState &session,
+                                       const DocCache &cache, const TickFront &tick) {
+    const Settings &set = common.settings;
+    auto [part, kept] = DocumentPart(common, session, cache);
+    std::string text = part + "\n" + std::string(86, '_') +
+                       "\n\nCurrent Session Elapsed Time:  " + ElapsedText(session.SessionLength);
     text = Trim(text);
     if (set.TaskPrompt) {
-        if (s.session.TaskStart > 0)
-            text += "\nCurrent Task: " + s.session.TaskName + "   (" + s.session.PerformAs + ") " +
-                    ElapsedText(s.session.TaskElapsed);
+        if (session.TaskStart > 0)
+            text += "\nCurrent Task: " + session.TaskName + "   (" + session.PerformAs + ") " +
+                    ElapsedText(session.TaskElapsed);
         else
             text += "\nCurrent Task: None";
     }
     if (set.ExtendedDisplay) {
-        text += "\nCurrent Idle Time:  " + DaySecondsText(s.tick.IdleSeconds);
+        text += "\nCurrent Idle Time:  " + DaySecondsText(tick.IdleSeconds);
         if (set.ActivityPrompt)
-            text += "\nCurrent Activity Time:  " + ElapsedText(s.session.ActivityElapsed);
+            text += "\nCurrent Activity Time:  " + ElapsedText(session.ActivityElapsed);
         else
             text += "\nActivity recording disabled";
     }
-    return text;
+    return {std::move(text), std::move(kept)};
 }
 
 } // namespace wd

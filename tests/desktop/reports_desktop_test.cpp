@@ -65,7 +65,7 @@ void WriteTimerRecords(const std::string &common) {
                 continue;
             clock.Set(day + 0.375);
             CheckAnalyticsWeek(state);
-            LoadUsageAnalytics(state);
+            LoadUsageAnalytics(state.records, state.common, *state.clock);
             state.apps.RunningApps.MonitorApps = {TAppData{"acad.exe", 0, 1, 1, 0, 0, {}},
                                                   TAppData{"excel.exe", 0, 2, 2, 0, 0, {}}};
             LoadAppAnalytics(state, kAllApps);
@@ -90,7 +90,7 @@ void WriteTimerRecords(const std::string &common) {
             state.session.SessionStart = day + 0.375;
             state.session.SessionEnd = day + 0.375 + (u.hours - wobble * 0.5) / 24;
             clock.Set(state.session.SessionEnd);
-            WriteSessionRecord(state, BuildSessionRecord(state));
+            WriteSessionRecord(state, BuildSessionRecord(*state.clock, state.common, state.session));
         }
     }
 }

@@ -37,7 +37,7 @@ std::string Enciphered(const std::vector<std::string> &plain, const std::string 
 
 TEST(UsageAnalytics, LoadKeepsStartValuesWithoutALine) {
     RecordFixture f;
-    LoadUsageAnalytics(f.state);
+    LoadUsageAnalytics(f.state.records, f.state.common, *f.state.clock);
     EXPECT_DOUBLE_EQ(f.state.records.UsageAnalytics.Mq1a, 0.00001);
     EXPECT_EQ(f.state.records.UsageAnalytics.Mq4b, 1);
     EXPECT_EQ(f.state.records.UsageAnalyticsWeek, AnalyticsWeekKey(f.clock.Now()));
@@ -50,7 +50,7 @@ TEST(UsageAnalytics, WriteThenLoad) {
     std::string foreign =
         EncipherLine(kPrefix + "03?" + week + "Ann Smith=Mq1(9.00,9.00)", "0000000001", "Other");
     WriteTextFile(path, foreign + "\r\n\r\n");
-    LoadUsageAnalytics(f.state);
+    LoadUsageAnalytics(f.state.records, f.state.common, *f.state.clock);
     WriteUsageAnalytics(f.state);
     auto lines = PlainLines(path);
     ASSERT_EQ(lines.size(), 2u); // the blank line is gone, the foreign line kept
@@ -70,7 +70,7 @@ TEST(UsageAnalytics, WriteThenLoad) {
 
     RecordFixture g;
     g.state.common.settings.CommonFileLocation = f.dir.Path();
-    LoadUsageAnalytics(g.state);
+    LoadUsageAnalytics(g.state.records, g.state.common, *g.state.clock);
     EXPECT_EQ(g.state.records.UsageAnalytics.Mq4a, 500);
     EXPECT_DOUBLE_EQ(g.state.records.UsageAnalytics.Mq1a, 2.25);
 }
@@ -100,7 +100,7 @@ TEST(UsageAnalytics, WeekChangeStoresTheOldWeekAndStartsOver) {
     // Saturday evening; the next tick falls on Sunday, which belongs to the next analytics week.
     RecordFixture f(EncodeDate(2026, 3, 14) + EncodeTime(23, 0, 0, 0));
     std::string path = f.dir.File("Analytics/VarnAnalytics.dat");
-    LoadUsageAnalytics(f.state);
+    LoadUsageAnalytics(f.state.records, f.state.common, *f.state.clock);
     std::string oldWeek = f.state.records.UsageAnalyticsWeek;
     f.state.records.UsageAnalytics.Mq4a = 1000;
     f.state.records.UsageAnalytics.Mq4b = 2000;
@@ -131,7 +131,7 @@ TEST(UsageAnalytics, WeekChangeStoresTheOldWeekAndStartsOver) {
 TEST(UsageAnalytics, WeekChangeWhileLockedIsWrittenLater) {
     RecordFixture f(EncodeDate(2026, 3, 14) + EncodeTime(23, 0, 0, 0));
     std::string path = f.dir.File("Analytics/VarnAnalytics.dat");
-    LoadUsageAnalytics(f.state);
+    LoadUsageAnalytics(f.state.records, f.state.common, *f.state.clock);
     f.state.records.UsageAnalytics.Mq5a = 42;
     f.clock.Set(EncodeDate(2026, 3, 15) + EncodeTime(1, 0, 0, 0));
     {
@@ -157,7 +157,7 @@ TEST(UsageAnalytics, TwoTimersOfOneUserAddTheirCounts) {
                                          "Mq1(1.00,7.00)Mq2(1.00,1.00)Mq3(1.00,1.00)Mq4(10,10)Mq5(1,1)"
                                          "Mq6(3,4)Mq7(note)Mq8()"}));
     for (RecordFixture *f : {&one, &two}) {
-        LoadUsageAnalytics(f->state);
+        LoadUsageAnalytics(f->state.records, f->state.common, *f->state.clock);
         f->state.apps.RunningApps.MonitorApps.push_back(TAppData{"acad.exe", 0, 10, 10, 0, 0, {}});
         LoadAppAnalytics(f->state, kAllApps);
     }

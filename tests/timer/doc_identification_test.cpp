@@ -149,8 +149,9 @@ TEST_F(TitleTest, ToolWindowsKeepThePreviousDocumentOfTheProcess) {
         state.tick.ThisParentTitle = c.parent;
         state.tick.ThisChildTitle = c.child;
         state.apps.ThisProcessId = c.pid;
-        EXPECT_EQ(IsAuxiliaryCadWindow(state.cache, FrontWindow(state), state.common.CurrentUser),
-                  c.expected);
+        EXPECT_EQ(
+            IsAuxiliaryCadWindow(state.cache, FrontWindow(state.tick, state.apps), state.common.CurrentUser),
+            c.expected);
         EXPECT_EQ(state.cache.CurrentDocIndex, c.expected);
     }
 }

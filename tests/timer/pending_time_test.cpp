@@ -64,13 +64,15 @@ TEST_F(TickTest, APendingDeltaIsAddedOnceWhenClearingItFails) {
     std::filesystem::remove(pendingPath + ".lock");
     std::filesystem::create_directory(pendingPath + ".lock");
     store.failWrites = false;
-    MergePendingStores(state, true);
+    MergePendingStores(state.store, state.cache, state.common, state.services.store,
+                       TickTimeOrNow(state.tick, *state.clock), true);
     EXPECT_EQ(Stored(a).elapsed, 5);
     ASSERT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
 
     std::filesystem::remove(pendingPath + ".lock");
     std::unique_ptr<TimerState> next = Restarted();
-    MergePendingStores(*next, true);
+    MergePendingStores(next->store, next->cache, next->common, next->services.store,
+                       TickTimeOrNow(next->tick, *next->clock), true);
     EXPECT_EQ(Stored(a).elapsed, 5);
     EXPECT_TRUE(ParsePendingFile(ReadTextFile(pendingPath)).empty());
     // The recorded id leaves the store at its next write.
@@ -99,12 +101,14 @@ TEST_F(TickTest, PendingTimeOfAGoneDocumentIsDroppedAfterTheBound) {
     std::filesystem::remove(a);
     const std::string pendingPath = PendingFilePath(state.common);
     clock.AdvanceSeconds(86400.0 * (kPendingKeepDays - 1));
-    MergePendingStores(state, true);
+    MergePendingStores(state.store, state.cache, state.common, state.services.store,
+                       TickTimeOrNow(state.tick, *state.clock), true);
     EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
     clock.AdvanceSeconds(86400.0 * 2);
     state.tick.TickTime = 0;
     ::testing::internal::CaptureStderr();
-    MergePendingStores(state, true);
+    MergePendingStores(state.store, state.cache, state.common, state.services.store,
+                       TickTimeOrNow(state.tick, *state.clock), true);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ParsePendingFile(ReadTextFile(pendingPath)).empty());
     EXPECT_NE(err.find("Pending time of " + a + " dropped"), std::string::npos) << err;
@@ -123,7 +127,8 @@ TEST_F(TickTest, WithoutAUserDataFolderTheTimeStaysInTheEntry) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::create_directories(dir.File("cwd"));
     std::filesystem::current_path(dir.File("cwd"));
-    const bool kept = KeepEntryPending(state, state.cache.CurrentDocIndex);
+    const bool kept = KeepEntryPending(state.cache, state.common, TickTimeOrNow(state.tick, *state.clock),
+                                       state.cache.CurrentDocIndex);
     std::filesystem::current_path(before);
     EXPECT_FALSE(kept);
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("cwd")));

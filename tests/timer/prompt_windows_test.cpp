@@ -392,14 +392,16 @@ TEST(TimerDisplayText, BuildsTheLinesOfEachSetting) {
         s.session.PerformAs = "Bob";
         s.session.TaskStart = c.task ? f.clock.Now() : 0;
         s.session.TaskElapsed = 60.0 / 86400.0;
-        EXPECT_EQ(BuildTimerDisplayText(s), c.expected);
+        EXPECT_EQ(BuildTimerDisplayText(s.common, s.session, s.cache, s.tick).Text, c.expected);
     }
 }
 
 TEST(TimerDisplayText, KeepsTheLastDocumentPartUntilTheSessionEnds) {
     RecordFixture f;
     f.state.session.LastDisplayText = "/p/old.dwg\nkept";
-    EXPECT_EQ(BuildTimerDisplayText(f.state).substr(0, 16), "/p/old.dwg\nkept\n");
+    EXPECT_EQ(BuildTimerDisplayText(f.state.common, f.state.session, f.state.cache, f.state.tick)
+                  .Text.substr(0, 16),
+              "/p/old.dwg\nkept\n");
 }
 
 } // namespace

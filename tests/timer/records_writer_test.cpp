@@ -105,16 +105,16 @@ TEST(WriteSessionRecord, TwoSessionsOfOneUserAndDayMakeOneLine) {
     DateTime day = EncodeDate(2026, 3, 10);
     f.state.session.SessionStart = day + 0.375;
     f.state.session.SessionEnd = day + 0.4167;
-    std::string first = BuildSessionRecord(f.state);
+    std::string first = BuildSessionRecord(*f.state.clock, f.state.common, f.state.session);
     WriteSessionRecord(f.state, first);
     f.state.session.SessionStart = day + 0.5;
     f.state.session.SessionEnd = day + 0.5417;
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     // Written again before the next tick (suspend request, then suspend): no second copy.
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     WriteSessionRecord(f.state, first);
     f.state.common.CurrentUser = "Bob";
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
 
     auto lines = Records(f, RecordKind::Session);
     std::string serial = DaySerialText(DaySerial(day));
@@ -131,7 +131,7 @@ TEST(WriteSessionRecord, AsksAboutARunningTask) {
     f.state.session.TaskName = "Layout";
     f.state.session.SessionStart = f.clock.Now() - 0.01;
     f.state.session.SessionEnd = f.clock.Now();
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     EXPECT_EQ(prompts.calls, (std::vector<std::string>{"show FinishWin"}));
 }
 
@@ -149,7 +149,7 @@ TEST(WriteSessionRecord, ForgetsTheFileNamesFoundInTheWindow) {
         f.state.tick.FileNameInParent = "/p/site.dwg";
         f.state.session.SessionStart = f.clock.Now() - 0.01;
         f.state.session.SessionEnd = f.clock.Now();
-        WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+        WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
         EXPECT_EQ(f.state.records.Pending.Sessions.size(), locked ? 1u : 0u);
         EXPECT_EQ(f.state.tick.FileNameUnderCur, "");
         EXPECT_EQ(f.state.tick.FileNameInChild, "");
@@ -170,7 +170,7 @@ TEST(WriteSessionRecord, ForeignAndDamagedLinesSurviveByteForByte) {
 
     f.state.session.SessionStart = day + 0.375;
     f.state.session.SessionEnd = day + 0.4167;
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
 
     std::string content = ReadTextFile(path);
     for (const auto &kept : {foreign, noEquals, binary, untouched})
@@ -192,7 +192,7 @@ TEST(WriteSessionRecord, KeepsRecentDocs) {
     f.state.records.RecentDocsList.Add(f.dir.File("new.dwg"));
     f.state.session.SessionStart = now - 0.01;
     f.state.session.SessionEnd = now;
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     EXPECT_EQ(ReadTextFile(f.dir.File("RecentDocs.txt")),
               f.dir.File("kept.dwg") + "\r\n" + f.dir.File("new.dwg") + "\r\n");
     EXPECT_EQ(f.state.records.RecentDocsList.Count(), 1);
@@ -206,7 +206,7 @@ TEST(WriteSessionRecord, AMissingCommonFolderIsNeverMade) {
     f.state.records.RecentDocsList.Add(f.dir.File("recent.dwg"));
     f.state.session.SessionStart = f.clock.Now() - 0.01;
     f.state.session.SessionEnd = f.clock.Now();
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     EXPECT_FALSE(std::filesystem::exists(common));
     EXPECT_EQ(f.state.records.Pending.Sessions.size(), 1u);
 
@@ -251,12 +251,12 @@ TEST(RecordWriters, PendingRecordsGoOutWithTheNextWriteOfTheirFile) {
         ForeignLock lock({path});
         f.state.session.SessionStart = day + 0.375;
         f.state.session.SessionEnd = day + 0.4167;
-        WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+        WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
         EXPECT_EQ(f.state.records.Pending.Sessions.size(), 1u);
     }
     f.state.session.SessionStart = day + 0.5;
     f.state.session.SessionEnd = day + 0.5417;
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     EXPECT_TRUE(f.state.records.Pending.Sessions.empty());
     auto lines = Records(f, RecordKind::Session);
     ASSERT_EQ(lines.size(), 1u);
@@ -271,7 +271,7 @@ TEST(RecordWriters, AnExistingFileThatCannotBeReadIsNeverReplaced) {
     f.state.session.SessionStart = f.clock.Now() - 0.01;
     f.state.session.SessionEnd = f.clock.Now();
     auto begin = std::chrono::steady_clock::now();
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
@@ -299,7 +299,7 @@ TEST(RecordWriters, ShutDownSaveWithEveryFileLockedFitsTheDelay) {
         WriteTaskRecord(f.state);
         f.state.session.SessionStart = f.clock.Now() - 0.01;
         f.state.session.SessionEnd = f.clock.Now();
-        WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+        WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
         WriteUsageAnalytics(f.state);
         WriteAllAppAnalytics(f.state);
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(4500));
@@ -322,7 +322,7 @@ TEST(RecentDocsAtStart, LoadedAndMissingFilesDropped) {
     WriteTextFile(f.dir.File("here.dwg"), "x");
     WriteTextFile(f.dir.File("RecentDocs.txt"),
                   f.dir.File("here.dwg") + "\r\n" + f.dir.File("gone.dwg") + "\r\n");
-    LoadRecentDocs(f.state);
+    LoadRecentDocs(f.state.records, f.state.common);
     EXPECT_EQ(f.state.records.RecentDocsList.Count(), 2);
     DropMissingRecentDocs(f.state.records);
     EXPECT_EQ(f.state.records.RecentDocsList.Lines(), (std::vector<std::string>{f.dir.File("here.dwg")}));
@@ -339,7 +339,7 @@ TEST(RecordWriters, RoundTripThroughTheViewersParsers) {
     WriteActivityRecord(f.state);
     f.state.session.SessionStart = day + EncodeTime(8, 0, 0, 0);
     f.state.session.SessionEnd = day + EncodeTime(10, 30, 0, 0);
-    WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
 
     auto task = ParseTaskLine(Records(f, RecordKind::Task).at(0), 15);
     EXPECT_EQ(task.User, "Ann Smith");

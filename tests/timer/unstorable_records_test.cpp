@@ -91,14 +91,14 @@ TEST(UnstorableRecords, ASessionOfAHostileUserNameIsReadBackByBothReaders) {
     f.state.session.SessionEnd = f.clock.Now();
     auto users = HostileNames(kGreekCyrillicArmenianHebrew, LineBreaks::CrLf, 10, [&](const std::string &n) {
         f.state.common.CurrentUser = n;
-        return BuildSessionRecord(f.state);
+        return BuildSessionRecord(*f.state.clock, f.state.common, f.state.session);
     });
     ASSERT_EQ(users.size(), 10u) << "too few hostile names found";
     StringList records(true);
     for (const auto &user : users) {
         f.state.common.CurrentUser = user;
-        records.Add(BuildSessionRecord(f.state));
-        WriteSessionRecord(f.state, BuildSessionRecord(f.state));
+        records.Add(BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
+        WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
     }
     EXPECT_EQ(Records(f, RecordKind::Session), records.Lines());
     // The viewer's session view reads the file through StringList, which ends lines at CR too.
