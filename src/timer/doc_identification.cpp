@@ -104,7 +104,7 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
             }
             // A name alone: the file of that name the program in front names itself wins.
             if (!result.empty())
-                result = PreferSameName(result, s.services.recent->PreferredFiles(s));
+                result = PreferSameName(result, s.services.recent->PreferredFiles(RecentViewOf(s)));
         }
         if (result.empty() && hit) {
             if (auto path = DrivePathInTitle(title, *hit)) {
@@ -156,13 +156,13 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
                     bestLen = len;
                 }
             }
-            if (!best.empty()) {
-                result = s.services.recent->GetRecentDocsList(s, best, "FileNameInTitle - A");
-                label = "G***";
-            } else {
-                result = s.services.recent->GetRecentDocsList(s, t, "FileNameInTitle - B");
-                label = "H***";
-            }
+            // The skim's report reaches the tick before its FileAdded is read below.
+            RecentSkim skim = s.services.recent->GetRecentDocsList(
+                RecentViewOf(s), s.records.RecentDocsList, !best.empty() ? best : t,
+                !best.empty() ? "FileNameInTitle - A" : "FileNameInTitle - B");
+            ApplyRecentReport(s.tick, skim.Report);
+            result = skim.Path;
+            label = !best.empty() ? "G***" : "H***";
             takeAsUnderCur = s.tick.FileAdded && !result.empty();
         }
         if (result.empty() && !s.tick.SkimmedPath.empty() &&

@@ -101,14 +101,20 @@ void SetChildFromList(TickFront &tick, const TWindowEntry &child) {
     tick.ThisChildTitle = LowerCase(child.Text);
 }
 
-void SkimRecentSources(TimerState &s, const char *parentTag, const char *childTag) {
-    RecentSources &recent = *s.services.recent;
-    s.tick.SkimmedPath.clear();
-    s.tick.FileAdded = false;
-    s.tick.FileNameUnderCur = recent.GetRecentDocsList(s, s.tick.ThisParentTitle, parentTag);
+// The skims of the two titles, from a clean slate of FileAdded and SkimmedPath.
+void SkimRecentSources(RecentSources &recent, TickFront &tick, const RunningAppsState &apps,
+                       CommonState &common, StringList &recentDocs, const char *parentTag,
+                       const char *childTag) {
+    const RecentView view{tick, apps, common.ExtensionList, common.log};
+    tick.SkimmedPath.clear();
+    tick.FileAdded = false;
+    RecentSkim parent = recent.GetRecentDocsList(view, recentDocs, tick.ThisParentTitle, parentTag);
+    ApplyRecentReport(tick, parent.Report);
+    tick.FileNameUnderCur = parent.Path;
     // The child title's skim tells only through FileAdded and SkimmedPath.
-    if (!s.tick.FileAdded)
-        recent.GetRecentDocsList(s, s.tick.ThisChildTitle, childTag);
+    if (!tick.FileAdded)
+        ApplyRecentReport(tick,
+                          recent.GetRecentDocsList(view, recentDocs, tick.ThisChildTitle, childTag).Report);
 }
 
 // Between ticks the recent-document watch found the file of the window in front (a file opened
@@ -221,12 +227,19 @@ ForegroundCheck CheckForegroundAndChild(TickFront &tick, const DocCache &c, cons
 bool FirstSearch(TimerState &s) {
     RecentSources &recent = *s.services.recent;
     s.tick.CurrentDocument.clear();
-    bool found = recent.Find(s, s.tick.FileNameUnderCur, "Main Assignment", s.tick.CurrentDocument);
-    if (!found) {
+    RecentFind found =
+        recent.Find(RecentViewOf(s), s.records.RecentDocsList, s.tick.FileNameUnderCur, "Main Assignment");
+    ApplyRecentReport(s.tick, found.Report);
+    s.tick.CurrentDocument = found.Path;
+    if (!found.Found) {
         s.tick.CurrentDocument.clear();
-        found = recent.FindInRecentDocsList(s, s.tick.FileNameUnderCur, "Loc A", s.tick.CurrentDocument);
+        found = recent.FindInRecentDocsList(
+            RecentViewOf(s), s.records.RecentDocsList, s.tick.FileNameUnderCur, "Loc A",
+            [&s] { return TakeFileNameInTitle(s, s.tick.FileNameUnderCur, "FindInRecentDocsList"); });
+        ApplyRecentReport(s.tick, found.Report);
+        s.tick.CurrentDocument = found.Path;
     }
-    if (!found)
+    if (!found.Found)
         return false;
     std::string base = DocBaseName(s.common.ExtensionList, s.tick.FileNameUnderCur);
     if (ContainsText(s.tick.ThisParentTitle, base) || ContainsText(s.tick.ThisChildTitle, base)) {
@@ -254,7 +267,10 @@ void SecondSearch(TimerState &s) {
         return;
     }
     if (!s.tick.FileNameUnderCur.empty())
-        recent.GetRecentDocsList(s, s.tick.FileNameUnderCur, "FileNameUnderCur - C");
+        ApplyRecentReport(s.tick, recent
+                                      .GetRecentDocsList(RecentViewOf(s), s.records.RecentDocsList,
+                                                         s.tick.FileNameUnderCur, "FileNameUnderCur - C")
+                                      .Report);
     s.tick.FileNameUnderCur =
         !s.tick.FileNameInChild.empty() ? s.tick.FileNameInChild : s.tick.FileNameInParent;
     if (s.tick.FileNameUnderCur.empty()) {
@@ -318,8 +334,8 @@ void SecondSearch(TimerState &s) {
         c.CurrentDocIndex = s.cache.PreviousDocIndex;
         return;
     }
-    SkimRecentSources(s, "<DD - A>", "<DD - B>");
-    recent.GetRegMru(s);
+    SkimRecentSources(recent, s.tick, s.apps, s.common, s.records.RecentDocsList, "<DD - A>", "<DD - B>");
+    ApplyRecentReport(s.tick, recent.GetRegMru(RecentViewOf(s), s.records.RecentDocsList));
     if (s.tick.FileAdded) {
         if (!s.tick.SkimmedPath.empty())
             s.tick.FileNameUnderCur = s.tick.SkimmedPath;
@@ -484,7 +500,8 @@ void DetectInFront(TimerState &s) {
     if (!s.tick.FileNameInChild.empty())
         s.tick.FileNameUnderCur = s.tick.FileNameInChild;
     if (s.tick.FileNameUnderCur.empty()) {
-        SkimRecentSources(s, "<CC - A>", "<CC - B>");
+        SkimRecentSources(*s.services.recent, s.tick, s.apps, s.common, s.records.RecentDocsList, "<CC - A>",
+                          "<CC - B>");
         if (s.tick.FileAdded && !s.tick.SkimmedPath.empty())
             s.tick.FileNameUnderCur = s.tick.SkimmedPath;
     }

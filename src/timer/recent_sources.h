@@ -25,22 +25,20 @@ class DesktopRecentSources final : public RecentSources {
 public:
     explicit DesktopRecentSources(RecentFolders folders, DiagnosticLog *log = nullptr);
 
-    bool Find(TimerState &state, const std::string &name, const std::string &tag,
-              std::string &found) override;
-    bool FindInRecentDocsList(TimerState &state, const std::string &name, const std::string &tag,
-                              std::string &found) override;
-    std::string GetRecentDocsList(TimerState &state, const std::string &text,
-                                  const std::string &tag) override;
-    void GetRegMru(TimerState &state) override;
-    std::vector<std::string> PreferredFiles(TimerState &state) override;
-    void LoadAtStart(TimerState &state) override;
+    RecentFind Find(const RecentView &view, StringList &recentDocs, const std::string &name,
+                    const std::string &tag) override;
+    RecentFind FindInRecentDocsList(const RecentView &view, StringList &recentDocs, const std::string &name,
+                                    const std::string &tag,
+                                    const std::function<std::string()> &fileNameInTitle) override;
+    RecentSkim GetRecentDocsList(const RecentView &view, StringList &recentDocs, const std::string &text,
+                                 const std::string &tag) override;
+    RecentReport GetRegMru(const RecentView &view, StringList &recentDocs) override;
+    std::vector<std::string> PreferredFiles(const RecentView &view) override;
+    void LoadAtStart(const RecentView &view, StringList &recentDocs) override;
 
-    // GetMRUList: the name is in RecentDocsList.
-    void GetMRUList(TimerState &state, const std::string &name);
-    // SearchRegDocsList: every program's recent lists.
-    void SearchRegDocsList(TimerState &state);
     // Records a found file: TRecentFiles.Add, FileAdded, SkimmedPath.
-    void Take(TimerState &state, const std::string &path, const std::string &tag);
+    RecentReport Take(const RecentView &view, StringList &recentDocs, const std::string &path,
+                      const std::string &tag);
 
     RecentSourceFiles &Files() { return files_; }
     const TRecentFiles &Records() const { return records_; }
@@ -54,11 +52,23 @@ private:
         std::vector<std::string> Preferred; // own list's newer head, then the command line
         std::vector<RecentEntry> OwnList;   // the program's own lists, newest file first
     };
-    const Front &FrontOf(TimerState &state);
+    const Front &FrontOf(const RecentView &view);
     // The first of the entries whose file name the titles hold, with a monitored extension and a
     // regular file; the longest such name wins.
-    std::optional<std::string> FirstInTitles(TimerState &state, const std::vector<std::string> &paths,
+    std::optional<std::string> FirstInTitles(const RecentView &view, const std::vector<std::string> &paths,
                                              const std::string &text, bool byBaseName);
+    // The steps of a search add to one report, and each reads the flags as the steps before it
+    // left them.
+    void TakeInto(const RecentView &view, StringList &recentDocs, const std::string &path,
+                  const std::string &tag, RecentReport &report);
+    std::string Skim(const RecentView &view, StringList &recentDocs, const std::string &text,
+                     const std::string &tag, RecentReport &report);
+    void RegMru(const RecentView &view, StringList &recentDocs, RecentReport &report);
+    // GetMRUList: the name is in RecentDocsList.
+    void GetMRUList(const RecentView &view, StringList &recentDocs, const std::string &name,
+                    RecentReport &report);
+    // SearchRegDocsList: every program's recent lists.
+    void SearchRegDocsList(const RecentView &view, StringList &recentDocs, RecentReport &report);
     int64_t FileTime(const std::string &path);
 
     RecentSourceFiles files_;

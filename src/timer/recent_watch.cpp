@@ -101,7 +101,8 @@ void RecentWatch::ProcessChange(const std::string &folder, const std::string &na
             continue;
         Log(s, "MonitorRecentFolderThread >>>> " + name + "  " + s.tick.ThisParentTitle + "  " +
                    s.tick.ThisChildTitle);
-        sources_->Take(s, path, "RecentFolderThread");
+        ApplyRecentReport(
+            s.tick, sources_->Take(RecentViewOf(s), s.records.RecentDocsList, path, "RecentFolderThread"));
         s.tick.RecentWatchWnd = s.tick.ThisParentWnd; // the next tick looks at this window again
         return;                                       // the rest of the batch is not looked at
     }

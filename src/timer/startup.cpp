@@ -41,7 +41,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     LoadUsageAnalytics(state.records, state.common, *state.clock);
     LoadRecentDocs(state.records, state.common);
     if (state.services.recent)
-        state.services.recent->LoadAtStart(state);
+        state.services.recent->LoadAtStart(RecentViewOf(state), state.records.RecentDocsList);
     DropMissingRecentDocs(state.records);
     state.session.SessionActive = false;
     // The recent-document sources are watched from the main loop (RecentWatch).

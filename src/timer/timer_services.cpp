@@ -3,9 +3,19 @@
 #include "platform/diagnostic_log.h"
 #include "platform/file_utils.h"
 #include "platform/paths.h"
-#include "timer/timer_state.h"
+#include "platform/string_list.h"
+#include "timer/tick_front.h"
 
 namespace wd {
+
+void ApplyRecentReport(TickFront &tick, const RecentReport &report) {
+    if (report.FileAdded)
+        tick.FileAdded = *report.FileAdded;
+    if (report.SkimmedPath)
+        tick.SkimmedPath = *report.SkimmedPath;
+    if (report.CurrentDocument)
+        tick.CurrentDocument = *report.CurrentDocument;
+}
 
 namespace {
 void NoteOnce(DiagnosticLog &log, bool &noted, const char *text) {
@@ -21,16 +31,17 @@ void RecentListSources::Note() {
              "Recent folder, dialog histories and matched windows not built yet: not searched");
 }
 
-bool RecentListSources::Find(TimerState &, const std::string &, const std::string &, std::string &found) {
+RecentFind RecentListSources::Find(const RecentView &, StringList &, const std::string &,
+                                   const std::string &) {
     Note();
-    found.clear();
-    return false;
+    return {};
 }
 
-bool RecentListSources::FindInRecentDocsList(TimerState &s, const std::string &name, const std::string &tag,
-                                             std::string &found) {
-    found.clear();
-    StringList &list = s.records.RecentDocsList;
+RecentFind RecentListSources::FindInRecentDocsList(const RecentView &, StringList &list,
+                                                   const std::string &name, const std::string &tag,
+                                                   const std::function<std::string()> &) {
+    RecentFind result;
+    std::string &found = result.Path;
     if (TestMyFileExists(name) && list.IndexOf(UncForm(name)) < 0) {
         found = UncForm(name);
         list.Add(found);
@@ -40,19 +51,22 @@ bool RecentListSources::FindInRecentDocsList(TimerState &s, const std::string &n
         log_->AppendLogLine("FindInRecentDocsList " + tag + "-2");
     }
     if (!TestMyFileExists(found))
-        return false;
-    s.tick.CurrentDocument = found;
+        return result;
+    result.Found = true;
+    result.Report.CurrentDocument = found;
     log_->AppendLogLine("   Result from FindInRecentDocsList - FoundDocument = " + found);
-    return true;
+    return result;
 }
 
-std::string RecentListSources::GetRecentDocsList(TimerState &, const std::string &, const std::string &) {
+RecentSkim RecentListSources::GetRecentDocsList(const RecentView &, StringList &, const std::string &,
+                                                const std::string &) {
     Note();
     return {};
 }
 
-void RecentListSources::GetRegMru(TimerState &) {
+RecentReport RecentListSources::GetRegMru(const RecentView &, StringList &) {
     Note();
+    return {};
 }
 
 } // namespace wd

@@ -3,6 +3,8 @@
 // version below.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,26 +54,63 @@ public:
     virtual void SettingsChanged() {}
 };
 
-struct TimerState;
+struct RunningAppsState;
+struct TickFront;
+class StringList;
+
+// What a recent-document source reads of the timer: this tick's titles and flags, the program in
+// front, the monitored extensions, and the log it writes to.
+struct RecentView {
+    const TickFront &tick;
+    const RunningAppsState &apps;
+    const StringList &extensions;
+    DiagnosticLog &log;
+};
+
+// What a source's rules say about the tick's flags: each one that is set is given that value, the
+// others stay as they are.
+struct RecentReport {
+    std::optional<bool> FileAdded;
+    std::optional<std::string> SkimmedPath;
+    std::optional<std::string> CurrentDocument;
+};
+void ApplyRecentReport(TickFront &tick, const RecentReport &report);
+
+// A search's answer: whether it found the document, the path (or what the search leaves in its
+// place), and what it says about the tick's flags.
+struct RecentFind {
+    bool Found = false;
+    std::string Path;
+    RecentReport Report;
+};
+
+// A skim of a text: the path found, empty when none, and what it says about the tick's flags.
+struct RecentSkim {
+    std::string Path;
+    RecentReport Report;
+};
 
 // Recent-document sources: TRecentFiles.Find, FindInRecentDocsList, the Recent-folder skim
-// GetRecentDocsList and the dialog histories GetRegMruEx / GetRegMru. They set FileAdded,
-// SkimmedPath and CurrentDocument in the tick state as their own rules say.
+// GetRecentDocsList and the dialog histories GetRegMruEx / GetRegMru. They change only the timer's
+// own list RecentDocsList; what they found for FileAdded, SkimmedPath and CurrentDocument comes
+// back as a report that the caller applies to the tick.
 class RecentSources {
 public:
     virtual ~RecentSources() = default;
-    virtual bool Find(TimerState &state, const std::string &name, const std::string &tag,
-                      std::string &found) = 0;
-    virtual bool FindInRecentDocsList(TimerState &state, const std::string &name, const std::string &tag,
-                                      std::string &found) = 0;
-    virtual std::string GetRecentDocsList(TimerState &state, const std::string &text,
-                                          const std::string &tag) = 0;
-    virtual void GetRegMru(TimerState &state) = 0;
+    virtual RecentFind Find(const RecentView &view, StringList &recentDocs, const std::string &name,
+                            const std::string &tag) = 0;
+    // fileNameInTitle is the title search of the caller's state, for the rule that needs it.
+    virtual RecentFind FindInRecentDocsList(const RecentView &view, StringList &recentDocs,
+                                            const std::string &name, const std::string &tag,
+                                            const std::function<std::string()> &fileNameInTitle) = 0;
+    virtual RecentSkim GetRecentDocsList(const RecentView &view, StringList &recentDocs,
+                                         const std::string &text, const std::string &tag) = 0;
+    virtual RecentReport GetRegMru(const RecentView &view, StringList &recentDocs) = 0;
     // Files the process in front names itself (its own list's newest entry, its command line),
     // best first: among files of one name these win.
-    virtual std::vector<std::string> PreferredFiles(TimerState &) { return {}; }
+    virtual std::vector<std::string> PreferredFiles(const RecentView &) { return {}; }
     // The start-up fill of RecentDocsList from the sources (before missing files are dropped).
-    virtual void LoadAtStart(TimerState &) {}
+    virtual void LoadAtStart(const RecentView &, StringList &) {}
 };
 
 // Of the recent-document sources only the timer's own list RecentDocsList is here, with the
@@ -81,11 +120,13 @@ public:
 class RecentListSources final : public RecentSources {
 public:
     explicit RecentListSources(DiagnosticLog &log) : log_(&log) {}
-    bool Find(TimerState &, const std::string &, const std::string &, std::string &found) override;
-    bool FindInRecentDocsList(TimerState &state, const std::string &name, const std::string &tag,
-                              std::string &found) override;
-    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override;
-    void GetRegMru(TimerState &) override;
+    RecentFind Find(const RecentView &view, StringList &, const std::string &, const std::string &) override;
+    RecentFind FindInRecentDocsList(const RecentView &view, StringList &recentDocs, const std::string &name,
+                                    const std::string &tag,
+                                    const std::function<std::string()> &fileNameInTitle) override;
+    RecentSkim GetRecentDocsList(const RecentView &, StringList &, const std::string &,
+                                 const std::string &) override;
+    RecentReport GetRegMru(const RecentView &, StringList &) override;
 
 private:
     void Note();

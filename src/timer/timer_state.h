@@ -54,4 +54,9 @@ inline void Log(TimerState &state, std::string_view text) {
     state.common.log.AppendLogLine(text);
 }
 
+// What the recent-document sources read of the state.
+inline RecentView RecentViewOf(TimerState &state) {
+    return {state.tick, state.apps, state.common.ExtensionList, state.common.log};
+}
+
 } // namespace wd

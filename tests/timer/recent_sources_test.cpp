@@ -149,7 +149,7 @@ TEST_F(RecentSourcesTest, TheOwnListsNewerHeadWinsOverTheCommandLine) {
     OwnList({planB, planA}, bootUnix + 30);
     state.apps.ThisProcessId = kLibrePid;
     state.apps.ThisAppName = "librecad.exe";
-    EXPECT_EQ(fresh.PreferredFiles(state), std::vector<std::string>{planA});
+    EXPECT_EQ(fresh.PreferredFiles(RecentViewOf(state)), std::vector<std::string>{planA});
 }
 
 TEST_F(RecentSourcesTest, TheRecentFilesListAttachesANameOnlyTitle) {
@@ -189,7 +189,7 @@ TEST_F(RecentSourcesTest, TheStartFillTakesOnlyExistingRegularFilesWithAMonitore
         dir.File("home/.wine/user.reg"),
         "WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\"
         "ComDlg32\\\\OpenSaveMRU\\\\dwg] 1\n\"a\"=\"D:\\\\wine.dwg\"\n\"MRUList\"=\"a\"\n");
-    sources.LoadAtStart(state);
+    sources.LoadAtStart(RecentViewOf(state), state.records.RecentDocsList);
     std::vector<std::string> expected{planA, planB, kde, wineFile};
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> got = state.records.RecentDocsList.Lines();

@@ -376,21 +376,23 @@ TEST_F(TickTest, AFileLessWindowGettingAStoredDocumentKeepsEveryUsersTime) {
 // and note what the searches were asked for.
 class AnsweringSources final : public RecentSources {
 public:
-    bool Find(TimerState &, const std::string &name, const std::string &, std::string &found) override {
+    RecentFind Find(const RecentView &, StringList &, const std::string &name, const std::string &) override {
         asked.push_back(name);
-        found.clear();
-        return false;
+        return {};
     }
-    bool FindInRecentDocsList(TimerState &, const std::string &name, const std::string &,
-                              std::string &found) override {
+    RecentFind FindInRecentDocsList(const RecentView &, StringList &, const std::string &name,
+                                    const std::string &, const std::function<std::string()> &) override {
         asked.push_back(name);
-        found.clear();
-        return false;
+        return {};
     }
-    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &tag) override {
-        return tag == "<CC - A>" ? "/nowhere/parent.dwg" : tag == "<CC - B>" ? "/nowhere/child.dwg" : "";
+    RecentSkim GetRecentDocsList(const RecentView &, StringList &, const std::string &,
+                                 const std::string &tag) override {
+        return {tag == "<CC - A>"   ? "/nowhere/parent.dwg"
+                : tag == "<CC - B>" ? "/nowhere/child.dwg"
+                                    : "",
+                {}};
     }
-    void GetRegMru(TimerState &) override {}
+    RecentReport GetRegMru(const RecentView &, StringList &) override { return {}; }
     std::vector<std::string> asked;
 };
 
@@ -423,17 +425,18 @@ TEST_F(TickTest, AnotherWindowsDocumentLeavesAFileLessEntryAlone) {
 // A recent source that fails every search.
 class FailingSources final : public RecentSources {
 public:
-    bool Find(TimerState &, const std::string &, const std::string &, std::string &) override {
+    RecentFind Find(const RecentView &, StringList &, const std::string &, const std::string &) override {
         throw std::runtime_error("source unreadable");
     }
-    bool FindInRecentDocsList(TimerState &, const std::string &, const std::string &,
-                              std::string &) override {
+    RecentFind FindInRecentDocsList(const RecentView &, StringList &, const std::string &,
+                                    const std::string &, const std::function<std::string()> &) override {
         throw std::runtime_error("source unreadable");
     }
-    std::string GetRecentDocsList(TimerState &, const std::string &, const std::string &) override {
+    RecentSkim GetRecentDocsList(const RecentView &, StringList &, const std::string &,
+                                 const std::string &) override {
         return {};
     }
-    void GetRegMru(TimerState &) override {}
+    RecentReport GetRegMru(const RecentView &, StringList &) override { return {}; }
 };
 
 TEST_F(TickTest, AFailureInsideTheTickEndsOnlyThatTick) {
