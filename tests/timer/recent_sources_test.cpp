@@ -8,6 +8,7 @@
 #include "timer/recent_watch.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,6 +196,62 @@ TEST_F(RecentSourcesTest, TheStartFillTakesOnlyExistingRegularFilesWithAMonitore
     std::vector<std::string> got = state.records.RecentDocsList.Lines();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
+}
+
+// A source's report names only the flags its rules set; the others stay as the tick had them.
+TEST_F(RecentSourcesTest, AReportSetsOnlyTheFlagsItNames) {
+    ForceDirectoryPath(dir.File("config/SomeCad"));
+    WriteTextFile(dir.File("config/SomeCad/recent.xml"),
+                  "<Params><Group Name=\"RecentFiles\"><Text Name=\"MRU0\">" + planB +
+                      "</Text></Group></Params>");
+    using Call = std::function<RecentReport(DesktopRecentSources &, const RecentView &, StringList &)>;
+    struct Row {
+        const char *what;
+        const char *title;
+        bool addedBefore;
+        Call call;
+        bool added;
+        std::string skimmed, current;
+    };
+    const std::string before = "/before.dxf", kept = "/kept.dxf";
+    const Row rows[] = {
+        {"a skim that names nothing", "somecad - [gone.dxf]", false,
+         [](DesktopRecentSources &r, const RecentView &v, StringList &l) {
+             return r.GetRecentDocsList(v, l, "gone.dxf", "t").Report;
+         },
+         false, before, kept},
+        {"a hit in the dialog lists", "somecad - [plan.dxf]", false,
+         [](DesktopRecentSources &r, const RecentView &v, StringList &l) { return r.GetRegMru(v, l); }, true,
+         planB, kept},
+        {"a failed search after a hit", "somecad - [gone.dxf]", true,
+         [](DesktopRecentSources &r, const RecentView &v, StringList &l) {
+             return r.Find(v, l, "gone.dxf", "t").Report;
+         },
+         false, before, kept},
+        {"a search that the dialog lists answer", "somecad - [plan.dxf]", true,
+         [](DesktopRecentSources &r, const RecentView &v, StringList &l) {
+             return r.Find(v, l, "plan.dxf", "t").Report;
+         },
+         true, planB, planB},
+        {"a file found for the list", "somecad - [plan.dxf]", false,
+         [this](DesktopRecentSources &r, const RecentView &v, StringList &l) {
+             return r.FindInRecentDocsList(v, l, planA, "t", [] { return std::string(); }).Report;
+         },
+         false, before, planA},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        DesktopRecentSources fresh{sources.Files().Folders(), &state.common.log};
+        state.records.RecentDocsList.Clear();
+        state.tick.ThisParentTitle = row.title;
+        state.tick.FileAdded = row.addedBefore;
+        state.tick.SkimmedPath = before;
+        state.tick.CurrentDocument = kept;
+        ApplyRecentReport(state.tick, row.call(fresh, RecentViewOf(state), state.records.RecentDocsList));
+        EXPECT_EQ(state.tick.FileAdded, row.added);
+        EXPECT_EQ(state.tick.SkimmedPath, row.skimmed);
+        EXPECT_EQ(state.tick.CurrentDocument, row.current);
+    }
 }
 
 TEST_F(RecentSourcesTest, AHugeListIsSkippedWithALogLine) {
