@@ -266,11 +266,11 @@ void SecondSearch(TimerState &s) {
         Reassign(s.cache, s.tick, s.common.log, "Reassign Window - A");
         return;
     }
-    if (!s.tick.FileNameUnderCur.empty())
-        ApplyRecentReport(s.tick, recent
-                                      .GetRecentDocsList(RecentViewOf(s), s.records.RecentDocsList,
-                                                         s.tick.FileNameUnderCur, "FileNameUnderCur - C")
-                                      .Report);
+    if (!s.tick.FileNameUnderCur.empty()) {
+        const RecentSkim skim = recent.GetRecentDocsList(RecentViewOf(s), s.records.RecentDocsList,
+                                                         s.tick.FileNameUnderCur, "FileNameUnderCur - C");
+        ApplyRecentReport(s.tick, skim.Report);
+    }
     s.tick.FileNameUnderCur =
         !s.tick.FileNameInChild.empty() ? s.tick.FileNameInChild : s.tick.FileNameInParent;
     if (s.tick.FileNameUnderCur.empty()) {
