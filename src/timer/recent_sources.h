@@ -36,7 +36,7 @@ public:
     std::vector<std::string> PreferredFiles(const RecentView &view) override;
     void LoadAtStart(const RecentView &view, StringList &recentDocs) override;
 
-    // Records a found file: TRecentFiles.Add, FileAdded, SkimmedPath.
+    // Records a found file (TRecentFiles.Add); the report sets FileAdded and SkimmedPath.
     RecentReport Take(const RecentView &view, StringList &recentDocs, const std::string &path,
                       const std::string &tag);
 

@@ -74,6 +74,7 @@ struct RecentReport {
     std::optional<std::string> SkimmedPath;
     std::optional<std::string> CurrentDocument;
 };
+// Sets the tick's flags that the report names.
 void ApplyRecentReport(TickFront &tick, const RecentReport &report);
 
 // A search's answer: whether it found the document, the path (or what the search leaves in its
@@ -99,7 +100,8 @@ public:
     virtual ~RecentSources() = default;
     virtual RecentFind Find(const RecentView &view, StringList &recentDocs, const std::string &name,
                             const std::string &tag) = 0;
-    // fileNameInTitle is the title search of the caller's state, for the rule that needs it.
+    // fileNameInTitle is the caller's title search, for the rule that needs it; it may change the
+    // tick the view shows.
     virtual RecentFind FindInRecentDocsList(const RecentView &view, StringList &recentDocs,
                                             const std::string &name, const std::string &tag,
                                             const std::function<std::string()> &fileNameInTitle) = 0;
