@@ -14,51 +14,60 @@ InputSampler::~InputSampler() {
 void InputSampler::Start() {
     if (Running() || !probe_)
         return;
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = false;
-    }
-    thread_ = std::thread([this] { Run(); });
+    control_ = std::make_shared<Control>();
+    thread_ = std::thread(&InputSampler::Run, probe_, period_, samples_, control_);
 }
 
 void InputSampler::Stop() {
     if (!Running())
         return;
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    std::unique_lock lock(control_->mutex);
+    control_->stopping = true;
+    control_->changed.notify_all();
+    const bool ended = control_->changed.wait_for(lock, kStopWait, [this] { return control_->finished; });
+    lock.unlock();
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
+    control_.reset();
 }
 
 std::vector<TakenInput> InputSampler::TakeSamples() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(samples_->mutex);
     std::vector<TakenInput> taken;
-    taken.swap(waiting_);
+    taken.swap(samples_->waiting);
     return taken;
 }
 
-void InputSampler::Run() {
+void InputSampler::Run(Probe probe, std::chrono::milliseconds period, std::shared_ptr<Samples> samples,
+                       std::shared_ptr<Control> control) {
     // Fixed deadlines, so that a slow answer does not shift the samples that follow.
-    auto next = std::chrono::steady_clock::now() + period_;
-    std::unique_lock lock(mutex_);
+    auto next = std::chrono::steady_clock::now() + period;
+    std::unique_lock lock(control->mutex);
     for (;;) {
-        if (wake_.wait_until(lock, next, [this] { return stopping_; }))
-            return;
+        if (control->changed.wait_until(lock, next, [&] { return control->stopping; }))
+            break;
         lock.unlock();
-        const TakenInput taken{probe_(), MonotonicMs()};
+        const TakenInput taken{probe(), MonotonicMs()};
         lock.lock();
-        if (waiting_.size() >= kMaxWaiting)
-            waiting_.erase(waiting_.begin());
-        waiting_.push_back(taken);
-        next += period_;
+        if (control->stopping)
+            break; // asked to stop while the question was under way; the sampler may have let go
+        {
+            std::lock_guard samplesLock(samples->mutex);
+            if (samples->waiting.size() >= kMaxWaiting)
+                samples->waiting.erase(samples->waiting.begin());
+            samples->waiting.push_back(taken);
+        }
+        next += period;
         // Periods missed (the machine slept, or an answer took longer) are dropped, as the
         // event loop's timers drop theirs.
         const auto now = std::chrono::steady_clock::now();
         if (next < now)
-            next = now + period_;
+            next = now + period;
     }
+    control->finished = true;
+    control->changed.notify_all();
 }
 
 } // namespace wd

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     // At most this many samples wait to be counted (five minutes); when the main loop is held up
     // longer, the oldest are dropped rather than memory growing without end.
     static constexpr size_t kMaxWaiting = 3000;
+    // How long a stop waits for a question to the desktop that is under way.
+    static constexpr std::chrono::milliseconds kStopWait{2000};
 
     InputSampler(Probe probe, std::chrono::milliseconds period);
     ~InputSampler();
@@ -31,7 +34,9 @@ public:
     InputSampler &operator=(const InputSampler &) = delete;
 
     void Start();
-    // Waits for the thread to end; the samples taken stay to be counted.
+    // Ends the thread; the samples taken stay to be counted. A save follows a stop, and a display
+    // server that no longer answers must not hold it up: a thread still waiting for its answer
+    // after kStopWait is let go, and whatever it gets later is dropped.
     void Stop();
     bool Running() const { return thread_.joinable(); }
 
@@ -39,15 +44,27 @@ public:
     std::vector<TakenInput> TakeSamples();
 
 private:
-    void Run();
+    // The samples, shared with every thread the sampler started (a thread let go may outlive
+    // the sampler).
+    struct Samples {
+        std::mutex mutex;
+        std::vector<TakenInput> waiting;
+    };
+    // One thread's stop request and end.
+    struct Control {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool stopping = false;
+        bool finished = false;
+    };
+    static void Run(Probe probe, std::chrono::milliseconds period, std::shared_ptr<Samples> samples,
+                    std::shared_ptr<Control> control);
 
     Probe probe_;
     std::chrono::milliseconds period_;
+    std::shared_ptr<Samples> samples_ = std::make_shared<Samples>();
+    std::shared_ptr<Control> control_;
     std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::vector<TakenInput> waiting_;
 };
 
 } // namespace wd

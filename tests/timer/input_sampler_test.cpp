@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace wd::test {
@@ -54,6 +56,43 @@ TEST(InputSampler, StopsAtOnceAndStartsAgain) {
     std::this_thread::sleep_for(100ms);
     quick.Stop();
     EXPECT_FALSE(quick.TakeSamples().empty());
+}
+
+// A display server that stops answering must not hold up the save that follows a stop: the stop
+// lets the waiting thread go after its wait, keeps what was taken before, and the sampler starts
+// again beside it. The late answer is dropped.
+TEST(InputSampler, AQuestionWithoutAnswerDoesNotHoldUpTheStop) {
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    InputSampler sampler(
+        [asked, answered] {
+            const int n = ++*asked;
+            if (n == 3)
+                answered.wait();
+            return InputSample{static_cast<uint64_t>(n), {}};
+        },
+        10ms);
+    sampler.Start();
+    while (*asked < 3)
+        std::this_thread::sleep_for(5ms);
+    const auto before = std::chrono::steady_clock::now();
+    sampler.Stop();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, InputSampler::kStopWait - 100ms);
+    EXPECT_LT(waited, InputSampler::kStopWait + 2s);
+    EXPECT_FALSE(sampler.Running());
+    EXPECT_EQ(sampler.TakeSamples().size(), 2u);
+
+    sampler.Start();
+    std::this_thread::sleep_for(100ms);
+    answer.set_value();
+    std::this_thread::sleep_for(50ms);
+    sampler.Stop();
+    const std::vector<TakenInput> again = sampler.TakeSamples();
+    EXPECT_FALSE(again.empty());
+    for (const TakenInput &taken : again)
+        EXPECT_NE(taken.Input.IdleMilliseconds, 3u) << "the late answer was kept";
 }
 
 // Without a question to ask there is no thread.
