@@ -9,6 +9,7 @@
 #include "viewer/main/explorer_checks.h"
 #include "viewer/main/figures_area.h"
 #include "viewer/main/file_columns.h"
+#include "viewer/main/hot_track.h"
 #include "viewer/main/pane_widgets.h"
 #include "viewer/main/shell_browser.h"
 #include "viewer/main/thumbnail_icons.h"
@@ -205,6 +206,7 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     connect(formatHours_, &QRadioButton::toggled, this, [this] { files_->RefreshCustom(); });
     connect(fileList_->header(), &QHeaderView::sectionClicked, this,
             [this] { ExplorerListview1HeaderMouseUp(); });
+    hotTracking_ = new HotTrack(fileList_, hotTrack_, ctx_.HotTrackActive, this);
     fv->addWidget(fileList_, 1);
     ExplorerListview1HeaderRebuild();
     return filePane_;

@@ -28,6 +28,7 @@ namespace wd {
 class ExplorerChecks;
 class FiguresArea;
 class FolderTreeModel;
+class HotTrack;
 class ShellListModel;
 class ThumbnailIcons;
 
@@ -110,6 +111,7 @@ public:
     FolderTreeModel *TreeModel() const { return tree_; }
     ExplorerChecks *Checks() const { return checks_; }
     ThumbnailIcons *Thumbnails() const { return thumbs_; }
+    HotTrack *HotTracking() const { return hotTracking_; }
     QTreeView *FileList() const { return fileList_; }
     QTreeView *FolderTree() const { return folderTree_; }
     QListView *ThumbnailView() const { return thumbView_; }
@@ -142,6 +144,7 @@ private:
     QRadioButton *formatDays_ = nullptr;
     ShellListModel *files_ = nullptr;
     QTreeView *fileList_ = nullptr;
+    HotTrack *hotTracking_ = nullptr;
     QWidget *thumbnailList_ = nullptr;
     QListView *thumbView_ = nullptr;
     ThumbnailIcons *thumbs_ = nullptr;

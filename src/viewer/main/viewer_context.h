@@ -110,6 +110,8 @@ struct ViewerContext {
     bool ApplicationsChanged = false;
     bool ExtensionsChanged = false;
     bool PurgePromptEnabled = false;
+    // The file list's hover selection is on (see HotTrack); a purge pauses it.
+    bool HotTrackActive = false;
     // The workbook pane's sheets; report builders add to it.
     Workbook ShadowWorkbook = NewPaneWorkbook();
     // "Save Formulas": HTML saves show formulas; off until the options page shows it.

@@ -13,6 +13,7 @@
 #include "viewer/main/figures_area.h"
 #include "viewer/main/history_pane.h"
 #include "viewer/main/history_purge.h"
+#include "viewer/main/hot_track.h"
 #include "viewer/main/lower_area.h"
 #include "viewer/main/session_display.h"
 #include "viewer/main/users.h"
@@ -184,8 +185,14 @@ bool TWendrakeForm::OfferHistoryPurge(const std::vector<THistory> &items) {
             return false;
     }
     QScopedValueRollback guard(purging_, true);
-    if (!PurgeDocument(ctx_, path))
+    // The reload must not follow the mouse to another file.
+    const bool hotTrackWasActive = ctx_.HotTrackActive;
+    ctx_.HotTrackActive = false;
+    if (!PurgeDocument(ctx_, path)) {
+        ctx_.HotTrackActive = hotTrackWasActive;
         return false;
+    }
+    explorer_->HotTracking()->Resume();
     explorer_->RefreshFigures(FiguresCause::Refresh);
     return true;
 }
