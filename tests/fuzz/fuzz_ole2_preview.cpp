@@ -1,6 +1,7 @@
 // OLE2 summaries and preview streams, DIBs and metafiles: the first byte picks the reader; any
 // bytes give no picture or one within the preview limits.
 #include "fuzz_input.h"
+#include "gsf_leaks.h"
 
 #include "viewer/main/dib_image.h"
 #include "viewer/main/ole2_preview.h"

@@ -1,6 +1,7 @@
 // Spreadsheet files chosen by the user (Excel 5 and 97 inside an OLE2 container): read whole,
 // every length and index checked; a workbook read back is recalculated without trouble.
 #include "components/biff_reader.h"
+#include "gsf_leaks.h"
 
 #include <cstdint>
 #include <string_view>
