@@ -9,6 +9,7 @@
 #include "components/serial_date.h"
 #include "components/workbook_grid.h"
 #include "platform/file_utils.h"
+#include "started_viewer.h"
 #include "support/drawing_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
@@ -49,27 +50,9 @@ namespace {
 
 constexpr int kWed = 45420; // Wednesday 8 May 2024
 
-struct ReportsViewer {
-    ReportsViewer() {
-        ctx = inst.MakeContext(clock, prompter);
-        EXPECT_TRUE(InitViewerGlobals(*ctx));
-        test::WriteTextFile(ctx->UsersFilePath(),
-                            "Ann=Active|255|8.00|40.00|\r\nBob=Active|65280|6.00|30.00|\r\n");
-        form = std::make_unique<TWendrakeForm>(*ctx);
-        form->resize(1100, 800);
-        form->FormCreate({});
-        options = std::make_unique<TOptionsForm>(*ctx);
-        reports = std::make_unique<TReportsForm>(*ctx);
-        dialog = std::make_unique<TOKRightDlg>(*ctx, form.get());
-        form->AttachPages(options.get(), reports.get(), dialog.get());
-        QApplication::processEvents();
-    }
-    ~ReportsViewer() {
-        dialog.reset();
-        reports.reset();
-        options.reset();
-        form.reset();
-    }
+struct ReportsViewer : test::StartedViewer {
+    ReportsViewer()
+        : StartedViewer("Ann=Active|255|8.00|40.00|\r\nBob=Active|65280|6.00|30.00|\r\n", QSize(1100, 800)) {}
     void Open(int tab, int sub = -1) {
         if (sub >= 0)
             reports->PageControl2()->setCurrentIndex(sub);
@@ -88,15 +71,6 @@ struct ReportsViewer {
         QDir().mkpath(dir);
         form->grab().save(QString("%1/%2.png").arg(dir, name));
     }
-
-    test::ViewerInstall inst;
-    FakeClock clock{EncodeDate(2024, 5, 8) + 0.5};
-    FakePrompter prompter;
-    std::unique_ptr<ViewerContext> ctx;
-    std::unique_ptr<TWendrakeForm> form;
-    std::unique_ptr<TOptionsForm> options;
-    std::unique_ptr<TReportsForm> reports;
-    std::unique_ptr<TOKRightDlg> dialog;
 };
 
 std::vector<std::string> Items(QListWidget *list) {

@@ -4,6 +4,7 @@
 #include "platform/file_utils.h"
 #include "shared/line_cipher.h"
 #include "shared/records.h"
+#include "started_viewer.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/ok_right_dlg.h"
@@ -33,36 +34,7 @@
 namespace wd {
 namespace {
 
-// A started viewer on a default installation, its pages attached, the second stage run.
-struct StartedViewer {
-    StartedViewer() {
-        ctx = inst.MakeContext(clock, prompter);
-        EXPECT_TRUE(InitViewerGlobals(*ctx));
-        form = std::make_unique<TWendrakeForm>(*ctx);
-        form->FormCreate({});
-        options = std::make_unique<TOptionsForm>(*ctx);
-        reports = std::make_unique<TReportsForm>(*ctx);
-        dialog = std::make_unique<TOKRightDlg>(*ctx, form.get());
-        form->AttachPages(options.get(), reports.get(), dialog.get());
-        QApplication::processEvents();
-    }
-    ~StartedViewer() {
-        dialog.reset();
-        reports.reset();
-        options.reset();
-        form.reset();
-    }
-    std::string KeyFile() const { return inst.config + "/Ostra/Wendrake/Main Form.key"; }
-
-    test::ViewerInstall inst;
-    FakeClock clock{EncodeDate(2024, 5, 8) + 0.5};
-    FakePrompter prompter;
-    std::unique_ptr<ViewerContext> ctx;
-    std::unique_ptr<TWendrakeForm> form;
-    std::unique_ptr<TOptionsForm> options;
-    std::unique_ptr<TReportsForm> reports;
-    std::unique_ptr<TOKRightDlg> dialog;
-};
+using test::StartedViewer;
 
 TEST(WendrakeForm, TaskReportButtonAddsTheSheetAndEnablesFindAndReplace) {
     StartedViewer v;
