@@ -29,15 +29,6 @@ using test::XvfbFixture;
 
 constexpr char kPrivacyCode[] = "1234567";
 
-std::string FirstLine(const XvfbFixture &x, const std::vector<std::string> &argv) {
-    ChildProcess p;
-    if (!x.Launch(p, argv))
-        return {};
-    std::string line = p.ReadLine(5000ms).value_or("");
-    p.Wait(5000ms);
-    return line;
-}
-
 // What two users' timers leave in the common folder over ten weeks up to now.
 void WriteTimerRecords(const std::string &common) {
     SystemClock system;
@@ -120,13 +111,13 @@ TEST(ReportsDesktop, EveryTabOfTheReportsPageShowsTheTimersRecords) {
     std::string window;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
-            return !(window = FirstLine(x, {"/usr/bin/xdotool", "search", "--name", "^Wendrake Viewer$"}))
+            return !(window = x.FirstLine({"/usr/bin/xdotool", "search", "--name", "^Wendrake Viewer$"}))
                         .empty();
         },
         15000ms));
-    FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", window});
-    FirstLine(x, {"/usr/bin/xdotool", "windowmove", "--sync", window, "0", "0"});
-    FirstLine(x, {"/usr/bin/xdotool", "windowsize", "--sync", window, "1600", "1000"});
+    x.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", window});
+    x.FirstLine({"/usr/bin/xdotool", "windowmove", "--sync", window, "0", "0"});
+    x.FirstLine({"/usr/bin/xdotool", "windowsize", "--sync", window, "1600", "1000"});
     std::this_thread::sleep_for(1500ms);
 
     const char *keep = std::getenv("WD_SCREENSHOT_DIR");
@@ -135,18 +126,18 @@ TEST(ReportsDesktop, EveryTabOfTheReportsPageShowsTheTimersRecords) {
     const auto shot = [&](const std::string &name) {
         std::this_thread::sleep_for(700ms);
         const std::string path = dir + "/" + name + ".png";
-        FirstLine(x, {"/usr/bin/import", "-window", "root", path});
+        x.FirstLine({"/usr/bin/import", "-window", "root", path});
         EXPECT_GT(std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0, 10000u) << name;
     };
     // Screen positions: the window fills the screen at its top left corner.
     const auto click = [&](int px, int py) {
-        FirstLine(x, {"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py),
-                      "click", "1"});
+        x.FirstLine({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py),
+                     "click", "1"});
     };
     click(80, 913); // "Reports - Analytics"
     // Monday 7 to Friday 11 of the calendar's second full week, dragged over.
-    FirstLine(x, {"/usr/bin/xdotool", "mousemove", "--sync", "219", "742", "mousedown", "1", "mousemove",
-                  "--sync", "317", "742", "mouseup", "1"});
+    x.FirstLine({"/usr/bin/xdotool", "mousemove", "--sync", "219", "742", "mousedown", "1", "mousemove",
+                 "--sync", "317", "742", "mouseup", "1"});
     shot("reports_active_history");
     click(564, 673); // "Analytics"
     shot("analytics_applications");

@@ -18,18 +18,8 @@ using namespace std::chrono_literals;
 using test::ChildProcess;
 using test::XvfbFixture;
 
-// The first line a helper program prints, after it ended.
-std::string FirstLine(const XvfbFixture &x, const std::vector<std::string> &argv) {
-    ChildProcess p;
-    if (!x.Launch(p, argv))
-        return {};
-    std::string line = p.ReadLine(5000ms).value_or("");
-    p.Wait(5000ms);
-    return line;
-}
-
 std::string FindWindow(const XvfbFixture &x, const std::string &title) {
-    return FirstLine(x, {"/usr/bin/xdotool", "search", "--name", "^" + title + "$"});
+    return x.FirstLine({"/usr/bin/xdotool", "search", "--name", "^" + title + "$"});
 }
 
 // Presses key in the window until the viewer ends; its exit status, nullopt if it runs on. A key
@@ -37,7 +27,7 @@ std::string FindWindow(const XvfbFixture &x, const std::string &title) {
 std::optional<int> KeyUntilExit(const XvfbFixture &x, ChildProcess &viewer, const std::string &window,
                                 const std::string &key) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        FirstLine(x, {"/usr/bin/xdotool", "windowactivate", "--sync", window, "key", key});
+        x.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", window, "key", key});
         if (std::optional<int> status = viewer.Wait(10000ms))
             return status;
     }
@@ -63,7 +53,7 @@ TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
 
     // A picture of the whole screen proves the window was painted.
     const std::string shot = inst.dir.File("viewer_startup.png");
-    FirstLine(x, {"/usr/bin/import", "-window", "root", shot});
+    x.FirstLine({"/usr/bin/import", "-window", "root", shot});
     EXPECT_GT(std::filesystem::exists(shot) ? std::filesystem::file_size(shot) : 0, 10000u);
 
     const std::optional<int> status = KeyUntilExit(x, viewer, window, "alt+F4");

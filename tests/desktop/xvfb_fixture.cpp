@@ -313,6 +313,15 @@ bool XvfbFixture::Launch(ChildProcess &child, const std::vector<std::string> &ar
     return child.Start(argv, Env(overrides));
 }
 
+std::string XvfbFixture::FirstLine(const std::vector<std::string> &argv) const {
+    ChildProcess p;
+    if (!Launch(p, argv))
+        return {};
+    std::string line = p.ReadLine(std::chrono::milliseconds(5000)).value_or("");
+    p.Wait(std::chrono::milliseconds(5000));
+    return line;
+}
+
 bool WaitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout,
                std::chrono::milliseconds step) {
     auto deadline = Clock::now() + timeout;

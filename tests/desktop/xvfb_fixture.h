@@ -78,6 +78,9 @@ public:
     // Starts a program on this display with Env(overrides).
     bool Launch(ChildProcess &child, const std::vector<std::string> &argv,
                 const std::map<std::string, std::string> &overrides = {}) const;
+    // Runs a helper program on this display; the first line it printed (empty when none came
+    // within five seconds), after it ended.
+    std::string FirstLine(const std::vector<std::string> &argv) const;
 
 private:
     TestSession session_; // outlives the programs
