@@ -15,8 +15,8 @@
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
-#include "viewer/main/viewer_context.h"
-#include "viewer/main/viewer_startup.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/core/viewer_startup.h"
 #include "viewer/options/list_tabs.h"
 #include "viewer/options/options_form.h"
 

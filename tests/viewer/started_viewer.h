@@ -5,12 +5,12 @@
 #include "platform/file_utils.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
-#include "viewer/main/ok_right_dlg.h"
-#include "viewer/main/viewer_startup.h"
-#include "viewer/main/wendrake_form.h"
+#include "viewer/main/core/ok_right_dlg.h"
+#include "viewer/main/core/viewer_startup.h"
+#include "viewer/main/window/wendrake_form.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
-#include "viewer_fixture.h"
+#include "viewer/viewer_fixture.h"
 
 #include <QApplication>
 #include <QSize>

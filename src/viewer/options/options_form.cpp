@@ -1,7 +1,7 @@
 #include "viewer/options/options_form.h"
 
-#include "viewer/main/hosted_page.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/hosted_page.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/options/all_users_tab.h"
 #include "viewer/options/applications.h"
 #include "viewer/options/list_tabs.h"

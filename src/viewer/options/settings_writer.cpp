@@ -6,8 +6,8 @@
 #include "platform/text.h"
 #include "shared/common_state.h"
 #include "shared/record_file.h"
-#include "viewer/main/viewer_context.h"
-#include "viewer/main/viewer_startup.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/core/viewer_startup.h"
 
 namespace wd {
 

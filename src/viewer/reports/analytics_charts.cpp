@@ -1,6 +1,6 @@
 #include "viewer/reports/analytics_charts.h"
 
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/analytics_line_faults.h"
 #include "viewer/reports/bubble_chart.h"
 #include "viewer/reports/trend_chart.h"

@@ -1,6 +1,6 @@
 #include "viewer/reports/analytics_upload_rows.h"
 
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/app_analytics.h"
 #include "viewer/reports/varn_analytics.h"
 

@@ -6,7 +6,7 @@
 #include "platform/datetime.h"
 #include "platform/string_list.h"
 #include "shared/analytics_lines.h"
-#include "viewer/main/app_tables.h"
+#include "viewer/main/core/app_tables.h"
 #include "viewer/reports/analytics_records.h"
 #include "viewer/reports/analytics_selection.h"
 

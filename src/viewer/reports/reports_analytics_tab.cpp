@@ -2,7 +2,7 @@
 // slots, the minimum-time track bar, the period and trend-class groups, and the hooks that run
 // the computations with the page's lists, the calendar's period and the week windows.
 #include "components/range_bar.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/analytics_charts.h"
 #include "viewer/reports/analytics_upload_rows.h"
 #include "viewer/reports/bubble_chart.h"

@@ -1,8 +1,8 @@
 // The "Timeline" tab: the month calendar with its milestones and the session chart.
 #include "components/serial_date.h"
 #include "platform/text.h"
-#include "viewer/main/report_commands.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/sheets/report_commands.h"
 #include "viewer/reports/reports_form.h"
 
 #include <QChart>
