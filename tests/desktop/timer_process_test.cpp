@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
 
         logind_ = std::make_unique<ChildProcess>();
-        std::string script = (fs::path(__FILE__).parent_path() / "fake_logind.py").string();
+        std::string script = (fs::path(WENDRAKE_SOURCE_DIR) / "tests/desktop/fake_logind.py").string();
         ASSERT_TRUE(logind_->Start({"/usr/bin/python3", script}, xvfb_->Session().Env())) << logind_->Error();
         ASSERT_TRUE(WaitForLine(*logind_, "ready"));
     }
