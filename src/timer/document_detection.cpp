@@ -456,12 +456,14 @@ void DetectInFront(TimerState &s) {
         return;
     }
     FindRunningApp(s.apps, AppArray::Monitor, s.apps.ThisProcessId);
-    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
-        c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
-        return;
-    }
+    // The timer's own windows and tools come before the "=0" lines that also name them: a prompt
+    // or the timer display in front leaves the drawing current.
     if (std::optional<WindowId> own = OwnToolWindow(s.apps, *s.services.desktop)) {
         s.tick.ThisParentWnd = *own;
+        return;
+    }
+    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
+        c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
         return;
     }
     if (c.CurrentDocIndex > -1 &&

@@ -593,6 +593,41 @@ TEST_F(TickTest, AnUntrackedApplicationKeepsTheSessionButNoDocument) {
     }
 }
 
+// The drawing 6 s, another window 10 s, the drawing 5 s: the timer's own windows (a prompt, the
+// timer display) and its tools leave the drawing current although "=0" lines name them; a
+// program listed "=0" ends it.
+TEST_F(TickTest, TheTimersOwnWindowsLeaveTheDrawingCurrent) {
+    struct Case {
+        uint32_t pid;
+        const char *programId, *title;
+        int charged;
+    } cases[] = {{kTimerPid, "wendrake.exe", "Wendrake Timer", 21},
+                 {kTimerPid, "wendrake.exe", "Wendrake - Activity Timer", 21},
+                 {310, "wendrakeview.exe", "Wendrake Viewer", 21},
+                 {311, "notes.exe", "Notes", 11}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string plan = Drawing(std::string("p") + std::to_string(&c - cases) + ".dwg");
+        WindowId cad = OpenCad("AutoCAD - [" + plan + "]");
+        Tick(); // finds the drawing
+        Tick(6);
+        if (c.pid != kTimerPid)
+            procs.Add(c.pid, c.programId);
+        const WindowId other = desk.AddWindow(c.pid, c.title);
+        desk.SetForeground(other);
+        Tick(10);
+        const int docWhileAway = state.cache.CurrentDocIndex;
+        desk.SetForeground(cad);
+        Tick(5);
+        EXPECT_EQ(Cached(plan).elapsed, c.charged);
+        EXPECT_EQ(docWhileAway >= 0, c.charged == 21);
+        desk.RemoveWindow(other);
+        desk.RemoveWindow(cad);
+        desk.SetForeground(0);
+        Tick();
+    }
+}
+
 TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
     std::string plan = Drawing("plan.dwg");
     OpenCad("AutoCAD - [" + plan + "]");
