@@ -5,6 +5,7 @@
 #include "tick_fixture.h"
 #include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
+#include "timer/timer_events.h"
 #include "timer/timer_harness.h"
 #include "timer/timer_process.h"
 
@@ -302,6 +303,38 @@ TEST_F(TickTest, AClockSetBackNeverGivesABackwardSpan) {
     std::string spans = Cached(plan).spans;
     EXPECT_EQ(spans.substr(5), "(.4167-.4168)|(.3751-.3751)|") << spans;
 }
+
+// Work 23 s, the clock set back an hour, work 20 s; the clock-change notice comes before the next
+// tick, or only three ticks later. The store's day line holds both spans, the session both times.
+class ClockSetBack : public TickTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClockSetBack, TheDayLineAndTheSessionKeepBothSpans) {
+    const bool late = GetParam();
+    state.common.settings.Latency = 9;        // the settings file's default: spans are joined and cleaned
+    state.session.SessionStart = clock.Now(); // as at start-up
+    std::string plan = Drawing("plan.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + plan + "]");
+    OpenCad("AutoCAD - other", kCadPid + 1, false); // keeps the session running after the close
+    Tick(23);
+    clock.AdvanceSeconds(-3600);
+    if (late) {
+        Tick(3);
+        AdjustForTimeChange(state, clock.Now() + 0.3 / 86400);
+        Tick(17);
+    } else {
+        AdjustForTimeChange(state, clock.Now());
+        Tick(20);
+    }
+    EXPECT_NEAR(state.session.SessionLength * 86400, 43, 1);
+    desk.RemoveWindow(w);
+    desk.SetForeground(0);
+    Tick(); // charged as the window closes, then the store is written
+    const UserTime stored = Stored(plan);
+    EXPECT_EQ(stored.elapsed, 43);
+    EXPECT_EQ(stored.spans.substr(stored.spans.find('=') + 1), "(.4167-.4169)|(.3753-.3755)|\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(NoticeLate, ClockSetBack, ::testing::Bool());
 
 TEST_F(TickTest, AClockSetBackIntoTheDayBeforeNeverFillsTheNewDay) {
     clock.Set(EncodeDate(2026, 3, 11));
