@@ -85,11 +85,21 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
     std::string label;
     try {
         auto hit = FindExtensionHit(exts, t);
-        for (const std::string &entry : entries) { // New A***
-            if (!entry.empty() && ContainsText(t, entry)) {
-                result = entry;
+        // A path spelled out in the title names the file itself: it comes before any entry whose
+        // path or name merely occurs in the title (another folder's file of the same name).
+        if (hit) {
+            if (auto path = DrivePathInTitle(title, *hit)) {
+                result = *path;
+                label = "A***";
+            } else if (auto unc = NetworkPathInTitle(title, *hit)) {
+                result = *unc;
+                label = "B***";
+            }
+        }
+        for (size_t i = 0; result.empty() && i < entries.size(); ++i) { // New A***
+            if (!entries[i].empty() && ContainsText(t, entries[i])) {
+                result = entries[i];
                 label = "New A***";
-                break;
             }
         }
         if (result.empty()) { // New B***: the longest file name that the title holds
@@ -105,15 +115,6 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
             // A name alone: the file of that name the program in front names itself wins.
             if (!result.empty())
                 result = PreferSameName(result, s.services.recent->PreferredFiles(RecentViewOf(s)));
-        }
-        if (result.empty() && hit) {
-            if (auto path = DrivePathInTitle(title, *hit)) {
-                result = *path;
-                label = "A***";
-            } else if (auto unc = NetworkPathInTitle(title, *hit)) {
-                result = *unc;
-                label = "B***";
-            }
         }
         if (result.empty() && !hit) {
             for (const std::string &entry : entries) { // E***

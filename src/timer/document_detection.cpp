@@ -415,6 +415,16 @@ private:
 
 void DetectInFront(TimerState &s);
 
+// The clock went back since the last tick and no notice has said so yet (it may come later): the
+// session and the task keep what ran before, as if this tick came a second after the last.
+void FollowClockSetBack(TimerState &s) {
+    const TickFront &t = s.tick;
+    if (t.LastTickTime <= 0 || t.TickTime >= t.LastTickTime ||
+        DaySerial(t.TickTime) != DaySerial(t.LastTickTime))
+        return; // a set back into the day before is the midnight split's
+    ShiftStartTimes(s.session, t.TickTime - t.LastTickTime - 1.0 / 86400.0);
+}
+
 } // namespace
 
 void DetectActiveDocument(TimerState &s) {
@@ -422,6 +432,7 @@ void DetectActiveDocument(TimerState &s) {
         return;
     TickClockScope tickClock(s);
     s.tick.TickTime = tickClock.Now();
+    FollowClockSetBack(s);
     // Likewise the desktop: one round trip brings what is cached up to date.
     std::optional<DesktopSnapshot> desktopView;
     if (s.services.desktop)
@@ -456,12 +467,14 @@ void DetectInFront(TimerState &s) {
         return;
     }
     FindRunningApp(s.apps, AppArray::Monitor, s.apps.ThisProcessId);
-    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
-        c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
-        return;
-    }
+    // The timer's own windows and tools come before the "=0" lines that also name them: a prompt
+    // or the timer display in front leaves the drawing current.
     if (std::optional<WindowId> own = OwnToolWindow(s.apps, *s.services.desktop)) {
         s.tick.ThisParentWnd = *own;
+        return;
+    }
+    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
+        c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
         return;
     }
     if (c.CurrentDocIndex > -1 &&

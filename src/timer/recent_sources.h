@@ -36,9 +36,10 @@ public:
     std::vector<std::string> PreferredFiles(const RecentView &view) override;
     void LoadAtStart(const RecentView &view, StringList &recentDocs) override;
 
-    // Records a found file (TRecentFiles.Add); the report sets FileAdded and SkimmedPath.
+    // Records a found file (TRecentFiles.Add) with the source's log line; the report sets
+    // FileAdded and SkimmedPath.
     RecentReport Take(const RecentView &view, StringList &recentDocs, const std::string &path,
-                      const std::string &tag);
+                      const std::string &logLine);
 
     RecentSourceFiles &Files() { return files_; }
     const TRecentFiles &Records() const { return records_; }
@@ -60,7 +61,7 @@ private:
     // The steps of a search add to one report, and each reads the flags as the steps before it
     // left them.
     void TakeInto(const RecentView &view, StringList &recentDocs, const std::string &path,
-                  const std::string &tag, RecentReport &report);
+                  const std::string &logLine, RecentReport &report);
     std::string Skim(const RecentView &view, StringList &recentDocs, const std::string &text,
                      const std::string &tag, RecentReport &report);
     void RegMru(const RecentView &view, StringList &recentDocs, RecentReport &report);

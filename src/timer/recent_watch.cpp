@@ -99,10 +99,12 @@ void RecentWatch::ProcessChange(const std::string &folder, const std::string &na
         if (ext.empty() || exts.IndexOf(ext) < 0 || !IsRegularFile(path) ||
             !TitlesHold(s.tick, ExtractFileName(path)))
             continue;
-        Log(s, "MonitorRecentFolderThread >>>> " + name + "  " + s.tick.ThisParentTitle + "  " +
-                   s.tick.ThisChildTitle);
+        Log(s, "MonitorRecentFolderThread >>>>");
         ApplyRecentReport(
-            s.tick, sources_->Take(RecentViewOf(s), s.records.RecentDocsList, path, "RecentFolderThread"));
+            s.tick, sources_->Take(RecentViewOf(s), s.records.RecentDocsList, path,
+                                   "~~~ Adding Loc - BBB ~~~ RecentFolderThread - Set FileAdded to true" +
+                                       ExtractFileName(path) + "  " + s.tick.ThisParentTitle + "  " +
+                                       s.tick.ThisChildTitle));
         s.tick.RecentWatchWnd = s.tick.ThisParentWnd; // the next tick looks at this window again
         return;                                       // the rest of the batch is not looked at
     }

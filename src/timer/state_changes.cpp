@@ -269,17 +269,7 @@ void AdjustForTimeChange(TimerState &state, DateTime now) {
     if (state.tick.TickTime <= 0)
         return; // no tick yet: nothing runs on the old clock
     const double shift = now - state.tick.TickTime;
-    state.session.SessionStart += shift;
-    state.session.SessionEnd += shift;
-    state.session.SessionLength = state.session.SessionEnd - state.session.SessionStart;
-    if (state.session.TaskElapsed > 0) {
-        state.session.TaskStart += shift;
-        state.session.TaskElapsed += shift;
-    }
-    if (state.session.ActivityElapsed > 0) {
-        state.session.ActivityStart += shift;
-        state.session.ActivityElapsed += shift;
-    }
+    ShiftStartTimes(state.session, shift);
     // The open span of today ends where the old clock stood; the time from here on is a new span.
     state.tick.TickTime = now;
     if (state.tick.LastTickTime > 0)

@@ -83,12 +83,18 @@ protected:
 
     void StartDrawingWindow(ChildProcess &window) { StartDrawingWindow(window, xvfb); }
     void StartDrawingWindow(ChildProcess &window, const XvfbFixture &display) {
+        StartDrawingWindow(window, display, drawing);
+    }
+    // The helper window as acad.exe, titled with path.
+    void StartDrawingWindow(ChildProcess &window, const XvfbFixture &display, const std::string &path) {
         // A copy per display: a running program's file cannot be copied over.
         const std::string tools = root.File("tools/" + display.Display().substr(1));
         ASSERT_TRUE(ForceDirectoryPath(tools));
-        std::string acad = test::CopyExecutable(test::BinFolder() + "/wd_window", tools, "acad.exe");
+        std::string acad = tools + "/acad.exe";
+        if (!IsRegularFile(acad))
+            acad = test::CopyExecutable(test::BinFolder() + "/wd_window", tools, "acad.exe");
         ASSERT_FALSE(acad.empty());
-        ASSERT_TRUE(display.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
+        ASSERT_TRUE(display.Launch(window, {acad, "AutoCAD 2024 - [" + path + "]"})) << window.Error();
         auto ready = window.ReadLine(10s);
         ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
     }
@@ -268,6 +274,63 @@ TEST_F(TickDesktopTest, TwoDisplaysOfOneUserAddTheirSeconds) {
     // One timer alone counts at most the wall time; both together about twice the 8 seconds.
     EXPECT_GE(user->ElapsedSeconds, 12) << Log();
     EXPECT_LE(user->ElapsedSeconds, 2 * (wall + 25));
+}
+
+// The timer's own window in front (here the timer display, shown by "Wendrake d" and brought to
+// the front): the drawing stays current and is charged for those seconds too.
+TEST_F(TickDesktopTest, TheTimerDisplayInFrontLeavesTheDrawingCharged) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);
+    ChildProcess show;
+    ASSERT_TRUE(StartTimer(show, "d")) << show.Error();
+    EXPECT_TRUE(show.Wait(20s).has_value());
+    std::string display;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !(display = xvfb.FirstLine({"/usr/bin/xdotool", "search", "--name", "^Wendrake Timer$"}))
+                        .empty();
+        },
+        20s, 200ms))
+        << Log();
+    xvfb.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", display});
+    ASSERT_EQ(xvfb.FirstLine({"/usr/bin/xdotool", "getactivewindow"}), display);
+    std::this_thread::sleep_for(10s);
+    Front(window);
+    std::this_thread::sleep_for(3s);
+    EndWithQ(timer);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // About 16 s; without the display's 10 s the drawing would hold about 7.
+    const int seconds = UserSeconds(drawing);
+    EXPECT_GE(seconds, 12) << Log();
+    EXPECT_LE(seconds, wall + 3) << Log();
+}
+
+// Two windows whose titles hold the full paths of two drawings of one name: each is charged to
+// its own file, although the first is a recent document by then.
+TEST_F(TickDesktopTest, APathInTheTitleIsChargedToThatFileNotToOneOfTheSameName) {
+    const std::string docs2 = root.File("docs2/Pump.dwg");
+    const std::string docsY = root.File("docsY/Pump.dwg");
+    for (const std::string &path : {docs2, docsY}) {
+        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
+        test::WriteTextFile(path, "a drawing");
+    }
+    ChildProcess window2, windowY, timer;
+    StartDrawingWindow(window2, xvfb, docs2);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(5s);
+    StartDrawingWindow(windowY, xvfb, docsY);
+    Front(windowY);
+    std::this_thread::sleep_for(6s);
+    EndWithQ(timer);
+    const int two = UserSeconds(docs2), why = UserSeconds(docsY);
+    EXPECT_GE(two, 2) << Log();
+    EXPECT_LE(two, 10) << Log();
+    EXPECT_GE(why, 3) << Log();
 }
 
 // LibreCAD names only the file in its title; the drawing opened from a file manager is a

@@ -172,6 +172,37 @@ TEST_F(RecentSourcesTest, ProgramListsAreSearchedWhenNothingElseKnowsTheName) {
     EXPECT_GT(Cached(planB).elapsed, 0);
 }
 
+// The source that names the window's file says so in the log, each with its own line.
+class RecentSourceLogTest : public RecentSourcesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RecentSourceLogTest, EachSourceLogsItsAddingLine) {
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    std::string line;
+    switch (GetParam()) {
+    case 0: // the recent-files list
+        RecentlyUsed({planB});
+        line = " ~~~ Adding Loc - AAA ~~~ GetRecentDocsList - Set FileAdded to true" + planB;
+        break;
+    case 1: // the program's own list, written before the program started
+        OwnList({planB}, bootUnix + 30);
+        line = " ~~~ Adding Loc - EEE ~~~ GetRegMru - Set FileAdded to trueplan.dxf";
+        break;
+    default: // another program's list
+        ForceDirectoryPath(dir.File("config/SomeCad"));
+        WriteTextFile(dir.File("config/SomeCad/recent.xml"),
+                      "<Params><Group Name=\"RecentFiles\"><Text Name=\"MRU0\">" + planB +
+                          "</Text></Group></Params>");
+        line = " ~~~ Adding Loc - GGG ~~~ SearchRegDocsList - Set FileAdded to true" + planB;
+        break;
+    }
+    OpenLibre(kLibrePid);
+    Tick(3);
+    EXPECT_GT(Cached(planB).elapsed, 0);
+    EXPECT_NE(LogText().find(line + "\r\n"), std::string::npos) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RecentSourceLogTest, ::testing::Range(0, 3));
+
 TEST_F(RecentSourcesTest, TheStartFillTakesOnlyExistingRegularFilesWithAMonitoredExtension) {
     std::string notes = File("proj-a/notes.txt");
     std::string fifo = dir.File("proj-a/pipe.dxf");
@@ -353,8 +384,13 @@ TEST_F(RecentSourcesTest, AChangedRecentFilesListAttachesTheDocumentInFrontAtOnc
         if (c.before)
             c.before(state);
         RecentlyUsed({File("proj-a/old.dxf"), planB});
+        const size_t logged = LogText().size();
         fake.Change(dir.File("data"), "recently-used.xbel");
         EXPECT_EQ(state.tick.SkimmedPath == UncForm(planB), c.attached);
+        const std::string said =
+            "~~~ Adding Loc - BBB ~~~ RecentFolderThread - Set FileAdded to trueplan.dxf  " +
+            state.tick.ThisParentTitle + "  " + state.tick.ThisChildTitle + "\r\n";
+        EXPECT_EQ(LogText().find(said, logged) != std::string::npos, c.attached) << LogText();
         if (c.attached) {
             EXPECT_TRUE(state.tick.FileAdded);
         }
