@@ -191,7 +191,8 @@ void TReportsForm::SyncAnalytics() {
     }
     charts_->SetChecks(CurrentUserSelection(), apps);
     const auto [first, last] = Range();
-    charts_->SetCalendar({static_cast<DateTime>(first), static_cast<DateTime>(last)});
+    charts_->SetCalendar(
+        {static_cast<DateTime>(first), static_cast<DateTime>(last), ctx_.reg.CalendarFirstDay});
     const int sub = pageControl2_->currentIndex();
     charts_->SetSubTab(sub == Trend       ? AnalyticsSubTab::Trend
                        : sub == VarnTrend ? AnalyticsSubTab::VarnTrend

@@ -199,19 +199,32 @@ TEST_F(SettingsWriter, AFolderInPlaceOfTheFileGivesTheBoxAndKeepsTheFlags) {
     EXPECT_TRUE(std::filesystem::is_directory(ctx->SettingsIniPath()));
 }
 
-TEST_F(SettingsWriter, ANameListThatCannotBeWrittenIsNamedAndTheSettingsStay) {
-    const std::string before = IniText();
+TEST_F(SettingsWriter, ANameListThatCannotBeWrittenDoesNotStopApply) {
     const std::string list = inst.common + "/Session Log/ActivityList.txt";
     std::filesystem::create_directories(list);
     ctx->SettingsChanged = true;
     OptionsValues v = LoadOptionsValues(*ctx);
     v.idleTimer = 900;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ApplyOptions(*ctx, v));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_NE(err.find(list), std::string::npos) << err;
+    EXPECT_NE(IniText().find("IdleTimer=900"), std::string::npos);
+    EXPECT_FALSE(ctx->SettingsChanged);
+    EXPECT_EQ(ctx->common.settings.IdleTimer, 900);
+}
+
+TEST_F(SettingsWriter, ASettingsFileThatCannotBeWrittenLeavesTheNameListsAlone) {
+    const std::string tasks = inst.common + "/Session Log/TaskList.txt";
+    WriteTextFile(tasks, "Old\r\n");
+    std::filesystem::remove(ctx->SettingsIniPath());
+    std::filesystem::create_directories(ctx->SettingsIniPath());
+    OptionsValues v = LoadOptionsValues(*ctx);
+    v.taskNames = {"New"};
     EXPECT_FALSE(ApplyOptions(*ctx, v));
-    ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_NE(prompter.shown[0].text.find(list), std::string::npos);
-    EXPECT_EQ(IniText(), before);
-    EXPECT_TRUE(ctx->SettingsChanged);
-    EXPECT_EQ(ctx->common.settings.IdleTimer, 300);
+    EXPECT_EQ(test::ReadTextFile(tasks), "Old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(inst.common + "/Session Log/ActivityList.txt"));
 }
 
 } // namespace

@@ -20,46 +20,76 @@ std::vector<TAppRecord> Apps() {
 }
 
 CalendarRange Days(DateTime from, DateTime to) {
-    return {from, to};
+    return {from, to, 0};
 }
 
-TEST(AppAnalyticsWeeks, CalendarKeysAndYearToDate) {
-    // 2026-02-01 is a Sunday: its key is the week of the Monday after it.
+TEST(AppAnalyticsWeeks, CalendarWeeksOfTheSelectionAndYearToDate) {
+    // 2026-02-01 is a Sunday.
     const DateTime sunday = EncodeDate(2026, 2, 1);
     ASSERT_EQ(DayOfWeek(sunday), 1);
+    const int sundayFirst = 0, mondayFirst = 1;
     struct Case {
         CalendarRange range;
         DisplayPeriod period;
         AnalyticsWeek week;
         bool in;
     } cases[] = {
-        {Days(sunday, sunday), DisplayPeriod::Calendar, {2026, 6}, true},
-        {Days(sunday, sunday), DisplayPeriod::Calendar, {2026, 5}, false},
-        {Days(sunday - 1, sunday - 1), DisplayPeriod::Calendar, {2026, 5}, true},
-        // A selection ending on a Sunday takes the next week's key.
-        {Days(sunday - 6, sunday), DisplayPeriod::Calendar, {2026, 6}, true},
-        // Weeks 1 to 9 and 10 compare as numbers.
-        {Days(EncodeDate(2026, 2, 24), EncodeDate(2026, 3, 3)), DisplayPeriod::Calendar, {2026, 9}, true},
-        {Days(EncodeDate(2026, 2, 24), EncodeDate(2026, 3, 3)), DisplayPeriod::Calendar, {2026, 10}, true},
-        {Days(EncodeDate(2026, 2, 24), EncodeDate(2026, 3, 3)), DisplayPeriod::Calendar, {2026, 11}, false},
-        // New Year: 31 December alone finds the line of the next year's week 1.
-        {Days(EncodeDate(2026, 12, 31), EncodeDate(2026, 12, 31)), DisplayPeriod::Calendar, {2027, 1}, true},
-        {Days(EncodeDate(2026, 12, 31), EncodeDate(2026, 12, 31)),
+        // Weeks that start on Sunday: a selection from a Sunday starts one week later.
+        {{sunday, sunday, sundayFirst}, DisplayPeriod::Calendar, {2026, 6}, true},
+        {{sunday, sunday, sundayFirst}, DisplayPeriod::Calendar, {2026, 5}, false},
+        {{sunday - 1, sunday - 1, sundayFirst}, DisplayPeriod::Calendar, {2026, 5}, true},
+        {{sunday - 6, sunday, sundayFirst}, DisplayPeriod::Calendar, {2026, 5}, true},
+        {{sunday - 6, sunday, sundayFirst}, DisplayPeriod::Calendar, {2026, 6}, false},
+        // Weeks that start on Monday: Monday 7 to Sunday 13 December is week 50 alone.
+        {{EncodeDate(2026, 12, 7), EncodeDate(2026, 12, 13), mondayFirst},
          DisplayPeriod::Calendar,
-         {2026, 53},
+         {2026, 50},
+         true},
+        {{EncodeDate(2026, 12, 7), EncodeDate(2026, 12, 13), mondayFirst},
+         DisplayPeriod::Calendar,
+         {2026, 51},
          false},
-        {Days(EncodeDate(2026, 12, 28), EncodeDate(2027, 1, 12)), DisplayPeriod::Calendar, {2026, 53}, true},
-        {Days(EncodeDate(2026, 12, 28), EncodeDate(2027, 1, 12)), DisplayPeriod::Calendar, {2027, 2}, true},
-        {Days(EncodeDate(2026, 12, 28), EncodeDate(2027, 1, 12)), DisplayPeriod::Calendar, {2026, 52}, false},
-        // YTD: every week of the first key's year, also after the selection.
-        {Days(sunday, sunday), DisplayPeriod::YearToDate, {2026, 40}, true},
-        {Days(sunday, sunday), DisplayPeriod::YearToDate, {2026, 1}, true},
-        {Days(sunday, sunday), DisplayPeriod::YearToDate, {2025, 52}, false},
-        {Days(sunday, sunday), DisplayPeriod::YearToDate, {2027, 1}, false},
+        {{sunday, sunday, mondayFirst}, DisplayPeriod::Calendar, {2026, 5}, true},
+        {{sunday, sunday, mondayFirst}, DisplayPeriod::Calendar, {2026, 6}, false},
+        // Weeks 1 to 9 and 10 compare as numbers.
+        {{EncodeDate(2026, 2, 24), EncodeDate(2026, 3, 3)}, DisplayPeriod::Calendar, {2026, 9}, true},
+        {{EncodeDate(2026, 2, 24), EncodeDate(2026, 3, 3)}, DisplayPeriod::Calendar, {2026, 10}, true},
+        {{EncodeDate(2026, 2, 24), EncodeDate(2026, 3, 3)}, DisplayPeriod::Calendar, {2026, 11}, false},
+        // 31 December alone is week 53 of its year.
+        {{EncodeDate(2026, 12, 31), EncodeDate(2026, 12, 31)}, DisplayPeriod::Calendar, {2026, 53}, true},
+        {{EncodeDate(2026, 12, 31), EncodeDate(2026, 12, 31)}, DisplayPeriod::Calendar, {2027, 1}, false},
+        // A selection across the new year takes both years' parts.
+        {{EncodeDate(2026, 12, 28), EncodeDate(2027, 1, 12)}, DisplayPeriod::Calendar, {2026, 53}, true},
+        {{EncodeDate(2026, 12, 28), EncodeDate(2027, 1, 12)}, DisplayPeriod::Calendar, {2027, 2}, true},
+        {{EncodeDate(2026, 12, 28), EncodeDate(2027, 1, 12)}, DisplayPeriod::Calendar, {2026, 52}, false},
+        {{EncodeDate(2026, 12, 28), EncodeDate(2027, 1, 12)}, DisplayPeriod::Calendar, {2027, 3}, false},
+        // YTD: every week of the selection's year, also after the selection.
+        {{sunday, sunday}, DisplayPeriod::YearToDate, {2026, 40}, true},
+        {{sunday, sunday}, DisplayPeriod::YearToDate, {2026, 1}, true},
+        {{sunday, sunday}, DisplayPeriod::YearToDate, {2025, 52}, false},
+        {{sunday, sunday}, DisplayPeriod::YearToDate, {2027, 1}, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WeekInPeriod(c.week, c.period, c.range), c.in)
-            << c.week.Year << "-" << c.week.Week << " from " << c.range.Date;
+            << c.week.Year << "-" << c.week.Week << " from " << c.range.Date << " first day "
+            << c.range.FirstDay;
+
+    // The bubble chart's title names the same weeks.
+    const ThisAppRecordList rows = [] {
+        ThisAppRecordList r(1);
+        r[0].App = "acad.exe";
+        r[0].Engaged = r[0].Elapsed = 60;
+        return r;
+    }();
+    const auto title = [&](CalendarRange range) {
+        return BuildBubbleChart(rows, 0, {true, false, false, {}}, DisplayPeriod::Calendar, range).Title[0];
+    };
+    EXPECT_EQ(title({EncodeDate(2026, 12, 7), EncodeDate(2026, 12, 13), mondayFirst}),
+              "All Applications Engagement Week 50");
+    EXPECT_EQ(title({EncodeDate(2026, 12, 6), EncodeDate(2026, 12, 12), sundayFirst}),
+              "All Applications Engagement Week 50");
+    EXPECT_EQ(title({EncodeDate(2026, 12, 7), EncodeDate(2026, 12, 20), mondayFirst}),
+              "All Applications Engagement Week 50 to Week 51");
 }
 
 TEST(AppAnalyticsRows, MinutesFromCounts) {
@@ -104,8 +134,9 @@ TEST(AppAnalyticsRows, BalloonRowsPerProgramOfThePeriod) {
         AppChecks checks;
         QStringList apps;
     } cases[] = {
-        {{false, true, false, {}}, {"acad.exe", "revit.exe"}},
-        {{false, false, true, {}}, {"notepad.exe"}},
+        // Every program of the table counts as production, whatever its flag.
+        {{false, true, false, {}}, {"acad.exe", "notepad.exe", "revit.exe"}},
+        {{false, false, true, {}}, {}},
         {{false, true, true, {}}, {"acad.exe", "notepad.exe", "revit.exe"}},
         {{false, false, false, {"NOTEPAD.EXE"}}, {"notepad.exe"}},
         {{false, false, false, {"other.exe"}}, {}},
@@ -120,13 +151,17 @@ TEST(AppAnalyticsRows, BalloonRowsPerProgramOfThePeriod) {
     }
 }
 
-TEST(AppAnalyticsRows, NonProductionIsEveryProgramNotMarkedProduction) {
-    const StringList lines =
-        test::Lines({AppLine("Ann", "2026-06", Item("unlisted.exe", 1, 2) + Item("acad.exe", 1, 2))});
+TEST(AppAnalyticsRows, NonProductionIsEveryProgramNotInTheTable) {
+    const StringList lines = test::Lines({AppLine(
+        "Ann", "2026-06", Item("unlisted.exe", 1, 2) + Item("acad.exe", 1, 4) + Item("notepad.exe", 1, 8))});
     auto rows = InitializeTrendAnalytics(lines, kUsers, kAll, Apps(), AppClass::NonProduction, false);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].App, "unlisted.exe");
     EXPECT_EQ(rows[0].Elapsed, 2);
+    // The table's programs, notepad.exe (not marked production) too, are the production class.
+    auto production = InitializeTrendAnalytics(lines, kUsers, kAll, Apps(), AppClass::Production, false);
+    ASSERT_EQ(production.size(), 1);
+    EXPECT_EQ(production[0].Elapsed, 12);
 }
 
 TEST(AppAnalyticsRows, TrendWeeksAndUploadItems) {
@@ -270,6 +305,16 @@ TEST(TrendChart, OnlyTheCurrentWeekIsExtrapolated) {
     later.Hi = 1;
     later.Now = EncodeDate(2027, 3, 3); // the same week number a year later: not this row's week
     EXPECT_DOUBLE_EQ(BuildTrendChart(rows, later).Points[1].ElapsedHours, 2.0);
+    // A calendar that starts on Monday counts the days from Monday: nothing on Sunday, 7 / 3 on
+    // Wednesday.
+    for (auto [day, factor] :
+         {std::pair{1, 1.0}, std::pair{2, 7.0}, std::pair{4, 7.0 / 3}, std::pair{7, 7.0 / 6}}) {
+        TrendView monday;
+        monday.Hi = 1;
+        monday.FirstDay = 1;
+        monday.Now = EncodeDate(2026, 3, day) + 0.5;
+        EXPECT_DOUBLE_EQ(BuildTrendChart(rows, monday).Points[1].ElapsedHours, 2.0 * factor) << day;
+    }
 }
 
 TEST(TrendChart, WindowLabelsRunningAverageAndStreak) {
@@ -283,7 +328,8 @@ TEST(TrendChart, WindowLabelsRunningAverageAndStreak) {
     view.Class = AppClass::Production;
     auto model = BuildTrendChart(rows, view);
     EXPECT_EQ(model.Title, "Weekly Engagement Trend (Production Applications)");
-    // The 14-minute week is dropped; the rises 40 -> 50 -> 60 from the window's first point count.
+    // The 14-minute week is dropped; the rises 40 -> 50 -> 60 count (10 -> 40, the first to the
+    // second week, never does).
     ASSERT_EQ(model.Points.size(), 3);
     EXPECT_EQ(model.Points[0].Label, "2\r2026");
     EXPECT_EQ(model.Points[1].Label, "3");
@@ -293,6 +339,20 @@ TEST(TrendChart, WindowLabelsRunningAverageAndStreak) {
     EXPECT_DOUBLE_EQ(model.Points[2].RunningPercent, 40.0);
     EXPECT_EQ(model.Footer, QStringList({"Note", "Users in graph: Ann, ",
                                          "2 consecutive weeks of increased engagement (Avg %)."}));
+
+    // A rise from the first week to the second never counts; the week before the window does.
+    const auto streak = [](const ThisAppRecordList &weeks, int lo, int hi) {
+        TrendView v;
+        v.Lo = lo;
+        v.Hi = hi;
+        v.MinimumMinutes = 0;
+        const QStringList footer = BuildTrendChart(weeks, v).Footer;
+        return footer.size() > 1 ? footer.back() : QString();
+    };
+    const auto rising =
+        WeekRows({{2026, 1, 10, 100}, {2026, 2, 40, 100}, {2026, 3, 50, 100}, {2026, 4, 60, 100}});
+    EXPECT_EQ(streak(rising, 0, 2), "");
+    EXPECT_EQ(streak(rising, 2, 3), "2 consecutive weeks of increased engagement (Avg %).");
 
     auto one = BuildTrendChart(rows, TrendView{15, AppClass::All, 4, 4, {}, kAll, 0});
     EXPECT_EQ(one.Title, "Requires more than one week of data to display graph.");

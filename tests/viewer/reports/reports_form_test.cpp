@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -167,11 +168,25 @@ TEST(ReportsPage, PopulateChartsAndAssignsAStoredDrawing) {
     EXPECT_NEAR(bars[0].value + bars[1].value, 9.0, 1e-6);
     EXPECT_EQ(v.reports->Chart1()->Footer().toStdString(), "Total Hours: 9.00");
     v.Shot("active_history");
-    // A bar click selects its total cell in the sheet.
-    v.reports->Chart1ClickSeries(1);
-    const QModelIndex at = v.form->Workbook()->Grid()->View()->currentIndex();
-    EXPECT_EQ(at.column(), 5);
-    EXPECT_EQ(bars[1].label.toStdString(), "E" + std::to_string(at.row() - 1));
+    // A click on a bar selects the cell its label names, the bar's total in column E.
+    BarChart *chart = v.reports->Chart1();
+    for (int bar : {1, 0}) {
+        QPoint on;
+        for (int x = 0; x < chart->width() && on.isNull(); x += 2)
+            for (int y = chart->height() - 1; y > 0 && on.isNull(); y -= 2)
+                if (chart->BarAt({x, y}) == bar)
+                    on = {x, y};
+        ASSERT_FALSE(on.isNull()) << "no pixel of bar " << bar << " in a " << chart->width() << "x"
+                                  << chart->height() << " chart";
+        QTest::mouseClick(chart, Qt::LeftButton, {}, on);
+        QTableView *grid = v.form->Workbook()->Grid()->View();
+        const QModelIndex at = grid->currentIndex();
+        ASSERT_TRUE(at.isValid());
+        const QString address =
+            grid->model()->headerData(at.column(), Qt::Horizontal, Qt::DisplayRole).toString() +
+            grid->model()->headerData(at.row(), Qt::Vertical, Qt::DisplayRole).toString();
+        EXPECT_EQ(address, bars[bar].label) << bar;
+    }
     // The threshold redraws from the sheet: 3 hours pass 120 minutes, 6 pass too; 200 leaves one.
     v.reports->CheckBox19()->setChecked(true);
     v.reports->Edit2()->setValue(200);

@@ -21,7 +21,7 @@ std::vector<TUsers> Table() {
 
 TEST(VarnScore, MeanOfTheFourTerms) {
     const StringList lines = test::Lines({UsageLine("2026-05", "Ann", 32, 300, 400, 1800, 3600, 600, 1000)});
-    auto rows = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 6, 1));
+    auto rows = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 6, 1), 0);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].User, "Place_Holder");
     const TThisVarnRecord &r = rows[1];
@@ -68,7 +68,7 @@ TEST(VarnRows, SortedSelectedAndExtrapolatedOnlyInTheCurrentWeek) {
         "PqWD4_03?2026-09Ann=Mq1(x,1)Mq3(bad)",
     });
     const DateTime wednesday = EncodeDate(2026, 3, 4) + 0.5; // key 2026-10, day 4 of the week
-    auto rows = InitializeVarnAnalytics(lines, Table(), kAll, wednesday);
+    auto rows = InitializeVarnAnalytics(lines, Table(), kAll, wednesday, 0);
     ASSERT_EQ(rows.size(), 6);
     struct Want {
         int year, week;
@@ -89,7 +89,7 @@ TEST(VarnRows, SortedSelectedAndExtrapolatedOnlyInTheCurrentWeek) {
     EXPECT_DOUBLE_EQ(rows[5].DefaultHours, 20);
     // A line written as "bob" belongs to the Active user Bob, hours and all.
     auto lower = InitializeVarnAnalytics(
-        test::Lines({UsageLine("2026-10", "bob", 14, 70, 70, 700, 700, 70, 70)}), Table(), kAll, 0);
+        test::Lines({UsageLine("2026-10", "bob", 14, 70, 70, 700, 700, 70, 70)}), Table(), kAll, 0, 0);
     ASSERT_EQ(lower.size(), 2);
     EXPECT_DOUBLE_EQ(lower[1].DefaultHours, 20);
     // A damaged line reads as zeros: it scores 0 and still counts for the running mean.
@@ -97,13 +97,16 @@ TEST(VarnRows, SortedSelectedAndExtrapolatedOnlyInTheCurrentWeek) {
     EXPECT_NEAR(rows[3].RunningScore, (rows[1].Score + rows[2].Score) / 3, 1e-9);
 
     for (int day = 1; day <= 7; ++day) {
-        auto r = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 3, day) + 0.2);
+        auto r = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 3, day) + 0.2, 0);
         EXPECT_DOUBLE_EQ(r[4].SessionHours, 14.0 * 7 / day) << day;
         EXPECT_DOUBLE_EQ(r[1].SessionHours, 14.0) << day;
+        // With Monday as the first day the count starts a day later: a Sunday extrapolates nothing.
+        auto monday = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 3, day) + 0.2, 1);
+        EXPECT_DOUBLE_EQ(monday[4].SessionHours, day == 1 ? 14.0 : 14.0 * 7 / (day - 1)) << day;
     }
 }
 
-TEST(VarnChart, OnePointPerWeekWithTheMeanScore) {
+TEST(VarnChart, OnePointPerWeekFoldingEachFurtherUser) {
     const StringList lines = test::Lines({
         UsageLine("2026-08", "Ann", 40, 10, 100, 10, 100, 10, 100),
         UsageLine("2026-09", "Ann", 40, 20, 100, 20, 100, 20, 100),
@@ -111,40 +114,54 @@ TEST(VarnChart, OnePointPerWeekWithTheMeanScore) {
         UsageLine("2026-09", "Cy", 10, 90, 100, 90, 100, 90, 100),
         UsageLine("2026-10", "Ann", 40, 80, 100, 80, 100, 80, 100),
     });
-    auto rows = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 6, 1));
+    auto rows = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 6, 1), 0);
     ASSERT_EQ(rows.size(), 6);
     auto model = DisplayVarnChange(rows, 0, 5, "My note", kAll);
     ASSERT_EQ(model.Points.size(), 3);
     EXPECT_EQ(model.Title, "Weekly Progress Tracker");
     const VarnPoint &week9 = model.Points[1];
-    EXPECT_NEAR(week9.Score, (rows[2].Score + rows[3].Score + rows[4].Score) / 3, 1e-9);
-    EXPECT_NEAR(week9.RunningScore, (rows[2].RunningScore + rows[3].RunningScore + rows[4].RunningScore) / 3,
-                1e-9);
+    // Three users in one week: ((s1 + s2) / 2 + s3) / 2.
+    EXPECT_NEAR(week9.Score, ((rows[2].Score + rows[3].Score) / 2 + rows[4].Score) / 2, 1e-9);
+    EXPECT_NEAR(week9.RunningScore,
+                ((rows[2].RunningScore + rows[3].RunningScore) / 2 + rows[4].RunningScore) / 2, 1e-9);
     EXPECT_NEAR(*week9.SessionPercent, 60.0 / 100.0 * 100, 1e-9); // 60 of 40 + 20 + 40 hours
     EXPECT_NEAR(*week9.ProductionEngaged, 150.0 / 300 * 100, 1e-9);
     EXPECT_EQ(week9.Label, "9");
     EXPECT_EQ(model.Points[2].X, 2);
     for (int i = 1; i < rows.size(); ++i)
         EXPECT_TRUE(rows[i].Merged);
-    // Rises from the first point to the second and on to the third make a run of 2.
+    // The rise from the first point to the second never counts: one rise is no streak.
     EXPECT_EQ(model.Footer,
-              QStringList({"My note", "Users in graph: All Users", "2 weeks of consecutive score increases.",
+              QStringList({"My note", "Users in graph: All Users",
                            "Week 10 Score =  " + QString::number(rows[5].Score, 'f', 2) +
                                " Running Score =" + QString::number(rows[5].RunningScore, 'f', 2)}));
     EXPECT_GE(model.LeftMaximum, 110);
 
-    // An upper handle inside a week takes the rest of that week; a second drawing finds clear flags.
+    // An upper handle inside a week takes that week's rows up to the handle; a second drawing
+    // finds clear flags.
     auto inside = DisplayVarnChange(rows, 1, 3, {}, kAll);
     ASSERT_EQ(inside.Points.size(), 1);
-    EXPECT_NEAR(inside.Points[0].Score, (rows[2].Score + rows[3].Score + rows[4].Score) / 3, 1e-9);
+    EXPECT_NEAR(inside.Points[0].Score, (rows[2].Score + rows[3].Score) / 2, 1e-9);
     EXPECT_FALSE(rows[1].Merged);
+    EXPECT_FALSE(rows[4].Merged);
     EXPECT_FALSE(rows[5].Merged);
 
     auto same = DisplayVarnChange(rows, 2, 2, {}, {false, {"Ann"}});
     EXPECT_EQ(same.Title, "Requires more than one week of data to display graph.");
     EXPECT_TRUE(same.Points.isEmpty());
-    EXPECT_EQ(same.Footer.size(), 2);
-    EXPECT_EQ(same.Footer[0], "Users in graph: Ann, ");
+    // Both handles on a row inside its week build no point, so no week line follows the users.
+    EXPECT_EQ(same.Footer, QStringList({"Users in graph: Ann, "}));
+}
+
+TEST(VarnChart, AStreakNeedsTwoRisesAfterTheSecondPoint) {
+    StringList lines;
+    for (int week = 1; week <= 4; ++week)
+        lines.Add(UsageLine("2026-0" + std::to_string(week), "Ann", 40, 10 * week, 100, 10, 100, 10, 100));
+    auto rows = InitializeVarnAnalytics(lines, Table(), kAll, EncodeDate(2026, 6, 1), 0);
+    ASSERT_EQ(rows.size(), 5);
+    const auto footer = [&](int hi) { return DisplayVarnChange(rows, 0, hi, {}, kAll).Footer.join("|"); };
+    EXPECT_EQ(footer(3).indexOf("consecutive"), -1) << footer(3).toStdString();
+    EXPECT_NE(footer(4).indexOf("2 weeks of consecutive score increases."), -1) << footer(4).toStdString();
 }
 
 TEST(VarnChart, ZeroDivisorsLeaveThePointOutOfThatSeries) {
@@ -152,7 +169,7 @@ TEST(VarnChart, ZeroDivisorsLeaveThePointOutOfThatSeries) {
         UsageLine("2026-08", "Zed", 40, 10, 0, 10, 100, 10, 0),
         UsageLine("2026-09", "Zed", 40, 20, 100, 20, 0, 20, 100),
     });
-    auto rows = InitializeVarnAnalytics(lines, test::Users({{"Zed", "Active"}}), kAll, 0);
+    auto rows = InitializeVarnAnalytics(lines, test::Users({{"Zed", "Active"}}), kAll, 0, 0);
     rows[1].DefaultHours = rows[2].DefaultHours = 0;
     auto model = DisplayVarnChange(rows, 0, 2, {}, kAll);
     ASSERT_EQ(model.Points.size(), 2);

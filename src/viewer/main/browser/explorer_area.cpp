@@ -321,6 +321,11 @@ void ExplorerArea::Refresh() {
         BrowseTo(currentFolder_);
 }
 
+void ExplorerArea::ShowDisplaySettings() {
+    files_->RefreshCustom();
+    RefreshFigures(FiguresCause::Refresh);
+}
+
 void ExplorerArea::FocusChanged() {
     const std::string path = FocusedFilePath();
     if (!path.empty())

@@ -243,6 +243,8 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
         // What the options page changes shows in the main window at once.
         options_->onFileTypesChanged = [this] { explorer_->ShowExtensions(ctx_.common.ExtensionList); };
         options_->onViewerSettings = [this] { column_->ShowScriptMaker(ScriptMakerShown(ctx_)); };
+        options_->onCalendarStart = [this] { Calendar()->SetFirstDayOfWeek(ctx_.reg.CalendarFirstDay); };
+        options_->onDisplayPrecision = [this] { explorer_->ShowDisplaySettings(); };
     }
     if (reports_)
         reports_->FormCreate({workbook_,
