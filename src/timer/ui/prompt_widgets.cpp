@@ -89,6 +89,7 @@ void GrowToFit(PromptWindowWidget *window) {
                      [](const Item &a, const Item &b) { return a.design.x() < b.design.x(); });
     constexpr int kGap = 2;           // the least room between a text and the control beside it
     constexpr int kButtonTextPad = 6; // a button's text does not touch its frame
+    constexpr int kLabelTextPad = 4;  // nor a label's the control beside it
     int shift = 0, right = 0, designRight = 0, grownDown = 0;
     for (size_t first = 0; first < items.size();) {
         size_t last = first; // the controls of one column, moved together
@@ -104,7 +105,7 @@ void GrowToFit(PromptWindowWidget *window) {
             Item &item = items[i];
             const QString text = TextOf(item.widget);
             const QFontMetrics metrics(item.widget->font());
-            const int pad = qobject_cast<QLabel *>(item.widget) ? 0 : kButtonTextPad;
+            const int pad = qobject_cast<QLabel *>(item.widget) ? kLabelTextPad : kButtonTextPad;
             const int extra =
                 text.isEmpty() ? 0
                                : std::max(0, metrics.horizontalAdvance(text) + pad - TextRoom(item.widget));
@@ -115,6 +116,15 @@ void GrowToFit(PromptWindowWidget *window) {
                 item.placed.adjust(0, -more / 2, 0, more - more / 2);
                 grownDown = std::max(grownDown, item.placed.bottom() - item.design.bottom());
             }
+        }
+        int buttonWidth = 0; // the buttons of a column stay of one width
+        for (size_t i = first; i < last; ++i)
+            if (qobject_cast<QPushButton *>(items[i].widget))
+                buttonWidth = std::max(buttonWidth, items[i].placed.width());
+        for (size_t i = first; i < last; ++i) {
+            Item &item = items[i];
+            if (qobject_cast<QPushButton *>(item.widget))
+                item.placed.setWidth(buttonWidth);
             item.widget->setGeometry(item.placed);
             right = std::max(right, item.placed.right());
             designRight = std::max(designRight, item.design.right());
