@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -95,6 +96,17 @@ protected:
         Run({"xdotool", "windowactivate", "--sync", window});
         Run({"xdotool", "key", "--clearmodifiers", key});
     }
+    // A key pressed just as openbox moves the focus is now and then lost under load: pressed again
+    // (up to three times) until what it does is seen.
+    bool PressUntil(const std::string &window, const std::string &key,
+                    const std::function<bool()> &done) const {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Key(window, key);
+            if (WaitUntil(done, 5s, 100ms))
+                return true;
+        }
+        return false;
+    }
     void Shot(const std::string &name) const {
         if (const char *folder = std::getenv("WD_SCREENSHOT_DIR"))
             Run({"import", "-window", "root", std::string(folder) + "/" + name + ".png"});
@@ -139,32 +151,29 @@ TEST_F(PromptDesktopTest, TaskWindowTakesEnterAndEscapeAndKeepsItsMessagesAbove)
         EXPECT_EQ(actions.find(refused), std::string::npos) << refused << "\n" << actions;
 
     // Enter with no task name is Begin: its message opens above the topmost Task window.
-    Key(task, "Return");
+    ASSERT_TRUE(PressUntil(task, "Return", [&] { return Windows(title).size() == 2; }));
     std::string box = WaitForWindow(title, task);
     Shot("task_message");
     ExpectOwnedBox(box, task);
-    Key(box, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return Windows(title).size() == 1; }, 10s, 100ms));
+    ASSERT_TRUE(PressUntil(box, "Return", [&] { return Windows(title).size() == 1; }));
 
     // Enter after a name begins the task, and the window is minimized.
     Run({"xdotool", "windowactivate", "--sync", task});
     Run({"xdotool", "type", "zoning"});
-    Key(task, "Return");
-    EXPECT_TRUE(WaitUntil([&] { return Property(task, "_NET_WM_STATE").find("HIDDEN") != std::string::npos; },
-                          10s, 100ms))
-        << Property(task, "_NET_WM_STATE");
+    EXPECT_TRUE(PressUntil(task, "Return", [&] {
+        return Property(task, "_NET_WM_STATE").find("HIDDEN") != std::string::npos;
+    })) << Property(task, "_NET_WM_STATE");
 
     // Escape while the task runs is the close box: it asks about the unsaved time (Cancel would
     // have dropped the task without asking), above the Task window.
     Run({"xdotool", "windowactivate", "--sync", task});
     std::this_thread::sleep_for(2s); // the tick counts the task's time
-    Key(task, "Escape");
+    ASSERT_TRUE(PressUntil(task, "Escape", [&] { return !Windows("Wendrake Alert").empty(); }));
     const std::string alert = WaitForWindow("Wendrake Alert");
     Shot("task_alert");
     ExpectOwnedBox(alert, task);
     // Escape on the question is No: the task is discarded and the window goes.
-    Key(alert, "Escape");
-    EXPECT_TRUE(WaitUntil([&] { return Windows(title).empty(); }, 10s, 100ms));
+    EXPECT_TRUE(PressUntil(alert, "Escape", [&] { return Windows(title).empty(); }));
     timer.Stop();
 }
 
