@@ -153,12 +153,10 @@ std::string PlaceOwnLines(const StoredLines &old, const std::vector<std::string>
         placed = true;
     };
     for (const StoredLine &line : old.Lines()) {
-        if (!line.plain) {
-            if (!line.stored.empty())
-                out += line.stored + "\r\n";
-        } else if (!placed) {
+        if (!line.plain)
+            out += line.stored + "\r\n";
+        else if (!placed)
             addOwn();
-        }
     }
     if (!placed)
         addOwn();

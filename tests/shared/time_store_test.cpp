@@ -398,6 +398,28 @@ TEST_F(TimeStore, AnotherInstallationsLinesStayWhereTheyWere) {
     EXPECT_GT(ownOf(otherCode).front(), ownOf(kCode).front());
 }
 
+// Lines that are not ours between our lines, and a blank one: our new lines take the place of the
+// first of ours, the others keep their bytes and their order.
+TEST_F(TimeStore, LinesNotOursBetweenOursKeepTheirOrder) {
+    const std::string own = Encipher({Base()[0], P + "02?Ann=10|20***"});
+    const std::string foreignA = Encipher({"ZxWD4_02?Bob=1|2***"}, "Zx9k");
+    const std::string foreignB = Encipher({"ZxWD4_99"}, "Zx9k");
+    const std::string end = Encipher({P + "99"});
+    memory.stores[doc] = foreignA + own + foreignB + "\r\n" + end;
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
+    ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
+    const std::string &stored = memory.stores[doc];
+    ASSERT_EQ(stored.substr(0, foreignA.size()), foreignA);
+    const size_t at = stored.find(foreignB + "\r\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(stored.substr(at), foreignB + "\r\n"); // our end line went up with our other lines
+    const std::vector<std::string> ours = Plain(stored.substr(foreignA.size(), at - foreignA.size()));
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(ours.front(), Base()[0]);
+    EXPECT_EQ(ours.back(), P + "99");
+}
+
 TEST_F(TimeStore, AlwaysPurgeKeepsTodaysNewestSpansAndCountsWhatIsWritten) {
     Program timer(ProgramKind::Timer, clock, "Ann");
     timer.common.settings.Log_AlwaysPurge = true;
