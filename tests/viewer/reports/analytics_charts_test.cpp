@@ -117,5 +117,25 @@ TEST_F(AnalyticsTab, WeeklyScoreChart) {
     EXPECT_EQ(varn.TitleText(), "Requires more than one week of data to display graph.");
 }
 
+TEST_F(AnalyticsTab, ChartsWithNothingToShowSayWhatIsMissing) {
+    // No week of a removed user: the trend keeps its axes and says why it is empty.
+    charts.SetChecks({false, {"Cy"}}, {true, false, false, {}});
+    charts.SetSubTab(AnalyticsSubTab::Trend);
+    charts.ListsChanged();
+    EXPECT_TRUE(trend.Line(0)->points().isEmpty());
+    EXPECT_EQ(trend.EmptyNote(), "No week of the selected users reaches the minimum time.");
+    Keep(trend, "trend-empty");
+    // One week in the score window: its points are drawn as markers, the note goes.
+    charts.SetChecks({true, {}}, {true, false, false, {}});
+    charts.SetSubTab(AnalyticsSubTab::VarnTrend);
+    charts.InitializeVarnAnalytics();
+    charts.SetVarnWindow(20, 22);
+    charts.DisplayVarnChange();
+    ASSERT_EQ(varn.Line(5)->count(), 1);
+    EXPECT_TRUE(varn.Line(5)->pointsVisible());
+    EXPECT_EQ(varn.EmptyNote(), "");
+    Keep(varn, "varn-one-week");
+}
+
 } // namespace
 } // namespace wd

@@ -27,8 +27,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QChartView>
 #include <QCheckBox>
+#include <QDateTimeAxis>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -240,6 +243,24 @@ TEST(ReportsPage, TimelineMilestonesAndSessionChart) {
     v.reports->IncludeWeekends()->setChecked(false);
     v.reports->CheckBox2Click();
     EXPECT_EQ(v.reports->LastSessionChart().points.size(), 1u);
+}
+
+TEST(ReportsPage, ASessionChartWithoutSessionsSaysSo) {
+    ReportsViewer v;
+    v.prompter.answers = {MessageAnswer::No, MessageAnswer::No}; // no sample sessions
+    v.form->SpeedButton1Click(Section::Reports);
+    v.Open(2);
+    auto *chartView = v.form->findChild<QChartView *>("Chart2");
+    ASSERT_TRUE(chartView);
+    QStringList texts;
+    for (QGraphicsItem *item : chartView->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item); text && text->isVisible())
+            texts << text->text();
+    EXPECT_TRUE(texts.contains("No Session data in calendar range.")) << texts.join("|").toStdString();
+    // The date axis shows the calendar's days, not the clock's zero.
+    auto *axis = static_cast<QDateTimeAxis *>(chartView->chart()->axes(Qt::Horizontal).value(0));
+    EXPECT_EQ(axis->min().date().year(), 2024);
+    v.Shot("timeline-empty");
 }
 
 TEST(ReportsPage, MilestonesAreWrittenAtClose) {

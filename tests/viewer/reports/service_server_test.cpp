@@ -224,6 +224,25 @@ TEST_F(ServiceServer, TwoUploadersAtOnceLeaveNoDuplicates) {
     EXPECT_EQ(Rows("yuxo_wendrake_app_data"), 24);
 }
 
+TEST_F(ServiceServer, AnUploadLockHeldElsewhereEndsInItsOwnMessage) {
+    std::unique_ptr<SqlClient> holder = db->Factory()();
+    std::string error;
+    ASSERT_TRUE(holder->Connect(db->Settings(), error)) << error;
+    SqlResult held =
+        holder->Run("SELECT GET_LOCK(?, 0)", {SqlValue::Text(UploadLockName(kId))}, {SqlType::Int});
+    ASSERT_TRUE(held.ok && held.rows.size() == 1 && held.rows[0][0].i == 1) << held.error;
+    // The wait outlasts the connection's 10 s read time-out, yet the connection stays.
+    UploadOutcome out = Upload(test::WeeksOfUploads({"ann"}, 1, 1));
+    EXPECT_TRUE(out.connected);
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_THAT(lines,
+                Contains("Another upload of this installation is still running; please try again later."));
+    for (const std::string &l : lines)
+        EXPECT_EQ(l.find("Lost connection"), std::string::npos) << l;
+    EXPECT_EQ(Rows("yuxo_wendrake_varn_data"), 0);
+    holder->Close();
+}
+
 TEST_F(ServiceServer, AStoppedServerGivesTheConnectionLinesOnly) {
     ServiceSettings gone = db->Settings();
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
