@@ -6,6 +6,7 @@
 
 #include "timer/front_process_files.h"
 #include "timer/recent_files.h"
+#include "timer/recent_opens.h"
 #include "timer/recent_source_files.h"
 #include "timer/timer_services.h"
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace wd {
+
+class FolderWatch;
 
 // Files from one of the sources: what FileAdded, SkimmedPath and TRecentFiles.Add would take.
 struct SkimmedFile {
@@ -34,7 +37,19 @@ public:
                                  const std::string &tag) override;
     RecentReport GetRegMru(const RecentView &view, StringList &recentDocs) override;
     std::vector<std::string> PreferredFiles(const RecentView &view) override;
+    SameNameChoice ChooseSameName(const RecentView &view, const StringList &recentDocs,
+                                  const std::string &path) override;
     void LoadAtStart(const RecentView &view, StringList &recentDocs) override;
+
+    // A document was opened while frontPid was in front (the watch of opens saw it); when is Unix
+    // seconds.
+    void NoteOpened(const std::string &path, double when, uint32_t frontPid) {
+        opens_.Note(path, when, frontPid);
+    }
+    // The watch of opens, drained before its records are asked.
+    void SetOpenWatch(FolderWatch *watch) { openWatch_ = watch; }
+    // The folders of the documents the sources know (the timer's list first), at most limit.
+    std::vector<std::string> DocumentFolders(const StringList &recentDocs, size_t limit);
 
     // Records a found file (TRecentFiles.Add); the report sets FileAdded and SkimmedPath.
     RecentReport Take(const RecentView &view, StringList &recentDocs, const std::string &path,
@@ -70,10 +85,18 @@ private:
     // SearchRegDocsList: every program's recent lists.
     void SearchRegDocsList(const RecentView &view, StringList &recentDocs, RecentReport &report);
     int64_t FileTime(const std::string &path);
+    // The files in the folders the program and the file dialogs noted last whose names the
+    // titles hold, the newest record first.
+    std::vector<std::string> DialogFiles(const RecentView &view);
+    // Every known regular file with a monitored extension named name, the path given first.
+    std::vector<std::string> SameNamed(const RecentView &view, const StringList &recentDocs,
+                                       const std::string &path);
 
     RecentSourceFiles files_;
     TRecentFiles records_;
     Front front_;
+    RecentOpens opens_;
+    FolderWatch *openWatch_ = nullptr;
 };
 
 } // namespace wd

@@ -332,7 +332,7 @@ TEST_F(TickDesktopTest, ANewerHeadOfTheProgramsOwnListTakesTheWindow) {
     SetUpTwoPlans();
     const std::string settings = root.File("config/LibreCAD/LibreCAD.conf");
     ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
-    test::WriteTextFile(settings, "[RecentFiles]\nfiles=" + planA + "\n");
+    test::WriteTextFile(settings, "[RecentFiles]\nFile1=" + planA + "\n");
     std::this_thread::sleep_for(1100ms); // the list predates the process
     ChildProcess window, timer;
     StartLibreCad(window, root.File("proj-a"), {"plan.dxf"});
@@ -341,7 +341,7 @@ TEST_F(TickDesktopTest, ANewerHeadOfTheProgramsOwnListTakesTheWindow) {
     std::this_thread::sleep_for(5s);
     const int beforeB = UserSeconds(planB);
     // Written as programs do: a new file renamed over the old one.
-    test::WriteTextFile(settings + ".new", "[RecentFiles]\nfiles=" + planB + ", " + planA + "\n");
+    test::WriteTextFile(settings + ".new", "[RecentFiles]\nFile1=" + planA + "\nFile2=" + planB + "\n");
     ASSERT_EQ(::rename((settings + ".new").c_str(), settings.c_str()), 0);
     std::this_thread::sleep_for(6s);
     EndWithQ(timer);
