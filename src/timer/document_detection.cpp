@@ -261,8 +261,10 @@ void SecondSearch(TimerState &s) {
                    : nullptr;
     };
 
+    // A file-less window whose title changed may name a file now (a drawing opened in it).
     if (const TDocData *prev = previous();
-        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd) {
+        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd &&
+        !(IsUnnamedEntryName(prev->FileName) && prev->ParentTitle != s.tick.ThisParentTitle)) {
         Reassign(s.cache, s.tick, s.common.log, "Reassign Window - A");
         return;
     }

@@ -69,9 +69,12 @@ void RecentWatch::Rearm() {
         sources_->DocumentFolders(state_->records.RecentDocsList, kOpenWatchFolders);
     for (const RecentEntry &e : sources_->Files().DialogFolders())
         folders.push_back(e.Path);
+    size_t added = 0;
     for (const std::string &folder : folders)
-        if (IsDirectory(folder))
-            opens_->Watch(folder);
+        if (IsDirectory(folder) && !opens_->Watching(folder) && opens_->Watch(folder))
+            ++added;
+    if (added > 0)
+        Log(*state_, "Document folders watched for opens: " + std::to_string(added) + " more");
 }
 
 std::vector<std::string> RecentWatch::Batch(const std::string &folder, const std::string &name) {

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -373,6 +374,55 @@ TEST_F(TickDesktopTest, ARecentFilesListChangedWhileRunningAttachesTheDrawing) {
     EndWithQ(timer);
     EXPECT_GE(UserSeconds(planB), 2) << Log();
     EXPECT_EQ(UserSeconds(planA), -1) << Log();
+}
+
+// A stand-in that behaves as LibreCAD 2.2 was measured to: started without a drawing, it opens
+// one by reading the file once and closing it, Qt's file dialog writes the folder it was in to
+// QtProject.conf, and the title names the file only. Its recent list (oldest first) knows two
+// drawings named plan.dxf; nothing writes it while the program runs.
+TEST_F(TickDesktopTest, DrawingsOpenedThroughTheDialogAndTheRecentMenuAreChargedAsOpened) {
+    SetUpTwoPlans();
+    ASSERT_TRUE(ForceDirectoryPath(root.File("docs")));
+    const std::string schnitt = root.File("docs/schnitt.dxf");
+    test::WriteTextFile(schnitt, "a drawing");
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[RecentFiles]\nFile1=" + planA + "\nFile2=" + planB + "\n");
+    const std::string librecad =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "librecad");
+    ASSERT_FALSE(librecad.empty());
+    ChildProcess timer;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Document folders watched for opens")) << Log();
+    // Each window: a new process in front, then a drawing read and named in the title.
+    auto open = [&](ChildProcess &window, const std::string &file, const std::function<void()> &dialog) {
+        ASSERT_TRUE(xvfb.Launch(window, {librecad, "LibreCAD - [unnamed document 1]"})) << window.Error();
+        auto ready = window.ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+        Front(window);
+        std::this_thread::sleep_for(2s); // the user finds the file in the dialog or the menu
+        ASSERT_TRUE(window.WriteLine("read " + file));
+        auto read = window.ReadLine(10s);
+        ASSERT_TRUE(read && *read == "read");
+        if (dialog)
+            dialog();
+        ASSERT_TRUE(window.WriteLine("title LibreCAD - [" + ExtractFileName(file) + "]"));
+        std::this_thread::sleep_for(5s);
+    };
+    ChildProcess byDialog, newest, oldest;
+    open(byDialog, schnitt, [&] {
+        const std::string conf = root.File("config/QtProject.conf");
+        test::WriteTextFile(conf + ".tmp", "[FileDialog]\nhistory=file://" + root.File("docs") +
+                                               "\nlastVisited=file://" + root.File("docs") + "\n");
+        ASSERT_EQ(::rename((conf + ".tmp").c_str(), conf.c_str()), 0);
+    });
+    open(newest, planB, nullptr);
+    open(oldest, planA, nullptr);
+    EndWithQ(timer);
+    EXPECT_GE(UserSeconds(schnitt), 3) << Log();
+    EXPECT_GE(UserSeconds(planB), 3) << Log();
+    EXPECT_GE(UserSeconds(planA), 3) << Log();
+    EXPECT_LE(UserSeconds(planA), 20) << Log();
 }
 
 // The options page, as the viewer shows it, adds a program and an extension the running timer
