@@ -425,6 +425,84 @@ TEST_F(TickDesktopTest, DrawingsOpenedThroughTheDialogAndTheRecentMenuAreCharged
     EXPECT_LE(UserSeconds(planA), 20) << Log();
 }
 
+// Debian's LibreCAD 2.2 itself, started without a drawing as a menu starts it: File > Open into a
+// folder and then a drawing never opened before, then File > Recent Files on the newer of two
+// drawings named plan.dxf (its list keeps the older first). Each drawing gets the time it was
+// shown; the other plan.dxf gets none.
+TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpened) {
+    if (!IsRegularFile("/usr/bin/librecad")) {
+        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "librecad is not installed";
+        GTEST_SKIP() << "needs LibreCAD (Debian package librecad)";
+    }
+    SetUpTwoPlans();
+    ASSERT_TRUE(ForceDirectoryPath(root.File("docs")));
+    const std::string schnitt = root.File("docs/schnitt.dxf");
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    for (const std::string &file : {schnitt, planA, planB})
+        test::WriteTextFile(file, dxf);
+    // A user who has used LibreCAD before: no welcome dialog, Qt's own file dialog.
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
+                        "UseQtFileOpenDialog=1\n[RecentFiles]\nFile1=" +
+                            planA + "\nFile2=" + planB + "\n[Startup]\nFirstLoad=0\n");
+    ChildProcess timer, cad;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Document folders watched for opens")) << Log();
+    std::map<std::string, std::string> env = TimerEnv();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(xvfb.Launch(cad, {"/usr/bin/librecad"}, env)) << cad.Error();
+    auto xdo = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return xvfb.FirstLine(argv);
+    };
+    auto windowNamed = [&](const std::string &name, std::chrono::milliseconds timeout) {
+        std::string id;
+        WaitUntil([&] { return !(id = xdo({"search", "--name", name})).empty(); }, timeout, 500ms);
+        return id;
+    };
+    const std::string main = windowNamed("^LibreCAD - \\[unnamed document", 90s);
+    ASSERT_FALSE(main.empty()) << "LibreCAD did not show its window";
+    std::this_thread::sleep_for(2s);
+
+    // File > Open: into the folder, then the file.
+    xdo({"windowactivate", "--sync", main});
+    xdo({"key", "ctrl+o"});
+    ASSERT_FALSE(windowNamed("^Open Drawing$", 30s).empty()) << "no Open dialog";
+    std::this_thread::sleep_for(1s);
+    xdo({"type", "--delay", "20", root.File("docs")});
+    xdo({"key", "Return"});
+    std::this_thread::sleep_for(1500ms);
+    xdo({"type", "--delay", "20", "schnitt.dxf"});
+    xdo({"key", "Return"});
+    ASSERT_FALSE(windowNamed("^LibreCAD - \\[schnitt.dxf\\]$", 30s).empty()) << "schnitt.dxf not opened";
+    std::this_thread::sleep_for(6s);
+
+    // File > Recent Files: the menu shows the newest first (schnitt.dxf, proj-b's, proj-a's plan).
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        xdo({"windowactivate", "--sync", main});
+        xdo({"key", "Escape"});
+        xdo({"key", "alt+f"});
+        std::this_thread::sleep_for(1500ms);
+        xdo({"key", "Up"}); // Recent Files is the last item
+        std::this_thread::sleep_for(500ms);
+        xdo({"key", "Right"});
+        std::this_thread::sleep_for(1500ms);
+        xdo({"key", "2"});
+        opened = !windowNamed("^LibreCAD - \\[plan.dxf\\]$", 15s).empty();
+    }
+    ASSERT_TRUE(opened) << "plan.dxf not opened from the recent menu";
+    std::this_thread::sleep_for(6s);
+    EndWithQ(timer);
+    EXPECT_GE(UserSeconds(schnitt), 2) << Log(); // about 14 (the window's unnamed seconds go with it)
+    EXPECT_GE(UserSeconds(planB), 2) << Log();   // about 6; ticks are dropped on a busy machine
+    EXPECT_EQ(UserSeconds(planA), -1) << Log();
+}
+
 // The options page, as the viewer shows it, adds a program and an extension the running timer
 // does not monitor; after Apply the timer reads its settings again at its next check and counts
 // the window of that program.
