@@ -374,6 +374,27 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
     return result;
 }
 
+bool DropEntryMixedWithSameName(TimerState &s) {
+    DocCache &c = s.cache;
+    if (!ValidDocIndex(c, c.CurrentDocIndex))
+        return false;
+    const std::string path = DocEntry(c, c.CurrentDocIndex).Doc.FullPath;
+    const std::string why = s.services.recent->MixedWithSameName(RecentViewOf(s), path);
+    if (why.empty())
+        return false;
+    Log(s, "Unnamed Document: " + why);
+    if (!DroppedEntry(WriteAndDropEntry(s, c.CurrentDocIndex)))
+        return false;
+    c.CurrentDocIndex = -1;
+    c.PreviousDocIndex = -1;
+    c.CurrentUserIndex = -1;
+    s.tick.CurrentDocument.clear();
+    s.tick.FileNameUnderCur.clear();
+    s.tick.FileAdded = false;
+    s.tick.SkimmedPath.clear();
+    return true;
+}
+
 DocAssignment AssignNoDoc(TimerState &s, const EntryWindow &window) {
     DocCache &c = s.cache;
     const std::string &user = s.common.CurrentUser;

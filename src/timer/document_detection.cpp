@@ -479,7 +479,8 @@ void DetectInFront(TimerState &s) {
     if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s.tick, s.apps), s.common.CurrentUser) >= 0)
         return;
     TakeWatchedFile(s.tick, s.cache, s.common.log);
-    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex) {
+    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex &&
+        !DropEntryMixedWithSameName(s)) {
         // Nothing was searched: the last search's find is used up, and the watch may offer the next.
         s.tick.FileAdded = false;
         s.tick.SkimmedPath.clear();

@@ -1,5 +1,6 @@
 #include "timer/recent_opens.h"
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -30,6 +31,18 @@ std::optional<OpenedFile> RecentOpens::Newest(const std::vector<std::string> &pa
         for (const std::string &p : paths)
             if (SameText(o.Path, p))
                 return o;
+    }
+    return std::nullopt;
+}
+
+std::optional<OpenedFile> RecentOpens::OtherOfName(const std::string &path, double since,
+                                                   uint32_t frontPid) const {
+    const std::string name = ExtractFileName(path);
+    for (const OpenedFile &o : opens_) {
+        if (o.When <= since)
+            break;
+        if (o.FrontPid == frontPid && !SameText(o.Path, path) && SameText(ExtractFileName(o.Path), name))
+            return o;
     }
     return std::nullopt;
 }

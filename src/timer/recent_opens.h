@@ -27,6 +27,8 @@ public:
     // (compared ignoring case).
     std::optional<OpenedFile> Newest(const std::vector<std::string> &paths, double since,
                                      uint32_t frontPid) const;
+    // An open after since, while frontPid was in front, of another file named like path.
+    std::optional<OpenedFile> OtherOfName(const std::string &path, double since, uint32_t frontPid) const;
 
 private:
     static constexpr size_t kKept = 256;

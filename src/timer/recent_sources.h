@@ -4,12 +4,14 @@
 // prefix's dialog histories (GetRegMru), and every program's lists (SearchRegDocsList).
 #pragma once
 
+#include "platform/desktop.h"
 #include "timer/front_process_files.h"
 #include "timer/recent_files.h"
 #include "timer/recent_opens.h"
 #include "timer/recent_source_files.h"
 #include "timer/timer_services.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ public:
     std::vector<std::string> PreferredFiles(const RecentView &view) override;
     SameNameChoice ChooseSameName(const RecentView &view, const StringList &recentDocs,
                                   const std::string &path) override;
+    std::string MixedWithSameName(const RecentView &view, const std::string &path) override;
     void LoadAtStart(const RecentView &view, StringList &recentDocs) override;
 
     // A document was opened while frontPid was in front (the watch of opens saw it); when is Unix
@@ -88,6 +91,9 @@ private:
     // The files in the folders the program and the file dialogs noted last whose names the
     // titles hold, the newest record first.
     std::vector<std::string> DialogFiles(const RecentView &view);
+    // The rule for a file found by its name alone among the files of that name.
+    SameNameChoice ChooseAmongSameNamed(const RecentView &view, const StringList &recentDocs,
+                                        const std::string &path, double now);
     // Every known regular file with a monitored extension named name, the path given first.
     std::vector<std::string> SameNamed(const RecentView &view, const StringList &recentDocs,
                                        const std::string &path);
@@ -97,6 +103,14 @@ private:
     Front front_;
     RecentOpens opens_;
     FolderWatch *openWatch_ = nullptr;
+    // Windows charged to a file found by its name alone: the file, when, and whether the window
+    // has shown another file of that name since.
+    struct NamedWindow {
+        std::string Path;
+        double When = 0;
+        bool Mixed = false;
+    };
+    std::map<WindowId, NamedWindow> namedWindows_;
 };
 
 } // namespace wd

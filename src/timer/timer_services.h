@@ -124,6 +124,9 @@ public:
     virtual SameNameChoice ChooseSameName(const RecentView &, const StringList &, const std::string &path) {
         return {path, {}};
     }
+    // The window in front, charged to path found by its name alone, has since shown another file
+    // of that name the program opened: its drawings can no longer be told apart. Why, or empty.
+    virtual std::string MixedWithSameName(const RecentView &, const std::string &) { return {}; }
     // The start-up fill of RecentDocsList from the sources (before missing files are dropped).
     virtual void LoadAtStart(const RecentView &, StringList &) {}
 };

@@ -427,8 +427,9 @@ TEST_F(TickDesktopTest, DrawingsOpenedThroughTheDialogAndTheRecentMenuAreCharged
 
 // Debian's LibreCAD 2.2 itself, started without a drawing as a menu starts it: File > Open into a
 // folder and then a drawing never opened before, then File > Recent Files on the newer of two
-// drawings named plan.dxf (its list keeps the older first). Each drawing gets the time it was
-// shown; the other plan.dxf gets none.
+// drawings named plan.dxf (its list keeps the older first), then on the older one, which opens in
+// the same window under the same title. Each drawing gets the time it alone was shown; the older
+// plan.dxf, never told apart from the newer, gets none.
 TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpened) {
     if (!IsRegularFile("/usr/bin/librecad")) {
         if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
@@ -481,25 +482,40 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
     ASSERT_FALSE(windowNamed("^LibreCAD - \\[schnitt.dxf\\]$", 30s).empty()) << "schnitt.dxf not opened";
     std::this_thread::sleep_for(6s);
 
-    // File > Recent Files: the menu shows the newest first (schnitt.dxf, proj-b's, proj-a's plan).
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        xdo({"windowactivate", "--sync", main});
-        xdo({"key", "Escape"});
-        xdo({"key", "alt+f"});
-        std::this_thread::sleep_for(1500ms);
-        xdo({"key", "Up"}); // Recent Files is the last item
-        std::this_thread::sleep_for(500ms);
-        xdo({"key", "Right"});
-        std::this_thread::sleep_for(1500ms);
-        xdo({"key", "2"});
-        opened = !windowNamed("^LibreCAD - \\[plan.dxf\\]$", 15s).empty();
-    }
-    ASSERT_TRUE(opened) << "plan.dxf not opened from the recent menu";
+    // File > Recent Files: the menu shows the newest first.
+    auto recent = [&](const std::string &item, const std::function<bool()> &opened) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xdo({"windowactivate", "--sync", main});
+            xdo({"key", "Escape"});
+            xdo({"key", "alt+f"});
+            std::this_thread::sleep_for(1500ms);
+            xdo({"key", "Up"}); // Recent Files is the last item
+            std::this_thread::sleep_for(500ms);
+            xdo({"key", "Right"});
+            std::this_thread::sleep_for(1500ms);
+            xdo({"key", item});
+            if (WaitUntil(opened, 15s, 250ms))
+                return true;
+        }
+        return false;
+    };
+    // schnitt.dxf, proj-b's plan.dxf, proj-a's plan.dxf: the newer plan.dxf.
+    ASSERT_TRUE(recent("2", [&] {
+        return !xdo({"search", "--name", "^LibreCAD - \\[plan.dxf\\]$"}).empty();
+    })) << "plan.dxf not opened from the recent menu";
+    const auto planShown = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(6s);
+    // proj-b's plan.dxf, schnitt.dxf, proj-a's plan.dxf: the other plan.dxf, in the same window
+    // under the same title. From then on the window's drawings cannot be told apart.
+    const std::string mixed = "Unnamed Document: the window's program opened " + planA;
+    ASSERT_TRUE(recent("3", [&] { return Log().find(mixed) != std::string::npos; })) << Log();
+    const double planSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - planShown).count();
+    std::this_thread::sleep_for(5s);
     EndWithQ(timer);
     EXPECT_GE(UserSeconds(schnitt), 2) << Log(); // about 14 (the window's unnamed seconds go with it)
-    EXPECT_GE(UserSeconds(planB), 2) << Log();   // about 6; ticks are dropped on a busy machine
+    EXPECT_GE(UserSeconds(planB), 2) << Log();   // about 10; ticks are dropped on a busy machine
+    EXPECT_LE(UserSeconds(planB), planSeconds + 2) << Log();
     EXPECT_EQ(UserSeconds(planA), -1) << Log();
 }
 

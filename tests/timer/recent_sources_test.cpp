@@ -495,6 +495,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameNameEvidenceTest,
                              return name;
                          });
 
+// One window, two drawings of one name: the program reads the second while the window shows the
+// first under the same title (LibreCAD's Drawings menu switches between them). The first keeps the
+// time it had; from then the window is an unnamed document, and neither drawing is charged for it.
+TEST_F(RecentSourcesTest, ASecondDrawingOfTheNameInTheSameWindowChargesNeither) {
+    state.records.RecentDocsList.Add(planA);
+    state.records.RecentDocsList.Add(planB);
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    auto now = [&] { return static_cast<double>(UnixFromDateTime(clock.Now())); };
+    sources.NoteOpened(planB, now() + 1, kLibrePid);
+    OpenLibre(kLibrePid);
+    Tick(4);
+    const int shown = Cached(planB).elapsed;
+    EXPECT_GE(shown, 2);
+    sources.NoteOpened(planA, now() + 0.5, kLibrePid);
+    Tick(5);
+    EXPECT_EQ(EntriesOf(planA), 0) << LogText();
+    EXPECT_EQ(EntriesOf(planB), 0);
+    EXPECT_LE(Stored(planB).elapsed, shown + 1);
+    EXPECT_GE(Stored(planB).elapsed, shown);
+    EXPECT_NE(LogText().find("Unnamed Document: the window's program opened " + planA), std::string::npos)
+        << LogText();
+}
+
 // A drawing never opened before, opened through a file dialog: the folder the dialog noted holds
 // the file the title names.
 TEST_F(RecentSourcesTest, ADrawingOpenedThroughAFileDialogIsFoundInTheFolderItNoted) {
