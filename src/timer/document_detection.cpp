@@ -428,12 +428,16 @@ void DetectActiveDocument(TimerState &s) {
     std::optional<DesktopSnapshot> desktopView;
     if (s.services.desktop)
         desktopView.emplace(*s.services.desktop);
+    if (s.services.recent)
+        s.services.recent->TickBegins();
     try {
         DetectInFront(s);
     } catch (const std::exception &e) {
         // The rest of this tick is skipped; the next one starts afresh with the cache intact.
         Log(s, std::string("Tick ended early: ") + e.what());
     }
+    if (s.services.recent)
+        s.services.recent->TickEnds();
     // Also after a failure: the next tick must not see this day change or pause again.
     s.tick.LastTickTime = s.tick.TickTime;
     s.TimeChangeAdjusted = false;

@@ -42,12 +42,15 @@ public:
     SameNameChoice ChooseSameName(const RecentView &view, const StringList &recentDocs,
                                   const std::string &path) override;
     std::string MixedWithSameName(const RecentView &view, const std::string &path) override;
+    void TickBegins() override;
+    void TickEnds() override;
     void LoadAtStart(const RecentView &view, StringList &recentDocs) override;
 
     // A document was opened while frontPid was in front (the watch of opens saw it); when is Unix
     // seconds.
     void NoteOpened(const std::string &path, double when, uint32_t frontPid) {
-        opens_.Note(path, when, frontPid);
+        if (!ownReads_)
+            opens_.Note(path, when, frontPid);
     }
     // The watch of opens, drained before its records are asked.
     void SetOpenWatch(FolderWatch *watch) { openWatch_ = watch; }
@@ -103,6 +106,7 @@ private:
     Front front_;
     RecentOpens opens_;
     FolderWatch *openWatch_ = nullptr;
+    bool ownReads_ = false; // the opens drained now are the tick's own
     // Windows charged to a file found by its name alone: the file, when, and whether the window
     // has shown another file of that name since.
     struct NamedWindow {

@@ -127,6 +127,10 @@ public:
     // The window in front, charged to path found by its name alone, has since shown another file
     // of that name the program opened: its drawings can no longer be told apart. Why, or empty.
     virtual std::string MixedWithSameName(const RecentView &, const std::string &) { return {}; }
+    // Around a tick: the files the tick itself reads (a store, a checksum) are not files a program
+    // opened.
+    virtual void TickBegins() {}
+    virtual void TickEnds() {}
     // The start-up fill of RecentDocsList from the sources (before missing files are dropped).
     virtual void LoadAtStart(const RecentView &, StringList &) {}
 };
