@@ -495,27 +495,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameNameEvidenceTest,
                              return name;
                          });
 
-// One window, two drawings of one name: the program reads the second while the window shows the
-// first under the same title (LibreCAD's Drawings menu switches between them). The first keeps the
-// time it had; from then the window is an unnamed document, and neither drawing is charged for it.
+// One window, two drawings of one name: the program opens the second while the window shows the
+// first under the same title (LibreCAD's Drawings menu switches between them), seen as the file it
+// read or as the folder its dialog noted. The first keeps the time it had; from then the window is
+// an unnamed document, and neither drawing is charged for it.
 TEST_F(RecentSourcesTest, ASecondDrawingOfTheNameInTheSameWindowChargesNeither) {
-    state.records.RecentDocsList.Add(planA);
-    state.records.RecentDocsList.Add(planB);
-    Process(kLibrePid, dir.File("home"), {"librecad"});
-    auto now = [&] { return static_cast<double>(UnixFromDateTime(clock.Now())); };
-    sources.NoteOpened(planB, now() + 1, kLibrePid);
-    OpenLibre(kLibrePid);
-    Tick(4);
-    const int shown = Cached(planB).elapsed;
-    EXPECT_GE(shown, 2);
-    sources.NoteOpened(planA, now() + 0.5, kLibrePid);
-    Tick(5);
-    EXPECT_EQ(EntriesOf(planA), 0) << LogText();
-    EXPECT_EQ(EntriesOf(planB), 0);
-    EXPECT_LE(Stored(planB).elapsed, shown + 1);
-    EXPECT_GE(Stored(planB).elapsed, shown);
-    EXPECT_NE(LogText().find("Unnamed Document: the window's program opened " + planA), std::string::npos)
-        << LogText();
+    for (const char *how : {"read", "dialog"}) {
+        SCOPED_TRACE(how);
+        TempDir other;
+        ForceDirectoryPath(other.File("x"));
+        WriteTextFile(other.File("x/plan.dxf"), "drawing");
+        const std::string second = std::string(how) == "read" ? planA : other.File("x/plan.dxf");
+        DesktopRecentSources own{sources.Files().Folders(), &state.common.log};
+        state.records.RecentDocsList.Add(planA);
+        state.records.RecentDocsList.Add(planB);
+        state.services.recent = &own;
+        const uint32_t pid = kLibrePid + (std::string(how) == "read" ? 0 : 1);
+        Process(pid, dir.File("home"), {"librecad"});
+        auto now = [&] { return static_cast<double>(UnixFromDateTime(clock.Now())); };
+        own.NoteOpened(planB, now() + 1, pid);
+        const WindowId w = OpenLibre(pid);
+        Tick(4);
+        const int shown = Cached(planB).elapsed;
+        EXPECT_GE(shown, 2);
+        if (std::string(how) == "read") {
+            own.NoteOpened(second, now() + 0.5, pid);
+        } else {
+            WriteTextFile(dir.File("config/QtProject.conf"),
+                          "[FileDialog]\nlastVisited=file://" + other.File("x") + "\n");
+            SetFileModifiedDate(dir.File("config/QtProject.conf"), DateTimeFromUnix(now() + 1));
+        }
+        Tick(5);
+        EXPECT_EQ(EntriesOf(second), 0) << LogText();
+        EXPECT_EQ(EntriesOf(planB), 0);
+        EXPECT_LE(Stored(planB).elapsed, shown + 1);
+        EXPECT_GE(Stored(planB).elapsed, shown);
+        EXPECT_NE(LogText().find("Unnamed Document: the window's program opened " + second),
+                  std::string::npos)
+            << LogText();
+        desk.RemoveWindow(w);
+        Tick(2);
+        state.services.recent = &sources;
+    }
 }
 
 // A drawing never opened before, opened through a file dialog: the folder the dialog noted holds
