@@ -261,8 +261,10 @@ void SecondSearch(TimerState &s) {
                    : nullptr;
     };
 
+    // A file-less window whose title changed may name a file now (a drawing opened in it).
     if (const TDocData *prev = previous();
-        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd) {
+        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd &&
+        !(IsUnnamedEntryName(prev->FileName) && prev->ParentTitle != s.tick.ThisParentTitle)) {
         Reassign(s.cache, s.tick, s.common.log, "Reassign Window - A");
         return;
     }
@@ -437,12 +439,16 @@ void DetectActiveDocument(TimerState &s) {
     std::optional<DesktopSnapshot> desktopView;
     if (s.services.desktop)
         desktopView.emplace(*s.services.desktop);
+    if (s.services.recent)
+        s.services.recent->TickBegins();
     try {
         DetectInFront(s);
     } catch (const std::exception &e) {
         // The rest of this tick is skipped; the next one starts afresh with the cache intact.
         Log(s, std::string("Tick ended early: ") + e.what());
     }
+    if (s.services.recent)
+        s.services.recent->TickEnds();
     // Also after a failure: the next tick must not see this day change or pause again.
     s.tick.LastTickTime = s.tick.TickTime;
     s.TimeChangeAdjusted = false;
@@ -490,7 +496,8 @@ void DetectInFront(TimerState &s) {
     if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s.tick, s.apps), s.common.CurrentUser) >= 0)
         return;
     TakeWatchedFile(s.tick, s.cache, s.common.log);
-    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex) {
+    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex &&
+        !DropEntryMixedWithSameName(s)) {
         // Nothing was searched: the last search's find is used up, and the watch may offer the next.
         s.tick.FileAdded = false;
         s.tick.SkimmedPath.clear();

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -395,7 +396,7 @@ TEST_F(TickDesktopTest, ANewerHeadOfTheProgramsOwnListTakesTheWindow) {
     SetUpTwoPlans();
     const std::string settings = root.File("config/LibreCAD/LibreCAD.conf");
     ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
-    test::WriteTextFile(settings, "[RecentFiles]\nfiles=" + planA + "\n");
+    test::WriteTextFile(settings, "[RecentFiles]\nFile1=" + planA + "\n");
     std::this_thread::sleep_for(1100ms); // the list predates the process
     ChildProcess window, timer;
     StartLibreCad(window, root.File("proj-a"), {"plan.dxf"});
@@ -404,7 +405,7 @@ TEST_F(TickDesktopTest, ANewerHeadOfTheProgramsOwnListTakesTheWindow) {
     std::this_thread::sleep_for(5s);
     const int beforeB = UserSeconds(planB);
     // Written as programs do: a new file renamed over the old one.
-    test::WriteTextFile(settings + ".new", "[RecentFiles]\nfiles=" + planB + ", " + planA + "\n");
+    test::WriteTextFile(settings + ".new", "[RecentFiles]\nFile1=" + planA + "\nFile2=" + planB + "\n");
     ASSERT_EQ(::rename((settings + ".new").c_str(), settings.c_str()), 0);
     std::this_thread::sleep_for(6s);
     EndWithQ(timer);
@@ -435,6 +436,154 @@ TEST_F(TickDesktopTest, ARecentFilesListChangedWhileRunningAttachesTheDrawing) {
     std::this_thread::sleep_for(4s);
     EndWithQ(timer);
     EXPECT_GE(UserSeconds(planB), 2) << Log();
+    EXPECT_EQ(UserSeconds(planA), -1) << Log();
+}
+
+// A stand-in that behaves as LibreCAD 2.2 was measured to: started without a drawing, it opens
+// one by reading the file once and closing it, Qt's file dialog writes the folder it was in to
+// QtProject.conf, and the title names the file only. Its recent list (oldest first) knows two
+// drawings named plan.dxf; nothing writes it while the program runs.
+TEST_F(TickDesktopTest, DrawingsOpenedThroughTheDialogAndTheRecentMenuAreChargedAsOpened) {
+    SetUpTwoPlans();
+    ASSERT_TRUE(ForceDirectoryPath(root.File("docs")));
+    const std::string schnitt = root.File("docs/schnitt.dxf");
+    test::WriteTextFile(schnitt, "a drawing");
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[RecentFiles]\nFile1=" + planA + "\nFile2=" + planB + "\n");
+    const std::string librecad =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "librecad");
+    ASSERT_FALSE(librecad.empty());
+    ChildProcess timer;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Document folders watched for opens")) << Log();
+    // Each window: a new process in front, then a drawing read and named in the title.
+    const std::string seen = "Foreground Window Changed - Title = librecad - [unnamed document 1]";
+    auto open = [&](ChildProcess &window, const std::string &file, const std::function<void()> &dialog) {
+        const size_t windows = LogCount(seen);
+        ASSERT_TRUE(xvfb.Launch(window, {librecad, "LibreCAD - [unnamed document 1]"})) << window.Error();
+        auto ready = window.ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+        Front(window);
+        // The timer has seen the new window in front; the user finds the file in the dialog or menu.
+        ASSERT_TRUE(WaitUntil([&] { return LogCount(seen) > windows; }, 20s, 100ms)) << Log();
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(window.WriteLine("read " + file));
+        auto read = window.ReadLine(10s);
+        ASSERT_TRUE(read && *read == "read");
+        if (dialog)
+            dialog();
+        ASSERT_TRUE(window.WriteLine("title LibreCAD - [" + ExtractFileName(file) + "]"));
+        std::this_thread::sleep_for(5s);
+    };
+    ChildProcess byDialog, newest, oldest;
+    open(byDialog, schnitt, [&] {
+        const std::string conf = root.File("config/QtProject.conf");
+        test::WriteTextFile(conf + ".tmp", "[FileDialog]\nhistory=file://" + root.File("docs") +
+                                               "\nlastVisited=file://" + root.File("docs") + "\n");
+        ASSERT_EQ(::rename((conf + ".tmp").c_str(), conf.c_str()), 0);
+    });
+    open(newest, planB, nullptr);
+    open(oldest, planA, nullptr);
+    EndWithQ(timer);
+    // About 6 each (1 s unnamed, 5 s with the drawing); ticks are dropped on a busy machine.
+    EXPECT_GE(UserSeconds(schnitt), 2) << Log();
+    EXPECT_GE(UserSeconds(planB), 2) << Log();
+    EXPECT_GE(UserSeconds(planA), 2) << Log();
+    EXPECT_LE(UserSeconds(planA), 20) << Log();
+}
+
+// Debian's LibreCAD 2.2 itself, started without a drawing as a menu starts it: File > Open into a
+// folder and then a drawing never opened before, then File > Recent Files on the newer of two
+// drawings named plan.dxf (its list keeps the older first), then on the older one, which opens in
+// the same window under the same title. Each drawing gets the time it alone was shown; the older
+// plan.dxf, never told apart from the newer, gets none.
+TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpened) {
+    if (!IsRegularFile("/usr/bin/librecad")) {
+        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "librecad is not installed";
+        GTEST_SKIP() << "needs LibreCAD (Debian package librecad)";
+    }
+    SetUpTwoPlans();
+    ASSERT_TRUE(ForceDirectoryPath(root.File("docs")));
+    const std::string schnitt = root.File("docs/schnitt.dxf");
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    for (const std::string &file : {schnitt, planA, planB})
+        test::WriteTextFile(file, dxf);
+    // A user who has used LibreCAD before: no welcome dialog, Qt's own file dialog.
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
+                        "UseQtFileOpenDialog=1\n[RecentFiles]\nFile1=" +
+                            planA + "\nFile2=" + planB + "\n[Startup]\nFirstLoad=0\n");
+    ChildProcess timer, cad;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Document folders watched for opens")) << Log();
+    std::map<std::string, std::string> env = TimerEnv();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(xvfb.Launch(cad, {"/usr/bin/librecad"}, env)) << cad.Error();
+    auto xdo = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return xvfb.FirstLine(argv);
+    };
+    auto windowNamed = [&](const std::string &name, std::chrono::milliseconds timeout) {
+        std::string id;
+        WaitUntil([&] { return !(id = xdo({"search", "--name", name})).empty(); }, timeout, 500ms);
+        return id;
+    };
+    const std::string main = windowNamed("^LibreCAD - \\[unnamed document", 90s);
+    ASSERT_FALSE(main.empty()) << "LibreCAD did not show its window";
+    std::this_thread::sleep_for(2s);
+
+    // File > Open: into the folder, then the file.
+    xdo({"windowactivate", "--sync", main});
+    xdo({"key", "ctrl+o"});
+    ASSERT_FALSE(windowNamed("^Open Drawing$", 30s).empty()) << "no Open dialog";
+    std::this_thread::sleep_for(1s);
+    xdo({"type", "--delay", "20", root.File("docs")});
+    xdo({"key", "Return"});
+    std::this_thread::sleep_for(1500ms);
+    xdo({"type", "--delay", "20", "schnitt.dxf"});
+    xdo({"key", "Return"});
+    ASSERT_FALSE(windowNamed("^LibreCAD - \\[schnitt.dxf\\]$", 30s).empty()) << "schnitt.dxf not opened";
+    std::this_thread::sleep_for(6s);
+
+    // File > Recent Files: the menu shows the newest first.
+    auto recent = [&](const std::string &item, const std::function<bool()> &opened) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xdo({"windowactivate", "--sync", main});
+            xdo({"key", "Escape"});
+            xdo({"key", "alt+f"});
+            std::this_thread::sleep_for(1500ms);
+            xdo({"key", "Up"}); // Recent Files is the last item
+            std::this_thread::sleep_for(500ms);
+            xdo({"key", "Right"});
+            std::this_thread::sleep_for(1500ms);
+            xdo({"key", item});
+            if (WaitUntil(opened, 15s, 250ms))
+                return true;
+        }
+        return false;
+    };
+    // schnitt.dxf, proj-b's plan.dxf, proj-a's plan.dxf: the newer plan.dxf.
+    ASSERT_TRUE(recent("2", [&] {
+        return !xdo({"search", "--name", "^LibreCAD - \\[plan.dxf\\]$"}).empty();
+    })) << "plan.dxf not opened from the recent menu";
+    const auto planShown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(6s);
+    // proj-b's plan.dxf, schnitt.dxf, proj-a's plan.dxf: the other plan.dxf, in the same window
+    // under the same title. From then on the window's drawings cannot be told apart.
+    const std::string mixed = "Unnamed Document: the window's program opened " + planA;
+    ASSERT_TRUE(recent("3", [&] { return Log().find(mixed) != std::string::npos; })) << Log();
+    const double planSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - planShown).count();
+    std::this_thread::sleep_for(5s);
+    EndWithQ(timer);
+    EXPECT_GE(UserSeconds(schnitt), 2) << Log(); // about 14 (the window's unnamed seconds go with it)
+    EXPECT_GE(UserSeconds(planB), 2) << Log();   // about 10; ticks are dropped on a busy machine
+    EXPECT_LE(UserSeconds(planB), planSeconds + 2) << Log();
     EXPECT_EQ(UserSeconds(planA), -1) << Log();
 }
 
