@@ -16,10 +16,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -27,11 +31,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wd {
 
@@ -116,12 +123,20 @@ QWidget *ExplorerArea::BuildFolderTreePane() {
     folderTree_->setObjectName("FolderTree");
     folderTree_->setHeaderHidden(true);
     folderTree_->setModel(tree_);
+    // Deep folders scroll sideways instead of being cut to nothing.
+    folderTree_->header()->setStretchLastSection(false);
+    folderTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The splitter may squeeze the pane on a small window, never until the tree is unreadable.
+    folderTreePane_->setMinimumWidth(ctx_.scaled(150));
     connect(folderTree_, &QTreeView::clicked, this, [this](const QModelIndex &i) {
         // A click on a node's check box marks it; it chooses no folder.
         if (const TreeEntry *e = tree_->EntryAt(i); e && checks_ && checks_->WasBoxClick(e->path))
             return;
         ExplorerTreeview1Click(i);
     });
+    folderTree_->installEventFilter(this);
+    connect(pathCombo_, &QComboBox::textActivated, this,
+            [this](const QString &path) { VirtualExplorerCombobox1PathChange(path); });
     tv->addWidget(folderTree_, 1);
     return folderTreePane_;
 }
@@ -148,11 +163,17 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     lookUnder_->setObjectName("LookUnder");
     lookUnder_->setMinimumWidth(ctx.scaled(90));
     filters->addWidget(lookUnder_);
-    filters->addWidget(new QLabel(tr("Filter"), filePane_));
+    applyFilter_ = new QCheckBox(tr("Apply Filter:"), filePane_);
+    applyFilter_->setObjectName("ApplyFilter");
+    filters->addWidget(applyFilter_);
     filterEdit_ = new QLineEdit(filePane_);
     filterEdit_->setObjectName("FilterEdit");
     filterEdit_->setMaximumWidth(ctx.scaled(120));
     filters->addWidget(filterEdit_);
+    connect(lookUnder_, &QComboBox::textActivated, this,
+            [this](const QString &text) { ComboBox1Change(text); });
+    connect(filterEdit_, &QLineEdit::textChanged, this, [this](const QString &text) { Edit1Change(text); });
+    connect(applyFilter_, &QCheckBox::clicked, this, [this](bool on) { CheckBox7Click(on); });
     hotTrack_ = new QCheckBox(tr("Hot Track"), filePane_);
     timedOnly_ = new QCheckBox(tr("Timed Files Only"), filePane_);
     timedOnly_->setObjectName("TimedFilesOnly");
@@ -198,7 +219,8 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fileList_->setModel(files_);
     fileList_->setRootIsDecorated(false);
     fileList_->setSortingEnabled(true);
-    fileList_->sortByColumn(-1, Qt::AscendingOrder);
+    // A new folder lists by name, as the desktop's file managers list it.
+    fileList_->sortByColumn(0, Qt::AscendingOrder);
     fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fileList_->setItemDelegateForColumn(0, new NoPictureDelegate(fileList_));
     connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -207,6 +229,15 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     connect(fileList_->header(), &QHeaderView::sectionClicked, this,
             [this] { ExplorerListview1HeaderMouseUp(); });
     hotTracking_ = new HotTrack(fileList_, hotTrack_, ctx_.HotTrackActive, this);
+    fileList_->installEventFilter(this);
+    walkImage_ = new QLabel(fileList_);
+    walkImage_->setObjectName("WalkImage");
+    walkImage_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(24, 24));
+    walkImage_->adjustSize();
+    walkImage_->move(14, 28);
+    walkImage_->hide();
+    walkTimer_ = new QTimer(this);
+    connect(walkTimer_, &QTimer::timeout, this, [this] { WalkStep(); });
     fv->addWidget(fileList_, 1);
     ExplorerListview1HeaderRebuild();
     return filePane_;
@@ -308,17 +339,155 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
         folderTree_->setCurrentIndex(node);
     ExplorerListview1HeaderRebuild();
     files_->SetItems(std::move(items));
-    const int sorted = fileList_->header()->sortIndicatorSection();
-    if (sorted >= 0 && sorted < files_->columnCount())
-        files_->sort(sorted, fileList_->header()->sortIndicatorOrder());
+    KeepSort();
     RefreshFigures(FiguresCause::FolderLoad);
     return true;
 }
 
+void ExplorerArea::KeepSort() {
+    const int sorted = fileList_->header()->sortIndicatorSection();
+    if (sorted >= 0 && sorted < files_->columnCount())
+        files_->sort(sorted, fileList_->header()->sortIndicatorOrder());
+}
+
+void ExplorerArea::SelectFile(const std::string &path) {
+    const auto &items = files_->Items();
+    for (size_t r = 0; r < items.size(); ++r)
+        if (items[r].path == path) {
+            fileList_->setCurrentIndex(files_->index(static_cast<int>(r), 0));
+            return;
+        }
+}
+
+void ExplorerArea::RelistFiles() {
+    if (currentFolder_.empty())
+        return;
+    const std::string focused = FocusedFilePath();
+    ExplorerListview1HeaderRebuild();
+    files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    KeepSort();
+    SelectFile(focused);
+}
+
 void ExplorerArea::Refresh() {
+    const std::string focused = FocusedFilePath();
     RefreshCache(ctx_, loader_);
-    if (!currentFolder_.empty())
-        BrowseTo(currentFolder_);
+    if (currentFolder_.empty() || !BrowseTo(currentFolder_))
+        return;
+    // The user keeps the file in view, now with what the stores hold.
+    SelectFile(focused);
+}
+
+bool ExplorerArea::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == fileList_ && event->type() == QEvent::KeyPress)
+        return ExplorerListview1KeyDown(static_cast<QKeyEvent *>(event));
+    if (watched == folderTree_ && event->type() == QEvent::KeyRelease &&
+        !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        ExplorerTreeview1KeyUp();
+    return QFrame::eventFilter(watched, event);
+}
+
+bool ExplorerArea::ExplorerListview1KeyDown(QKeyEvent *key) {
+    if (key->modifiers() & Qt::AltModifier) {
+        if (key->key() == Qt::Key_T) {
+            WalkListImage();
+            return true;
+        }
+        if (key->key() == Qt::Key_C) {
+            PlayCowbells();
+            return true;
+        }
+    }
+    const QModelIndex focused = fileList_->currentIndex();
+    if (!focused.isValid())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_F5:
+        Refresh();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The pointer goes onto the row the key moves to, so hot tracking follows the keyboard.
+        const QRect row = fileList_->visualRect(focused);
+        const int y = key->key() == Qt::Key_Up ? row.top() - 5 : row.bottom() + 2;
+        QCursor::setPos(fileList_->viewport()->mapToGlobal(QPoint(50, y)));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void ExplorerArea::ExplorerTreeview1KeyUp() {
+    const QModelIndex current = folderTree_->currentIndex();
+    const TreeEntry *e = tree_->EntryAt(current);
+    // A folder reached with the keyboard is chosen as a click chooses it; the tops only open.
+    if (e && ClickLoadsFolder(static_cast<VirtualTop>(e->kind)) && !e->path.empty() &&
+        !SameText(ExcludeTrailingSlash(e->path), ExcludeTrailingSlash(currentFolder_))) {
+        ExplorerTreeview1Click(current);
+        return;
+    }
+    figures_->ClearStrGrid();
+    RefreshFigures(FiguresCause::Refresh);
+}
+
+bool ExplorerArea::VirtualExplorerCombobox1PathChange(const QString &path) {
+    const QString clean = QDir::cleanPath(path.trimmed());
+    if (clean.isEmpty() || !QDir::isAbsolutePath(clean) || !QFileInfo(clean).isDir())
+        return false;
+    loader_.NewChoice();
+    return BrowseTo(QFile::encodeName(clean).toStdString());
+}
+
+void ExplorerArea::ComboBox1Change(const QString &choice) {
+    filterEdit_->setText(choice);
+}
+
+void ExplorerArea::Edit1Change(const QString &mask) {
+    browser_.mask = mask.toStdString();
+    if (!browser_.applyFilter)
+        return;
+    wd::Edit1Change(ctx_, browser_);
+    RelistFiles();
+    RefreshFigures(FiguresCause::FilterChange);
+}
+
+void ExplorerArea::CheckBox7Click(bool checked) {
+    browser_.applyFilter = checked;
+    applyFilter_->setChecked(checked);
+    browser_.mask = filterEdit_->text().toStdString();
+    wd::CheckBox7Click(ctx_, browser_);
+    if (checked && lookUnder_->findText(filterEdit_->text(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        lookUnder_->addItem(filterEdit_->text());
+    RelistFiles();
+    RefreshFigures(FiguresCause::FilterChange);
+}
+
+void ExplorerArea::WalkListImage() {
+    warningBeep_ = false;
+    if (walkTimer_->isActive())
+        return;
+    walkStep_ = 0;
+    walkSteps_ = fileList_->width() / 20 + 1;
+    walkTop_ = walkImage_->y();
+    walkImage_->raise();
+    walkImage_->show();
+    // A file that is all edit time makes the picture hop.
+    walkTimer_->start(figures_->SummaryText(0, 2) == "100 %" ? 50 : 100);
+}
+
+void ExplorerArea::WalkStep() {
+    if (walkStep_ >= walkSteps_) {
+        walkTimer_->stop();
+        walkImage_->hide();
+        walkImage_->move(14, walkTop_);
+        return;
+    }
+    int dy = 0;
+    if (walkTimer_->interval() == 50)
+        dy = static_cast<int>(std::ceil(walkStep_ / 4.0)) % 2 == 1 ? -8 : 8;
+    walkImage_->move(walkImage_->x() + 20, walkImage_->y() + dy);
+    ++walkStep_;
 }
 
 void ExplorerArea::FocusChanged() {
@@ -348,9 +517,24 @@ FiguresInputs ExplorerArea::CurrentFiguresInputs() const {
 }
 
 void ExplorerArea::RefreshFigures(FiguresCause cause) {
-    figures_->refreshFigures(ctx_, CurrentFiguresInputs(), cause);
+    ShowFigureStatus(figures_->refreshFigures(ctx_, CurrentFiguresInputs(), cause));
     if (figuresChanged_)
         figuresChanged_();
+}
+
+void ExplorerArea::ShowFigureStatus(const FiguresResult &r) {
+    if (!statusText_)
+        return;
+    statusText_(0, tr("%1 Filtered Files").arg(files_->rowCount()));
+    if (!r.hasFolder)
+        return;
+    QString timed = tr("%1 Timed Files (Checked) in This Folder ").arg(r.folder.count);
+    if (r.hasSub) {
+        timed += tr("  %1 Timed Files (Checked) in All Folders").arg(r.sub.count);
+        if (browser_.applyFilter)
+            timed += tr("  (filter = %1)").arg(QString::fromStdString(browser_.mask));
+    }
+    statusText_(1, timed);
 }
 
 void ExplorerArea::PageControl1Change(ChartTab tab) {
@@ -431,7 +615,7 @@ void ExplorerArea::CheckBox13Click(bool checked) {
     timedOnly_->setChecked(checked);
     if (currentFolder_.empty())
         return;
-    files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    RelistFiles();
     RefreshFigures(FiguresCause::FilterChange);
 }
 
@@ -527,7 +711,7 @@ void ExplorerArea::RadioGroup2Click(bool mostRecent) {
             back["TreeView"].selected = allFilesTreePath_;
         RestoreViewStates(back);
     } else if (!currentFolder_.empty()) {
-        files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+        RelistFiles();
         RefreshFigures(FiguresCause::FilterChange);
     }
 }

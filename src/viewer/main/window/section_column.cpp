@@ -85,9 +85,16 @@ void SectionColumn::BuildFiles(QWidget *body) {
     explorerView_ = new QGroupBox(tr(" Explorer View "), body);
     auto *ev = new QVBoxLayout(explorerView_);
     auto *allFiles = new QRadioButton(tr("All Files"), explorerView_);
+    allFiles->setObjectName("AllFiles");
     allFiles->setChecked(true);
     ev->addWidget(allFiles);
-    ev->addWidget(new QRadioButton(tr("Most Recent"), explorerView_));
+    auto *mostRecent = new QRadioButton(tr("Most Recent"), explorerView_);
+    mostRecent->setObjectName("MostRecent");
+    ev->addWidget(mostRecent);
+    connect(mostRecent, &QRadioButton::toggled, this, [this](bool on) {
+        if (explorerViewChanged_)
+            explorerViewChanged_(on);
+    });
     files->addWidget(explorerView_);
     scriptMaker_ = new QGroupBox(tr("AutoCAD Script Maker"), body);
     scriptMaker_->setObjectName("ScriptMaker");

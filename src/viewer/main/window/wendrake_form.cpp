@@ -3,10 +3,12 @@
 #include "components/hour_grid.h"
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
+#include "components/shell_list_model.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
 #include "viewer/main/browser/explorer_area.h"
 #include "viewer/main/browser/explorer_checks.h"
+#include "viewer/main/browser/file_list_print.h"
 #include "viewer/main/core/ok_right_dlg.h"
 #include "viewer/main/core/section_logic.h"
 #include "viewer/main/core/users.h"
@@ -30,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -121,6 +124,13 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     row->addWidget(mainSplitter_, 1);
     setCentralWidget(central);
     BuildStatusBar();
+    explorer_->SetStatusText(
+        [this](int panel, const QString &text) { status_[static_cast<size_t>(panel)]->setText(text); });
+    column_->SetExplorerViewChanged([this](bool mostRecent) {
+        lower_->History()->SetViewingFile(QString());
+        lower_->SetChartHeader(QString());
+        explorer_->RadioGroup2Click(mostRecent);
+    });
     WireReportCommands();
     BuildHistoryMenu();
     lower_->SetPickersChanged([this] { DateTimePicker1Change(); });
@@ -153,6 +163,10 @@ void TWendrakeForm::BuildMenus() {
             status_[2]->setText(QString::fromStdString(text));
             status_[2]->repaint();
         });
+    });
+    connect(file->addAction(tr("Print File List")), &QAction::triggered, this, [this] {
+        PrintFileList1Click(*ctx_.prompter, *explorer_->FilesModel(),
+                            QFile::decodeName(QByteArray::fromStdString(explorer_->CurrentFolder())));
     });
     file->addSeparator();
     QAction *exit = file->addAction(tr("E&xit"));

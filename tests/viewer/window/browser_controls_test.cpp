@@ -1,0 +1,244 @@
+// The file browser's controls on the started main window, used as a user uses them: the radio
+// buttons of " Explorer View ", the filter box and its check box, the keys of the file list and the
+// tree, the path combo, and the File menu's "Print File List"; the status bar follows.
+#include "components/folder_tree_model.h"
+#include "components/shell_list_model.h"
+#include "support/drawing_fixture.h"
+#include "viewer/main/browser/explorer_area.h"
+#include "viewer/main/figures/figures_area.h"
+#include "viewer/started_viewer.h"
+#include "viewer/user_input.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+
+namespace wd {
+namespace {
+
+constexpr const char *kUsers = "ann=Active|$0000FF00|8.00|40.00|\r\nbob=Active|$00FF0000|8.00|40.00|\r\n";
+
+// Two folders of drawings (all names lower case, as RecentDocs.txt holds them); "alder/a.dwg" is
+// the one recent document.
+struct BrowserWindow {
+    BrowserWindow()
+        : viewer(kUsers, QSize(1366, 740), [this](test::ViewerInstall &inst, ViewerContext &ctx) {
+              root = inst.dir.File("work");
+              alder = root + "/alder";
+              birch = root + "/birch";
+              std::filesystem::create_directories(alder);
+              std::filesystem::create_directories(birch);
+              code = ctx.common.settings.PrivacyCode;
+              EXPECT_TRUE(test::WriteDrawing(alder + "/a.dwg", "AC1027", {{"ann", 3600, 7200, {}}}, code));
+              EXPECT_TRUE(test::WriteDrawing(alder + "/b.dwg", "AC1027", {{"bob", 1800, 1800, {}}}, code));
+              EXPECT_TRUE(test::WriteDrawing(alder + "/notes.txt", "notes", {}, code));
+              EXPECT_TRUE(test::WriteDrawing(alder + "/plain", "x", {}, code));
+              EXPECT_TRUE(test::WriteDrawing(birch + "/c.dwg", "AC1027", {{"ann", 60, 60, {}}}, code));
+              test::WriteTextFile(inst.common + "/RecentDocs.txt", alder + "/a.dwg\r\n");
+          }) {
+        area = viewer.form->Explorer();
+        viewer.form->resize(1366, 740);
+        test::SpinUntil([&] { return viewer.form->DeferredStartupDone() && viewer.form->SizeMoveSettled(); });
+    }
+    // The folder chosen with a click on its node in the tree.
+    void ChooseInTree(const std::string &folder) {
+        const QModelIndex node = area->TreeModel()->IndexOfPath(folder);
+        ASSERT_TRUE(node.isValid()) << folder;
+        area->FolderTree()->scrollTo(node);
+        test::ClickRow(area->FolderTree(), node);
+        ASSERT_EQ(area->CurrentFolder(), folder);
+    }
+    std::vector<std::string> Listed() const {
+        std::vector<std::string> names;
+        for (const ShellItem &i : area->FilesModel()->Items())
+            names.push_back(i.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    QModelIndex Row(const std::string &name) const {
+        const auto &items = area->FilesModel()->Items();
+        for (size_t r = 0; r < items.size(); ++r)
+            if (items[r].name == name)
+                return area->FilesModel()->index(static_cast<int>(r), 0);
+        return {};
+    }
+    template <class W> W *Find(const char *name) const {
+        W *w = viewer.form->findChild<W *>(name);
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+
+    std::string root, alder, birch, code;
+    test::StartedViewer viewer;
+    ExplorerArea *area = nullptr;
+};
+
+using Names = std::vector<std::string>;
+
+TEST(BrowserControls, MostRecentShowsOnlyTheRecentDrawingsAndTheirFolders) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
+    auto *mostRecent = w.Find<QRadioButton>("MostRecent");
+    ASSERT_TRUE(mostRecent->isEnabled());
+    QTest::mouseClick(mostRecent, Qt::LeftButton);
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg"}));
+    // The tree holds the recent document's folders only.
+    EXPECT_TRUE(w.area->TreeModel()->IndexOfPath(w.alder).isValid());
+    EXPECT_FALSE(w.area->TreeModel()->IndexOfPath(w.birch).isValid());
+
+    QTest::mouseClick(w.Find<QRadioButton>("AllFiles"), Qt::LeftButton);
+    EXPECT_EQ(w.area->CurrentFolder(), w.alder);
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
+    EXPECT_TRUE(w.area->TreeModel()->IndexOfPath(w.birch).isValid());
+}
+
+TEST(BrowserControls, ApplyFilterAndTheFilterBoxDecideWhatTheListShows) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    auto *apply = w.Find<QCheckBox>("ApplyFilter");
+    auto *edit = w.Find<QLineEdit>("FilterEdit");
+    auto *lookUnder = w.Find<QComboBox>("LookUnder");
+    EXPECT_EQ(edit->text(), "*.dwg");
+    // Without the box the mask does nothing.
+    edit->selectAll();
+    QTest::keyClicks(edit, "*.txt");
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
+
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(w.Listed(), (Names{"notes.txt"}));
+    EXPECT_GE(lookUnder->findText("*.txt"), 0); // the mask joins the choices
+    // "*.*" shows every file, names without a dot too.
+    edit->selectAll();
+    QTest::keyClicks(edit, "*.*");
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg", "notes.txt", "plain"}));
+
+    // "Look Under" puts its choice into the box, which the list follows.
+    lookUnder->setFocus();
+    lookUnder->setCurrentIndex(lookUnder->findText("*.*"));
+    QTest::keyClick(lookUnder, Qt::Key_Down); // "*.dwg", the first monitored extension
+    EXPECT_EQ(edit->text(), "*.dwg");
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
+
+    edit->selectAll();
+    QTest::keyClicks(edit, "*.txt");
+    QTest::mouseClick(apply, Qt::LeftButton); // off: the monitored extensions again
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
+}
+
+TEST(BrowserControls, TheStatusBarCountsTheListedAndTheTimedCheckedFiles) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    EXPECT_EQ(w.viewer.form->StatusText(0), "2 Filtered Files");
+    QTest::mouseClick(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"), Qt::LeftButton);
+    EXPECT_EQ(w.viewer.form->StatusText(1), "0 Timed Files (Checked) in This Folder ");
+    QTest::mouseClick(w.area->Figures()->findChild<QCheckBox *>("IncludeSubDirs"), Qt::LeftButton);
+    EXPECT_EQ(w.viewer.form->StatusText(1),
+              "0 Timed Files (Checked) in This Folder   0 Timed Files (Checked) in All Folders");
+    QTest::mouseClick(w.Find<QCheckBox>("TimedFilesOnly"), Qt::LeftButton);
+    EXPECT_EQ(w.viewer.form->StatusText(0), "2 Filtered Files");
+}
+
+TEST(BrowserControls, F5ShowsWhatTheTimerAddedSince) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    QTreeView *list = w.area->FileList();
+    test::ClickRow(list, w.Row("a.dwg"));
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "1.00 Hrs.");
+    // The timer adds 36 s to the drawing while the viewer is open (its store written anew).
+    ASSERT_TRUE(std::filesystem::remove(w.alder + "/.wendrake/a.dwg.Wendrake4.dat"));
+    ASSERT_TRUE(test::WriteDrawing(w.alder + "/a.dwg", "AC1027", {{"ann", 3636, 7236, {}}}, w.code));
+    test::ClickRow(list, w.Row("b.dwg"));
+    test::ClickRow(list, w.Row("a.dwg"));
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "1.00 Hrs."); // the cache still holds it
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F5);
+    EXPECT_EQ(w.area->FocusedFilePath(), w.alder + "/a.dwg");
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "1.01 Hrs.");
+    EXPECT_EQ(
+        w.area->FilesModel()->index(w.Row("a.dwg").row(), ShellListModel::kShellColumns).data().toString(),
+        "1.01 Hrs.");
+}
+
+TEST(BrowserControls, UpAndDownPutThePointerOnTheNextRow) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    QTreeView *list = w.area->FileList();
+    test::ClickRow(list, w.Row("a.dwg"));
+    const QModelIndex first = list->currentIndex();
+    const QRect row = list->visualRect(first);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->viewport()->mapFromGlobal(QCursor::pos()), QPoint(50, row.bottom() + 2));
+    const QRect second = list->visualRect(list->currentIndex());
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->viewport()->mapFromGlobal(QCursor::pos()), QPoint(50, second.top() - 5));
+    EXPECT_EQ(list->currentIndex().row(), first.row());
+}
+
+TEST(BrowserControls, AltTWalksThePictureAndAltCSilencesTheBeep) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    QTreeView *list = w.area->FileList();
+    test::ClickRow(list, w.Row("a.dwg"));
+    EXPECT_TRUE(w.area->WarningBeep());
+    QLabel *walker = w.area->WalkImage();
+    const QPoint start = walker->pos();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(walker->isVisible());
+    EXPECT_FALSE(w.area->WarningBeep());
+    int furthest = start.x();
+    test::SpinUntil([&] {
+        furthest = std::max(furthest, walker->x());
+        return !walker->isVisible();
+    });
+    EXPECT_FALSE(walker->isVisible());
+    EXPECT_GE(furthest, start.x() + list->width() - 20);
+    EXPECT_EQ(walker->pos(), start);
+
+    test::ClickRow(list, w.Row("b.dwg")); // a focus change switches the beep on again
+    EXPECT_TRUE(w.area->WarningBeep());
+    QTest::keyClick(list, Qt::Key_C, Qt::AltModifier);
+    EXPECT_FALSE(w.area->WarningBeep());
+}
+
+TEST(BrowserControls, APathTypedIntoTheComboAndTheTreesKeysChooseTheFolder) {
+    BrowserWindow w;
+    auto *combo = w.Find<QComboBox>("PathCombo");
+    QLineEdit *line = combo->lineEdit();
+    line->selectAll();
+    QTest::keyClicks(line, QString::fromStdString(w.birch));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(w.area->CurrentFolder(), w.birch);
+    EXPECT_EQ(w.Listed(), (Names{"c.dwg"}));
+    EXPECT_EQ(w.area->FolderTree()->currentIndex(), w.area->TreeModel()->IndexOfPath(w.birch));
+
+    // Up from "birch" is "alder": the keyboard chooses it as a click does.
+    QTreeView *tree = w.area->FolderTree();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(w.area->CurrentFolder(), w.alder);
+    EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
+}
+
+TEST(BrowserControls, PrintFileListFromTheFileMenu) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    const std::string pdf = w.viewer.inst.dir.File("list.pdf");
+    w.viewer.prompter.printTo = PrintSetup{"", pdf, 1};
+    ASSERT_TRUE(test::ClickMenuItem(*w.viewer.form, "File", "Print File List"));
+    EXPECT_EQ(w.viewer.prompter.printDialogs, 1);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+} // namespace
+} // namespace wd
