@@ -2,6 +2,7 @@
 // clicks on the rows of item views.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMainWindow>
@@ -42,6 +43,13 @@ inline void ClickRow(QAbstractItemView *view, const QModelIndex &index,
     const QRect r = view->visualRect(index);
     const int x = std::min(r.right(), view->viewport()->width()) - 4;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(x, r.center().y()));
+    QApplication::processEvents();
+}
+
+// A click on a check box's or radio button's indicator: only the indicator and the text take a
+// click, not the rest of a box stretched by its layout.
+inline void ClickBox(QAbstractButton *box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QApplication::processEvents();
 }
 

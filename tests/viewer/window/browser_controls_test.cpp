@@ -88,13 +88,13 @@ TEST(BrowserControls, MostRecentShowsOnlyTheRecentDrawingsAndTheirFolders) {
     EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
     auto *mostRecent = w.Find<QRadioButton>("MostRecent");
     ASSERT_TRUE(mostRecent->isEnabled());
-    QTest::mouseClick(mostRecent, Qt::LeftButton);
+    test::ClickBox(mostRecent);
     EXPECT_EQ(w.Listed(), (Names{"a.dwg"}));
     // The tree holds the recent document's folders only.
     EXPECT_TRUE(w.area->TreeModel()->IndexOfPath(w.alder).isValid());
     EXPECT_FALSE(w.area->TreeModel()->IndexOfPath(w.birch).isValid());
 
-    QTest::mouseClick(w.Find<QRadioButton>("AllFiles"), Qt::LeftButton);
+    test::ClickBox(w.Find<QRadioButton>("AllFiles"));
     EXPECT_EQ(w.area->CurrentFolder(), w.alder);
     EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
     EXPECT_TRUE(w.area->TreeModel()->IndexOfPath(w.birch).isValid());
@@ -112,7 +112,7 @@ TEST(BrowserControls, ApplyFilterAndTheFilterBoxDecideWhatTheListShows) {
     QTest::keyClicks(edit, "*.txt");
     EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
 
-    QTest::mouseClick(apply, Qt::LeftButton);
+    test::ClickBox(apply);
     EXPECT_EQ(w.Listed(), (Names{"notes.txt"}));
     EXPECT_GE(lookUnder->findText("*.txt"), 0); // the mask joins the choices
     // "*.*" shows every file, names without a dot too.
@@ -129,7 +129,7 @@ TEST(BrowserControls, ApplyFilterAndTheFilterBoxDecideWhatTheListShows) {
 
     edit->selectAll();
     QTest::keyClicks(edit, "*.txt");
-    QTest::mouseClick(apply, Qt::LeftButton); // off: the monitored extensions again
+    test::ClickBox(apply); // off: the monitored extensions again
     EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
 }
 
@@ -137,12 +137,12 @@ TEST(BrowserControls, TheStatusBarCountsTheListedAndTheTimedCheckedFiles) {
     BrowserWindow w;
     w.ChooseInTree(w.alder);
     EXPECT_EQ(w.viewer.form->StatusText(0), "2 Filtered Files");
-    QTest::mouseClick(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"), Qt::LeftButton);
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
     EXPECT_EQ(w.viewer.form->StatusText(1), "0 Timed Files (Checked) in This Folder ");
-    QTest::mouseClick(w.area->Figures()->findChild<QCheckBox *>("IncludeSubDirs"), Qt::LeftButton);
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("IncludeSubDirs"));
     EXPECT_EQ(w.viewer.form->StatusText(1),
               "0 Timed Files (Checked) in This Folder   0 Timed Files (Checked) in All Folders");
-    QTest::mouseClick(w.Find<QCheckBox>("TimedFilesOnly"), Qt::LeftButton);
+    test::ClickBox(w.Find<QCheckBox>("TimedFilesOnly"));
     EXPECT_EQ(w.viewer.form->StatusText(0), "2 Filtered Files");
 }
 

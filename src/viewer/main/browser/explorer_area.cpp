@@ -225,7 +225,10 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fileList_->setItemDelegateForColumn(0, new NoPictureDelegate(fileList_));
     connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { FocusChanged(); });
-    connect(formatHours_, &QRadioButton::toggled, this, [this] { files_->RefreshCustom(); });
+    connect(formatHours_, &QRadioButton::toggled, this, [this] {
+        files_->RefreshCustom();
+        FitColumns();
+    });
     connect(fileList_->header(), &QHeaderView::sectionClicked, this,
             [this] { ExplorerListview1HeaderMouseUp(); });
     hotTracking_ = new HotTrack(fileList_, hotTrack_, ctx_.HotTrackActive, this);
@@ -340,8 +343,25 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
     ExplorerListview1HeaderRebuild();
     files_->SetItems(std::move(items));
     KeepSort();
+    FitColumns();
     RefreshFigures(FiguresCause::FolderLoad);
     return true;
+}
+
+void ExplorerArea::FitColumns() {
+    // Columns only widen to what their header and the rows in view need; the user's widths stay.
+    QHeaderView *header = fileList_->header();
+    const QFontMetrics fm = fileList_->fontMetrics();
+    const int margin =
+        2 * (fileList_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fileList_) + 1) + 4;
+    const int rows = std::min(files_->rowCount(), 500); // a large folder is measured by its first rows
+    for (int c = 1; c < files_->columnCount(); ++c) {
+        int need = header->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, fm.horizontalAdvance(files_->index(r, c).data().toString()) + margin);
+        if (need > fileList_->columnWidth(c))
+            fileList_->setColumnWidth(c, need);
+    }
 }
 
 void ExplorerArea::KeepSort() {
@@ -366,6 +386,7 @@ void ExplorerArea::RelistFiles() {
     ExplorerListview1HeaderRebuild();
     files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
     KeepSort();
+    FitColumns();
     SelectFile(focused);
 }
 

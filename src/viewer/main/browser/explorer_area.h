@@ -151,6 +151,7 @@ private:
     // The list again with the browser's switches, the sort and the focused file kept.
     void RelistFiles();
     void KeepSort();
+    void FitColumns();
     void SelectFile(const std::string &path);
     void ShowFigureStatus(const FiguresResult &r);
     void WalkStep();

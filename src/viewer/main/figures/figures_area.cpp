@@ -14,9 +14,12 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wd {
 
@@ -152,6 +155,7 @@ void FiguresArea::ApplyFigures(const FiguresResult &r) {
         show(2, {r.sub.editText, r.sub.totalText, r.sub.percentText, r.sub.avgEditText, r.sub.avgTotalText});
     if (pie_)
         pie_->ShowPie(r.pie, r.title0, r.title1);
+    FitColumns();
 }
 
 std::string FiguresArea::ShowAccess(const std::vector<THistory> &items) {
@@ -165,6 +169,7 @@ std::string FiguresArea::ShowAccess(const std::vector<THistory> &items) {
         for (const std::string *t : {&rows.back().first, &rows.back().last, &rows.back().time})
             users_->setItem(r, c++, new QStandardItem(QString::fromStdString(*t)));
     }
+    FitColumns();
     return LastAccessSuffix(rows);
 }
 
@@ -195,6 +200,27 @@ QString FiguresArea::SummaryText(int row, int column) const {
 void FiguresArea::ShowRegValues(const ViewerRegValues &r) {
     for (int n = 0; n < users_->columnCount(); ++n)
         grid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
+    FitColumns();
+}
+
+void FiguresArea::FitColumns() {
+    // A column is widened to what its header and cells need, never narrowed below the user's width;
+    // the hidden last column and the colour swatch keep theirs.
+    const int margin = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_) + 4;
+    for (int n = 1; n + 1 < users_->columnCount(); ++n) {
+        int need = grid_->fontMetrics().horizontalAdvance(users_->headerData(n, Qt::Horizontal).toString());
+        for (int row = 0; row < users_->rowCount(); ++row)
+            need = std::max(need,
+                            grid_->fontMetrics().horizontalAdvance(users_->index(row, n).data().toString()));
+        // The figure labels under the columns from "Edit Time" on start 8 pixels into theirs.
+        if (n >= 2 && n - 2 < 5)
+            for (const auto &labels : summary_) {
+                const QLabel *l = labels[static_cast<size_t>(n - 2)];
+                need = std::max(need, l->fontMetrics().horizontalAdvance(l->text()) + 8);
+            }
+        if (need + margin > grid_->columnWidth(n))
+            grid_->setColumnWidth(n, need + margin);
+    }
     StringGrid2MouseUp();
 }
 

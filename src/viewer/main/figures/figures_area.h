@@ -48,6 +48,8 @@ public:
     // percent, average edit, average total.
     QString SummaryText(int row, int column) const;
     void ShowRegValues(const ViewerRegValues &r);
+    // Columns too narrow for their header or cells are widened.
+    void FitColumns();
     // After the grid's columns were resized: the figure labels and the progress bar line up with them.
     void StringGrid2MouseUp();
     QLabel *SummaryLabel(int row, int column) const {

@@ -26,7 +26,8 @@ SectionColumn::SectionColumn(const ViewerContext &ctx, std::function<void(Sectio
     : QFrame(parent), ctx_(ctx) {
     setObjectName("LeftColumn");
     setFrameShape(QFrame::NoFrame);
-    setFixedWidth(ctx_.scaled(148));
+    // A little wider than the design's 148, so the longest button and check box texts fit.
+    setFixedWidth(ctx_.scaled(160));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
