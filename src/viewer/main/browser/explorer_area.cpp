@@ -10,6 +10,7 @@
 #include "viewer/main/browser/hot_track.h"
 #include "viewer/main/browser/shell_browser.h"
 #include "viewer/main/core/pane_widgets.h"
+#include "viewer/main/core/users.h"
 #include "viewer/main/documents/doc_loading.h"
 #include "viewer/main/figures/figures_area.h"
 #include "viewer/main/thumbnails/thumbnail_icons.h"
@@ -203,6 +204,11 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
                 return QString();
             CellSettings s;
             s.format = formatDays_->isChecked() ? 1 : 0;
+            s.precision = ctx_.reg.DisplayPrecision;
+            s.isActiveUser = [this](const std::string &name) {
+                const std::string status = FindUserStatusInArray(ctx_, name);
+                return status.empty() || status == "Active";
+            };
             return QString::fromStdString(ExplorerListview1GetVETText(
                 ctx_.cache, item.path, cols[static_cast<size_t>(custom)].role, s));
         },
@@ -225,10 +231,7 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fileList_->setItemDelegateForColumn(0, new NoPictureDelegate(fileList_));
     connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { FocusChanged(); });
-    connect(formatHours_, &QRadioButton::toggled, this, [this] {
-        files_->RefreshCustom();
-        FitColumns();
-    });
+    connect(formatHours_, &QRadioButton::toggled, this, [this] { RadioGroup1Click(); });
     connect(fileList_->header(), &QHeaderView::sectionClicked, this,
             [this] { ExplorerListview1HeaderMouseUp(); });
     hotTracking_ = new HotTrack(fileList_, hotTrack_, ctx_.HotTrackActive, this);
@@ -311,9 +314,24 @@ std::string ExplorerArea::FocusedFilePath() const {
 
 void ExplorerArea::ExplorerListview1HeaderRebuild() {
     QStringList titles;
-    for (const CustomColumn &c : wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText))
+    const std::vector<CustomColumn> columns = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+    for (const CustomColumn &c : columns)
         titles << tr(c.title);
     files_->SetCustomColumns(titles);
+    ShowColumnOrder();
+}
+
+void ExplorerArea::ShowColumnOrder() {
+    // "Edit Time", "Elapsed Time", "Percent" and "Last User" stand right after the name; a reset of
+    // the list's model gives the header its plain order back.
+    QHeaderView *header = fileList_->header();
+    const std::vector<CustomColumn> columns = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int logical = ShellListModel::kShellColumns + static_cast<int>(i);
+        if (columns[i].position > 0 && logical < header->count() &&
+            header->visualIndex(logical) != columns[i].position)
+            header->moveSection(header->visualIndex(logical), columns[i].position);
+    }
 }
 
 void ExplorerArea::ExplorerTreeview1Click(const QModelIndex &index) {
@@ -342,10 +360,29 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
         folderTree_->setCurrentIndex(node);
     ExplorerListview1HeaderRebuild();
     files_->SetItems(std::move(items));
+    ShowColumnOrder();
     KeepSort();
     FitColumns();
+    // The folder's first file is the one shown (its figures, history and "Viewing File:").
+    if (files_->rowCount() > 0) {
+        fileList_->setCurrentIndex(files_->index(0, 0));
+        return true;
+    }
     RefreshFigures(FiguresCause::FolderLoad);
     return true;
+}
+
+void ExplorerArea::RadioGroup1Click() {
+    files_->RefreshCustom();
+    FitColumns();
+    if (isVisible())
+        RefreshFigures(FiguresCause::Refresh);
+}
+
+void ExplorerArea::ShowDisplaySettings() {
+    files_->RefreshCustom();
+    FitColumns();
+    RefreshFigures(FiguresCause::Refresh);
 }
 
 void ExplorerArea::FitColumns() {
@@ -385,6 +422,7 @@ void ExplorerArea::RelistFiles() {
     const std::string focused = FocusedFilePath();
     ExplorerListview1HeaderRebuild();
     files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    ShowColumnOrder();
     KeepSort();
     FitColumns();
     SelectFile(focused);
@@ -534,6 +572,15 @@ FiguresInputs ExplorerArea::CurrentFiguresInputs() const {
     in.format = formatDays_->isChecked() ? 1 : 0;
     in.precision = ctx_.reg.DisplayPrecision;
     in.tab = chartTab_;
+    // The Edit slice takes "Default Color", each user's slice the user's colour.
+    in.defaultColor = ctx_.reg.DefaultUserColor;
+    in.userColor = [this](const std::string &name) {
+        uint32_t color = ctx_.reg.DefaultUserColor;
+        for (const TUsers &u : ctx_.UserTable)
+            if (u.Name == name)
+                color = u.Color;
+        return color;
+    };
     return in;
 }
 
@@ -544,7 +591,8 @@ void ExplorerArea::RefreshFigures(FiguresCause cause) {
 }
 
 void ExplorerArea::ShowFigureStatus(const FiguresResult &r) {
-    if (!statusText_)
+    // Without a chosen folder there is nothing to count.
+    if (!statusText_ || currentFolder_.empty())
         return;
     statusText_(0, tr("%1 Filtered Files").arg(files_->rowCount()));
     if (!r.hasFolder)

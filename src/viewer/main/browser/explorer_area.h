@@ -54,6 +54,10 @@ public:
     // The figures of the viewed folder and focused file ("Get Custom"); then the form's hook.
     void RefreshFigures(FiguresCause cause);
     FiguresInputs CurrentFiguresInputs() const;
+    // "Format": the list's time columns and the figures in the other unit.
+    void RadioGroup1Click();
+    // The display settings changed (precision): the list's time columns and the figures again.
+    void ShowDisplaySettings();
     // The chart's tab changed.
     void PageControl1Change(ChartTab tab);
     // Loads the folders below the viewed one that hold checked files ("Include Sub-Dirs").
@@ -151,6 +155,7 @@ private:
     // The list again with the browser's switches, the sort and the focused file kept.
     void RelistFiles();
     void KeepSort();
+    void ShowColumnOrder();
     void FitColumns();
     void SelectFile(const std::string &path);
     void ShowFigureStatus(const FiguresResult &r);

@@ -128,8 +128,10 @@ double LowerArea::DayEnd() const {
 }
 
 void LowerArea::ShowRegValues(const ViewerRegValues &r) {
-    dayStart_->setTime(TimeOfFraction(r.DayStart));
-    dayEnd_->setTime(TimeOfFraction(r.DayEnd));
+    // Each picker's change keeps both pickers' times in the values r may be: read both first.
+    const double start = r.DayStart, end = r.DayEnd;
+    dayStart_->setTime(TimeOfFraction(start));
+    dayEnd_->setTime(TimeOfFraction(end));
     setSizes({r.CalendarWidth, std::max(1, width() - r.CalendarWidth)});
 }
 

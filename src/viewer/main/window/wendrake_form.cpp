@@ -449,6 +449,9 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.SessionViewActive = false;
         lower_->History()->SetViewingFile(FocusedFileText());
         lower_->ShowFront(lower_->History());
+        // The figures and the history again: another section may have left them blank or stale.
+        if (created_)
+            explorer_->RefreshFigures(FiguresCause::Refresh);
         break;
     case Section::Session:
         lower_->History()->SetViewingFile("Sessions.dat");
