@@ -6,11 +6,13 @@
 #include "viewer/main/figures/chart_pane.h"
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/main/window/lower_area.h"
+#include "viewer/picture_bytes.h"
 #include "viewer/window/browser_window.h"
 
 #include <QChart>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -129,6 +131,27 @@ TEST(FiguresControls, AChosenFolderShowsItsFirstFile) {
     EXPECT_EQ(w.viewer.form->ViewingFileText().toStdString(), w.alder + "/a.dwg");
     EXPECT_EQ(w.area->Figures()->UsersModel()->index(0, 1).data().toString(), "ann");
     EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "1.00 Hrs.");
+}
+
+TEST(FiguresControls, TheFocusedFilesPictureShowsAboveTheList) {
+    BrowserWindow w;
+    const std::string drawing = w.alder + "/p.dwg";
+    ASSERT_TRUE(test::WriteDrawing(
+        drawing, test::Drawing("AC1018", {{2, test::Dib(40, 20, qRgb(255, 0, 0), qRgb(0, 0, 255))}}),
+        {{"ann", 60, 60, {}}}, w.code));
+    w.ChooseInTree(w.alder);
+    test::ClickRow(w.area->FileList(), w.Row("p.dwg"));
+    const QPixmap shown = w.area->Figures()->PreviewImage()->pixmap();
+    ASSERT_EQ(shown.size(), QSize(256, 188));
+    const QImage image = shown.toImage();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            blue += image.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_GT(blue, 256 * 100 / 2);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)); // fitted: 256 x 128 in the middle
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));   // no picture of its own: white
+    EXPECT_EQ(w.area->Figures()->PreviewImage()->pixmap().toImage().pixelColor(128, 94), QColor(Qt::white));
 }
 
 TEST(FiguresControls, TheFolderTabShowsAsSoonAsFolderTotalIsTicked) {

@@ -553,6 +553,8 @@ void ExplorerArea::FocusChanged() {
     const std::string path = FocusedFilePath();
     if (!path.empty())
         LoadThisFile(ctx_, path);
+    if (!path.empty() && (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts))
+        figures_->ShowPreview(path, thumbSize_);
     warningBeep_ = true;
     RefreshFigures(FiguresCause::FocusChange);
 }

@@ -6,8 +6,11 @@
 #include "viewer/main/documents/history_logic.h"
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/main/figures/summary_grid.h"
+#include "viewer/main/thumbnails/thumbnail_extract.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -50,7 +53,8 @@ private:
 FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(parent) {
     setObjectName("FileUpperPanel");
     setFrameShape(QFrame::NoFrame);
-    setMinimumHeight(ctx.scaled(198));
+    // The panel keeps its design height, so the file list below gets the rest of the pane.
+    setFixedHeight(ctx.scaled(198));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto *summary = new QFrame(this);
@@ -67,6 +71,7 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     grid_->setObjectName("SummaryGrid");
     grid_->setModel(users_);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     // One line per user: a narrow column elides a date rather than breaking it over two lines.
     grid_->setWordWrap(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,7 +114,31 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     preview->setFrameShape(QFrame::StyledPanel);
     preview->setFixedWidth(256);
     preview_ = preview;
+    auto *pv = new QVBoxLayout(preview);
+    pv->setContentsMargins(0, 0, 0, 0);
+    previewImage_ = new QLabel(preview);
+    previewImage_->setObjectName("PreviewImage");
+    previewImage_->setAlignment(Qt::AlignCenter);
+    pv->addWidget(previewImage_);
     row->addWidget(preview_);
+}
+
+void FiguresArea::ShowPreview(const std::string &path, int thumbnailWidth) {
+    // White over 256 x 188, then the file's own picture (or the thumbnail cache's) fitted inside.
+    QImage picture(kPreviewSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (!path.empty() && QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile()) {
+        const int tw = thumbnailWidth > 0 ? thumbnailWidth : kPreviewSize.width();
+        QImage preview = ExtractCadThumbnail(path, tw, false);
+        if (preview.isNull())
+            preview = ExtractCadThumbnail(path, tw, true);
+        if (!preview.isNull()) {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(FitRectKeepAspect(preview.size(), kPreviewSize), preview);
+        }
+    }
+    previewImage_->setPixmap(QPixmap::fromImage(picture));
 }
 
 void FiguresArea::ClearFigures() {

@@ -540,6 +540,13 @@ void TWendrakeForm::KeepFrameOnScreen() {
         return;
     frameFitted_ = true;
     const QRect avail = screen->availableGeometry();
+    // A title bar above the screen comes down onto it; the height gives way below.
+    if (frame.top() < avail.top()) {
+        const int down = avail.top() - frame.top();
+        move(x(), y() + down);
+        resize(width(), std::max(kMinFormHeight, height() - down));
+        return;
+    }
     if (frame.bottom() > avail.bottom() || frame.right() > avail.right())
         resize(std::max(kMinFormWidth, width() - std::max(0, frame.right() - avail.right())),
                std::max(kMinFormHeight, height() - std::max(0, frame.bottom() - avail.bottom())));
