@@ -113,11 +113,12 @@ TEST(FiguresControls, TheFirstStartsDayPickersShowEightToFive) {
 TEST(FiguresControls, ClosingWithTheOptionsSectionOpenKeepsTheHistorysHeight) {
     BrowserWindow w;
     auto *split = w.Find<QSplitter>("MainSplitter");
-    w.viewer.form->resize(1010, 710);
-    test::SpinUntil([&] { return w.viewer.form->SizeMoveSettled(); });
     const int history = split->sizes().value(1);
     QTest::mouseClick(w.viewer.form->SectionButton(Section::Options), Qt::LeftButton);
+    // With the desktop's fonts the page stretches the lower pane to what it needs.
+    split->setSizes({split->sizes().value(0) - 237, history + 237});
     test::SpinUntil([&] { return w.viewer.form->SizeMoveSettled(); });
+    ASSERT_GT(split->sizes().value(1), history);
     w.viewer.form->close();
     EXPECT_EQ(w.viewer.ctx->reg.History, history);
     const std::string key = ReadFileBytes(w.viewer.KeyFile(), 1 << 20).value_or("");

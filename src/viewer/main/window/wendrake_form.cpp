@@ -398,8 +398,15 @@ void TWendrakeForm::GatherRegValues() {
     explorer_->KeepRegValues(r);
     workbook_->KeepRegValues(r);
     lower_->KeepRegValues(r);
-    if (isVisible())
-        r.History = mainSplitter_->sizes().value(1, r.History);
+    KeepHistoryHeight();
+}
+
+void TWendrakeForm::KeepHistoryHeight() {
+    // Only the sections that show the lower pane's own panes give its height: a hosted page may
+    // stretch the pane to what it needs.
+    if (isVisible() &&
+        (SectionIsOpen(Section::Files) || SectionIsOpen(Section::Session) || SectionIsOpen(Section::Charts)))
+        ctx_.reg.History = mainSplitter_->sizes().value(1, ctx_.reg.History);
 }
 
 void TWendrakeForm::ApplyHistorySplit() {
@@ -429,6 +436,7 @@ void TWendrakeForm::SpeedButton1Click(Section pressed) {
     column_->ReportCreated()->clear();
     if (SectionIsOpen(pressed))
         return;
+    KeepHistoryHeight();
     CalendarPane()->setVisible(pressed == Section::Session || pressed == Section::Files ||
                                pressed == Section::Reports);
     status_[1]->clear();
