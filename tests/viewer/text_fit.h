@@ -44,6 +44,14 @@ inline std::vector<TextMisfit> TextMisfits(QWidget *root) {
                              2 * label->margin() + 2 * label->frameWidth();
             if (need > label->width())
                 out.push_back({WidgetName(label), label->text().toStdString(), need, label->width()});
+            // A label placed by hand may also run past the edge of what holds it.
+            else if (QWidget *holder = label->parentWidget(); holder && !holder->layout()) {
+                const int shownTo = holder->width() - label->x();
+                const int textTo = m.left() + label->fontMetrics().horizontalAdvance(label->text());
+                if (textTo > shownTo && label->alignment() & Qt::AlignLeft)
+                    out.push_back({WidgetName(label) + " past its holder's edge", label->text().toStdString(),
+                                   textTo, shownTo});
+            }
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             if (button->text().isEmpty() || button->parent()->inherits("QAbstractSpinBox") ||
                 button->inherits("QToolButton"))

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -128,7 +129,7 @@ QWidget *ExplorerArea::BuildFolderTreePane() {
     folderTree_->header()->setStretchLastSection(false);
     folderTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The splitter may squeeze the pane on a small window, never until the tree is unreadable.
-    folderTreePane_->setMinimumWidth(ctx_.scaled(150));
+    folderTreePane_->setMinimumWidth(ctx_.scaled(120));
     connect(folderTree_, &QTreeView::clicked, this, [this](const QModelIndex &i) {
         // A click on a node's check box marks it; it chooses no folder.
         if (const TreeEntry *e = tree_->EntryAt(i); e && checks_ && checks_->WasBoxClick(e->path))
@@ -158,19 +159,22 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
         RefreshFigures(FiguresCause::CheckChange);
     });
 
-    auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(tr("Look Under"), filePane_));
+    // Two rows of filter controls beside "Format", so a narrow window still shows them whole.
+    auto *filters = new QGridLayout;
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->setVerticalSpacing(2);
+    filters->addWidget(new QLabel(tr("Look Under"), filePane_), 0, 0);
     lookUnder_ = new QComboBox(filePane_);
     lookUnder_->setObjectName("LookUnder");
     lookUnder_->setMinimumWidth(ctx.scaled(90));
-    filters->addWidget(lookUnder_);
+    filters->addWidget(lookUnder_, 0, 1);
     applyFilter_ = new QCheckBox(tr("Apply Filter:"), filePane_);
     applyFilter_->setObjectName("ApplyFilter");
-    filters->addWidget(applyFilter_);
+    filters->addWidget(applyFilter_, 0, 2);
     filterEdit_ = new QLineEdit(filePane_);
     filterEdit_->setObjectName("FilterEdit");
     filterEdit_->setMaximumWidth(ctx.scaled(120));
-    filters->addWidget(filterEdit_);
+    filters->addWidget(filterEdit_, 0, 3);
     connect(lookUnder_, &QComboBox::textActivated, this,
             [this](const QString &text) { ComboBox1Change(text); });
     connect(filterEdit_, &QLineEdit::textChanged, this, [this](const QString &text) { Edit1Change(text); });
@@ -179,13 +183,13 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     timedOnly_ = new QCheckBox(tr("Timed Files Only"), filePane_);
     timedOnly_->setObjectName("TimedFilesOnly");
     connect(timedOnly_, &QCheckBox::clicked, this, [this](bool on) { CheckBox13Click(on); });
-    filters->addWidget(timedOnly_);
+    filters->addWidget(timedOnly_, 1, 0, 1, 2);
     clearChecked_ = new QPushButton(tr("Clear Checked"), filePane_);
     clearChecked_->setObjectName("ClearChecked");
     connect(clearChecked_, &QPushButton::clicked, this, [this] { Button2Click(); });
-    filters->addWidget(clearChecked_);
-    filters->addWidget(hotTrack_);
-    filters->addStretch(1);
+    filters->addWidget(clearChecked_, 1, 2);
+    filters->addWidget(hotTrack_, 1, 3);
+    filters->setColumnStretch(4, 1);
     auto *format = new QGroupBox(tr("Format"), filePane_);
     format->setToolTip(tr("Hours = Decimal hours format") + "\n" + tr("Days = dd:hh:mm:ss format"));
     auto *fh = new QHBoxLayout(format);
@@ -194,7 +198,7 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     formatDays_ = new QRadioButton(tr("Days"), format);
     fh->addWidget(formatHours_);
     fh->addWidget(formatDays_);
-    filters->addWidget(format);
+    filters->addWidget(format, 0, 5, 2, 1);
     fv->addLayout(filters);
 
     files_ = new ShellListModel(

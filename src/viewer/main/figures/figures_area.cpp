@@ -89,8 +89,10 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     includeSubDirs_->setEnabled(false);
     titles_ = {fileTotal, folderTotal_, includeSubDirs_};
     for (size_t r = 0; r < summary_.size(); ++r)
-        for (size_t c = 0; c < summary_[r].size(); ++c)
+        for (size_t c = 0; c < summary_[r].size(); ++c) {
             summary_[r][c] = new QLabel(labels_);
+            summary_[r][c]->setObjectName(QString("Summary%1_%2").arg(r).arg(c));
+        }
     connect(folderTotal_, &QCheckBox::clicked, this, [this] { CheckBox2Click(false); });
     connect(includeSubDirs_, &QCheckBox::clicked, this, [this] { CheckBox2Click(true); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StringGrid2MouseUp(); });
