@@ -120,6 +120,11 @@ if [[ -e "$configure/Wendrake.ini" || -e "$configure/SetUp.ini" ]]; then
     exit 0
 fi
 
+# Root making a private installation in a system folder is most likely a package's post-install.
+if ((EUID == 0)) && [[ -z "$group" && ("$bin" == /usr/* || "$bin" == /opt/*) ]]; then
+    echo "Note: only root can read this installation. For the users of this machine, run this as root with --group <their group> --common <a folder outside any home> before the first install." >&2
+fi
+
 # The code of the installations over this common folder, else 16 letters and digits drawn for
 # this installation alone; written to its files and shown nowhere.
 served=""

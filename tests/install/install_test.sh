@@ -10,27 +10,9 @@ for tool in desktop-file-validate gtk-update-icon-cache rsvg-convert readelf; do
 done
 build="$(cd "$1" && pwd)"
 setup="$(cd "$(dirname "$0")/../../tools" && pwd)/make_installation.sh"
-tmp="$(mktemp -d)"
-timers=()
-cleanup() {
-    local pid
-    for pid in "${timers[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got '$1', want '$2'"; }
+source "$(dirname "$0")/test_lib.sh"
 ini_value() { sed -n "s/^$2=\(.*\)\r$/\1/p" "$1"; }
 mode_of() { stat -c %a "$1"; }
-# The sanitizers' options of the test run reach the installed programs.
-sanitizer_env=()
-for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-    [[ -n "${!name:-}" ]] && sanitizer_env+=("$name=${!name}")
-done
 
 # Only what a fresh machine has: no DESTDIR, no XDG folders but those given.
 install_into() {
@@ -141,17 +123,13 @@ mkdir -m 0700 "$run"
 timer_env=(env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$run" "${sanitizer_env[@]}"
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$run/no-bus" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/no-bus")
 "${timer_env[@]}" "$user_prefix/bin/wendrake" +e </dev/null >"$tmp/timer.log" 2>&1 &
-timers+=($!)
-log="$home/.local/share/Ostra/Wendrake/WendrakeError.log"
-for _ in $(seq 300); do
-    grep -qs "Timers set" "$log" && break
-    sleep 0.1
-done
-grep -qs "Timers set" "$log" || { cat "$tmp/timer.log" >&2; fail "the other install's timer did not start"; }
+timer=$!
+pids+=("$timer")
+timer_started "$timer" "$home/.local/share/Ostra/Wendrake/WendrakeError.log" ||
+    { cat "$tmp/timer.log" >&2; fail "the other install's timer did not start"; }
 "${timer_env[@]}" "$user_prefix/bin/wendrake" q >/dev/null 2>&1 || fail "wendrake q"
 status=0
-wait "${timers[0]}" || status=$?
-timers=()
+wait "$timer" || status=$?
 expect_eq "$status" 0 "the other install's timer's exit status"
 
 # A file another install wrote over since stays.

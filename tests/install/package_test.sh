@@ -14,26 +14,8 @@ for tool in Xvfb openbox setpriv; do
     command -v "$tool" >/dev/null || { echo "FAIL: no $tool" >&2; exit 1; }
 done
 umask 022
-tmp="$(mktemp -d)"
+source "$(dirname "$0")/test_lib.sh"
 chmod 0755 "$tmp"
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got '$1', want '$2'"; }
-sanitizer_env=()
-for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-    [[ -n "${!name:-}" ]] && sanitizer_env+=("$name=${!name}")
-done
 
 # The package: built into a staging folder, unpacked at its prefix, then the post-install step.
 prefix="$tmp/usr"
@@ -95,12 +77,7 @@ grep -qs '^ready' "$tmp/window.out" || { cat "$tmp/window.out" >&2; fail "the dr
 timer=$!
 pids+=("$timer")
 log="$home/.local/share/Ostra/Wendrake/WendrakeError.log"
-for _ in $(seq 300); do
-    grep -qs "Timers set" "$log" && break
-    kill -0 "$timer" 2>/dev/null || break
-    sleep 0.1
-done
-grep -qs "Timers set" "$log" || { cat "$tmp/timer.out" "$log" >&2; fail "the user's timer did not start"; exit 1; }
+timer_started "$timer" "$log" || { cat "$tmp/timer.out" "$log" >&2; fail "the user's timer did not start"; exit 1; }
 echo front >&"$window"
 sleep 6
 "${as_user[@]}" "$prefix/bin/wendrake" q >/dev/null 2>&1 || fail "wendrake q"
