@@ -20,7 +20,7 @@ jobs="${WENDRAKE_JOBS:-$(nproc)}"
 echo "Building into build/ (a few minutes the first time)..."
 quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDRAKE_TESTS=OFF -DWENDRAKE_BENCH=OFF
 # Ninja without its progress lines: what the compiler says (errors, warnings) still shows.
-cmake --build build -j"$jobs" -- --quiet
+cmake --build build -j"$jobs" -- --quiet | { grep -vx 'ninja: no work to do\.' || true; }
 
 bin="$PWD/build/bin"
 tools/make_installation.sh "$bin"
