@@ -100,44 +100,49 @@ check_entry "$user_prefix/share/applications/wendrake-view.desktop" "$user_dir/W
 check_entry "$home/.config/autostart/wendrake.desktop" "$user_dir/Wendrake" "$user_prefix"
 expect_eq "$(ini_value "$user_dir/Configure/SetUp.ini" PrivacyCode)" "$code" "code of a second installation over one common folder"
 
-# An uninstall removes the files of its own install, and only those: the other install's programs,
-# entries and installation stay, and its timer starts and ends as before.
-manifest="$(manifest_of "$prefix")"
+# The uninstall of the second install (the user's) removes the files of that install, and only
+# those: the first install's programs, entries and installation stay, and its timer starts and
+# ends as before.
+manifest="$(manifest_of "$user_prefix")"
 cp "$manifest" "$tmp/manifest"
-env -i PATH="$PATH" "$dir/uninstall.sh" >"$tmp/uninstall.log" 2>&1 || { cat "$tmp/uninstall.log" >&2; fail "uninstall.sh"; }
+env -i PATH="$PATH" HOME="$home" "$user_dir/uninstall.sh" >"$tmp/uninstall.log" 2>&1 ||
+    { cat "$tmp/uninstall.log" >&2; fail "uninstall.sh"; }
 while IFS=$'\t' read -r _ _ file; do
     [[ -e "$file" || -L "$file" ]] && fail "$file is left after the uninstall"
 done <"$tmp/manifest"
+grep -qxF "$home/.config/autostart/wendrake.desktop" <(cut -f3 "$tmp/manifest") ||
+    fail "the user's autostart entry is not in its manifest"
 [[ -e "$manifest" ]] && fail "the manifest is left after the uninstall"
-[[ -f "$setup_ini" ]] || fail "the uninstall removed the installation"
+[[ -f "$user_dir/Configure/SetUp.ini" ]] || fail "the uninstall removed the installation"
 [[ -f "$common/Installation.ini" ]] || fail "the uninstall removed the common folder's code"
 while IFS=$'\t' read -r kind check file; do
     if [[ "$kind" == link ]]; then
-        expect_eq "$(readlink "$file")" "$check" "the other install's $file"
+        expect_eq "$(readlink "$file")" "$check" "the first install's $file"
     else
-        expect_eq "$(sha256sum <"$file" | cut -d' ' -f1)" "$check" "the other install's $file"
+        expect_eq "$(sha256sum <"$file" | cut -d' ' -f1)" "$check" "the first install's $file"
     fi
-done <"$(manifest_of "$user_prefix")"
+done <"$(manifest_of "$prefix")"
 run="$tmp/run"
 mkdir -m 0700 "$run"
 timer_env=(env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$run" "${sanitizer_env[@]}"
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$run/no-bus" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/no-bus")
-"${timer_env[@]}" "$user_prefix/bin/wendrake" +e </dev/null >"$tmp/timer.log" 2>&1 &
+"${timer_env[@]}" "$prefix/bin/wendrake" +e </dev/null >"$tmp/timer.log" 2>&1 &
 timer=$!
 pids+=("$timer")
 timer_started "$timer" "$home/.local/share/Ostra/Wendrake/WendrakeError.log" ||
-    { cat "$tmp/timer.log" >&2; fail "the other install's timer did not start"; }
-"${timer_env[@]}" "$user_prefix/bin/wendrake" q >/dev/null 2>&1 || fail "wendrake q"
+    { cat "$tmp/timer.log" >&2; fail "the first install's timer did not start"; }
+"${timer_env[@]}" "$prefix/bin/wendrake" q >/dev/null 2>&1 || fail "wendrake q"
 status=0
 wait "$timer" || status=$?
-expect_eq "$status" 0 "the other install's timer's exit status"
+expect_eq "$status" 0 "the first install's timer's exit status"
 
-# A file another install wrote over since stays.
-echo changed >>"$user_prefix/share/applications/wendrake-view.desktop"
-"$user_dir/uninstall.sh" >"$tmp/uninstall.log" 2>&1 || { cat "$tmp/uninstall.log" >&2; fail "uninstall.sh of the user install"; }
-[[ -f "$user_prefix/share/applications/wendrake-view.desktop" ]] || fail "the uninstall removed a changed file"
-[[ -e "$user_dir/Wendrake" || -e "$user_prefix/bin/wendrake" || -e "$home/.config/autostart/wendrake.desktop" ]] &&
-    fail "the user install's programs or autostart entry are left"
+# A file changed since the install (another install wrote over it) stays.
+echo changed >>"$prefix/share/applications/wendrake-view.desktop"
+"$dir/uninstall.sh" >"$tmp/uninstall.log" 2>&1 || { cat "$tmp/uninstall.log" >&2; fail "uninstall.sh of the first install"; }
+[[ -f "$prefix/share/applications/wendrake-view.desktop" ]] || fail "the uninstall removed a changed file"
+[[ -e "$dir/Wendrake" || -e "$prefix/bin/wendrake" || -e "$prefix/etc/xdg/autostart/wendrake.desktop" ]] &&
+    fail "the first install's programs or autostart entry are left"
+[[ -f "$setup_ini" ]] || fail "the uninstall removed the first installation"
 
 # One privacy code per common folder, whichever of run.sh's installation and an install comes
 # first; a second code only when asked for.
