@@ -109,7 +109,8 @@ if [[ -e "$configure/Wendrake.ini" || -e "$configure/SetUp.ini" ]]; then
                 if [[ -w "$own_common" ]]; then
                     group="$(stat -c %G -- "$settings")"
                     [[ "$(stat -c %a -- "$settings")" == 640 ]] || group=""
-                    write_common_code "$own_common" "$own_code"
+                    write_common_code "$own_common" "$own_code" 2>/dev/null ||
+                        echo "$0: could not name the privacy code in $own_common/Installation.ini" >&2
                 fi
             elif [[ "$served" != "$own_code" ]] && ((!second_code)); then
                 echo "$0: the installation in $configure has a privacy code other than the one its common folder $own_common serves: each code's records are hidden from the other's installations." >&2
