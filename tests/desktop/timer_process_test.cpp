@@ -303,6 +303,27 @@ TEST_F(TimerProcessTest, RuntimeFolderThatIsNotPrivateIsRefused) {
     EXPECT_TRUE(fs::is_empty(shared));
 }
 
+// Without XDG_RUNTIME_DIR (a bare log-in shell) the timer and a "q" handed over find one private
+// folder, and neither repeats Qt's warning about the missing variable.
+TEST_F(TimerProcessTest, WithoutTheRuntimeVariableTimerAndQSayNothingAboutIt) {
+    fs::create_directories(root_.File("tmp"));
+    adjustEnv_ = [&](std::map<std::string, std::string> &env) {
+        env.erase("XDG_RUNTIME_DIR");
+        env["TMPDIR"] = root_.File("tmp");
+    };
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(Started(*timer));
+    auto quit = StartTimer({"q"});
+    ASSERT_TRUE(Finished(*quit));
+    EXPECT_EQ(quit->exitCode(), 0);
+    ASSERT_TRUE(Finished(*timer)) << "the q did not reach the timer";
+    EXPECT_EQ(timer->exitCode(), 0);
+    for (QProcess *p : {timer.get(), quit.get()}) {
+        const std::string err = p->readAllStandardError().toStdString();
+        EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    }
+}
+
 // "Install" in the settings at start: the start-up completes, then the timer saves and ends.
 TEST_F(TimerProcessTest, InstallRequestAtStartSavesAndEnds) {
     WriteTextFile(IniPath(), "[Install]\r\nCommonFileLocation=" + root_.File("common") +
