@@ -121,11 +121,12 @@ std::unique_ptr<FreshSettings> ReadFreshSettings(const std::string &path, const 
     auto fresh = std::make_unique<FreshSettings>(clock);
     fresh->outcome = ReadIniSettings(path, fresh->common);
     const IniReadOutcome &o = fresh->outcome;
-    const char *problem = o.fileMissing             ? "missing"
-                          : o.readError             ? "not readable"
-                          : o.commonLocationMissing ? "without CommonFileLocation"
-                                                    : nullptr;
-    if (problem == nullptr)
+    const std::string problem = o.fileMissing             ? "missing"
+                                : !o.unreadable.empty()   ? "not readable (" + o.unreadable + ")"
+                                : o.readError             ? "not readable"
+                                : o.commonLocationMissing ? "without CommonFileLocation"
+                                                          : "";
+    if (problem.empty())
         return fresh;
     log.AppendLogLine("Settings file " + path + " " + problem +
                       ": settings kept, read again at the next check");

@@ -11,6 +11,8 @@
 #include "support/memory_stream_store.h"
 #include "support/test_support.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 namespace wd {
@@ -674,6 +677,56 @@ TEST_F(TimeStore, SidecarLayoutLeavesTheDocumentAlone) {
     Program viewer(ProgramKind::Viewer, clock, "Ann");
     ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, doc));
     EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 5);
+}
+
+// A name near the file system's 255 bytes leaves no room for the store's suffix, lock and
+// temporary names: such a drawing is stored under a shortened name with a hash of its own that
+// the timer writes and the viewer finds, and that no other drawing's store can have.
+TEST_F(TimeStore, DrawingsWithLongNamesAreStoredUnderShortenedNames) {
+    const std::string longest(246, 'x');
+    std::string umlauts;
+    for (int i = 0; i < 115; ++i)
+        umlauts += "\xC3\xA4"; // "ä", two bytes each
+    const std::string names[] = {
+        longest + ".dwg", longest + ".dwt",      "y" + longest + ".dwg",
+        umlauts + ".dwg", std::string(233, 'z'), // the longest name that keeps its own store name
+    };
+    SidecarStreamStore sidecar;
+    std::set<std::string> storeNames;
+    for (const std::string &name : names) {
+        const std::string path = dir.File(name);
+        test::WriteTextFile(path, "drawing bytes");
+        Program timer(ProgramKind::Timer, clock, "Ann");
+        TDocData d;
+        SetDocPathFields(path, d);
+        TUserData ann;
+        ann.Name = "Ann";
+        ann.EditSeconds = ann.ElapsedSeconds = 7;
+        StoreDocEntry(timer.cache, d, {TUserData{}, ann}, {""});
+        ASSERT_TRUE(WriteProps(timer.common, sidecar, salts, timer.cache, 0)) << name.size();
+        Program viewer(ProgramKind::Viewer, clock, "Ann");
+        ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, path)) << name.size();
+        EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 7) << name.size();
+
+        const std::string store = ExtractFileName(SidecarStorePath(path));
+        EXPECT_TRUE(storeNames.insert(store).second) << "two drawings share " << store;
+        EXPECT_LE(store.size() + std::string(".").size() + std::string(".XXXXXX").size(), 255u) << store;
+        EXPECT_TRUE(IsRegularFile(SidecarStorePath(path))) << store;
+        if (name.size() <= 233) {
+            EXPECT_EQ(store, name + ".Wendrake4.dat");
+        } else {
+            const std::string suffix = ".Wendrake4h.dat";
+            ASSERT_GT(store.size(), suffix.size());
+            EXPECT_EQ(store.substr(store.size() - suffix.size()), suffix);
+            // Cut at a whole letter.
+            EXPECT_EQ(QString::fromStdString(store).toStdString(), store);
+            // A drawing named as this store's stem has a store of its own.
+            const std::string stem = store.substr(0, store.size() - suffix.size());
+            EXPECT_NE(SidecarStorePath(dir.File(stem)), SidecarStorePath(path));
+        }
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path() + "/.wendrake"))
+        EXPECT_TRUE(storeNames.count(entry.path().filename().string())) << entry.path();
 }
 
 TEST_F(TimeStore, BadStoresAreReadAsFarAsTheyGo) {
