@@ -492,6 +492,11 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
         add(d);
         newMarks.push_back(k.mark + d.User + "=" + d.Id);
     }
+    for (const StoreDelta &d : pending.Included) {
+        out.storedIds.push_back(d.Id);
+        if (!recorded.count(d.Id) && FindOwner(owned, d.User))
+            newMarks.push_back(k.mark + d.User + "=" + d.Id);
+    }
 
     StringList list(true);
     list.Add(k.location + expanded);

@@ -10,6 +10,7 @@
 #include "platform/user.h"
 #include "shared/analytics_lines.h"
 #include "shared/common_state.h"
+#include "shared/records.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
 #include "support/fake_clock.h"
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -424,6 +427,59 @@ TEST_F(TickDesktopTest, WhatTheOptionsPageAppliesTheRunningTimerCounts) {
     std::this_thread::sleep_for(4s);
     EndWithQ(timer);
     ExpectStoreHoldsTodaysSeconds();
+}
+
+// A timer killed without a save (SIGKILL, an OOM kill, a power cut) has copied what it counted
+// to the pending file a few seconds before; the next start writes that into the store.
+TEST_F(TickDesktopTest, AKilledTimersSecondsReachTheStoreAtTheNextStart) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    const auto inFront = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(20s);
+    ASSERT_EQ(::kill(timer.Pid(), SIGKILL), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - inFront).count();
+    ASSERT_TRUE(timer.Wait(10s).has_value());
+    window.WriteLine("quit");
+    ASSERT_TRUE(window.Wait(10s).has_value());
+
+    ChildProcess next;
+    ASSERT_TRUE(StartTimer(next, "+e")) << next.Error();
+    EXPECT_TRUE(WaitUntil([&] { return UserSeconds(drawing) >= 0; }, 20s, 200ms)) << Log();
+    EndWithQ(next);
+    const int stored = UserSeconds(drawing);
+    EXPECT_GE(stored, 10) << Log(); // about 20 less at most 5; ticks are dropped on a busy machine
+    EXPECT_LE(stored, seconds + 2) << Log();
+}
+
+// The common folder cannot be written when the timer ends (here it is gone, as an unmounted
+// share): the session record waits in the user's data folder, and the next run writes it.
+TEST_F(TickDesktopTest, ASessionRecordTheCommonFolderRefusedIsWrittenByTheNextRun) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Session started")) << Log();
+    std::this_thread::sleep_for(22s); // a session is recorded from 17.28 seconds on
+    const std::string common = root.File("common");
+    std::filesystem::rename(common, common + ".away");
+    EndWithQ(timer);
+    EXPECT_NE(Log().find("kept in " + root.File("data/Ostra/Wendrake/PendingRecords.dat")), std::string::npos)
+        << Log();
+    std::filesystem::rename(common + ".away", common);
+    window.WriteLine("quit");
+    ASSERT_TRUE(window.Wait(10s).has_value());
+
+    auto sessions = [&] {
+        return LoadRecordLines(RecordFilePath(common, RecordKind::Session), "Tk55-test", RecordKind::Session);
+    };
+    ChildProcess next; // too short a run for a session record of its own
+    ASSERT_TRUE(StartTimer(next, "+e")) << next.Error();
+    EXPECT_TRUE(WaitUntil([&] { return sessions().Count() > 0; }, 20s, 200ms)) << Log();
+    EndWithQ(next);
+    ASSERT_EQ(sessions().Count(), 1) << Log();
+    EXPECT_EQ(sessions()[0].rfind(CurrentUserName(), 0), 0u) << sessions()[0];
+    EXPECT_EQ(test::ReadTextFile(root.File("data/Ostra/Wendrake/PendingRecords.dat")), "");
 }
 
 } // namespace
