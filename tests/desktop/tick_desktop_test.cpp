@@ -30,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -451,6 +452,39 @@ TEST_F(TickDesktopTest, AKilledTimersSecondsReachTheStoreAtTheNextStart) {
     const int stored = UserSeconds(drawing);
     EXPECT_GE(stored, 10) << Log(); // about 20 less at most 5; ticks are dropped on a busy machine
     EXPECT_LE(stored, seconds + 2) << Log();
+}
+
+// A loop of kills: each run's copy reaches the store at the next start, so the loop loses at most
+// the seconds since the last copy of each run, and nothing is counted twice.
+TEST_F(TickDesktopTest, ALoopOfKillsLosesAtMostTheLastSecondsOfEachRun) {
+    ChildProcess window;
+    StartDrawingWindow(window);
+    std::mt19937 draw(29);
+    constexpr int kKills = 8;
+    double inFront = 0;
+    for (int run = 0; run < kKills; ++run) {
+        ChildProcess timer;
+        const size_t assigned = LogCount("<<< Assigning Doc Main Loc");
+        ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+        ASSERT_TRUE(WaitUntil([&] { return LogCount("<<< Assigning Doc Main Loc") > assigned; }, 20s, 50ms))
+            << Log();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000 + draw() % 12000));
+        ASSERT_EQ(::kill(timer.Pid(), SIGKILL), 0);
+        inFront += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(timer.Wait(10s).has_value());
+    }
+    window.WriteLine("quit");
+    ASSERT_TRUE(window.Wait(10s).has_value());
+    ChildProcess last;
+    ASSERT_TRUE(StartTimer(last, "+e")) << last.Error();
+    EXPECT_TRUE(WaitUntil([&] { return UserSeconds(drawing) >= 0; }, 20s, 200ms)) << Log();
+    EndWithQ(last);
+    const int stored = UserSeconds(drawing);
+    std::printf("kill loop: %d of %.0f s in front kept over %d kills\n", stored, inFront, kKills);
+    // A copy every 5 s; on a busy machine ticks are dropped as well.
+    EXPECT_GE(stored, inFront - kKills * 6 - inFront / 4) << Log();
+    EXPECT_LE(stored, inFront + kKills) << Log();
 }
 
 // The common folder cannot be written when the timer ends (here it is gone, as an unmounted
