@@ -66,7 +66,10 @@ SectionColumn::SectionColumn(const ViewerContext &ctx, std::function<void(Sectio
 
 void SectionColumn::BuildFiles(QWidget *body) {
     auto *files = qobject_cast<QVBoxLayout *>(body->layout());
-    files->addWidget(new QCheckBox(tr("Display Full History"), body));
+    fullHistory_ = new QCheckBox(tr("Display Full History"), body);
+    fullHistory_->setObjectName("CheckBox12");
+    fullHistory_->setToolTip(tr("All History is Shown in the \"Viewing File\" Tree"));
+    files->addWidget(fullHistory_);
     auto *reports = new QGroupBox(tr("Create Reports "), body);
     auto *rv = new QVBoxLayout(reports);
     fileDetails_ = new QPushButton(tr("File Details"), reports);

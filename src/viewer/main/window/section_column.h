@@ -40,6 +40,7 @@ public:
     QPushButton *FolderContents() const { return folderContents_; }
     QPushButton *SessionReport() const { return sessionReport_; }
     QCheckBox *IncludeUserData() const { return includeUserData_; }
+    QCheckBox *FullHistory() const { return fullHistory_; }
     QSpinBox *RoundTo() const { return roundTo_; }
     QSpinBox *MaxDayColumns() const { return maxDayColumns_; }
     QCheckBox *DisplayColors() const { return displayColors_; }
@@ -63,6 +64,7 @@ private:
     QPushButton *folderContents_ = nullptr;
     QPushButton *sessionReport_ = nullptr;
     QCheckBox *includeUserData_ = nullptr;
+    QCheckBox *fullHistory_ = nullptr;
     QSpinBox *maxDayColumns_ = nullptr;
     QCheckBox *displayColors_ = nullptr;
 };

@@ -108,6 +108,7 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
         explorer_->Figures()->SetPie(chart_->Pie());
         // The history follows the figures, and the chart's footnote takes its last access.
         explorer_->SetFiguresChanged([this] {
+            AddDocumentUsers();
             if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts)
                 DisplayHistory(DisplaySender::Calendar);
             if (ctx_.OpenSection == Section::Charts)
@@ -435,6 +436,8 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.SessionViewActive = false;
         lower_->History()->SetViewingFile(FocusedFileText());
         lower_->ShowFront(lower_->History());
+        // The bars, tabs and tree the Session section left give way to the focused file's.
+        MonthCalendar1Click();
         break;
     case Section::Session:
         lower_->History()->SetViewingFile("Sessions.dat");

@@ -62,13 +62,8 @@ void TWendrakeForm::WireReportCommands() {
     });
     connect(column_->DisplayColors(), &QCheckBox::toggled, this,
             [this](bool on) { ctx_.reg.DisplayColors = on; });
-    if (auto *tree = lower_->History()->findChild<QTreeView *>("HistoryTree")) {
-        auto *report = new QAction(tr("Create History Report"), tree);
-        report->setObjectName("CreateHistoryReport");
-        tree->addAction(report);
-        tree->setContextMenuPolicy(Qt::ActionsContextMenu);
-        connect(report, &QAction::triggered, this, [this] { SaveTreeToExcelClick(); });
-    }
+    // The tree is rebuilt with or without the days outside the calendar's range.
+    connect(column_->FullHistory(), &QCheckBox::toggled, this, [this] { MonthCalendar1Click(); });
 }
 
 void TWendrakeForm::Button5Click(ReportSender sender) {
