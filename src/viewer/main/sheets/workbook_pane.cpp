@@ -100,6 +100,11 @@ WorkbookPane::WorkbookPane(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     clear_->setEnabled(false);
 }
 
+WorkbookPane::~WorkbookPane() {
+    // The children deleted after this moves the focus; the pane must no longer hear of it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void WorkbookPane::AddDisplayPage(QWidget *page) {
     if (page && display_->indexOf(page) < 0)
         display_->addWidget(page);
@@ -135,6 +140,7 @@ void WorkbookPane::Button3Click() {
         return;
     }
     clear_->setEnabled(true);
+    findReplace_->setEnabled(LogSheetKindOf(ctx_.ShadowWorkbook.Active().name).has_value());
 }
 
 void WorkbookPane::Button4Click() {
@@ -171,8 +177,9 @@ void WorkbookPane::Button10Click() {
 }
 
 void WorkbookPane::Button13Click() {
+    // The sheet shown next decides "Find and Replace..." as a tab click would.
     if (DeleteActiveSheet(ctx_.ShadowWorkbook))
-        grid_->Reload();
+        Reload();
 }
 
 void WorkbookPane::Button11Click() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -44,6 +45,9 @@ public:
     QSpinBox *RoundTo() const { return roundTo_; }
     QSpinBox *MaxDayColumns() const { return maxDayColumns_; }
     QCheckBox *DisplayColors() const { return displayColors_; }
+    // The sheet commands of "Reports - Analytics"; each names its workbook pane button in the
+    // property "paneButton".
+    const std::vector<QPushButton *> &SheetCommands() const { return sheetCommands_; }
 
 private:
     void BuildFiles(QWidget *body);
@@ -60,6 +64,7 @@ private:
     QSpinBox *roundTo_ = nullptr;
     QPushButton *clearSheet_ = nullptr;
     QPushButton *deleteSheet_ = nullptr;
+    std::vector<QPushButton *> sheetCommands_;
     QPushButton *fileDetails_ = nullptr;
     QPushButton *folderContents_ = nullptr;
     QPushButton *sessionReport_ = nullptr;

@@ -1,0 +1,111 @@
+// The sheet commands of the "Reports - Analytics" side column in the started window: each one,
+// clicked, does what the workbook pane's button of the same purpose does.
+#include "viewer/main/window/wendrake_form.h"
+
+#include "components/workbook_files.h"
+#include "viewer/main/sheets/workbook_pane.h"
+#include "viewer/started_viewer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace wd {
+namespace {
+
+using test::StartedViewer;
+
+Workbook TwoSheets() {
+    Workbook wb;
+    WbSheet activ("Activ_5-6-2024_to_5-12-2024", 6, 6);
+    SetTextCell(activ, 1, 1, "Activity");
+    SetTextCell(activ, 2, 1, "Drawing");
+    activ.fixedRows = 2;
+    WbSheet sess("Sess_1", 6, 6);
+    SetTextCell(sess, 1, 1, "User");
+    SetNumberCell(sess, 2, 2, 8);
+    sess.fixedRows = 2;
+    wb.sheets.push_back(std::move(activ));
+    wb.sheets.push_back(std::move(sess));
+    return wb;
+}
+
+QPushButton *SideCommand(const StartedViewer &v, const QString &caption) {
+    for (QPushButton *b :
+         v.form->SectionButton(Section::Reports)->parentWidget()->findChildren<QPushButton *>())
+        if (b->text() == caption)
+            return b;
+    ADD_FAILURE() << "no side command " << caption.toStdString();
+    return nullptr;
+}
+
+void Click(QPushButton *b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible()) << b->text().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    QApplication::processEvents();
+}
+
+TEST(SheetCommands, SideColumnButtonsActOnTheWorkbook) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    QTemporaryDir dir;
+    const std::string in = dir.path().toStdString() + "/in.xls", out = dir.path().toStdString() + "/out.xls";
+    std::string error;
+    Workbook file = TwoSheets();
+    ASSERT_TRUE(SaveXlsFile(file, in, BiffVersion::Biff8, "0.00", error)) << error;
+    QPushButton *reports = v.form->SectionButton(Section::Reports);
+    QTest::mouseClick(reports, Qt::LeftButton, {}, reports->rect().center());
+    QApplication::processEvents();
+
+    QPushButton *find = SideCommand(v, "Find and Replace...");
+    ASSERT_NE(find, nullptr);
+    EXPECT_FALSE(find->isEnabled());
+    v.prompter.fileAnswers = {in};
+    Click(SideCommand(v, "Open Workbook..."));
+    const Workbook &wb = v.ctx->ShadowWorkbook;
+    ASSERT_EQ(wb.sheets.size(), 2u);
+    EXPECT_EQ(v.prompter.fileQuestions.back().caption, "Open Spreadsheet");
+    ASSERT_EQ(wb.Active().name, "Activ_5-6-2024_to_5-12-2024");
+    // An activity sheet opened from a file can be searched at once.
+    EXPECT_TRUE(find->isEnabled());
+    EXPECT_TRUE(v.form->Workbook()->FindReplaceButton()->isEnabled());
+    Click(find);
+    bool dialogShown = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        dialogShown |= w->isVisible() && qobject_cast<QDialog *>(w) && w->windowTitle().contains("Replace");
+    EXPECT_TRUE(dialogShown);
+
+    v.prompter.fileAnswers = {out};
+    Click(SideCommand(v, "Save Workbook As..."));
+    EXPECT_TRUE(v.prompter.fileQuestions.back().save);
+    const std::optional<Workbook> saved = OpenXlsFile(out);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->sheets.size(), 2u);
+
+    int printAsked = 0;
+    v.form->Workbook()->askPrint = [&printAsked](QPrinter &) {
+        ++printAsked;
+        return false;
+    };
+    Click(SideCommand(v, "Print..."));
+    EXPECT_EQ(printAsked, 1);
+
+    Click(SideCommand(v, "Delete"));
+    ASSERT_EQ(wb.sheets.size(), 1u);
+    EXPECT_EQ(wb.Active().name, "Sess_1");
+    EXPECT_FALSE(find->isEnabled());
+    QPushButton *clear = SideCommand(v, "Clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isEnabled());
+    Click(clear);
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(FindSheet(wb, "Sess_1"), -1);
+}
+
+} // namespace
+} // namespace wd
