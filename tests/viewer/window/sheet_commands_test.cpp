@@ -2,12 +2,17 @@
 // clicked, does what the workbook pane's button of the same purpose does.
 #include "viewer/main/window/wendrake_form.h"
 
+#include "components/range_calendar.h"
+#include "components/serial_date.h"
 #include "components/workbook_files.h"
+#include "platform/file_utils.h"
 #include "viewer/main/sheets/workbook_pane.h"
 #include "viewer/started_viewer.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -105,6 +110,45 @@ TEST(SheetCommands, SideColumnButtonsActOnTheWorkbook) {
     Click(clear);
     EXPECT_FALSE(clear->isEnabled());
     EXPECT_EQ(FindSheet(wb, "Sess_1"), -1);
+}
+
+// Pages of a PDF the printer wrote.
+int PdfPages(const std::string &path) {
+    const std::string bytes = ReadFileBytes(path).value_or("");
+    int pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+         at = bytes.find("/Type /Page", at + 1))
+        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+    return pages;
+}
+
+TEST(SheetCommands, PrintSpreadsheetPrintsEveryColumnOfASessionSheet) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    for (int d = 0; d < 7; ++d)
+        for (const char *user : {"Ann", "Bob"})
+            v.ctx->SessionLines.Add(std::string(user) + std::to_string(45400 + d) +
+                                    "=(.3750-.4167)|(.5000-.7083)|");
+    v.form->Calendar()->SetSelection(DateOfSerial(45400), DateOfSerial(45406));
+    QPushButton *session = v.form->SectionButton(Section::Session);
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+    ASSERT_EQ(v.ctx->ShadowWorkbook.Active().name.rfind("Sess_", 0), 0u);
+    QTemporaryDir dir;
+    const std::string pdf = dir.path().toStdString() + "/session.pdf";
+    v.form->Workbook()->askPrint = [&pdf](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    };
+    auto *print = v.form->Workbook()->findChild<QPushButton *>("Button9");
+    ASSERT_NE(print, nullptr);
+    Click(print);
+    // One week: the names, the hours, seven days, the week total and the ratio do not fit one
+    // portrait page; the rest is on a second one.
+    EXPECT_GE(PdfPages(pdf), 2);
 }
 
 } // namespace
