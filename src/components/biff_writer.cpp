@@ -206,7 +206,7 @@ std::optional<std::string> EncodeFormula(const FormulaTokens &tokens, BiffVersio
         case FormulaOp::Sum:
             Put8(out, 0x42);
             Put8(out, t.args);
-            Put16(out, 4);
+            Put16(out, static_cast<uint16_t>(FormulaFuncOf(t.func).excelNumber));
             break;
         }
     }

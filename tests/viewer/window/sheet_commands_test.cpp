@@ -14,6 +14,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +150,64 @@ TEST(SheetCommands, PrintSpreadsheetPrintsEveryColumnOfASessionSheet) {
     // One week: the names, the hours, seven days, the week total and the ratio do not fit one
     // portrait page; the rest is on a second one.
     EXPECT_GE(PdfPages(pdf), 2);
+}
+
+// A sheet gnumeric wrote: a header in its own red on its own blue text, and two formulas.
+constexpr const char *kGnumericSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gnm:Workbook xmlns:gnm="http://www.gnumeric.org/v10.dtd">
+  <gnm:SheetNameIndex><gnm:SheetName>Data</gnm:SheetName></gnm:SheetNameIndex>
+  <gnm:Sheets><gnm:Sheet><gnm:Name>Data</gnm:Name><gnm:MaxCol>3</gnm:MaxCol><gnm:MaxRow>3</gnm:MaxRow>
+    <gnm:Styles><gnm:StyleRegion startCol="0" startRow="0" endCol="2" endRow="0">
+      <gnm:Style HAlign="1" VAlign="2" Shade="1" Fore="1200:5600:9A00" Back="C000:1000:2000" PatternColor="0:0:0" Format="General">
+        <gnm:Font Unit="10" Bold="1">Sans</gnm:Font></gnm:Style></gnm:StyleRegion></gnm:Styles>
+    <gnm:Cells>
+      <gnm:Cell Row="0" Col="0" ValueType="60">Head</gnm:Cell>
+      <gnm:Cell Row="1" Col="0" ValueType="40">2</gnm:Cell>
+      <gnm:Cell Row="2" Col="0" ValueType="40">4</gnm:Cell>
+      <gnm:Cell Row="3" Col="0">=AVERAGE(A2:A3)</gnm:Cell>
+      <gnm:Cell Row="3" Col="1">=SUM(A2:A3)*2</gnm:Cell>
+    </gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>
+)";
+
+TEST(SheetCommands, AnotherProgramsWorkbookKeepsColoursFormulasAndOpensTwice) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    QTemporaryDir dir;
+    const std::string source = dir.path().toStdString() + "/data.gnumeric";
+    const std::string xls = dir.path().toStdString() + "/data.xls",
+                      out = dir.path().toStdString() + "/out.xls";
+    ASSERT_TRUE(WriteFileAtomic(source, kGnumericSheet));
+    QProcess convert;
+    convert.start("ssconvert", {QString::fromStdString(source), QString::fromStdString(xls)});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    QPushButton *reports = v.form->SectionButton(Section::Reports);
+    QTest::mouseClick(reports, Qt::LeftButton, {}, reports->rect().center());
+    QApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        v.prompter.fileAnswers = {xls};
+        Click(SideCommand(v, "Open Workbook..."));
+    }
+    const Workbook &wb = v.ctx->ShadowWorkbook;
+    ASSERT_EQ(wb.sheets.size(), 2u);
+    EXPECT_EQ(wb.sheets[0].name, "Data (2)");
+    EXPECT_EQ(wb.sheets[1].name, "Data");
+    const WbSheet &s = wb.sheets[1];
+    EXPECT_EQ(s.Find(1, 1)->color, 0x2010C0u);     // $00BBGGRR of red C0, green 10, blue 20
+    EXPECT_EQ(s.Find(1, 1)->fontColor, 0x9A5612u); // blue 9A, green 56, red 12
+    EXPECT_EQ(s.Find(4, 1)->kind, CellKind::Formula);
+    EXPECT_EQ(FormulaText(s.Find(4, 1)->formula, 1), "AVERAGE(A2:A3)"); // as the file numbers rows
+    EXPECT_NEAR(CellValueAt(s, 4, 1).number, 3, 1e-9);
+    EXPECT_EQ(s.Find(4, 2)->kind, CellKind::Formula);
+    EXPECT_NEAR(CellValueAt(s, 4, 2).number, 12, 1e-9);
+    // Both sheets saved; the formulas stay formulas there too.
+    v.prompter.fileAnswers = {out};
+    Click(SideCommand(v, "Save Workbook As..."));
+    ASSERT_TRUE(v.prompter.shown.empty()) << v.prompter.shown.back().text;
+    const std::optional<Workbook> back = OpenXlsFile(out);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->sheets.size(), 2u);
+    EXPECT_EQ(back->sheets[1].Find(4, 1)->kind, CellKind::Formula);
 }
 
 } // namespace
