@@ -76,6 +76,10 @@ TEST(SheetCommands, SideColumnButtonsActOnTheWorkbook) {
     const Workbook &wb = v.ctx->ShadowWorkbook;
     ASSERT_EQ(wb.sheets.size(), 2u);
     EXPECT_EQ(v.prompter.fileQuestions.back().caption, "Open Spreadsheet");
+    // Without a Documents folder the dialog starts in one that exists (else it offers the
+    // missing folder's name as the file name).
+    EXPECT_TRUE(IsDirectory(v.prompter.fileQuestions.back().initialFolder))
+        << v.prompter.fileQuestions.back().initialFolder;
     ASSERT_EQ(wb.Active().name, "Activ_5-6-2024_to_5-12-2024");
     // An activity sheet opened from a file can be searched at once.
     EXPECT_TRUE(find->isEnabled());

@@ -1,6 +1,7 @@
 #include "viewer/main/sheets/workbook_pane.h"
 
 #include "components/workbook_grid.h"
+#include "platform/file_utils.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "viewer/main/core/busy_cursor.h"
@@ -28,9 +29,10 @@ namespace {
 
 constexpr int kTrackBarRest = 127;
 
+// The dialogs start here; a Documents folder the user does not have would be offered as a file name.
 std::string DocumentsFolder() {
     const std::string docs = XdgUserDir("DOCUMENTS");
-    return docs.empty() ? HomeFolder() : docs;
+    return docs.empty() || !IsDirectory(docs) ? HomeFolder() : docs;
 }
 
 } // namespace
