@@ -245,6 +245,7 @@ WorkbookGrid::WorkbookGrid(Workbook &wb, QWidget *parent) : QWidget(parent), wb_
             sheetChanging(index);
         wb_.active = index;
         model_->Reload();
+        ShowColumnWidths();
     });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (cellClicked)
@@ -265,13 +266,19 @@ void WorkbookGrid::Reload() {
     }
     reloading_ = false;
     model_->Reload();
-    if (!wb_.sheets.empty()) {
-        const WbSheet &s = wb_.Active();
-        for (int c = 1; c < s.Cols(); ++c)
-            if (c < static_cast<int>(s.colWidths.size()) && s.colWidths[c] > 0)
-                view_->setColumnWidth(c - 1,
-                                      s.colWidths[c] * view_->fontMetrics().horizontalAdvance('0') + 8);
-    }
+    ShowColumnWidths();
+}
+
+void WorkbookGrid::ShowColumnWidths() {
+    if (wb_.sheets.empty())
+        return;
+    // Every column, so no width of the sheet shown before stays on another sheet's texts.
+    const WbSheet &s = wb_.Active();
+    const int standard = view_->horizontalHeader()->defaultSectionSize();
+    for (int c = 1; c < s.Cols(); ++c)
+        view_->setColumnWidth(c - 1, c < static_cast<int>(s.colWidths.size()) && s.colWidths[c] > 0
+                                         ? s.colWidths[c] * view_->fontMetrics().horizontalAdvance('0') + 8
+                                         : standard);
 }
 
 void WorkbookGrid::ShowSearchFooter(bool on) {

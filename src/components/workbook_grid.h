@@ -80,6 +80,8 @@ public:
     std::function<void()> searchFooterClosed;
 
 private:
+    // The active sheet's column widths (the view's standard width where it has none).
+    void ShowColumnWidths();
     Workbook &wb_;
     QTabBar *tabs_ = nullptr;
     QTableView *view_ = nullptr;
