@@ -136,7 +136,7 @@ struct XfInfo {
 };
 struct FontInfo {
     int size = 10;
-    uint32_t color = kNoCellColor;
+    unsigned colorIndex = 0x7FFF; // the system's text colour: none of our own
     bool bold = false;
 };
 
@@ -202,13 +202,15 @@ std::optional<FormulaTokens> DecodeFormula(std::string_view p, bool b8) {
             if (!std::isfinite(t.number))
                 return std::nullopt;
             break;
-        case 0x22: { // a function with a variable argument count: SUM only
+        case 0x22: { // a function with a variable argument count: the known ones only
             if (!need(3))
                 return std::nullopt;
             t.op = FormulaOp::Sum;
             t.args = static_cast<int>(Get8(p, i));
-            if ((Get16(p, i + 1) & 0x7FFF) != 4)
+            const std::optional<FormulaFuncInfo> f = FormulaFuncNumbered(Get16(p, i + 1) & 0x7FFF);
+            if (!f)
                 return std::nullopt;
+            t.func = f->func;
             i += 3;
             break;
         }
@@ -289,8 +291,9 @@ public:
             case biff::kFont:
                 if (d.size() < 14)
                     return std::nullopt;
-                fonts_.push_back({static_cast<int>(std::lround(Get16(d, 0) / 20.0)),
-                                  Color(Get16(d, 4), false), Get16(d, 6) >= 700});
+                // The colour index is resolved once the palette, which comes later, is read.
+                fonts_.push_back(
+                    {static_cast<int>(std::lround(Get16(d, 0) / 20.0)), Get16(d, 4), Get16(d, 6) >= 700});
                 if (fonts_.size() == 4)
                     fonts_.push_back({}); // index 4 does not exist
                 break;
@@ -404,7 +407,7 @@ private:
         if (x.font >= 0 && static_cast<size_t>(x.font) < fonts_.size()) {
             const FontInfo &f = fonts_[x.font];
             cell.fontSize = f.size;
-            cell.fontColor = f.color;
+            cell.fontColor = Color(f.colorIndex, false);
             cell.bold = f.bold;
         }
     }

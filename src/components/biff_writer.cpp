@@ -206,7 +206,7 @@ std::optional<std::string> EncodeFormula(const FormulaTokens &tokens, BiffVersio
         case FormulaOp::Sum:
             Put8(out, 0x42);
             Put8(out, t.args);
-            Put16(out, 4);
+            Put16(out, static_cast<uint16_t>(FormulaFuncOf(t.func).excelNumber));
             break;
         }
     }
@@ -284,7 +284,7 @@ private:
             for (int r = 1; r < s.Rows(); ++r)
                 for (int c = 1; c < s.Cols(); ++c) {
                     const WbCell &cell = *s.Find(r, c);
-                    if (cell.kind == CellKind::Empty)
+                    if (!Written(s, r, c))
                         continue;
                     palette_.Claim(cell.color);
                     palette_.Claim(cell.fontColor);
@@ -292,8 +292,17 @@ private:
         for (const WbSheet &s : wb_.sheets)
             for (int r = 1; r < s.Rows(); ++r)
                 for (int c = 1; c < s.Cols(); ++c)
-                    if (s.Find(r, c)->kind != CellKind::Empty)
+                    if (Written(s, r, c))
                         XfOf(*s.Find(r, c));
+    }
+
+    // Cells with a value, and empty cells with a fill (a report row's colour runs across it),
+    // within the version's bounds.
+    bool Written(const WbSheet &s, int r, int c) const {
+        const WbCell &cell = *s.Find(r, c);
+        if (cell.kind != CellKind::Empty)
+            return true;
+        return cell.color != kNoCellColor && c <= 256 && r <= RowLimit(v_);
     }
 
     int XfOf(const WbCell &cell) {
@@ -442,7 +451,7 @@ private:
         for (int r = 1; r < s.Rows(); ++r)
             for (int c = 1; c < s.Cols(); ++c) {
                 const WbCell &cell = *s.Find(r, c);
-                if (cell.kind == CellKind::Empty)
+                if (!Written(s, r, c))
                     continue;
                 firstRow = firstRow < 0 ? r - 1 : std::min(firstRow, r - 1);
                 lastRow = std::max(lastRow, r - 1);
@@ -551,7 +560,8 @@ private:
                 Record(out, biff::kString, stringRecord);
             break;
         }
-        case CellKind::Empty:
+        case CellKind::Empty: // only its look
+            Record(out, biff::kBlank, d);
             break;
         }
         (void)s;

@@ -2,14 +2,18 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+
 #include <QScrollBar>
+#include <algorithm>
 
 #include <cmath>
 
 namespace wd {
 
-QString FitHourHeader(const QString &text, const std::function<int(const QString &)> &textWidth, int room) {
-    if (textWidth(text) <= room)
+namespace {
+// Form 0 "8:00 AM", 1 "8 AM", 2 "8".
+QString HourHeaderForm(const QString &text, int form) {
+    if (form == 0)
         return text;
     // The minutes are always "00": the hour and its half of the day say the same.
     QString shorter = text;
@@ -20,9 +24,29 @@ QString FitHourHeader(const QString &text, const std::function<int(const QString
     const qsizetype end = space > 0 ? space : shorter.size();
     if (digits > 0 && end > digits)
         shorter.remove(digits, end - digits);
-    if (textWidth(shorter) <= room)
+    if (form == 1)
         return shorter;
     return shorter.left(shorter.indexOf(' ') > 0 ? shorter.indexOf(' ') : shorter.size());
+}
+} // namespace
+
+QString FitHourHeader(const QString &text, const std::function<int(const QString &)> &textWidth, int room) {
+    return FitHourHeaders({text}, textWidth, room).front();
+}
+
+QStringList FitHourHeaders(const QStringList &texts, const std::function<int(const QString &)> &textWidth,
+                           int room) {
+    for (int form = 0; form < 2; ++form) {
+        QStringList shown;
+        for (const QString &t : texts)
+            shown << HourHeaderForm(t, form);
+        if (std::all_of(shown.begin(), shown.end(), [&](const QString &t) { return textWidth(t) <= room; }))
+            return shown;
+    }
+    QStringList shortest;
+    for (const QString &t : texts)
+        shortest << HourHeaderForm(t, 2);
+    return shortest;
 }
 
 HourGrid::HourGrid(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -139,9 +163,9 @@ void HourGrid::paintEvent(QPaintEvent *) {
     p.setPen(palette().color(QPalette::ButtonText));
     const QFontMetrics metrics(f);
     const auto textWidth = [&metrics](const QString &t) { return metrics.horizontalAdvance(t); };
-    for (int c = 0; c < static_cast<int>(headers_.size()); ++c)
-        p.drawText(QRect(kDayColumnWidth + c * w, 0, w, h), Qt::AlignCenter,
-                   FitHourHeader(headers_[c], textWidth, w - 2));
+    const QStringList shown = FitHourHeaders(headers_, textWidth, w - 2);
+    for (int c = 0; c < static_cast<int>(shown.size()); ++c)
+        p.drawText(QRect(kDayColumnWidth + c * w, 0, w, h), Qt::AlignCenter, shown[c]);
     p.setPen(line);
     p.drawLine(0, h - 1, width, h - 1);
 }

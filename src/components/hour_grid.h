@@ -17,6 +17,10 @@ namespace wd {
 // The header as it fits in room pixels: "8:00 AM", else "8 AM", else "8" (narrow columns of a
 // long day would show clipped pieces of every header).
 QString FitHourHeader(const QString &text, const std::function<int(const QString &)> &textWidth, int room);
+// The headers of one row in the one form that fits them all, so the row does not mix "9:00 AM"
+// with "10 AM".
+QStringList FitHourHeaders(const QStringList &texts, const std::function<int(const QString &)> &textWidth,
+                           int room);
 
 class HourGrid : public QAbstractScrollArea {
 public:

@@ -103,15 +103,15 @@ private:
         }
         if ((c >= '0' && c <= '9') || c == '.')
             return NumberLiteral();
-        // SUM( in any case, else a reference.
+        // A known function's name and "(" in any case, else a reference.
         size_t p = pos_;
         while (p < s_.size() && std::isalpha(static_cast<unsigned char>(s_[p])))
             ++p;
-        if (p - pos_ == 3 && SameText(s_.substr(pos_, 3), "SUM")) {
+        if (const std::optional<FormulaFuncInfo> f = FormulaFuncNamed(s_.substr(pos_, p - pos_))) {
             const size_t save = pos_;
             pos_ = p;
             if (Eat('('))
-                return SumArgs(depth);
+                return SumArgs(depth, f->func);
             pos_ = save;
         }
         int row = 0, col = 0;
@@ -122,7 +122,7 @@ private:
         out_.push_back(FormulaToken{FormulaOp::Ref, 0, row, col});
         return true;
     }
-    bool SumArgs(int depth) {
+    bool SumArgs(int depth, FormulaFunc func) {
         if (depth > kMaxDepth)
             return false;
         int args = 0;
@@ -136,6 +136,7 @@ private:
         }
         FormulaToken t{FormulaOp::Sum};
         t.args = args;
+        t.func = func;
         out_.push_back(t);
         return true;
     }
@@ -310,7 +311,7 @@ std::string FormulaText(const FormulaTokens &tokens, int bindFixed) {
             for (size_t i = st.size() - t.args; i < st.size(); ++i)
                 args += (i + t.args == st.size() ? "" : ",") + st[i];
             st.resize(st.size() - t.args);
-            st.push_back("SUM(" + args + ")");
+            st.push_back(std::string(FormulaFuncOf(t.func).name) + "(" + args + ")");
             break;
         }
         default: {
@@ -323,6 +324,35 @@ std::string FormulaText(const FormulaTokens &tokens, int bindFixed) {
         }
     }
     return st.back();
+}
+
+namespace {
+constexpr FormulaFuncInfo kFormulaFuncs[] = {{FormulaFunc::Sum, "SUM", 4},
+                                             {FormulaFunc::Average, "AVERAGE", 5},
+                                             {FormulaFunc::Min, "MIN", 6},
+                                             {FormulaFunc::Max, "MAX", 7},
+                                             {FormulaFunc::Count, "COUNT", 0}};
+} // namespace
+
+std::optional<FormulaFuncInfo> FormulaFuncNamed(std::string_view name) {
+    for (const FormulaFuncInfo &f : kFormulaFuncs)
+        if (SameText(name, f.name))
+            return f;
+    return std::nullopt;
+}
+
+std::optional<FormulaFuncInfo> FormulaFuncNumbered(int excelNumber) {
+    for (const FormulaFuncInfo &f : kFormulaFuncs)
+        if (f.excelNumber == excelNumber)
+            return f;
+    return std::nullopt;
+}
+
+FormulaFuncInfo FormulaFuncOf(FormulaFunc func) {
+    for (const FormulaFuncInfo &f : kFormulaFuncs)
+        if (f.func == func)
+            return f;
+    return kFormulaFuncs[0];
 }
 
 CellValue EvaluateFormula(const FormulaTokens &tokens, int rows, int cols,
@@ -372,32 +402,48 @@ CellValue EvaluateFormula(const FormulaTokens &tokens, int rows, int cols,
             break;
         }
         case FormulaOp::Sum: {
-            CellValue total = CellValue::Num(0);
-            for (size_t i = st.size() - t.args; i < st.size() && total.kind == CellValue::Kind::Number; ++i) {
+            // Ranges and references: text and empty cells are left out; errors carry (COUNT
+            // only counts numbers).
+            double total = 0, low = 0, high = 0;
+            int count = 0;
+            std::optional<CellValue> error;
+            const auto take = [&](const CellValue &v) {
+                if (v.kind == CellValue::Kind::Error) {
+                    if (!error && t.func != FormulaFunc::Count)
+                        error = v;
+                    return;
+                }
+                if (v.kind != CellValue::Kind::Number)
+                    return;
+                low = count == 0 ? v.number : std::min(low, v.number);
+                high = count == 0 ? v.number : std::max(high, v.number);
+                total += v.number;
+                ++count;
+            };
+            for (size_t i = st.size() - t.args; i < st.size() && !error; ++i) {
                 const Operand &o = st[i];
                 if (!o.isRef) {
-                    const CellValue v = asNumber(o);
-                    if (v.kind != CellValue::Kind::Number)
-                        total = v;
-                    else
-                        total.number += v.number;
+                    take(asNumber(o));
                     continue;
                 }
-                // Ranges and references: text and empty cells are left out; errors carry.
                 const int r2 = std::min(o.r2, rows - 1), c2 = std::min(o.c2, cols - 1);
-                for (int r = o.r1; r <= r2 && total.kind == CellValue::Kind::Number; ++r)
-                    for (int c = o.c1; c <= c2; ++c) {
-                        const CellValue v = read(r, c);
-                        if (v.kind == CellValue::Kind::Number) {
-                            total.number += v.number;
-                        } else if (v.kind == CellValue::Kind::Error) {
-                            total = v;
-                            break;
-                        }
-                    }
+                for (int r = o.r1; r <= r2 && !error; ++r)
+                    for (int c = o.c1; c <= c2 && !error; ++c)
+                        take(read(r, c));
             }
+            CellValue result = CellValue::Num(total);
+            if (error)
+                result = *error;
+            else if (t.func == FormulaFunc::Average)
+                result = count > 0 ? CellValue::Num(total / count) : CellValue::Err(kDivZeroError);
+            else if (t.func == FormulaFunc::Min)
+                result = CellValue::Num(low);
+            else if (t.func == FormulaFunc::Max)
+                result = CellValue::Num(high);
+            else if (t.func == FormulaFunc::Count)
+                result = CellValue::Num(count);
             st.resize(st.size() - t.args);
-            st.push_back({total});
+            st.push_back({result});
             break;
         }
         default: {

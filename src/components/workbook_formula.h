@@ -1,6 +1,6 @@
-// The workbook's formulas: numbers, A1 references and ranges, SUM, + - * /, unary minus and
-// parentheses. A formula is kept as tokens in evaluation order (the order the Excel files use),
-// with every reference bound to a grid cell; texts are made from the tokens on demand.
+// The workbook's formulas: numbers, A1 references and ranges, SUM, AVERAGE, MIN, MAX, COUNT,
+// + - * /, unary minus and parentheses. A formula is kept as tokens in evaluation order (the order the Excel
+// files use), with every reference bound to a grid cell; texts are made from the tokens on demand.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,28 @@
 
 namespace wd {
 
+// Sum stands for every function of ranges; the token's func says which.
 enum class FormulaOp : uint8_t { Number, Ref, Area, Add, Sub, Mul, Div, Neg, Paren, Sum };
+enum class FormulaFunc : uint8_t { Sum, Average, Min, Max, Count };
+
+// A function's name and its number in Excel files; nullopt for a name or number not known.
+struct FormulaFuncInfo {
+    FormulaFunc func;
+    const char *name;
+    int excelNumber;
+};
+std::optional<FormulaFuncInfo> FormulaFuncNamed(std::string_view name);
+std::optional<FormulaFuncInfo> FormulaFuncNumbered(int excelNumber);
+FormulaFuncInfo FormulaFuncOf(FormulaFunc func);
 
 // Grid rows and columns (row 0 and column 0 are the fixed header cells).
 struct FormulaToken {
     FormulaOp op = FormulaOp::Number;
-    double number = 0;      // Number
-    int row = 0, col = 0;   // Ref, Area (first corner)
-    int row2 = 0, col2 = 0; // Area (last corner)
-    int args = 0;           // Sum: number of arguments
+    double number = 0;                   // Number
+    int row = 0, col = 0;                // Ref, Area (first corner)
+    int row2 = 0, col2 = 0;              // Area (last corner)
+    int args = 0;                        // Sum: number of arguments
+    FormulaFunc func = FormulaFunc::Sum; // Sum: the function
 };
 using FormulaTokens = std::vector<FormulaToken>;
 

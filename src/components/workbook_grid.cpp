@@ -163,6 +163,35 @@ std::vector<PrintPage> PrintPageRows(int rows, int rowHeight, int pageHeight, in
     return pages;
 }
 
+namespace {
+// The label column (user, file or day names) starts every printed page.
+constexpr int kRepeatedPrintColumns = 1;
+} // namespace
+
+std::vector<PrintBand> PrintColumnBands(const std::vector<int> &widths, int pageWidth, int repeatCols) {
+    const int cols = static_cast<int>(widths.size()) - 1;
+    std::vector<PrintBand> bands;
+    if (cols <= 0)
+        return bands;
+    repeatCols = std::clamp(repeatCols, 0, cols);
+    int repeated = 0;
+    for (int c = 1; c <= repeatCols; ++c)
+        repeated += widths[static_cast<size_t>(c)];
+    // Repeated columns wider than the page would leave no room: they are then printed once.
+    if (repeated >= pageWidth)
+        repeatCols = repeated = 0;
+    for (int first = repeatCols + 1; first <= cols;) {
+        int last = first, x = repeated + widths[static_cast<size_t>(first)];
+        while (last < cols && x + widths[static_cast<size_t>(last + 1)] <= pageWidth)
+            x += widths[static_cast<size_t>(++last)];
+        bands.push_back({first, last});
+        first = last + 1;
+    }
+    if (bands.empty())
+        bands.push_back({cols + 1, cols});
+    return bands;
+}
+
 WorkbookGrid::WorkbookGrid(Workbook &wb, QWidget *parent) : QWidget(parent), wb_(wb) {
     setObjectName("WorkbookGrid");
     auto *layout = new QVBoxLayout(this);
@@ -216,6 +245,7 @@ WorkbookGrid::WorkbookGrid(Workbook &wb, QWidget *parent) : QWidget(parent), wb_
             sheetChanging(index);
         wb_.active = index;
         model_->Reload();
+        ShowColumnWidths();
     });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (cellClicked)
@@ -236,13 +266,19 @@ void WorkbookGrid::Reload() {
     }
     reloading_ = false;
     model_->Reload();
-    if (!wb_.sheets.empty()) {
-        const WbSheet &s = wb_.Active();
-        for (int c = 1; c < s.Cols(); ++c)
-            if (c < static_cast<int>(s.colWidths.size()) && s.colWidths[c] > 0)
-                view_->setColumnWidth(c - 1,
-                                      s.colWidths[c] * view_->fontMetrics().horizontalAdvance('0') + 8);
-    }
+    ShowColumnWidths();
+}
+
+void WorkbookGrid::ShowColumnWidths() {
+    if (wb_.sheets.empty())
+        return;
+    // Every column, so no width of the sheet shown before stays on another sheet's texts.
+    const WbSheet &s = wb_.Active();
+    const int standard = view_->horizontalHeader()->defaultSectionSize();
+    for (int c = 1; c < s.Cols(); ++c)
+        view_->setColumnWidth(c - 1, c < static_cast<int>(s.colWidths.size()) && s.colWidths[c] > 0
+                                         ? s.colWidths[c] * view_->fontMetrics().horizontalAdvance('0') + 8
+                                         : standard);
 }
 
 void WorkbookGrid::ShowSearchFooter(bool on) {
@@ -301,9 +337,16 @@ int WorkbookGrid::PrintActive(QPrinter &printer) {
         widths[c] = std::min(chars, 40) * charWidth;
     }
     const std::vector<PrintPage> pages = PrintPageRows(rows, rowHeight, page.height(), s.fixedRows - 1);
-    auto drawRow = [&](int r, int y) {
+    // Columns beyond the page go on further pages, each repeating the label column A.
+    const std::vector<PrintBand> bands = PrintColumnBands(widths, page.width(), kRepeatedPrintColumns);
+    auto drawRow = [&](int r, int y, const PrintBand &band) {
+        std::vector<int> shown;
+        for (int c = 1; c < band.firstCol && c <= kRepeatedPrintColumns; ++c)
+            shown.push_back(c);
+        for (int c = band.firstCol; c <= band.lastCol; ++c)
+            shown.push_back(c);
         int x = 0;
-        for (int c = 1; c <= cols && x < page.width(); ++c) {
+        for (int c : shown) {
             const QRect cellRect(x, y, widths[c], rowHeight);
             const WbCell &cell = *s.Find(r, c);
             if (cell.color != kNoCellColor)
@@ -320,17 +363,21 @@ int WorkbookGrid::PrintActive(QPrinter &printer) {
             x += widths[c];
         }
     };
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            printer.newPage();
-        int y = 0;
-        for (int r = 1; r < s.fixedRows && r <= rows; ++r, y += rowHeight)
-            drawRow(r, y);
-        for (int r = pages[i].firstRow; r <= pages[i].lastRow; ++r, y += rowHeight)
-            drawRow(r, y);
-    }
+    // Down, then over: every row page of a band before the next band.
+    bool first = true;
+    for (const PrintBand &band : bands)
+        for (const PrintPage &pg : pages) {
+            if (!first)
+                printer.newPage();
+            first = false;
+            int y = 0;
+            for (int r = 1; r < s.fixedRows && r <= rows; ++r, y += rowHeight)
+                drawRow(r, y, band);
+            for (int r = pg.firstRow; r <= pg.lastRow; ++r, y += rowHeight)
+                drawRow(r, y, band);
+        }
     p.end();
-    return static_cast<int>(pages.size());
+    return static_cast<int>(pages.size() * bands.size());
 }
 
 } // namespace wd

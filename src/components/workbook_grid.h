@@ -43,6 +43,13 @@ struct PrintPage {
     int firstRow, lastRow;
 };
 std::vector<PrintPage> PrintPageRows(int rows, int rowHeight, int pageHeight, int headerRows);
+// Column bands of a printed sheet, printed one after another across pages: each band holds the
+// columns firstCol..lastCol (from 1) after the repeated columns 1..repeatCols, at least one of
+// its own. widths[c] is column c's width (widths[0] unused).
+struct PrintBand {
+    int firstCol, lastCol;
+};
+std::vector<PrintBand> PrintColumnBands(const std::vector<int> &widths, int pageWidth, int repeatCols);
 // Orientation and margins of the print settings (a margin beyond the allowed one is cut to it).
 void ApplyPrintSettings(QPrinter &printer, const PrintSettings &settings);
 
@@ -73,6 +80,8 @@ public:
     std::function<void()> searchFooterClosed;
 
 private:
+    // The active sheet's column widths (the view's standard width where it has none).
+    void ShowColumnWidths();
     Workbook &wb_;
     QTabBar *tabs_ = nullptr;
     QTableView *view_ = nullptr;

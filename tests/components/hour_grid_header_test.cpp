@@ -20,5 +20,21 @@ TEST(HourGridHeader, ShortensToWhatFits) {
         EXPECT_EQ(FitHourHeader(c.text, width, c.room).toStdString(), c.shown) << c.text << " " << c.room;
 }
 
+TEST(HourGridHeader, ARowTakesOneFormForAllItsHeaders) {
+    const auto width = [](const QString &t) { return static_cast<int>(t.size()); };
+    struct Case {
+        QStringList texts;
+        int room;
+        QStringList shown;
+    } cases[] = {
+        {{"9:00 AM", "10:00 AM"}, 8, {"9:00 AM", "10:00 AM"}},
+        {{"9:00 AM", "10:00 AM"}, 7, {"9 AM", "10 AM"}}, // "9:00 AM" alone would fit
+        {{"9:00 AM", "10:00 AM"}, 4, {"9", "10"}},
+        {{}, 4, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FitHourHeaders(c.texts, width, c.room), c.shown) << c.room;
+}
+
 } // namespace
 } // namespace wd

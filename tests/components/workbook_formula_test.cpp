@@ -29,6 +29,8 @@ TEST(WorkbookFormula, ParsesAndShowsInEveryCaseAndNesting) {
         {"=$E$2-1.5", "=E2-1.5"},
         {"=SUM()", "=SUM()"},
         {"=1e3", "=1000"},
+        {"=average(E2:K2)+Min(E2,1)*max(e3:k3)-count(E2:K4)",
+         "=AVERAGE(E2:K2)+MIN(E2,1)*MAX(E3:K3)-COUNT(E2:K4)"},
     };
     for (const Case &c : cases) {
         WbSheet s = ValuesSheet(2);
@@ -39,7 +41,7 @@ TEST(WorkbookFormula, ParsesAndShowsInEveryCaseAndNesting) {
 }
 
 TEST(WorkbookFormula, RefusesTextOutsideTheGrammar) {
-    for (const char *text : {"=", "=SUM(E3:K3", "=E3:K3", "=1+", "=A0", "=IW1", "=AVERAGE(A1)", "=A1 B1",
+    for (const char *text : {"=", "=SUM(E3:K3", "=E3:K3", "=1+", "=A0", "=IW1", "=STDEV(A1)", "=A1 B1",
                              "=((((1)))", "=1..2", "=SUM(A1:)", "=A1000000"}) {
         EXPECT_FALSE(ParseFormula(text, 1)) << text;
         WbSheet s("S", 3, 3);
@@ -101,6 +103,15 @@ TEST(WorkbookFormula, ValuesAndErrors) {
         {"=SUM(E2:K2,1/0)", CellValue::Err("#DIV/0!")},
         {"=SUM(E1:E2)+SUM(D1)", CellValue::Num(5)},
         {"=A1", CellValue::Txt("head")},
+        {"=AVERAGE(E2:K2)", CellValue::Num(8)},    // 56 / 7
+        {"=AVERAGE(E1:E2,B1)", CellValue::Num(5)}, // texts left out
+        {"=AVERAGE(M1:M3)", CellValue::Err("#DIV/0!")},
+        {"=MIN(E2:K3)", CellValue::Num(5)},
+        {"=MAX(E2:K3,30)", CellValue::Num(30)},
+        {"=MIN(M1:M3)+MAX(M1:M3)", CellValue::Num(0)},
+        {"=COUNT(E1:K3)", CellValue::Num(14)}, // Mon is not counted
+        {"=COUNT(E2,1/0)", CellValue::Num(1)}, // nor is an error
+        {"=MAX(E2:K2,1/0)", CellValue::Err("#DIV/0!")},
     };
     for (const Case &c : cases) {
         WbSheet s = ValuesSheet(1);

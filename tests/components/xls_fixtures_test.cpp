@@ -56,8 +56,9 @@ TEST(XlsFixtures, XlwtExcel97WithLooks) {
     EXPECT_EQ(Shown(s, 2, 4), "=SUM(B2:C2) -> 6.500");
     EXPECT_EQ(Shown(s, 3, 4), "=(B3+C3)*2/-4 -> -617283.438");
     EXPECT_EQ(Shown(s, 4, 4), "=B2/0 -> #DIV/0!");
-    // AVERAGE is outside our formulas: the cell takes its stored result, which xlwt leaves empty.
-    EXPECT_EQ(s.Find(5, 4)->kind, CellKind::Empty);
+    // AVERAGE is one of our formulas: it stays one and is computed (xlwt stores no result).
+    EXPECT_EQ(s.Find(5, 4)->kind, CellKind::Formula);
+    EXPECT_EQ(Shown(s, 5, 4).rfind("=AVERAGE(", 0), 0u) << Shown(s, 5, 4);
     EXPECT_EQ(Shown(s, 3, 1), "Caf\xC3\xA9 \xCE\xA9");
     EXPECT_EQ(Shown(s, 3, 2), "1234567.000");
     // Looks: a fill (black shows white), bold, 14 points, red.

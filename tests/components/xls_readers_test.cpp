@@ -169,6 +169,47 @@ TEST(XlsReaders, XlrdReadsEveryFileWeWrite) {
     }
 }
 
+// A report row's fill runs across empty cells too; xlrd sees it on every cell of the row, and a
+// function other than SUM is a formula there.
+TEST(XlsReaders, XlrdSeesFillsOfEmptyCellsAndOtherFunctions) {
+    constexpr const char *kXlrdFills = R"(
+import json, sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+fills = [list(b.colour_map.get(b.xf_list[s.cell_xf_index(0, c)].background.pattern_colour_index) or [])
+         for c in range(5)]
+print(json.dumps({"fills": fills, "average": s.cell(1, 1).value}))
+)";
+    QTemporaryDir dir;
+    for (BiffVersion v : {BiffVersion::Biff5, BiffVersion::Biff8}) {
+        Workbook wb;
+        WbSheet s("Sess_1", 4, 6);
+        SetTextCell(s, 1, 1, "Ann");
+        for (int c = 1; c <= 5; ++c)
+            s.At(1, c).color = 0x000000FF; // red
+        SetNumberCell(s, 2, 1, 2);
+        SetFormulaCell(s, 2, 2, "=AVERAGE(A2,4)", 1);
+        Recalculate(s);
+        wb.sheets.push_back(std::move(s));
+        const std::string path =
+            dir.path().toStdString() + "/fills" + std::to_string(static_cast<int>(v)) + ".xls";
+        std::string error;
+        ASSERT_TRUE(SaveXlsFile(wb, path, v, "0.00", error)) << error;
+        const QJsonObject got =
+            QJsonDocument::fromJson(RunTool(Python(), {"-c", kXlrdFills, QString::fromStdString(path)}))
+                .object();
+        const QJsonArray fills = got["fills"].toArray();
+        ASSERT_EQ(fills.size(), 5);
+        for (const QJsonValue &f : fills)
+            EXPECT_EQ(f.toArray(), QJsonArray({255, 0, 0}));
+        EXPECT_EQ(got["average"].toDouble(), 3.0);
+        const std::optional<Workbook> back = OpenXlsFile(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->sheets[0].Find(1, 4)->color, 0x000000FFu);
+        EXPECT_EQ(FormulaText(back->sheets[0].Find(2, 2)->formula, 1), "AVERAGE(A2,4)");
+    }
+}
+
 TEST(XlsReaders, SsconvertRecomputesOurGridsValues) {
     QTemporaryDir dir;
     for (Written &w : WrittenWorkbooks()) {

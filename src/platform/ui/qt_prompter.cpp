@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -16,6 +18,8 @@
 namespace wd {
 
 namespace {
+constexpr int kTitleBarRoom = 120;
+
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Information:
@@ -32,8 +36,23 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A box as wide as its caption needs: a short text would give a box whose title bar cuts the
+// caption ("Wendrak...Message."). The room for the title bar's icon and buttons is a guess at
+// the window manager's.
+void FitCaption(QMessageBox &box) {
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 int Run(QMessageBox &box) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    FitCaption(box);
     return box.exec();
 }
 } // namespace
@@ -148,6 +167,7 @@ QMessageBox *OpenLater(QWidget *owner, QMessageBox::Icon icon, const std::string
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setWindowModality(Qt::NonModal);
+    FitCaption(*box);
     return box;
 }
 

@@ -191,9 +191,9 @@ TEST(HistorySheet, TabsAndTotals) {
     in.allUsersTab = true;
     const WbSheet s = BuildHistorySheet(in, kept, "a.dwg_History");
     EXPECT_EQ(Text(s, 3, 1), "12/31/2025");
-    EXPECT_NEAR(Num(s, 4, 3), 119.0 / 60, 1e-9);
+    EXPECT_NEAR(Num(s, 4, 3), .0826 * 24, 1e-9); // the stored spans, not whole minutes
     EXPECT_EQ(Text(s, 4, 4), "1:59");
-    EXPECT_NEAR(Num(s, 1, 3), (60 + 119 + 60 + 60) / 60.0, 1e-9); // "Old" counts here
+    EXPECT_NEAR(Num(s, 1, 3), (.0417 + .0826 + .0417 + .0417) * 24, 1e-9); // "Old" counts here
 }
 
 TEST(HistorySheet, TotalsRoundToMinutesBeforeTheSplit) {

@@ -33,7 +33,10 @@ TEST(WeekGridLayout, BlocksOfTheRange) {
     }
 }
 
-TEST(DaySpanHours, WholeMinutesThenRoundUp) {
+// 9:00-10:00 as stored (.3750-.4167) is 1.0008 hours.
+constexpr double kStoredHour = .0417 * 24;
+
+TEST(DaySpanHours, StoredTotalAndRoundUpFromTheNearMinute) {
     struct Case {
         std::vector<std::string> spans;
         int roundUp;
@@ -42,9 +45,13 @@ TEST(DaySpanHours, WholeMinutesThenRoundUp) {
         {{"(.3750-.4167)"}, 15, 1.0},  // 9:00-10:00 stored with four decimals stays one hour
         {{"(.3750-.4174)"}, 15, 1.25}, // 1 h 01 min
         {{"(.3333-.4167)"}, 15, 2.0},  // exactly 2 h
-        {{"(.3750-.4167)", "(.5000-.5104)"}, 0, 75.0 / 60}, // 60 + 15 minutes
-        {{"(.3750-.4174)"}, 0, 61.0 / 60},
+        {{"(.3750-.4167)", "(.5000-.5104)"}, 0, .0521 * 24}, // as stored, not whole minutes
+        {{"(.3750-.4174)"}, 0, .0424 * 24},
         {{"(.3750-.4174)"}, 60, 2.0},
+        {{"(.5000-.5003)"}, 0, .0003 * 24},            // 26 s is not 0
+        {{"(.5000-.5003)"}, 15, .25},                  // and still rises one step
+        {{"(.5000-.5001)"}, 15, 0.0},                  // 9 s of a day: within a span's slack of 0
+        {{"(.3750-.4167)", "(.5000-.5417)"}, 15, 2.0}, // two hours, each stored 3 s long
         {{"(.37x0-.4174)"}, 15, std::nullopt},
         {{}, 15, 0.0},
     };
@@ -105,8 +112,9 @@ TEST(WeekGridSheet, ManyUsersAcrossNewYear) {
     EXPECT_EQ(Text(s, 2, DayCol(3)), "1/1/2026");
     // Rows: All Users 4, Ann 5, Bob 6, Cy 7.
     EXPECT_EQ(Text(s, 5, 1), "Ann");
-    EXPECT_NEAR(Num(s, 5, DayCol(2)), Round(0.099 * 1440) / 60.0, 1e-9);
-    EXPECT_NEAR(Num(s, 5, DayCol(3)), (Round(0.049 * 1440) + 60) / 60.0, 1e-9);
+    // Day values are the stored spans × 24, not whole minutes.
+    EXPECT_NEAR(Num(s, 5, DayCol(2)), 0.099 * 24, 1e-9);
+    EXPECT_NEAR(Num(s, 5, DayCol(3)), (0.049 + .0417) * 24, 1e-9);
     EXPECT_NEAR(Num(s, 6, DayCol(3)), 3.0, 1e-9);
     EXPECT_EQ(s.Find(6, DayCol(4))->kind, CellKind::Empty);
     EXPECT_NEAR(Num(s, 5, 2), 7.5, 1e-9);
@@ -135,10 +143,10 @@ TEST(WeekGridSheet, OneUserKeepsItsValuesInTheFirstRow) {
     WeekGridInputs in = SessionInputs(kDec29, kDec29 + 6, {"Ann"}, users);
     const WbSheet s = BuildWeekGridSheet(in, {HistoryItem("Ann", kDec29, {"(.3750-.4167)"})}, "Sess_x");
     EXPECT_EQ(Text(s, 4, 1), "Ann");
-    EXPECT_NEAR(Num(s, 4, DayCol(0)), 1.0, 1e-9);
+    EXPECT_NEAR(Num(s, 4, DayCol(0)), kStoredHour, 1e-9);
     EXPECT_NEAR(Num(s, 4, 2), 8, 1e-9);
-    EXPECT_NEAR(Num(s, 4, 12), 1.0, 1e-9);
-    EXPECT_NEAR(Num(s, 4, 13), 1.0 / 40, 1e-9);
+    EXPECT_NEAR(Num(s, 4, 12), kStoredHour, 1e-9);
+    EXPECT_NEAR(Num(s, 4, 13), kStoredHour / 40, 1e-9);
     EXPECT_EQ(s.Find(4, DayCol(0))->kind, CellKind::Number);
 }
 
@@ -169,7 +177,7 @@ TEST(WeekGridSheet, PartWeeksDivideByTheirDays) {
     EXPECT_EQ(Text(s, 9, 5), "1/5/2026");
     EXPECT_EQ(Text(s, 9, 7), "1/7/2026");
     EXPECT_EQ(s.Find(9, 8)->kind, CellKind::Empty);
-    EXPECT_NEAR(Num(s, 12, 7), 1.0, 1e-9);
+    EXPECT_NEAR(Num(s, 12, 7), kStoredHour, 1e-9);
     EXPECT_EQ(CellValueAt(s, 13, 13).text, kDivZeroError); // Bob: no standard hours
 }
 
@@ -200,7 +208,7 @@ TEST(WeekGridSheet, NamesThatLookLikeFormulasStayText) {
     EXPECT_EQ(s.Find(5, 1)->kind, CellKind::Text);
     EXPECT_EQ(Text(s, 5, 1), "=SUM(B1:B9)");
     EXPECT_EQ(s.Find(6, 1)->kind, CellKind::Text);
-    EXPECT_NEAR(Num(s, 6, DayCol(0)), 1.0, 1e-9);
+    EXPECT_NEAR(Num(s, 6, DayCol(0)), kStoredHour, 1e-9);
 }
 
 struct CommandSetup {

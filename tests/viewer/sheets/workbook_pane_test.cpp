@@ -194,5 +194,30 @@ TEST(PrintPages, RowsSplitWithTheHeaderOnEveryPage) {
     }
 }
 
+TEST(PrintPages, ColumnsBeyondThePageGoToFurtherBandsAfterTheRepeatedOnes) {
+    struct Case {
+        std::vector<int> widths; // from column 1
+        int pageWidth, repeat;
+        std::vector<std::pair<int, int>> bands;
+    } cases[] = {
+        {{50, 20, 20}, 200, 1, {{2, 3}}},                 // all on one page
+        {{50, 40, 40, 40, 40}, 140, 1, {{2, 3}, {4, 5}}}, // A repeated on both
+        {{50, 100, 40}, 140, 1, {{2, 2}, {3, 3}}},        // a wide column alone
+        {{50, 200, 40}, 140, 1, {{2, 2}, {3, 3}}},        // wider than the page: still one band
+        {{150, 40, 40}, 140, 1, {{1, 1}, {2, 3}}},        // A too wide to repeat
+        {{50}, 140, 1, {{2, 1}}},                         // only the repeated column
+        {{40, 40, 40}, 80, 0, {{1, 2}, {3, 3}}},
+        {{}, 80, 1, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int> widths = {0};
+        widths.insert(widths.end(), c.widths.begin(), c.widths.end());
+        std::vector<std::pair<int, int>> got;
+        for (const PrintBand &b : PrintColumnBands(widths, c.pageWidth, c.repeat))
+            got.push_back({b.firstCol, b.lastCol});
+        EXPECT_EQ(got, c.bands) << c.widths.size() << " " << c.pageWidth;
+    }
+}
+
 } // namespace
 } // namespace wd

@@ -50,8 +50,8 @@ TEST(SessionSection, OpeningBuildsTheReportAndRoundUpRebuildsIt) {
     ASSERT_EQ(wb.Active().name, "Sess_12-29-2025_to_1-7-2026");
     EXPECT_EQ(FindSheet(wb, "Sheet1"), -1);
     EXPECT_EQ(CellValueAt(wb.Active(), 4, 1).text, "All Users");
-    // ann on 12/29: .3400-.4010 and .5000-.6000, 87.84 + 144 minutes: 232 whole minutes.
-    EXPECT_NEAR(CellValueAt(wb.Active(), 5, 5).number, 232.0 / 60, 1e-9);
+    // ann on 12/29: .3400-.4010 and .5000-.6000, the stored .1610 of a day.
+    EXPECT_NEAR(CellValueAt(wb.Active(), 5, 5).number, .1610 * 24, 1e-9);
 
     auto *roundTo = form.findChild<QSpinBox *>("RoundTo");
     ASSERT_NE(roundTo, nullptr);

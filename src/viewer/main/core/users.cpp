@@ -47,7 +47,9 @@ TUsers NewUser(const ViewerContext &ctx, const std::string &name, std::optional<
     TUsers u;
     u.Name = name;
     u.Status = "Active";
-    u.Color = color.value_or(ctx.reg.DefaultUserColor);
+    // Sample users take their own colour whoever adds them first.
+    const bool sample = name.find("Sample User") != std::string::npos;
+    u.Color = color.value_or(sample ? kSampleUserColor : ctx.reg.DefaultUserColor);
     u.DayHours = ParseUserHours(ctx.reg.DefaultDayHoursText).value_or(8);
     u.WeekHours = ParseUserHours(ctx.reg.DefaultWeekHoursText).value_or(40);
     return u;
@@ -209,8 +211,7 @@ void AddUser(ViewerContext &ctx, const std::string &name, std::optional<uint32_t
 bool AddShapeXUser(ViewerContext &ctx, const std::string &name) {
     if (name.empty() || UserLineIndex(ctx, name) >= 0)
         return false;
-    const bool sample = name.find("Sample User") != std::string::npos;
-    AddUser(ctx, name, sample ? std::optional<uint32_t>(kSampleUserColor) : std::nullopt);
+    AddUser(ctx, name);
     PutUserLine(ctx, *UserNamed(ctx, name));
     return true;
 }

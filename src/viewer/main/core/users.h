@@ -52,7 +52,8 @@ std::vector<std::string> UsersFileLinesOf(const std::vector<std::string> &lines,
 // is written when this viewer changed nothing. True when written or nothing was to write.
 bool SetUserProps(const ViewerContext &ctx, const std::string &path);
 
-// Appends an Active user with the default colour (or color) and hours unless the name is known.
+// Appends an Active user with the default colour (or color; $C48861 for "Sample User" names) and
+// hours unless the name is known.
 void AddUser(ViewerContext &ctx, const std::string &name, std::optional<uint32_t> color = {});
 // A user found in data: added to the table and to UserLines unless empty or already in UserLines.
 // True when added (its tile is then due).

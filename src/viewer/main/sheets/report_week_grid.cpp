@@ -15,6 +15,9 @@ namespace wd {
 
 namespace {
 
+// A span's ends are kept to 1/10000 of a day: each end is at most 4.32 s off, a span at most 9 s.
+constexpr double kStoredSpanSlackMinutes = 9.0 / 60;
+
 constexpr const char *kDayNames[] = {"Sun", "Mon", "Tues", "Wed", "Thur", "Fri", "Sat"};
 
 // The reference text of grid cell (row, col) for a sheet evaluated with two fixed rows.
@@ -65,9 +68,17 @@ std::optional<double> DaySpanHours(const std::vector<std::string> &segments, int
             return std::nullopt;
         total += t->second - t->first;
     }
-    // Whole minutes first, so an hour stored as .3750-.4167 stays one hour when raised.
-    const double minutes = static_cast<double>(Round(total * 24 * 60));
-    return RoundUpHours(minutes / 60, roundUpMinutes);
+    double hours = total * 24;
+    if (roundUpMinutes <= 0)
+        return hours;
+    // Spans are stored to four decimals of a day (about 9 s): an hour stored as .3750-.4167 is
+    // 1.0008 h. Within that of a whole minute the hours are taken as that minute before they are
+    // raised, so it stays one hour, while a day of 26 s still rises one step.
+    const double minutes = hours * 60;
+    const double whole = std::round(minutes);
+    if (std::abs(minutes - whole) <= kStoredSpanSlackMinutes * static_cast<double>(segments.size()))
+        hours = whole / 60;
+    return RoundUpHours(hours, roundUpMinutes);
 }
 
 std::string RangeSheetName(int firstDay, int lastDay) {

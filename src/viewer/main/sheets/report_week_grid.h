@@ -25,8 +25,9 @@ struct WeekGridShape {
 };
 WeekGridShape WeekGridLayout(int firstDay, int lastDay, int maxDayColumns);
 
-// Hours of a day's spans: the span total rounded to whole minutes, then raised to the next
-// multiple of roundUpMinutes (0: not raised). nullopt when a span cannot be read.
+// Hours of a day's spans: the span total × 24 as stored; with roundUpMinutes above 0 raised to
+// the next multiple of it, after a total within 9 s per span of a whole minute is taken as that
+// minute. nullopt when a span cannot be read.
 std::optional<double> DaySpanHours(const std::vector<std::string> &segments, int roundUpMinutes);
 
 // A user's seconds in the document cache (File Details columns 2 and 3).

@@ -33,26 +33,29 @@ ScriptMakerBox::ScriptMakerBox(ViewerContext &ctx, TOKRightDlg *scriptList,
     memo2_->setLineWrapMode(QPlainTextEdit::NoWrap);
     grid->addWidget(memo2_, 0, 0, 1, 2);
     auto button = [&](const QString &caption, const char *name, const QString &hint, int row, int col,
-                      void (ScriptMakerBox::*handler)()) {
+                      int columns, void (ScriptMakerBox::*handler)()) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
         b->setToolTip(hint);
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-        grid->addWidget(b, row, col);
+        grid->addWidget(b, row, col, 1, columns);
         return b;
     };
-    button(tr("Load..."), "Button14", tr("Load a Script Template"), 1, 0, &ScriptMakerBox::Button14Click);
-    button(tr("Save..."), "Button19", tr("Save the Script Template"), 1, 1, &ScriptMakerBox::Button19Click);
-    button(tr("Create..."), "Button18", tr("Create the Run Script"), 2, 0, &ScriptMakerBox::Button18Click);
+    button(tr("Load..."), "Button14", tr("Load a Script Template"), 1, 0, 1, &ScriptMakerBox::Button14Click);
+    button(tr("Save..."), "Button19", tr("Save the Script Template"), 1, 1, 1,
+           &ScriptMakerBox::Button19Click);
+    // "Create..." and "This Folder Only" take rows of their own: half the side column beside
+    // another control cannot hold their texts.
+    button(tr("Create..."), "Button18", tr("Create the Run Script"), 2, 0, 2, &ScriptMakerBox::Button18Click);
     thisFolderOnly_ = new QCheckBox(tr("This Folder Only"), this);
     thisFolderOnly_->setObjectName("CheckBox11");
     thisFolderOnly_->setToolTip(tr("Restrict Script to Include Only This Folder Checked Contents"));
-    grid->addWidget(thisFolderOnly_, 2, 1);
+    grid->addWidget(thisFolderOnly_, 3, 0, 1, 2);
     restore_ = new QPushButton(tr("Restore Logged Data"), this);
     restore_->setObjectName("Button20");
     restore_->setEnabled(false);
     connect(restore_, &QPushButton::clicked, this, [this] { Button20Click(); });
-    grid->addWidget(restore_, 3, 0, 1, 2);
+    grid->addWidget(restore_, 4, 0, 1, 2);
     SetTemplateLines(DefaultScriptTemplate());
 
     askList = [this,

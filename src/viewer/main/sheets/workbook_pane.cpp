@@ -1,6 +1,7 @@
 #include "viewer/main/sheets/workbook_pane.h"
 
 #include "components/workbook_grid.h"
+#include "platform/file_utils.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "viewer/main/core/busy_cursor.h"
@@ -28,9 +29,10 @@ namespace {
 
 constexpr int kTrackBarRest = 127;
 
+// The dialogs start here; a Documents folder the user does not have would be offered as a file name.
 std::string DocumentsFolder() {
     const std::string docs = XdgUserDir("DOCUMENTS");
-    return docs.empty() ? HomeFolder() : docs;
+    return docs.empty() || !IsDirectory(docs) ? HomeFolder() : docs;
 }
 
 } // namespace
@@ -100,6 +102,11 @@ WorkbookPane::WorkbookPane(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     clear_->setEnabled(false);
 }
 
+WorkbookPane::~WorkbookPane() {
+    // The children deleted after this moves the focus; the pane must no longer hear of it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void WorkbookPane::AddDisplayPage(QWidget *page) {
     if (page && display_->indexOf(page) < 0)
         display_->addWidget(page);
@@ -135,6 +142,7 @@ void WorkbookPane::Button3Click() {
         return;
     }
     clear_->setEnabled(true);
+    findReplace_->setEnabled(LogSheetKindOf(ctx_.ShadowWorkbook.Active().name).has_value());
 }
 
 void WorkbookPane::Button4Click() {
@@ -171,8 +179,9 @@ void WorkbookPane::Button10Click() {
 }
 
 void WorkbookPane::Button13Click() {
+    // The sheet shown next decides "Find and Replace..." as a tab click would.
     if (DeleteActiveSheet(ctx_.ShadowWorkbook))
-        grid_->Reload();
+        Reload();
 }
 
 void WorkbookPane::Button11Click() {

@@ -26,6 +26,7 @@ class LogReplaceDialog;
 class WorkbookPane : public QWidget {
 public:
     WorkbookPane(ViewerContext &ctx, QWidget *parent);
+    ~WorkbookPane() override;
 
     void Button3Click();  // "Open Spreadsheet..."
     void Button4Click();  // "Save Spreadsheet..."

@@ -32,9 +32,45 @@ void RemoveEmptyPlaceholder(Workbook &pane) {
         RemoveSheet(pane, pane.placeholder);
 }
 
+constexpr size_t kMaxSheetNameChars = 31;
+
+// name, or name + " (2)", " (3)" ... (the name cut to keep 31 characters): the first that no
+// taken name has, ignoring case.
+std::string FreeSheetName(const std::string &name, const std::vector<std::string> &taken) {
+    const auto isTaken = [&taken](const std::string &n) {
+        for (const std::string &t : taken)
+            if (SameText(t, n))
+                return true;
+        return false;
+    };
+    std::string candidate = name;
+    for (int n = 2; isTaken(candidate); ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        // Whole UTF-8 characters only, so that name and suffix keep to 31 characters.
+        size_t cut = 0;
+        for (size_t chars = 0; cut < name.size() && chars + suffix.size() < kMaxSheetNameChars; ++chars)
+            for (++cut; cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80;)
+                ++cut;
+        candidate = name.substr(0, cut) + suffix;
+    }
+    return candidate;
+}
+
 } // namespace
 
 void AddOpenedSheets(Workbook &pane, Workbook opened) {
+    // A sheet whose name the pane holds already is renamed, or the workbook could not be saved.
+    std::vector<std::string> taken;
+    for (size_t i = 0; i < pane.sheets.size(); ++i) {
+        const WbSheet &s = pane.sheets[i];
+        // The empty placeholder goes below; its name is free.
+        if (static_cast<int>(i) != pane.placeholder || s.LastUsedRow() > 0 || s.LastUsedCol() > 0)
+            taken.push_back(s.name);
+    }
+    for (WbSheet &s : opened.sheets) {
+        s.name = FreeSheetName(s.name, taken);
+        taken.push_back(s.name);
+    }
     for (size_t i = 0; i < opened.sheets.size(); ++i) {
         WbSheet &s = opened.sheets[i];
         // One empty column at the right and one empty row at the bottom per used column.

@@ -67,7 +67,10 @@ SectionColumn::SectionColumn(const ViewerContext &ctx, std::function<void(Sectio
 
 void SectionColumn::BuildFiles(QWidget *body) {
     auto *files = qobject_cast<QVBoxLayout *>(body->layout());
-    files->addWidget(new QCheckBox(tr("Display Full History"), body));
+    fullHistory_ = new QCheckBox(tr("Display Full History"), body);
+    fullHistory_->setObjectName("CheckBox12");
+    fullHistory_->setToolTip(tr("All History is Shown in the \"Viewing File\" Tree"));
+    files->addWidget(fullHistory_);
     auto *reports = new QGroupBox(tr("Create Reports "), body);
     auto *rv = new QVBoxLayout(reports);
     fileDetails_ = new QPushButton(tr("File Details"), reports);
@@ -133,14 +136,21 @@ void SectionColumn::BuildSession(QWidget *body) {
 
 void SectionColumn::BuildSheetCommands(QWidget *body) {
     auto *sheet = qobject_cast<QVBoxLayout *>(body->layout());
-    sheet->addWidget(new QPushButton(tr("Open Workbook..."), body));
-    sheet->addWidget(new QPushButton(tr("Save Workbook As..."), body));
-    sheet->addWidget(new QPushButton(tr("Print..."), body));
-    sheet->addWidget(new QPushButton(tr("Find and Replace..."), body));
-    clearSheet_ = new QPushButton(tr("Clear"), body);
-    deleteSheet_ = new QPushButton(tr("Delete"), body);
-    sheet->addWidget(clearSheet_);
-    sheet->addWidget(deleteSheet_);
+    // Each stands for the workbook pane's button of the same purpose (its object name).
+    const auto command = [this, body, sheet](const QString &caption, const char *paneButton) {
+        auto *b = new QPushButton(caption, body);
+        b->setObjectName(QString("Side") + paneButton);
+        b->setProperty("paneButton", paneButton);
+        sheet->addWidget(b);
+        sheetCommands_.push_back(b);
+        return b;
+    };
+    command(tr("Open Workbook..."), "Button3");
+    command(tr("Save Workbook As..."), "Button4");
+    command(tr("Print..."), "Button9");
+    command(tr("Find and Replace..."), "Button23");
+    clearSheet_ = command(tr("Clear"), "Button10");
+    deleteSheet_ = command(tr("Delete"), "Button13");
     auto *days = new QHBoxLayout;
     days->setSpacing(2);
     maxDayColumns_ = new QSpinBox(body);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -42,9 +43,13 @@ public:
     QPushButton *FolderContents() const { return folderContents_; }
     QPushButton *SessionReport() const { return sessionReport_; }
     QCheckBox *IncludeUserData() const { return includeUserData_; }
+    QCheckBox *FullHistory() const { return fullHistory_; }
     QSpinBox *RoundTo() const { return roundTo_; }
     QSpinBox *MaxDayColumns() const { return maxDayColumns_; }
     QCheckBox *DisplayColors() const { return displayColors_; }
+    // The sheet commands of "Reports - Analytics"; each names its workbook pane button in the
+    // property "paneButton".
+    const std::vector<QPushButton *> &SheetCommands() const { return sheetCommands_; }
 
 private:
     void BuildFiles(QWidget *body);
@@ -61,10 +66,12 @@ private:
     QSpinBox *roundTo_ = nullptr;
     QPushButton *clearSheet_ = nullptr;
     QPushButton *deleteSheet_ = nullptr;
+    std::vector<QPushButton *> sheetCommands_;
     QPushButton *fileDetails_ = nullptr;
     QPushButton *folderContents_ = nullptr;
     QPushButton *sessionReport_ = nullptr;
     QCheckBox *includeUserData_ = nullptr;
+    QCheckBox *fullHistory_ = nullptr;
     QSpinBox *maxDayColumns_ = nullptr;
     QCheckBox *displayColors_ = nullptr;
     std::function<void(bool)> explorerViewChanged_;

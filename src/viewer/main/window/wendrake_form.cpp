@@ -111,6 +111,7 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
         explorer_->Figures()->SetPie(chart_->Pie());
         // The history follows the figures, and the chart's footnote takes its last access.
         explorer_->SetFiguresChanged([this] {
+            AddDocumentUsers();
             if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts)
                 DisplayHistory(DisplaySender::Calendar);
             if (ctx_.OpenSection == Section::Charts)
@@ -459,7 +460,8 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.SessionViewActive = false;
         lower_->History()->SetViewingFile(FocusedFileText());
         lower_->ShowFront(lower_->History());
-        // The figures and the history again: another section may have left them blank or stale.
+        // The figures, and with them the focused file's bars, tabs and tree: another section (the
+        // Session section's Sessions.dat) may have left them blank or stale.
         if (created_)
             explorer_->RefreshFigures(FiguresCause::Refresh);
         break;

@@ -95,6 +95,10 @@ public:
     enum class DisplaySender { Calendar, Tabs, Pickers, Grid, Window };
     void DisplaySession(DisplaySender sender);
     void DisplayHistory(DisplaySender sender);
+    // A user met in a document or the session log joins the table as Active, with its tile.
+    void AddUserFromData(const std::string &user);
+    // The users of the focused document that the table does not know as Active.
+    void AddDocumentUsers();
     // Either time picker changed: the hour columns again, then the bars.
     void DateTimePicker1Change();
     // The splitter between the hour grid and the tree moved: the columns refit, the bars follow.

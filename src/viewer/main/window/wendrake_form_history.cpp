@@ -18,9 +18,11 @@
 #include "viewer/main/history/history_purge.h"
 #include "viewer/main/history/session_display.h"
 #include "viewer/main/window/lower_area.h"
+#include "viewer/main/window/section_column.h"
 #include "viewer/reports/reports_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -137,10 +139,7 @@ void TWendrakeForm::DisplaySession(DisplaySender sender) {
     const SessionData d =
         PrepareSessions(ctx_, first, last, sampleRandom_, [this, &added](const std::string &user) {
             AddUser(ctx_, user);
-            if (users_)
-                users_->AddShapeX(user);
-            else
-                AddShapeXUser(ctx_, user);
+            AddUserFromData(user);
             added = true;
         });
     // The user controls are rebuilt once per display, however many users came in.
@@ -155,6 +154,22 @@ void TWendrakeForm::DisplaySession(DisplaySender sender) {
             status_[3]->setText("One or more users are inactive.");
     }
     ShowHistoryItems(d.items, sender, true);
+}
+
+void TWendrakeForm::AddUserFromData(const std::string &user) {
+    if (users_)
+        users_->AddShapeX(user);
+    else
+        AddShapeXUser(ctx_, user);
+}
+
+void TWendrakeForm::AddDocumentUsers() {
+    const int doc = ctx_.cache.CurrentDocIndex;
+    if (doc < 0 || doc >= static_cast<int>(ctx_.cache.AllDocsArray.size()))
+        return;
+    for (const TUserData &u : ctx_.cache.AllDocsArray[static_cast<size_t>(doc)].Users)
+        if (!u.Name.empty() && !FindUserInArray(ctx_, u.Name))
+            AddUserFromData(u.Name);
 }
 
 bool TWendrakeForm::OfferHistoryPurge(const std::vector<THistory> &items) {
@@ -254,6 +269,7 @@ void TWendrakeForm::ShowHistoryItems(const std::vector<THistory> &items, Display
         o.tabText = tabText;
         o.firstDay = first;
         o.lastDay = last;
+        o.fullHistory = column_->FullHistory()->isChecked();
         o.today = DaySerial(ctx_.clock->Now());
         o.timeFormat = ctx_.reg.TimeFormat;
         o.precision = ctx_.reg.DisplayPrecision;

@@ -3,6 +3,7 @@
 #include "viewer/main/core/custom_message_box.h"
 #include "viewer/main/window/wendrake_form.h"
 
+#include "components/hour_grid.h"
 #include "components/shell_list_model.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -44,21 +45,32 @@ std::optional<TreeNode> ShownTreeOrSay(Prompter &prompter, const HistoryPane &pa
 } // namespace
 
 void TWendrakeForm::BuildHistoryMenu() {
-    QTreeView *tree = lower_->History()->Tree();
-    tree->setToolTip(tr("Right click for options"));
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *menu = new QMenu(tree);
+    auto *pane = lower_->History();
+    QTreeView *tree = pane->Tree();
+    auto *menu = new QMenu(this);
     menu->setObjectName("HistoryMenu");
     connect(menu->addAction(tr("Font...")), &QAction::triggered, this, &TWendrakeForm::Font1Click);
     QAction *print = menu->addAction(tr("Print..."));
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // The shortcut works while the tree or the grid has the focus, without the menu open.
+    print->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    pane->addAction(print);
     connect(print, &QAction::triggered, this, &TWendrakeForm::Print1Click);
     connect(menu->addAction(tr("Save to Text...")), &QAction::triggered, this,
             &TWendrakeForm::SaveToTextClick);
+    QAction *report = menu->addAction(tr("Create History Report"));
+    report->setObjectName("CreateHistoryReport");
+    connect(report, &QAction::triggered, this, [this] { SaveTreeToExcelClick(); });
     menu->addSeparator();
     menu->addAction(splitAction_);
-    connect(tree, &QTreeView::customContextMenuRequested, this,
-            [menu, tree](const QPoint &p) { menu->popup(tree->viewport()->mapToGlobal(p)); });
+    // The tree and the hour grid share the one menu.
+    for (QAbstractScrollArea *w :
+         {static_cast<QAbstractScrollArea *>(tree), static_cast<QAbstractScrollArea *>(pane->Grid())}) {
+        w->setToolTip(tr("Right click for options"));
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [menu, w](const QPoint &p) { menu->popup(w->viewport()->mapToGlobal(p)); });
+    }
 }
 
 void TWendrakeForm::Font1Click() {

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -48,9 +49,33 @@ std::string_view FolderKey(std::string_view folder) {
     return folder;
 }
 
+// Keeps a button enabled exactly while another one is.
+class EnabledMirror : public QObject {
+public:
+    EnabledMirror(QWidget *source, QWidget *target) : QObject(target), source_(source), target_(target) {
+        source->installEventFilter(this);
+        target->setEnabled(source->isEnabled());
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == source_ && event->type() == QEvent::EnabledChange)
+            target_->setEnabled(source_->isEnabled());
+        return false;
+    }
+
+private:
+    QWidget *source_;
+    QWidget *target_;
+};
+
 } // namespace
 
 void TWendrakeForm::WireReportCommands() {
+    // The side column's sheet commands press the workbook pane's buttons, and are enabled with them.
+    for (QPushButton *side : column_->SheetCommands())
+        if (auto *pane = workbook_->findChild<QPushButton *>(side->property("paneButton").toString())) {
+            new EnabledMirror(pane, side);
+            connect(side, &QPushButton::clicked, pane, &QPushButton::click);
+        }
     connect(column_->FileDetails(), &QPushButton::clicked, this,
             [this] { Button5Click(ReportSender::FileDetails); });
     connect(column_->SessionReport(), &QPushButton::clicked, this,
@@ -62,13 +87,8 @@ void TWendrakeForm::WireReportCommands() {
     });
     connect(column_->DisplayColors(), &QCheckBox::toggled, this,
             [this](bool on) { ctx_.reg.DisplayColors = on; });
-    if (auto *tree = lower_->History()->findChild<QTreeView *>("HistoryTree")) {
-        auto *report = new QAction(tr("Create History Report"), tree);
-        report->setObjectName("CreateHistoryReport");
-        tree->addAction(report);
-        tree->setContextMenuPolicy(Qt::ActionsContextMenu);
-        connect(report, &QAction::triggered, this, [this] { SaveTreeToExcelClick(); });
-    }
+    // The tree is rebuilt with or without the days outside the calendar's range.
+    connect(column_->FullHistory(), &QCheckBox::toggled, this, [this] { MonthCalendar1Click(); });
 }
 
 void TWendrakeForm::Button5Click(ReportSender sender) {
