@@ -169,6 +169,13 @@ std::optional<std::string> XdgRuntimeDir() {
     return std::nullopt;
 }
 
+std::optional<std::string> ProvideXdgRuntimeDir() {
+    std::optional<std::string> dir = XdgRuntimeDir();
+    if (dir && AbsoluteEnv("XDG_RUNTIME_DIR").empty())
+        setenv("XDG_RUNTIME_DIR", dir->c_str(), 1);
+    return dir;
+}
+
 std::string UserDataFolderPath() {
     return JoinPath(XdgDataHome(), "Ostra/Wendrake");
 }

@@ -28,6 +28,9 @@ std::string XdgCacheHome();  // $XDG_CACHE_HOME or ~/.cache
 // $XDG_RUNTIME_DIR, else XdgCacheHome()/Ostra/Wendrake/runtime-<host>, made 0700 (ForcePrivateFolder);
 // nullopt when that folder cannot be made private to this user.
 std::optional<std::string> XdgRuntimeDir();
+// XdgRuntimeDir(), also put into XDG_RUNTIME_DIR when that is not set, before Qt starts: Qt then
+// takes this folder instead of warning about the variable and making one of its own.
+std::optional<std::string> ProvideXdgRuntimeDir();
 // XdgDataHome()/Ostra/Wendrake
 std::string UserDataFolderPath();
 // XDG user dirs: "DESKTOP", "DOCUMENTS".

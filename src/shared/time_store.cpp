@@ -6,6 +6,7 @@
 #include "platform/string_list.h"
 #include "platform/text.h"
 #include "shared/day_spans.h"
+#include "shared/record_file.h"
 
 #include <algorithm>
 #include <climits>
@@ -127,14 +128,50 @@ void Log(CommonState &common, const std::string &text) {
     common.log.AppendLogLine(text);
 }
 
-// The deciphered lines of a store, old totals lines converted and lines of no known kind
+// A store as stored. Our lines are those that decipher with the privacy code to a text holding
+// the line prefix; every other line (another installation's over the same folder, a damaged one)
+// is no line of ours to read or drop, and a write keeps it byte for byte.
+StoredLines LoadStore(const Settings &settings, std::string_view bytes) {
+    StoredLines store(settings.PrivacyCode, nullptr);
+    store.Load(bytes, [&](std::string_view plain) { return plain.find(settings.LinePrefix) != npos; });
+    return store;
+}
+
+bool HoldsOwnLines(const StoredLines &store) {
+    return std::any_of(store.Lines().begin(), store.Lines().end(),
+                       [](const StoredLine &line) { return line.plain.has_value(); });
+}
+
+// The new content of a store: our new stored lines where the first of our old ones stood (after
+// the other lines when there was none), every other line where it was.
+std::string PlaceOwnLines(const StoredLines &old, const std::vector<std::string> &own) {
+    std::string out;
+    bool placed = false;
+    auto addOwn = [&] {
+        for (const std::string &line : own)
+            out += line + "\r\n";
+        placed = true;
+    };
+    for (const StoredLine &line : old.Lines()) {
+        if (!line.plain)
+            out += line.stored + "\r\n";
+        else if (!placed)
+            addOwn();
+    }
+    if (!placed)
+        addOwn();
+    return out;
+}
+
+// Our deciphered lines of a store, old totals lines converted and lines of no known kind
 // dropped (logged). ComparePath drops location and origin lines of another path.
 std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, const std::string &bytes,
                                     const std::string &expandedPath, bool logDrops) {
-    StringList list;
-    list.SetText(bytes);
-    DecipherLines(list, common.settings.PrivacyCode, false);
-    std::vector<std::string> lines = list.Lines();
+    StoredLines store = LoadStore(common.settings, bytes);
+    std::vector<std::string> lines;
+    for (StoredLine &line : store.Lines())
+        if (line.plain)
+            lines.push_back(std::move(*line.plain));
     std::vector<char> dropped(lines.size(), 0);
     for (size_t i = lines.size(); i-- > 0;) {
         std::string &line = lines[i];
@@ -220,8 +257,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     KeepLongerDayLines(k.P, read);
 
     StringList lines(true); // identical lines collapse
-    for (std::string &line : read)
-        lines.Add(std::move(line));
+    lines.AddAll(std::move(read));
     const std::string locationLine = k.location + expanded;
     if (lines.IndexOf(locationLine) < 0) {
         int bare = lines.IndexOf(k.bareLocation);
@@ -492,12 +528,17 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
         add(d);
         newMarks.push_back(k.mark + d.User + "=" + d.Id);
     }
+    for (const StoreDelta &d : pending.Included) {
+        out.storedIds.push_back(d.Id);
+        if (!recorded.count(d.Id) && FindOwner(owned, d.User))
+            newMarks.push_back(k.mark + d.User + "=" + d.Id);
+    }
 
-    StringList list(true);
-    list.Add(k.location + expanded);
-    list.Add(k.origin + "=" + expanded);
+    std::vector<std::string> written; // sorted once at the end
+    written.push_back(k.location + expanded);
+    written.push_back(k.origin + "=" + expanded);
     for (std::string &mark : newMarks)
-        list.Add(std::move(mark));
+        written.push_back(std::move(mark));
     const std::optional<int> creationDay = CreationDay(common, docPath);
     int purged = 0;
     std::map<std::string, std::vector<std::string>> ownedDays; // owner -> day lines written
@@ -508,7 +549,7 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
             continue; // location, origin and end are written anew; a line without its "=" goes
         OwnedUser *o = FindOwner(owned, *user);
         if (o == nullptr) {
-            list.Add(std::move(line));
+            written.push_back(std::move(line));
         } else if (kind == LineKind::Totals) {
             TUserData totals;
             ReadUserTotals(k.FromMark(line), totals);
@@ -517,7 +558,7 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
         } else if (kind == LineKind::Mark) {
             const std::string id = AfterEquals(line);
             if (pending.LiveIds.count(id)) // else its pending entry is gone: the mark has done its work
-                list.Add(std::move(line));
+                written.push_back(std::move(line));
         } else if (std::optional<int> serial = DaySerialOf(line);
                    alwaysPurge && (!serial || (creationDay && *serial < *creationDay))) {
             ++purged;
@@ -525,14 +566,14 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
             AddSpans(o->days, SpansOfDayLine(line));
         } else {
             ownedDays[o->name].push_back(line);
-            list.Add(std::move(line));
+            written.push_back(std::move(line));
         }
     }
     for (OwnedUser &o : owned) {
         std::vector<std::string> &lines = ownedDays[o.name];
         for (const auto &[day, spans] : o.days) {
             lines.push_back(DayLineOf(k, o.name, spans, settings.Latency));
-            list.Add(lines.back());
+            written.push_back(lines.back());
         }
         if (purged > 0)
             RecountFromDays(settings, lines, o.edit, o.elapsed);
@@ -540,12 +581,14 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
         totals.Name = o.name;
         totals.EditSeconds = ClampSeconds(o.edit);
         totals.ElapsedSeconds = ClampSeconds(o.elapsed);
-        list.Add(TotalsLine(k, totals));
+        written.push_back(TotalsLine(k, totals));
         out.totals.push_back(totals);
     }
     if (purged > 0)
         Log(common,
             "    Removing time values before " + FormatDateTime("mm/dd/yy", CreatedAt(common, docPath)));
+    StringList list(true);
+    list.AddAll(std::move(written));
     return list;
 }
 
@@ -683,10 +726,11 @@ bool WriteLines(CommonState &common, StreamStore &store, SaltSource &salts, cons
     bool written = false;
     try {
         written = store.Update(docPath, [&](const std::optional<std::string> &current) {
-            StringList list = build(current);
+            const StoredLines old = LoadStore(common.settings, current.value_or(std::string()));
+            StringList list = build(HoldsOwnLines(old) ? current : std::nullopt);
             list.Add(LineKinds(common.settings.LinePrefix).end);
             EncipherLines(list, common.settings.PrivacyCode, salts);
-            return std::optional<std::string>(list.Text());
+            return std::optional<std::string>(PlaceOwnLines(old, list.Lines()));
         });
     } catch (const std::exception &) {
         written = false;

@@ -79,6 +79,8 @@ void Shutdown(TimerState &state) {
     state.cache.PreviousDocIndex = -1;
     // Records kept from earlier failed writes get this last chance before the process may end.
     Attempt(state.common.log, "Pending records", [&] { FlushPendingRecords(state); });
+    // What is still not written waits in the user's data folder for a later run.
+    Attempt(state.common.log, "Kept records", [&] { KeepPendingRecords(state); });
     Log(state, ">>> Attempting ShutDown - Data Write Completed");
 }
 
@@ -91,6 +93,7 @@ void Standby(TimerState &state) {
     Attempt(state.common.log, "Usage analytics", [&] { WriteUsageAnalytics(state); });
     state.session.SessionActive = false;
     Attempt(state.common.log, "Pending records", [&] { FlushPendingRecords(state); });
+    Attempt(state.common.log, "Kept records", [&] { KeepPendingRecords(state); });
 }
 
 void Wakeup(TimerState &state) {
@@ -270,17 +273,7 @@ void AdjustForTimeChange(TimerState &state, DateTime now) {
     if (state.tick.TickTime <= 0)
         return; // no tick yet: nothing runs on the old clock
     const double shift = now - state.tick.TickTime;
-    state.session.SessionStart += shift;
-    state.session.SessionEnd += shift;
-    state.session.SessionLength = state.session.SessionEnd - state.session.SessionStart;
-    if (state.session.TaskElapsed > 0) {
-        state.session.TaskStart += shift;
-        state.session.TaskElapsed += shift;
-    }
-    if (state.session.ActivityElapsed > 0) {
-        state.session.ActivityStart += shift;
-        state.session.ActivityElapsed += shift;
-    }
+    ShiftStartTimes(state.session, shift);
     // The open span of today ends where the old clock stood; the time from here on is a new span.
     state.tick.TickTime = now;
     if (state.tick.LastTickTime > 0)

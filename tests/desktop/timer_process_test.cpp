@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
 
         logind_ = std::make_unique<ChildProcess>();
-        std::string script = (fs::path(__FILE__).parent_path() / "fake_logind.py").string();
+        std::string script = (fs::path(WENDRAKE_SOURCE_DIR) / "tests/desktop/fake_logind.py").string();
         ASSERT_TRUE(logind_->Start({"/usr/bin/python3", script}, xvfb_->Session().Env())) << logind_->Error();
         ASSERT_TRUE(WaitForLine(*logind_, "ready"));
     }
@@ -336,6 +336,27 @@ TEST_F(TimerProcessTest, AFolderPlantedInTheTemporaryFolderCannotStopTheTimer) {
         for ([[maybe_unused]] auto &entry : fs::directory_iterator(root_.File("tmp")))
             ++entries;
         EXPECT_EQ(entries, 1u) << "nothing is made in the shared temporary folder";
+    }
+}
+
+// Without XDG_RUNTIME_DIR (a bare log-in shell) the timer and a "q" handed over find one private
+// folder, and neither repeats Qt's warning about the missing variable.
+TEST_F(TimerProcessTest, WithoutTheRuntimeVariableTimerAndQSayNothingAboutIt) {
+    fs::create_directories(root_.File("tmp"));
+    adjustEnv_ = [&](std::map<std::string, std::string> &env) {
+        env.erase("XDG_RUNTIME_DIR");
+        env["TMPDIR"] = root_.File("tmp");
+    };
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(Started(*timer));
+    auto quit = StartTimer({"q"});
+    ASSERT_TRUE(Finished(*quit));
+    EXPECT_EQ(quit->exitCode(), 0);
+    ASSERT_TRUE(Finished(*timer)) << "the q did not reach the timer";
+    EXPECT_EQ(timer->exitCode(), 0);
+    for (QProcess *p : {timer.get(), quit.get()}) {
+        const std::string err = p->readAllStandardError().toStdString();
+        EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
     }
 }
 

@@ -161,5 +161,19 @@ TEST(XdgRuntimeDir, TheVariableWins) {
     EXPECT_EQ(XdgRuntimeDir(), tmp.File("run"));
 }
 
+// Qt reads the variable; without it Qt warns and makes a folder of its own.
+TEST(XdgRuntimeDir, ProvidedToQtWhenTheVariableIsMissing) {
+    test::TempDir tmp, cache;
+    RuntimeEnv env(tmp.Path(), cache.Path());
+    const std::string fallback = cache.File("Ostra/Wendrake/runtime-" + Host());
+    EXPECT_EQ(ProvideXdgRuntimeDir(), fallback);
+    ASSERT_NE(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")), fallback);
+
+    setenv("XDG_RUNTIME_DIR", tmp.File("run").c_str(), 1);
+    EXPECT_EQ(ProvideXdgRuntimeDir(), tmp.File("run"));
+    EXPECT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")), tmp.File("run"));
+}
+
 } // namespace
 } // namespace wd
