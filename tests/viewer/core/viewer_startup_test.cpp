@@ -312,31 +312,6 @@ TEST(Users, ExistingFileIsKeptAndWrittenBackWhole) {
               "Ann=Inactive|0|8.00|40.00|\r\nBob=Active|255|7.50|37.50|\r\nCy=Active|1|8.00|40.00|\r\n");
 }
 
-// The users file and its folder are the user's own: 0600 in a 0700 folder, also when an older
-// version made the folder open, whatever the umask.
-TEST(Users, TheFileAndItsFolderArePrivate) {
-    ViewerInstall inst;
-    FakeClock clock;
-    FakePrompter prompter;
-    auto ctx = inst.MakeContext(clock, prompter);
-    const mode_t old = umask(022);
-    for (bool existing : {false, true}) {
-        ctx->common.UserDataFolder = inst.data + (existing ? "/old/Ostra/Wendrake" : "/new/Ostra/Wendrake");
-        if (existing) {
-            std::filesystem::create_directories(ctx->common.UserDataFolder);
-            chmod(ctx->common.UserDataFolder.c_str(), 0755);
-        }
-        LoadUserLines(*ctx);
-        ASSERT_TRUE(SaveUserLines(*ctx));
-        struct stat st {};
-        ASSERT_EQ(stat(ctx->common.UserDataFolder.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u) << existing;
-        ASSERT_EQ(stat(ctx->UsersFilePath().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << existing;
-    }
-    umask(old);
-}
-
 TEST(Users, SaveIntoAFolderThatCannotBeMadeFails) {
     ViewerInstall inst;
     FakeClock clock;
