@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
@@ -159,6 +161,45 @@ TEST(ViewerProcess, EndOfSessionSavesAndRemovesTheTemporaryFolder) {
     EXPECT_TRUE(std::filesystem::exists(inst.dir.File("config/Ostra/Wendrake/Main Form.key")));
     EXPECT_TRUE(std::filesystem::exists(inst.dir.File("data/Ostra/Wendrake/WendrakeUsers.ini")));
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// A viewer killed with SIGKILL cannot remove its temporary folder; the next start does.
+TEST(ViewerProcess, TheNextStartRemovesAKilledViewersTemporaryFolder) {
+    XvfbFixture x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    const std::string tmp = inst.dir.File("tmp");
+    std::filesystem::create_directories(tmp);
+    auto env = inst.Env();
+    env["TMPDIR"] = tmp;
+    const std::string runtime = inst.dir.File("run");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    env["XDG_RUNTIME_DIR"] = runtime;
+    auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(tmp))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+
+    ChildProcess killed;
+    ASSERT_TRUE(x.Launch(killed, {inst.program}, env)) << killed.Error();
+    ASSERT_TRUE(test::WaitUntil([&] { return !FindWindow(x, "Wendrake Viewer").empty(); }, 15000ms));
+    const std::vector<std::string> left = folders();
+    ASSERT_EQ(left.size(), 1u);
+    kill(killed.Pid(), SIGKILL);
+    ASSERT_TRUE(killed.Wait(10000ms).has_value());
+    ASSERT_EQ(folders(), left) << "SIGKILL leaves the folder";
+
+    ChildProcess next;
+    ASSERT_TRUE(x.Launch(next, {inst.program}, env)) << next.Error();
+    ASSERT_TRUE(test::WaitUntil([&] { return !FindWindow(x, "Wendrake Viewer").empty(); }, 15000ms));
+    const std::vector<std::string> now = folders();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], left[0]) << "the killed viewer's folder stayed";
+    kill(next.Pid(), SIGTERM);
+    EXPECT_TRUE(next.Wait(10000ms).has_value());
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace wd {
 namespace {
 
@@ -136,6 +139,28 @@ TEST(UsersFile, TheCloseKeepsAnotherViewersEdits) {
     EXPECT_EQ(test::ReadTextFile(path), "Owner=x\r\nOwnerEmail=\r\nAnn=Active|clRed|8.00|40.00|\r\n"
                                         "Bob=Active|clRed|6.00|30.00|\r\nCy=Active|clBlue|8.00|40.00|\r\n"
                                         "Dee=Active|clRed|8.00|40.00|\r\n");
+}
+
+// The users file and its folder are the user's own: the close writes the file 0600 in a 0700
+// folder, also when an older version made the folder open, whatever the umask.
+TEST(UsersFile, TheFileAndItsFolderArePrivate) {
+    const mode_t old = umask(022);
+    for (bool existing : {false, true}) {
+        UsersSetup s;
+        if (existing) {
+            std::filesystem::create_directories(s.ctx->common.UserDataFolder);
+            chmod(s.ctx->common.UserDataFolder.c_str(), 0755);
+        }
+        s.Lines({"Zed=Active|clRed|8|40|"});
+        GetUserProps(*s.ctx);
+        ASSERT_TRUE(SetUserProps(*s.ctx, s.ctx->UsersFilePath()));
+        struct stat st {};
+        ASSERT_EQ(stat(s.ctx->common.UserDataFolder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << (existing ? "an open folder" : "a new folder");
+        ASSERT_EQ(stat(s.ctx->UsersFilePath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    umask(old);
 }
 
 TEST(UsersFile, AFailedWriteIsReportedAndAnEmptyTableWritesNothing) {

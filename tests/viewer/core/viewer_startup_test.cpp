@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -63,6 +64,20 @@ TEST(ReadSetupSettings, FolderDefaultsAreTheProgramsOwnName) {
     EXPECT_EQ(ctx->LogProgramLocation, inst.bin + "/WendrakeView");
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, inst.bin + "/WendrakeView/Configure/Wendrake.ini file not found.");
+}
+
+// An install file that is there but cannot be read says so and why, not that it is missing.
+TEST(ReadSetupSettings, AnUnreadableInstallFileIsNotReportedAsMissing) {
+    ViewerInstall inst;
+    FakeClock clock;
+    FakePrompter prompter;
+    auto ctx = inst.MakeContext(clock, prompter);
+    std::filesystem::remove(ctx->SetupIniPath());
+    std::filesystem::create_directories(ctx->SetupIniPath());
+    EXPECT_FALSE(ReadSetupSettings(ctx->SetupIniPath(), *ctx));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].caption, "Initialization Error");
+    EXPECT_EQ(prompter.shown[0].text, ctx->SetupIniPath() + " cannot be read: Is a directory.");
 }
 
 TEST(InitViewerGlobals, FirstFatalProblemShowsOneMessage) {

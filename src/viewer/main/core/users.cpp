@@ -176,7 +176,8 @@ bool SetUserProps(const ViewerContext &ctx, const std::string &path) {
             changes.push_back(std::move(line));
     if (changes.empty())
         return true;
-    if (!ForceDirectoryPath(ExtractFilePath(path)))
+    // The per-user data folder: closed to others, also when an older version made it open.
+    if (!ForcePrivateFolder(ExtractFilePath(path)))
         return false;
     const UpdateResult result = LockedUpdate(
         path, kDefaultLockWait,

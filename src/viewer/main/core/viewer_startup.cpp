@@ -32,7 +32,12 @@ std::string ViewerContext::UsersFilePath() const {
 
 bool ReadSetupSettings(const std::string &path, ViewerContext &ctx) {
     if (!TestMyFileExists(path)) {
-        ctx.prompter->ShowMessage("Initialization Error", path + " file not found.", MessageIcon::Error);
+        bool missing = true;
+        const std::string why = WhyUnreadable(path, missing).value_or("");
+        ctx.prompter->ShowMessage("Initialization Error",
+                                  missing || why.empty() ? path + " file not found."
+                                                         : UnreadableFileText(path, why),
+                                  MessageIcon::Error);
         return false;
     }
     IniFile ini(path);
@@ -193,11 +198,13 @@ void SetupViewerLog(ViewerContext &ctx, const std::vector<std::string> &args) {
     // Before the timer's first run the data folder may not exist yet; the first line would then
     // fail and turn the log off for the whole run.
     if (!args.empty() && args[0] == "+e")
-        ctx.common.log.SetLoggingEnabled(ForceDirectoryPath(ctx.common.UserDataFolder));
+        ctx.common.log.SetLoggingEnabled(ForcePrivateFolder(ctx.common.UserDataFolder));
 }
 
 bool SaveUserLines(const ViewerContext &ctx) {
-    return ForceDirectoryPath(ctx.common.UserDataFolder) && ctx.UserLines.SaveToFile(ctx.UsersFilePath());
+    // The folder and the file are the user's own, closed to others.
+    return ForcePrivateFolder(ctx.common.UserDataFolder) &&
+           WriteFileAtomic(ctx.UsersFilePath(), ctx.UserLines.Text(), FileAccess::Private);
 }
 
 std::pair<int, int> CurrentWeekRange(DateTime now, int firstDay) {

@@ -69,7 +69,8 @@ int main(int argc, char **argv) {
     Prompter &prompter = app ? static_cast<Prompter &>(qtPrompter) : consolePrompter;
 
     SystemClock clock;
-    PrivateTempFolder temp("wendrakeview-");
+    // Also removes what viewers killed before left behind.
+    PrivateTempFolder temp("wendrakeview-", TempLeftovers::Sweep);
     ViewerContext ctx(clock, prompter);
     ctx.TempFolder = temp.Path().empty() ? std::string() : temp.Path() + "/";
     if (!InitViewerGlobals(ctx))
