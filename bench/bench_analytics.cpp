@@ -107,7 +107,7 @@ BENCHMARK(BM_UploadRows)->Unit(benchmark::kMillisecond);
 void BM_WeeklyScore(benchmark::State &bench) {
     const Data &d = Fixture();
     for (auto _ : bench) {
-        auto rows = wd::InitializeVarnAnalytics(d.varnLines, d.users, d.all, d.now);
+        auto rows = wd::InitializeVarnAnalytics(d.varnLines, d.users, d.all, d.now, 0);
         auto model = wd::DisplayVarnChange(rows, 0, rows.size() - 1, {}, d.all);
         benchmark::DoNotOptimize(model);
     }

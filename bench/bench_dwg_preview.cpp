@@ -2,7 +2,7 @@
 // drawings carry) read from its file and drawn into a 200 x 200 thumbnail, serially and on four
 // threads as the list's workers do.
 #include "platform/temp_folder.h"
-#include "viewer/main/thumbnail_extract.h"
+#include "viewer/main/thumbnails/thumbnail_extract.h"
 
 #include <benchmark/benchmark.h>
 

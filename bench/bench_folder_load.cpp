@@ -6,8 +6,8 @@
 #include "platform/temp_folder.h"
 #include "shared/stream_store.h"
 #include "support/fake_prompter.h"
-#include "viewer/main/doc_loading.h"
-#include "viewer/main/file_columns.h"
+#include "viewer/main/browser/file_columns.h"
+#include "viewer/main/documents/doc_loading.h"
 
 #include <benchmark/benchmark.h>
 

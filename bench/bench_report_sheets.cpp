@@ -2,8 +2,8 @@
 // lines, saved as Excel 97 and opened again; each step should stay under 250 ms.
 #include "platform/format.h"
 #include "platform/string_list.h"
-#include "viewer/main/report_day_lines.h"
-#include "viewer/main/report_week_grid.h"
+#include "viewer/main/sheets/report_day_lines.h"
+#include "viewer/main/sheets/report_week_grid.h"
 #include "xls_round_trip.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "support/service_test_database.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/teskavon_tab.h"
 
 #include <QApplication>

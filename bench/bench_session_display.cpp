@@ -5,10 +5,10 @@
 #include "platform/string_list.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
-#include "viewer/main/history_logic.h"
-#include "viewer/main/history_tree.h"
-#include "viewer/main/session_display.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/documents/history_logic.h"
+#include "viewer/main/history/history_tree.h"
+#include "viewer/main/history/session_display.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include "shared/line_cipher.h"
 #include "support/bench_widgets_main.h"
 #include "support/fake_prompter.h"
-#include "viewer/main/viewer_context.h"
-#include "viewer/main/viewer_startup.h"
-#include "viewer/main/wendrake_form.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/core/viewer_startup.h"
+#include "viewer/main/window/wendrake_form.h"
 
 #include <QApplication>
 

@@ -241,9 +241,15 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
     }
     if (kept.empty())
         return true;
-    // The copy of this time leaves in the same write.
+    // Time of this document already waiting means the failure was said when it began; a written
+    // store clears its waiting time, so the next failure is said again. The copy of this time
+    // (a line of this process) leaves in the same write.
     const std::string checkpointId = entry.CheckpointId;
+    bool newFailure = true;
     const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        newFailure = std::none_of(entries.begin(), entries.end(), [&](const PendingEntry &e) {
+            return e.Owner.empty() && SameText(e.DocPath, entry.Doc.FullPath);
+        });
         std::erase_if(entries, [&](const PendingEntry &e) { return IsCheckpointOf(checkpointId, e); });
         entries.insert(entries.end(), kept.begin(), kept.end());
         return true;
@@ -255,8 +261,9 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
     }
     TakeEntryDeltas(entry, common.CurrentUser);
     entry.CheckpointId.clear();
-    Report(common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
-                       PendingFilePath(common) + " until it can be");
+    if (newFailure)
+        Report(common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
+                           PendingFilePath(common) + " until the store can be written");
     return true;
 }
 

@@ -1,8 +1,8 @@
 // Drawing previews: any bytes give no picture or one within the preview limits.
 #include "fuzz_input.h"
 
-#include "viewer/main/dib_image.h"
-#include "viewer/main/dwg_preview.h"
+#include "viewer/main/thumbnails/dib_image.h"
+#include "viewer/main/thumbnails/dwg_preview.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Drawing headers: the release text of any first bytes is "" or printable.
 #include "fuzz_input.h"
 
-#include "viewer/main/dwg_release.h"
+#include "viewer/main/thumbnails/dwg_release.h"
 
 #include <cstdlib>
 

@@ -3,8 +3,8 @@
 #include "fuzz_input.h"
 #include "gsf_leaks.h"
 
-#include "viewer/main/dib_image.h"
-#include "viewer/main/ole2_preview.h"
+#include "viewer/main/thumbnails/dib_image.h"
+#include "viewer/main/thumbnails/ole2_preview.h"
 
 #include <cstdlib>
 

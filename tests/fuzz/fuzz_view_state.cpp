@@ -2,7 +2,7 @@
 // the same, and any name survives a field's encoding.
 #include "fuzz_input.h"
 
-#include "viewer/main/view_state.h"
+#include "viewer/main/core/view_state.h"
 
 #include <cstdlib>
 

@@ -9,8 +9,8 @@
 #include "timer/running_apps.h"
 #include "timer/state_changes.h"
 #include "timer/timer_state.h"
-#include "viewer/main/viewer_context.h"
-#include "viewer/main/viewer_startup.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/core/viewer_startup.h"
 #include "viewer/options/settings_writer.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "platform/string_list.h"
 #include "shared/analytics_lines.h"
-#include "viewer/main/users.h"
+#include "viewer/main/core/users.h"
 
 #include <string>
 #include <vector>

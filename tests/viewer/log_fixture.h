@@ -9,7 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 
 #include <string>
 #include <vector>

@@ -5,17 +5,18 @@
 #include "platform/file_utils.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
-#include "viewer/main/ok_right_dlg.h"
-#include "viewer/main/viewer_startup.h"
-#include "viewer/main/wendrake_form.h"
+#include "viewer/main/core/ok_right_dlg.h"
+#include "viewer/main/core/viewer_startup.h"
+#include "viewer/main/window/wendrake_form.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
-#include "viewer_fixture.h"
+#include "viewer/viewer_fixture.h"
 
 #include <QApplication>
 #include <QSize>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,14 @@ namespace wd::test {
 
 struct StartedViewer {
     // usersFile: the users file's text, written before the form starts (empty: none); size: the
-    // form's size before it is created (empty: its own).
-    explicit StartedViewer(const std::string &usersFile = {}, QSize size = {}) {
+    // form's size before it is created (empty: its own); prepare: runs on the installation before
+    // the form is created (drawings, RecentDocs.txt), after the settings were read.
+    explicit StartedViewer(const std::string &usersFile = {}, QSize size = {},
+                           const std::function<void(ViewerInstall &, ViewerContext &)> &prepare = {}) {
         ctx = inst.MakeContext(clock, prompter);
         EXPECT_TRUE(InitViewerGlobals(*ctx));
+        if (prepare)
+            prepare(inst, *ctx);
         if (!usersFile.empty())
             WriteTextFile(ctx->UsersFilePath(), usersFile);
         form = std::make_unique<TWendrakeForm>(*ctx);

@@ -1,4 +1,4 @@
-#include "viewer_fixture.h"
+#include "viewer/viewer_fixture.h"
 
 #include "platform/format.h"
 #include "platform/paths.h"

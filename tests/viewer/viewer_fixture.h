@@ -7,7 +7,7 @@
 #include "platform/prompter.h"
 #include "shared/history_line.h"
 #include "support/test_support.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 
 #include <functional>
 #include <memory>

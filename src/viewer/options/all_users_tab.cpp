@@ -1,7 +1,7 @@
 #include "viewer/options/all_users_tab.h"
 
 #include "components/qt_color.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/options/options_values.h"
 
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 
 #include <QMimeDatabase>
 

@@ -1,7 +1,7 @@
 #include "viewer/options/list_tabs.h"
 
 #include "platform/text.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/options/applications.h"
 #include "viewer/options/file_types.h"
 

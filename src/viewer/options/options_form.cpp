@@ -1,7 +1,7 @@
 #include "viewer/options/options_form.h"
 
-#include "viewer/main/hosted_page.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/hosted_page.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/options/all_users_tab.h"
 #include "viewer/options/applications.h"
 #include "viewer/options/list_tabs.h"
@@ -49,10 +49,16 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     layout->addLayout(bottom);
 
     settings_->onChange = [this] { MarkChanged(); };
-    settings_->onViewerSettings = [this] {
-        if (onViewerSettings)
-            onViewerSettings();
+    // The main window's hooks are set after the page is built: forward to them when they fire.
+    auto forward = [](std::function<void()> &hook) {
+        return [&hook] {
+            if (hook)
+                hook();
+        };
     };
+    settings_->onViewerSettings = forward(onViewerSettings);
+    settings_->onCalendarStart = forward(onCalendarStart);
+    settings_->onDisplayPrecision = forward(onDisplayPrecision);
     fileTypes_->onChange = [this] { MarkChanged(); };
     fileTypes_->onViewerRefresh = [this] {
         if (onFileTypesChanged)

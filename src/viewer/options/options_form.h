@@ -44,8 +44,12 @@ public:
     void PageControl1Change(int index);
     const OptionsValues &Values() const { return values_; }
 
-    // The main window refreshes its file list and figures (precision, calendar, script maker).
+    // The main window shows or hides the script maker.
     std::function<void()> onViewerSettings;
+    // The main window's calendar takes the first day of the week at once.
+    std::function<void()> onCalendarStart;
+    // The main window's file list and figures show the new number of decimals.
+    std::function<void()> onDisplayPrecision;
     // The main window's file lists are refreshed and their check marks synchronised.
     std::function<void()> onFileTypesChanged;
     // Where program discovery looks (the XDG places by default).

@@ -2,7 +2,7 @@
 
 #include "platform/format.h"
 #include "platform/text.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 
 #include <algorithm>
 #include <array>
@@ -159,6 +159,10 @@ bool IsStorableName(std::string_view name) {
 std::optional<std::string> CheckOptionsValues(const OptionsValues &v) {
     if (HasBar(v.taskNames) || HasBar(v.activityNames) || v.activityDefault.find('|') != std::string::npos)
         return std::string(kBarNotAllowed);
+    // The default activity is written into activity records, whose lines end the name at "=".
+    if (v.activityDefault.find('=') != std::string::npos)
+        return "The default activity \"" + v.activityDefault +
+               "\" cannot be stored: the equals sign (=) is not allowed in activity names.";
     if (!IsStorableName(v.activityDefault))
         return "The default activity \"" + v.activityDefault + "\" cannot be stored.";
     for (const MonitoredApp &a : v.apps)

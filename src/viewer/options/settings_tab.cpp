@@ -2,7 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/options/sheet_output_dialogs.h"
 
 #include <QCheckBox>
@@ -12,11 +12,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace wd {
@@ -132,6 +134,19 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     print->setObjectName("Button10");
     vg->addWidget(html, 2, 1);
     vg->addWidget(print, 2, 2);
+    auto *excel = new QGroupBox(tr("Excel Format"), viewer);
+    excel->setObjectName("RadioGroup1");
+    auto *ev = new QVBoxLayout(excel);
+    const char *formats[] = {"Excel 5", "Excel 97"};
+    for (int i = 0; i < 2; ++i) {
+        RadioGroup1[i] = new QRadioButton(tr(formats[i]), excel);
+        ev->addWidget(RadioGroup1[i]);
+        connect(RadioGroup1[i], &QRadioButton::clicked, this, [this, i] { RadioGroup1Click(i); });
+    }
+    vg->addWidget(excel, 0, 3, 2, 1);
+    CheckBox2 = AddCheck("CheckBox2", tr("Save Formulas"), 0);
+    vg->addWidget(CheckBox2, 2, 3);
+    connect(CheckBox2, &QCheckBox::clicked, this, [this](bool on) { CheckBox2Click(on); });
     connect(html, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(print, &QPushButton::clicked, this, [this] { Button10Click(); });
     execDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
@@ -213,6 +228,8 @@ void SettingsTab::ShowValues(const OptionsValues &v) {
     CheckBox16->setChecked(ctx_.reg.ShowScriptMaker);
     SpinEdit8->setValue(ctx_.reg.DisplayPrecision);
     ComboBox1->setCurrentIndex(ctx_.reg.CalendarFirstDay);
+    RadioGroup1[ctx_.reg.ExcelFormatName == "Excel 5" ? 0 : 1]->setChecked(true);
+    CheckBox2->setChecked(ctx_.SaveFormulas);
     CheckBox10->setEnabled(v.logAlwaysPurge);
     Label11->setText(tr("Settings from:  ") + QString::fromStdString(ctx_.SettingsIniPath()));
     filling_ = false;
@@ -284,22 +301,40 @@ void SettingsTab::CheckBox5Click() {
 void SettingsTab::Memo1KeyUp(QPlainTextEdit *memo) {
     if (filling_)
         return;
-    // A bar in a name is refused as it is typed; Apply refuses a pasted one too.
-    if (memo->toPlainText().contains('|') && isVisible())
-        QMessageBox::warning(this, tr("WendrakeView"), tr("| Character not allowed"));
+    // A bar in a name is refused as it is typed: every line holding one loses its last character,
+    // at each key until none is left; Apply refuses one that is still there.
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains('|'))
+            continue;
+        if (isVisible())
+            ctx_.prompter->ShowMessage("WendrakeView", kBarNotAllowed, MessageIcon::None);
+        const QSignalBlocker quiet(memo);
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.deletePreviousChar();
+    }
     MarkChanged();
 }
 
 void SettingsTab::ComboBox1Change(int index) {
     ctx_.reg.CalendarFirstDay = index;
-    if (!filling_ && onViewerSettings)
-        onViewerSettings();
+    // Without a chosen day the calendar keeps its first day.
+    if (index >= 0 && onCalendarStart)
+        onCalendarStart();
 }
 
 void SettingsTab::SpinEdit8Change(int value) {
     ctx_.reg.DisplayPrecision = value;
-    if (!filling_ && onViewerSettings)
-        onViewerSettings();
+    if (!filling_ && isVisible() && onDisplayPrecision)
+        onDisplayPrecision();
+}
+
+void SettingsTab::RadioGroup1Click(int index) {
+    ctx_.reg.ExcelFormatName = index == 0 ? "Excel 5" : "Excel 97";
+}
+
+void SettingsTab::CheckBox2Click(bool checked) {
+    ctx_.SaveFormulas = checked;
 }
 
 bool SettingsTab::eventFilter(QObject *watched, QEvent *event) {

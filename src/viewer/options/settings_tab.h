@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QRadioButton;
 class QSpinBox;
 
 namespace wd {
@@ -30,8 +31,10 @@ public:
     // The controls' values written into v (the monitored lists are left alone).
     void TakeValues(OptionsValues &v) const;
 
-    std::function<void()> onChange;         // a user edit of a timer setting or name list
-    std::function<void()> onViewerSettings; // precision or calendar changed: refresh the main window
+    std::function<void()> onChange;           // a user edit of a timer setting or name list
+    std::function<void()> onViewerSettings;   // "Show Script Maker" changed
+    std::function<void()> onCalendarStart;    // the calendar's first day changed
+    std::function<void()> onDisplayPrecision; // the hours' decimals changed
 
     // "Show Script Maker" can be used while AutoCAD is monitored.
     void EnableScriptMaker(bool on = true);
@@ -42,6 +45,9 @@ public:
     void Memo1KeyUp(QPlainTextEdit *memo);
     void ComboBox1Change(int index);
     void SpinEdit8Change(int value);
+    // "Excel Format" (0 "Excel 5", 1 "Excel 97") and "Save Formulas": read by the workbook's saves.
+    void RadioGroup1Click(int index);
+    void CheckBox2Click(bool checked);
     void Label9Click();
     // The workbook's HTML export and print settings, each in a small dialog.
     void Button9Click();
@@ -62,7 +68,9 @@ private:
     QSpinBox *SpinEdit1, *SpinEdit2, *SpinEdit9, *SpinEdit5, *SpinEdit8;
     QLabel *StaticText3, *StaticText4, *Label9, *Label11;
     QCheckBox *CheckBox9, *CheckBox10, *CheckBox12, *CheckBox1, *CheckBox14, *CheckBox5, *CheckBox7,
-        *CheckBox8, *CheckBox17, *CheckBox6, *CheckBox13, *CheckBox18, *CheckBox4, *CheckBox11, *CheckBox16;
+        *CheckBox8, *CheckBox17, *CheckBox6, *CheckBox13, *CheckBox18, *CheckBox4, *CheckBox11, *CheckBox16,
+        *CheckBox2;
+    QRadioButton *RadioGroup1[2];
     QLineEdit *Edit2;
     QPlainTextEdit *Memo1, *Memo2;
     QComboBox *ComboBox1;

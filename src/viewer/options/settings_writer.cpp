@@ -6,8 +6,10 @@
 #include "platform/text.h"
 #include "shared/common_state.h"
 #include "shared/record_file.h"
-#include "viewer/main/viewer_context.h"
-#include "viewer/main/viewer_startup.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/core/viewer_startup.h"
+
+#include <iostream>
 
 namespace wd {
 
@@ -101,20 +103,7 @@ bool ApplyOptions(ViewerContext &ctx, const OptionsValues &v) {
         ctx.prompter->ShowMessage("WendrakeView", *problem, MessageIcon::Warning);
         return false;
     }
-    // The lists go first: the timer re-reads them when the settings file changes.
-    const std::string &common = ctx.common.settings.CommonFileLocation;
-    if (common.empty()) {
-        ctx.prompter->ShowMessage(kWriteDeniedCaption,
-                                  "Unable to find the common log location in Wendrake.ini.",
-                                  MessageIcon::Error);
-        return false;
-    }
-    if (std::optional<std::string> failed = WriteNameLists(common, v)) {
-        ctx.prompter->ShowMessage(kWriteDeniedCaption,
-                                  "Unable to save changes to " + *failed + "\rPlease see your IT Specialist.",
-                                  MessageIcon::Error);
-        return false;
-    }
+    // The settings file first: when it cannot be written nothing else is.
     const std::string path = ctx.SettingsIniPath();
     if (!WriteToWendrakeIni(path, v, {ctx.ApplicationsChanged, ctx.ExtensionsChanged})) {
         ctx.prompter->ShowMessage(kWriteDeniedCaption,
@@ -127,6 +116,18 @@ bool ApplyOptions(ViewerContext &ctx, const OptionsValues &v) {
     ReadIniSettings(path, ctx.common);
     ctx.common.settings.View_AlwaysPurge = ctx.reg.View_AlwaysPurge;
     ctx.common.settings.View_PurgePrevious = ctx.reg.View_PurgePrevious;
+    // The name lists go beside the common folder the file names; a list that cannot be written
+    // does not undo the settings, and standard error and the log say which.
+    const std::string &common = ctx.common.settings.CommonFileLocation;
+    std::optional<std::string> listFault;
+    if (common.empty())
+        listFault = "Name lists not written: no common folder in " + path;
+    else if (std::optional<std::string> failed = WriteNameLists(common, v))
+        listFault = "Unable to write " + *failed;
+    if (listFault) {
+        std::cerr << "WendrakeView: " << *listFault << "\n";
+        ctx.common.log.AppendLogLine(*listFault);
+    }
     if (ctx.ApplicationsChanged || ctx.ExtensionsChanged) {
         BuildAppTables(ctx);
         ctx.ExtFilterText = MakeExtFilterText(ctx.ExtRecords);

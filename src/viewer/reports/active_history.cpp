@@ -3,7 +3,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "viewer/main/history_logic.h"
+#include "viewer/main/documents/history_logic.h"
 
 #include <algorithm>
 #include <map>

@@ -5,7 +5,7 @@
 
 #include "components/workbook.h"
 #include "shared/history_line.h"
-#include "viewer/reports/user_selection.h"
+#include "viewer/main/core/user_selection.h"
 
 #include <cstdint>
 #include <functional>

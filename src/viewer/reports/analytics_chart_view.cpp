@@ -1,5 +1,7 @@
 #include "viewer/reports/analytics_chart_view.h"
 
+#include "viewer/reports/chart_note.h"
+
 #include <QCategoryAxis>
 #include <QGraphicsSimpleTextItem>
 #include <QValueAxis>
@@ -18,7 +20,7 @@ QString Broken(QString text) {
 
 AnalyticsChartView::AnalyticsChartView(QWidget *parent)
     : QChartView(parent), weekAxis_(new QCategoryAxis), valueAxis_(new QValueAxis),
-      footerItem_(new QGraphicsSimpleTextItem) {
+      footerItem_(new QGraphicsSimpleTextItem), note_(new ChartNote(chart())) {
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(320, 240);
     QChart *c = chart();
@@ -60,9 +62,21 @@ void AnalyticsChartView::SetTexts(const QString &title, const QStringList &foote
     PlaceFooter();
 }
 
-void AnalyticsChartView::ResetWeeks(const QVector<QPair<int, QString>> &labels) {
+QString AnalyticsChartView::EmptyNote() const {
+    return note_->Text();
+}
+
+void AnalyticsChartView::MarkLonePoints() {
+    for (QLineSeries *line : lines_) {
+        line->setPointsVisible(line->count() == 1);
+        line->setMarkerSize(8);
+    }
+}
+
+void AnalyticsChartView::ResetWeeks(const QVector<QPair<int, QString>> &labels, const QString &emptyNote) {
     for (QLineSeries *line : lines_)
         line->clear();
+    note_->SetText(labels.isEmpty() ? emptyNote : QString());
     for (const QString &label : weekAxis_->categoriesLabels())
         weekAxis_->remove(label);
     // Labels far apart enough to read: about one per 45 pixels.
@@ -71,6 +85,9 @@ void AnalyticsChartView::ResetWeeks(const QVector<QPair<int, QString>> &labels) 
         if (i % step == 0 || i + 1 == labels.size())
             weekAxis_->append(Broken(labels[i].second) + QString(i, QChar(0x200B)), labels[i].first);
     if (labels.isEmpty()) {
+        // A blank category keeps the axis drawn, with its title under it.
+        weekAxis_->append(" ", 1);
+        weekAxis_->setStartValue(0);
         weekAxis_->setRange(0, 1);
         return;
     }

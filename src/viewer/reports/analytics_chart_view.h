@@ -7,6 +7,9 @@
 #include <QStringList>
 
 class QCategoryAxis;
+namespace wd {
+class ChartNote;
+}
 class QGraphicsSimpleTextItem;
 class QValueAxis;
 
@@ -22,13 +25,18 @@ public:
     QLineSeries *Line(int i) const { return lines_.at(i); }
     int LineCount() const { return lines_.size(); }
     QValueAxis *ValueAxis() const { return valueAxis_; }
+    // What the plot area says when there is nothing to draw; empty while there are points.
+    QString EmptyNote() const;
 
 protected:
     QLineSeries *AddLine(const QString &name, const QColor &color, int width);
     // Title and footer; "\r" breaks a line.
     void SetTexts(const QString &title, const QStringList &footer);
-    // Clears every line and sets the week labels at their x positions.
-    void ResetWeeks(const QVector<QPair<int, QString>> &labels);
+    // Clears every line and sets the week labels at their x positions; without weeks the axes stay
+    // and the plot area shows emptyNote.
+    void ResetWeeks(const QVector<QPair<int, QString>> &labels, const QString &emptyNote);
+    // A line of a single point shows it as a marker (a line needs two points to be seen).
+    void MarkLonePoints();
     // Fits the value axis to the lines, at least 0 to minimumTop.
     void FitValues(double minimumTop);
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +49,7 @@ private:
     QValueAxis *valueAxis_;
     QGraphicsSimpleTextItem *footerItem_;
     QStringList footer_;
+    ChartNote *note_;
 };
 
 } // namespace wd

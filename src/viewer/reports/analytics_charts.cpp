@@ -1,6 +1,6 @@
 #include "viewer/reports/analytics_charts.h"
 
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/analytics_line_faults.h"
 #include "viewer/reports/bubble_chart.h"
 #include "viewer/reports/trend_chart.h"
@@ -76,7 +76,7 @@ void AnalyticsCharts::DisplayChange() {
         if (trend_)
             trend_->SetModel(
                 BuildTrendChart(appRows_, TrendView{minimumMinutes_, trendClass_, trendLo_, trendHi_, note_,
-                                                    users_, ctx_.clock->Now()}));
+                                                    users_, ctx_.clock->Now(), ctx_.reg.CalendarFirstDay}));
         return;
     }
     if (bubbles_)
@@ -85,8 +85,8 @@ void AnalyticsCharts::DisplayChange() {
 
 void AnalyticsCharts::InitializeVarnAnalytics() {
     LogLineFaults();
-    varnRows_ =
-        wd::InitializeVarnAnalytics(ctx_.VarnAnalyticsLines, ctx_.UserTable, users_, ctx_.clock->Now());
+    varnRows_ = wd::InitializeVarnAnalytics(ctx_.VarnAnalyticsLines, ctx_.UserTable, users_,
+                                            ctx_.clock->Now(), ctx_.reg.CalendarFirstDay);
     varnHi_ = AdjustedUpperHandle(varnHi_, varnRows_.size());
 }
 

@@ -2,7 +2,7 @@
 // selection rule, UserSelected of user_selection.h.
 #pragma once
 
-#include "viewer/reports/user_selection.h"
+#include "viewer/main/core/user_selection.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // lines and handed to the worker as a copy.
 #pragma once
 
+#include "viewer/main/core/user_selection.h"
 #include "viewer/reports/service_upload.h"
-#include "viewer/reports/user_selection.h"
 
 namespace wd {
 

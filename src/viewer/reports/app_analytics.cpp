@@ -19,11 +19,12 @@ QString Q(const std::string &s) {
     return QString::fromStdString(s);
 }
 
-std::set<std::string> LowerNames(const std::vector<TAppRecord> &apps, bool productionOnly) {
+// Every program of the table counts as a production program here; the table's Production flag
+// is for the timer's analytics lines, not for this split.
+std::set<std::string> LowerNames(const std::vector<TAppRecord> &apps) {
     std::set<std::string> names;
     for (const TAppRecord &app : apps)
-        if (!productionOnly || app.Production)
-            names.insert(LowerCase(app.Name));
+        names.insert(LowerCase(app.Name));
     return names;
 }
 
@@ -89,11 +90,10 @@ void AddCounts(TThisAppRecord &row, CountPair counts) {
 QString PeriodText(DisplayPeriod period, CalendarRange range) {
     if (period == DisplayPeriod::YearToDate)
         return " YTD";
-    int first = WeekOfKey(AnalyticsWeekKey(range.Date)).Week;
-    int last = WeekOfKey(AnalyticsWeekKey(range.EndDate)).Week;
-    if (first == last)
-        return QString(" Week %1").arg(first);
-    return QString(" Week %1 to Week %2").arg(first).arg(last);
+    const CalendarWeeks weeks = WeeksOfCalendar(range);
+    if (weeks.First == weeks.Last)
+        return QString(" Week %1").arg(weeks.First);
+    return QString(" Week %1 to Week %2").arg(weeks.First).arg(weeks.Last);
 }
 
 QString Fmt(const char *pattern, double v) {
@@ -114,12 +114,32 @@ QString AppClassText(AppClass cls) {
     return {};
 }
 
+CalendarWeeks WeeksOfCalendar(CalendarRange range) {
+    CalendarWeeks weeks;
+    int month, day;
+    DecodeDate(range.Date, weeks.Year, month, day);
+    weeks.First = WeekOfYear(range.Date);
+    weeks.Last = WeekOfYear(range.EndDate);
+    if (range.FirstDay == 0 && DayOfWeek(range.Date) == 1) {
+        ++weeks.First;
+        weeks.Last = std::max(weeks.Last, weeks.First);
+    }
+    return weeks;
+}
+
 bool WeekInPeriod(AnalyticsWeek week, DisplayPeriod period, CalendarRange range) {
-    AnalyticsWeek first = WeekOfKey(AnalyticsWeekKey(range.Date));
+    const CalendarWeeks weeks = WeeksOfCalendar(range);
     if (period == DisplayPeriod::YearToDate)
-        return week.Year == first.Year;
-    AnalyticsWeek last = WeekOfKey(AnalyticsWeekKey(range.EndDate));
-    return first <= week && week <= last;
+        return week.Year == weeks.Year;
+    int endYear, month, day;
+    DecodeDate(range.EndDate, endYear, month, day);
+    // Across the new year the last week belongs to the later year, not below the first week of
+    // the earlier one: both years' parts count, else the selection would find nothing.
+    if (endYear > weeks.Year)
+        return (week.Year == weeks.Year && week.Week >= weeks.First) ||
+               (week.Year > weeks.Year && week.Year < endYear) ||
+               (week.Year == endYear && week.Week <= weeks.Last);
+    return week.Year == weeks.Year && weeks.First <= week.Week && week.Week <= weeks.Last;
 }
 
 void FinishAppRows(ThisAppRecordList &rows) {
@@ -134,7 +154,7 @@ ThisAppRecordList InitializeBalloonAnalytics(const StringList &lines, const std:
                                              const UserSelection &userChecks,
                                              const std::vector<TAppRecord> &apps, const AppChecks &appChecks,
                                              DisplayPeriod period, CalendarRange range) {
-    const std::set<std::string> production = LowerNames(apps, true);
+    const std::set<std::string> production = LowerNames(apps);
     const std::set<std::string> single = CheckedTableNames(apps, appChecks);
     ThisAppRecordList rows;
     std::map<std::string, int> rowOf;
@@ -159,8 +179,7 @@ ThisAppRecordList InitializeTrendAnalytics(const StringList &lines, const std::v
                                            const UserSelection &userChecks,
                                            const std::vector<TAppRecord> &apps, AppClass cls,
                                            bool uploadMode) {
-    const std::set<std::string> monitored = LowerNames(apps, false);
-    const std::set<std::string> production = LowerNames(apps, true);
+    const std::set<std::string> monitored = LowerNames(apps);
     ThisAppRecordList rows;
     std::map<AnalyticsWeek, int> rowOf;
     // Texts shared between rows: one per program and the current line's user.
@@ -170,7 +189,7 @@ ThisAppRecordList InitializeTrendAnalytics(const StringList &lines, const std::v
     ForEachSelectedItem(
         lines, users, userChecks, [](AnalyticsWeek) { return true; },
         [&](const AppLineParts &parts, const std::string &name, CountPair counts) {
-            bool included = uploadMode ? monitored.count(name) != 0 : IncludedByClass(cls, production, name);
+            bool included = uploadMode ? monitored.count(name) != 0 : IncludedByClass(cls, monitored, name);
             if (!included)
                 return;
             int at = rows.size();
@@ -283,10 +302,12 @@ BubbleChartModel BuildBubbleChart(const ThisAppRecordList &rows, int minimumMinu
     return model;
 }
 
-double CurrentWeekFactor(AnalyticsWeek week, DateTime now) {
+double CurrentWeekFactor(AnalyticsWeek week, DateTime now, int firstDay) {
+    // The year counts too: the same week number of another year is not the current week.
     if (week != WeekOfKey(AnalyticsWeekKey(now)))
         return 1.0;
-    return 7.0 / DayOfWeek(now);
+    const int dayCount = DayOfWeek(now) - firstDay;
+    return dayCount > 0 ? 7.0 / dayCount : 1.0;
 }
 
 QString WeekLabel(AnalyticsWeek week) {
@@ -302,17 +323,30 @@ TrendChartModel BuildTrendChart(const ThisAppRecordList &rows, const TrendView &
     double runningSum = 0;
     int selectedIndex = 0;
     int run = 0;
+    // The run compares each selected week from the third on with the week before it, also where
+    // that one lies before the window: a rise from the first week to the second never counts.
     std::optional<double> previousPercent;
     for (int i = 0; i < rows.size(); ++i) {
         const TThisAppRecord &row = rows[i];
         if (row.Elapsed < view.MinimumMinutes)
             continue;
+        if (i > view.Hi)
+            break;
         runningSum += row.EngagedPercent;
         const int x = selectedIndex++;
-        if (i < view.Lo || i > view.Hi)
-            continue;
         const AnalyticsWeek week{row.Year, row.Week};
-        const double factor = CurrentWeekFactor(week, view.Now);
+        const double factor = CurrentWeekFactor(week, view.Now, view.FirstDay);
+        std::optional<double> percent;
+        if (row.Elapsed > 0)
+            percent = double(row.Engaged) / double(row.Elapsed) * 100.0;
+        const std::optional<double> before = previousPercent;
+        previousPercent = percent;
+        if (i < view.Lo)
+            continue;
+        if (x >= 2 && percent && before && *percent > *before)
+            ++run;
+        else
+            run = 0;
         TrendPoint point;
         point.X = x;
         point.Label = WeekLabel(week);
@@ -321,12 +355,6 @@ TrendChartModel BuildTrendChart(const ThisAppRecordList &rows, const TrendView &
         if (point.ElapsedHours > 0)
             point.EngagedPercent = point.EngagedHours / point.ElapsedHours * 100.0;
         point.RunningPercent = runningSum / (x + 1);
-        // The run counts rises of the window's own points, from its first to its second on.
-        if (previousPercent && point.EngagedPercent && *point.EngagedPercent > *previousPercent)
-            ++run;
-        else
-            run = 0;
-        previousPercent = point.EngagedPercent;
         model.Points.push_back(point);
     }
     if (!view.Note.isEmpty())

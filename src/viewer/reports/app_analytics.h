@@ -6,7 +6,7 @@
 #include "platform/datetime.h"
 #include "platform/string_list.h"
 #include "shared/analytics_lines.h"
-#include "viewer/main/app_tables.h"
+#include "viewer/main/core/app_tables.h"
 #include "viewer/reports/analytics_records.h"
 #include "viewer/reports/analytics_selection.h"
 
@@ -33,14 +33,24 @@ struct AppChecks {
 
 enum class DisplayPeriod { Calendar, YearToDate };
 
-// The main window's calendar selection.
+// The main window's calendar selection and the calendar's first day of the week.
 struct CalendarRange {
     DateTime Date = 0;
     DateTime EndDate = 0;
+    int FirstDay = 0; // 0 Sunday .. 6 Saturday
 };
 
-// Whether a week counts for the period: the keys from AnalyticsWeekKey(Date) to
-// AnalyticsWeekKey(EndDate), or with YTD every week of the first key's year.
+// The weeks of a selection: WeekOfYear of its first and last day, in the year of its first day;
+// a calendar whose weeks start on Sunday moves a Sunday's first week on by one.
+struct CalendarWeeks {
+    int Year = 0;
+    int First = 0;
+    int Last = 0;
+};
+CalendarWeeks WeeksOfCalendar(CalendarRange range);
+
+// Whether a week counts for the period: the calendar's weeks, or with YTD every week of its year.
+// A selection that runs into a later year also takes that year's weeks up to its last day's.
 bool WeekInPeriod(AnalyticsWeek week, DisplayPeriod period, CalendarRange range);
 
 // 540 counts make a minute; the percent comes from the counts.
@@ -104,10 +114,13 @@ struct TrendView {
     QString Note;
     UserSelection Users;
     DateTime Now = 0;
+    int FirstDay = 0; // the calendar's first day, 0 Sunday .. 6 Saturday
 };
 
-// Only the current analytics week is extrapolated to seven days, by 7 / DayOfWeek(now).
-double CurrentWeekFactor(AnalyticsWeek week, DateTime now);
+// Only the current analytics week is extrapolated to seven days: by 7 / (DayOfWeek(now) - firstDay)
+// with the calendar's first day (0 Sunday .. 6 Saturday), and not at all when that count is not
+// above 0 (a Sunday of a week that starts on Monday).
+double CurrentWeekFactor(AnalyticsWeek week, DateTime now, int firstDay);
 // Week label of the charts' bottom axis.
 QString WeekLabel(AnalyticsWeek week);
 

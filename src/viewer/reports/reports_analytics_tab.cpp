@@ -2,7 +2,7 @@
 // slots, the minimum-time track bar, the period and trend-class groups, and the hooks that run
 // the computations with the page's lists, the calendar's period and the week windows.
 #include "components/range_bar.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/analytics_charts.h"
 #include "viewer/reports/analytics_upload_rows.h"
 #include "viewer/reports/bubble_chart.h"
@@ -191,7 +191,8 @@ void TReportsForm::SyncAnalytics() {
     }
     charts_->SetChecks(CurrentUserSelection(), apps);
     const auto [first, last] = Range();
-    charts_->SetCalendar({static_cast<DateTime>(first), static_cast<DateTime>(last)});
+    charts_->SetCalendar(
+        {static_cast<DateTime>(first), static_cast<DateTime>(last), ctx_.reg.CalendarFirstDay});
     const int sub = pageControl2_->currentIndex();
     charts_->SetSubTab(sub == Trend       ? AnalyticsSubTab::Trend
                        : sub == VarnTrend ? AnalyticsSubTab::VarnTrend

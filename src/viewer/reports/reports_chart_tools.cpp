@@ -4,7 +4,7 @@
 #include "components/range_bar.h"
 #include "platform/paths.h"
 #include "platform/ui/print_setup.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/reports_form.h"
 
 #include <QCheckBox>

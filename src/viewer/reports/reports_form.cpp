@@ -3,9 +3,9 @@
 #include "components/bar_chart.h"
 #include "components/range_bar.h"
 #include "components/serial_date.h"
-#include "viewer/main/hosted_page.h"
-#include "viewer/main/viewer_context.h"
-#include "viewer/main/workbook_pane.h"
+#include "viewer/main/core/hosted_page.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/sheets/workbook_pane.h"
 #include "viewer/reports/analytics_charts.h"
 #include "viewer/reports/teskavon_tab.h"
 

@@ -39,6 +39,7 @@ struct ViewerContext;
 class AnalyticsCharts;
 class BarChart;
 class BubbleChartWidget;
+class ChartNote;
 class TrendChartView;
 class VarnChartView;
 
@@ -216,6 +217,7 @@ private:
     QChartView *chart2_ = nullptr;
     QLabel *footer2_ = nullptr;
     QPointer<QChart> chart2Model_;
+    ChartNote *sessionNote_ = nullptr; // "No Session data in calendar range." on an empty chart
     QLineSeries *series2_ = nullptr, *series3_ = nullptr;
     QPointer<QWidget> chart3_, chart4_, chart5_, panel8_;
     QWidget *slot3_ = nullptr, *slot4_ = nullptr, *slot5_ = nullptr;

@@ -2,11 +2,11 @@
 #include "components/bar_chart.h"
 #include "components/qt_color.h"
 #include "components/workbook_grid.h"
-#include "viewer/main/busy_cursor.h"
-#include "viewer/main/doc_loading.h"
-#include "viewer/main/history_logic.h"
-#include "viewer/main/viewer_context.h"
-#include "viewer/main/workbook_pane.h"
+#include "viewer/main/core/busy_cursor.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/documents/doc_loading.h"
+#include "viewer/main/documents/history_logic.h"
+#include "viewer/main/sheets/workbook_pane.h"
 #include "viewer/reports/active_history.h"
 #include "viewer/reports/reports_form.h"
 
@@ -119,14 +119,17 @@ void TReportsForm::Chart1ClickSeries(int bar) {
     if (!cell || !host_.workbook)
         return;
     QTableView *view = host_.workbook->Grid()->View();
-    const QModelIndex at = view->model()->index(cell->first, cell->second);
+    // The sheet's row 0 and column 0 are the view's headers: sheet cell (r, c) is view cell
+    // (r - 1, c - 1).
+    const int row = cell->first - 1, col = cell->second - 1;
+    const QModelIndex at = view->model()->index(row, col);
     if (!at.isValid())
         return;
     // Keep two rows of context on the side the selection moves to.
     const int current = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
-    const int context = cell->first < current ? std::max(0, cell->first - 2)
-                                              : std::min(view->model()->rowCount() - 1, cell->first + 2);
-    view->scrollTo(view->model()->index(context, cell->second));
+    const int context =
+        row < current ? std::max(0, row - 2) : std::min(view->model()->rowCount() - 1, row + 2);
+    view->scrollTo(view->model()->index(context, col));
     view->setCurrentIndex(at);
     view->viewport()->update();
 }

@@ -1,8 +1,9 @@
 // The "Timeline" tab: the month calendar with its milestones and the session chart.
 #include "components/serial_date.h"
 #include "platform/text.h"
-#include "viewer/main/report_commands.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/sheets/report_commands.h"
+#include "viewer/reports/chart_note.h"
 #include "viewer/reports/reports_form.h"
 
 #include <QChart>
@@ -161,6 +162,10 @@ void TReportsForm::BuildSessionChart() {
     chart2_->setObjectName("Chart2");
     chart2_->setRenderHint(QPainter::Antialiasing);
     chart2Model_ = chart;
+    sessionNote_ = new ChartNote(chart);
+    // Until the first drawing the axis shows this week, not the clock's zero.
+    const int today = DaySerial(ctx_.clock->Now());
+    x->setRange(QDateTime(DateOfSerial(today), QTime(0, 0)), QDateTime(DateOfSerial(today + 1), QTime(0, 0)));
     l->addWidget(chart2_, 1);
     footer2_ = new QLabel(page);
     footer2_->setObjectName("Chart2Footer");
@@ -299,6 +304,7 @@ void TReportsForm::DrawSessionChart() {
     x->setRange(from, to);
     x->setTickCount(std::clamp(last - first + 2, 2, 15));
     y->setRange(0, sessionChart_.axisMax);
+    sessionNote_->SetText(sessionChart_.points.empty() ? QString(kNoSessionData) : QString());
     footer2_->setText(ToWidgetText(ReplaceAll("\r", "\n", sessionChart_.footer)));
 }
 

@@ -4,14 +4,9 @@
 
 namespace wd {
 
-namespace {
-
-// The server lock of one installation's upload; at most 64 characters.
 std::string UploadLockName(const std::string &serviceId) {
     return "wendrake-upload-" + serviceId;
 }
-
-} // namespace
 
 ServiceUpload::ServiceUpload(SqlClient &client, ServiceLog log, const std::atomic<bool> *cancel)
     : client_(client), log_(std::move(log)), cancel_(cancel) {}
@@ -237,11 +232,22 @@ void ServiceUpload::TableAddAppRecord(const std::vector<TAddToDB> &list) {
 
 void ServiceUpload::UploadAll(const UploadInputs &inputs) {
     const std::string lockName = UploadLockName(serviceId_);
-    SqlResult lock = client_.Run("SELECT GET_LOCK(?, 30)", {SqlValue::Text(lockName)}, {SqlType::Int});
-    if (!lock.ok || lock.rows.size() != 1 || lock.rows[0][0].i != 1) {
+    // The wait is asked in steps shorter than the connection's read time-out, so a lock held
+    // elsewhere ends in its own message and never in a lost connection.
+    bool locked = false;
+    for (int waited = 0; waited < kUploadLockWaitSeconds && !locked; waited += kUploadLockStepSeconds) {
+        SqlResult lock = client_.Run("SELECT GET_LOCK(?, " + std::to_string(kUploadLockStepSeconds) + ")",
+                                     {SqlValue::Text(lockName)}, {SqlType::Int});
+        if (!lock.ok) {
+            Fail("The upload lock could not be taken: " + lock.error);
+            return;
+        }
+        locked = lock.rows.size() == 1 && lock.rows[0][0].i == 1;
+        if (!locked && Cancelled())
+            return;
+    }
+    if (!locked) {
         Fail("Another upload of this installation is still running; please try again later.");
-        if (!lock.error.empty())
-            log_(lock.error);
         return;
     }
     AddOrUpdateVarnDataClick(inputs.varn);

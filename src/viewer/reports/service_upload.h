@@ -15,6 +15,12 @@ namespace wd {
 
 using ServiceLog = std::function<void(const std::string &line)>;
 
+// The server lock of one installation's upload (at most 64 characters), and how long an upload
+// waits for it: in steps well below the connection's 10 s read time-out.
+std::string UploadLockName(const std::string &serviceId);
+inline constexpr int kUploadLockWaitSeconds = 30;
+inline constexpr int kUploadLockStepSeconds = 5;
+
 // What the upload sends, copied on the main thread.
 struct UploadInputs {
     ThisVarnRecordList varn;                 // element 0 is the placeholder

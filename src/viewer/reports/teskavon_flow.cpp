@@ -1,7 +1,7 @@
 #include "viewer/reports/teskavon_flow.h"
 
-#include "viewer/main/custom_message_box.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/custom_message_box.h"
+#include "viewer/main/core/viewer_context.h"
 
 namespace wd {
 

@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "platform/user.h"
-#include "viewer/main/viewer_context.h"
+#include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/analytics_upload_rows.h"
 #include "viewer/reports/mariadb_client.h"
 #include "viewer/reports/service_id.h"

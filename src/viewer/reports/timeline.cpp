@@ -5,7 +5,7 @@
 #include "platform/paths.h"
 #include "platform/string_list.h"
 #include "platform/text.h"
-#include "viewer/main/history_logic.h"
+#include "viewer/main/documents/history_logic.h"
 #include "viewer/reports/active_history.h"
 
 namespace wd {

@@ -4,7 +4,7 @@
 
 #include "platform/datetime.h"
 #include "shared/history_line.h"
-#include "viewer/reports/user_selection.h"
+#include "viewer/main/core/user_selection.h"
 
 #include <optional>
 #include <string>

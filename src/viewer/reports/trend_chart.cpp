@@ -16,7 +16,7 @@ void TrendChartView::SetModel(const TrendChartModel &model) {
     QVector<QPair<int, QString>> labels;
     for (const TrendPoint &p : model.Points)
         labels.push_back({p.X, p.Label});
-    ResetWeeks(labels);
+    ResetWeeks(labels, "No week of the selected users reaches the minimum time.");
     for (const TrendPoint &p : model.Points) {
         Line(0)->append(p.X, p.EngagedHours);
         Line(1)->append(p.X, p.ElapsedHours);
@@ -24,6 +24,7 @@ void TrendChartView::SetModel(const TrendChartModel &model) {
             Line(2)->append(p.X, *p.EngagedPercent);
         Line(3)->append(p.X, p.RunningPercent);
     }
+    MarkLonePoints();
     FitValues(100);
     SetTexts(model.Title, model.Footer);
 }

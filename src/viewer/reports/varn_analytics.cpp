@@ -53,7 +53,7 @@ double VarnScore(const TThisVarnRecord &row) {
 }
 
 ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                           const UserSelection &userChecks, DateTime now) {
+                                           const UserSelection &userChecks, DateTime now, int firstDay) {
     std::vector<ParsedRow> parsed;
     for (const std::string &line : lines.Lines()) {
         std::optional<UsageLineParts> parts = ParseUsageLine(line);
@@ -82,7 +82,7 @@ ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::v
     };
     std::map<std::string, Running> running;
     for (const ParsedRow &p : parsed) {
-        const double factor = CurrentWeekFactor(p.Week, now);
+        const double factor = CurrentWeekFactor(p.Week, now, firstDay);
         TThisVarnRecord row;
         row.User = QString::fromStdString(p.User);
         row.Year = p.Week.Year;
@@ -115,6 +115,64 @@ ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::v
     return rows;
 }
 
+namespace {
+
+bool SameWeek(const TThisVarnRecord &a, const TThisVarnRecord &b) {
+    return a.Year == b.Year && a.Week == b.Week;
+}
+
+// Folds one more user's row into a week's point: scores as (point + row) / (folds + 1), hours and
+// counts summed.
+void FoldInto(TThisVarnRecord &point, const TThisVarnRecord &row, int folds) {
+    point.Score = (point.Score + row.Score) / (folds + 1);
+    point.RunningScore = (point.RunningScore + row.RunningScore) / (folds + 1);
+    point.SessionHours += row.SessionHours;
+    point.DefaultHours += row.DefaultHours;
+    point.Mq3A += row.Mq3A;
+    point.Mq3B += row.Mq3B;
+    point.Mq4A += row.Mq4A;
+    point.Mq4B += row.Mq4B;
+    point.Mq5A += row.Mq5A;
+    point.Mq5B += row.Mq5B;
+}
+
+// The window's rows as points: each row not yet taken starts a point, and every pass folds the
+// next untaken row of each point's week (up to hi) into it, so a week of three users scores
+// ((s1 + s2) / 2 + s3) / 2.
+QVector<TThisVarnRecord> MergeWeeks(ThisVarnRecordList &rows, int lo, int hi) {
+    const int lastIndex = int(rows.size()) - 1;
+    int last = hi == 0 ? lastIndex : hi;
+    for (int j = lastIndex; j > hi && hi > 0; --j)
+        if (SameWeek(rows[j], rows[hi])) {
+            last = j;
+            break;
+        }
+    QVector<TThisVarnRecord> points;
+    for (int p = lo + 1; p <= last; ++p) {
+        if (p >= hi && hi != last)
+            break;
+        if (!rows[p].Merged) {
+            rows[p].Merged = true;
+            points.push_back(rows[p]);
+        }
+        int folds = 0;
+        for (TThisVarnRecord &point : points) {
+            for (int j = lo + 1; j <= hi; ++j) {
+                TThisVarnRecord &row = rows[j];
+                if (row.Merged || !SameWeek(row, point))
+                    continue;
+                row.Merged = true;
+                ++folds;
+                FoldInto(point, row, folds);
+                break;
+            }
+        }
+    }
+    return points;
+}
+
+} // namespace
+
 VarnChartModel DisplayVarnChange(ThisVarnRecordList &rows, int lo, int hi, const QString &note,
                                  const UserSelection &userChecks) {
     VarnChartModel model;
@@ -123,58 +181,23 @@ VarnChartModel DisplayVarnChange(ThisVarnRecordList &rows, int lo, int hi, const
     const int lastIndex = int(rows.size()) - 1;
     lo = std::clamp(lo, 0, std::max(0, lastIndex));
     hi = std::clamp(hi, 0, std::max(0, lastIndex));
-    int last = hi == 0 ? lastIndex : hi;
-    for (int j = lastIndex; j > hi && hi > 0; --j)
-        if (rows[j].Year == rows[hi].Year && rows[j].Week == rows[hi].Week) {
-            last = j;
-            break;
-        }
+    const QVector<TThisVarnRecord> points = MergeWeeks(rows, lo, hi);
 
-    // Points in row order, one per week; each holds the sums and the users' scores.
-    struct Point {
-        TThisVarnRecord Sum;
-        double ScoreSum = 0, RunningSum = 0;
-        int Users = 0;
-    };
-    QVector<Point> points;
-    for (int p = lo + 1; p <= last; ++p) {
-        TThisVarnRecord &row = rows[p];
-        row.Merged = true;
-        if (points.isEmpty() || points.back().Sum.Year != row.Year || points.back().Sum.Week != row.Week) {
-            Point point;
-            point.Sum.Year = row.Year;
-            point.Sum.Week = row.Week;
-            points.push_back(point);
-        }
-        Point &point = points.back();
-        point.Sum.SessionHours += row.SessionHours;
-        point.Sum.DefaultHours += row.DefaultHours;
-        point.Sum.Mq3A += row.Mq3A;
-        point.Sum.Mq3B += row.Mq3B;
-        point.Sum.Mq4A += row.Mq4A;
-        point.Sum.Mq4B += row.Mq4B;
-        point.Sum.Mq5A += row.Mq5A;
-        point.Sum.Mq5B += row.Mq5B;
-        point.ScoreSum += row.Score;
-        point.RunningSum += row.RunningScore;
-        ++point.Users;
-    }
-
+    // Rises are counted from the third point on: the first to second rise never starts a run.
     int run = 0;
     for (int i = 0; i < points.size(); ++i) {
-        const Point &p = points[i];
+        const TThisVarnRecord &p = points[i];
         VarnPoint point;
         point.X = i;
-        point.Label = WeekLabel(AnalyticsWeek{p.Sum.Year, p.Sum.Week});
-        point.Score = p.ScoreSum / p.Users;
-        point.RunningScore = p.RunningSum / p.Users;
-        if (p.Sum.DefaultHours > 0)
-            point.SessionPercent = p.Sum.SessionHours / p.Sum.DefaultHours * 100.0;
-        point.ProductionEngaged = Percent(p.Sum.Mq3A, p.Sum.Mq3B);
-        point.DocumentEngaged = Percent(p.Sum.Mq4A, p.Sum.Mq4B);
-        point.ProductionShare = Percent(p.Sum.Mq5A, p.Sum.Mq5B);
-        // The run counts every rise, also the one from the first point to the second.
-        if (i > 0 && point.Score > model.Points.back().Score)
+        point.Label = WeekLabel(AnalyticsWeek{p.Year, p.Week});
+        point.Score = p.Score;
+        point.RunningScore = p.RunningScore;
+        if (p.DefaultHours > 0)
+            point.SessionPercent = p.SessionHours / p.DefaultHours * 100.0;
+        point.ProductionEngaged = Percent(p.Mq3A, p.Mq3B);
+        point.DocumentEngaged = Percent(p.Mq4A, p.Mq4B);
+        point.ProductionShare = Percent(p.Mq5A, p.Mq5B);
+        if (i >= 2 && point.Score > model.Points.back().Score)
             ++run;
         else
             run = 0;
@@ -192,7 +215,7 @@ VarnChartModel DisplayVarnChange(ThisVarnRecordList &rows, int lo, int hi, const
         model.Footer << QString("%1 weeks of consecutive score increases.").arg(run);
     if (!model.Points.isEmpty()) {
         const VarnPoint &lastPoint = model.Points.back();
-        model.Footer << "Week " + QString::number(points.back().Sum.Week) +
+        model.Footer << "Week " + QString::number(points.back().Week) +
                             " Score =  " + QString::fromStdString(FormatFloat("0.00", lastPoint.Score)) +
                             " Running Score =" +
                             QString::fromStdString(FormatFloat("0.00", lastPoint.RunningScore));

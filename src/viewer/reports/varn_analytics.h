@@ -18,9 +18,10 @@ namespace wd {
 double VarnScore(const TThisVarnRecord &row);
 
 // Row 0 is the placeholder "Place_Holder"; the selected users' rows follow in (year, week, user)
-// order. The current analytics week is extrapolated to seven days.
+// order. The current analytics week is extrapolated to seven days (CurrentWeekFactor, with the
+// calendar's first day).
 ThisVarnRecordList InitializeVarnAnalytics(const StringList &lines, const std::vector<TUsers> &users,
-                                           const UserSelection &userChecks, DateTime now);
+                                           const UserSelection &userChecks, DateTime now, int firstDay);
 
 struct VarnPoint {
     int X = 0;
@@ -40,9 +41,9 @@ struct VarnChartModel {
     QStringList Footer;
 };
 
-// The rows lo + 1 up to the end of row hi's week, one point per week: hours and counts summed,
-// score and running score the mean of the week's users. Marks the rows taken as Merged (the flags
-// of all rows are cleared first).
+// The rows lo + 1 up to hi (all of hi's week when hi is its last row), one point per week: hours
+// and counts summed, each further user's score and running score folded in as (combined + new) / 2.
+// Marks the rows taken as Merged (the flags of all rows are cleared first).
 VarnChartModel DisplayVarnChange(ThisVarnRecordList &rows, int lo, int hi, const QString &note,
                                  const UserSelection &userChecks);
 

@@ -20,7 +20,7 @@ void VarnChartView::SetModel(const VarnChartModel &model) {
     QVector<QPair<int, QString>> labels;
     for (const VarnPoint &p : model.Points)
         labels.push_back({p.X, p.Label});
-    ResetWeeks(labels);
+    ResetWeeks(labels, "No week of the selected users in the window.");
     for (const VarnPoint &p : model.Points) {
         if (p.SessionPercent)
             Line(0)->append(p.X, *p.SessionPercent);
@@ -33,6 +33,7 @@ void VarnChartView::SetModel(const VarnChartModel &model) {
             Line(4)->append(p.X, *p.ProductionShare);
         Line(5)->append(p.X, p.Score);
     }
+    MarkLonePoints();
     FitValues(model.LeftMaximum);
     SetTexts(model.Title, model.Footer);
 }

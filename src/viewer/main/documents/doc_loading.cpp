@@ -1,0 +1,77 @@
+#include "viewer/main/documents/doc_loading.h"
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shared/time_store.h"
+#include "viewer/main/thumbnails/dwg_release.h"
+
+namespace wd {
+
+void BuildDocLines(ViewerContext &ctx, int row) {
+    ctx.CurrentDocLines = StringList(true);
+    if (row < 0 || static_cast<size_t>(row) >= ctx.cache.AllDocsArray.size())
+        return;
+    const TDocAndUsers &entry = ctx.cache.AllDocsArray[static_cast<size_t>(row)];
+    const std::string &p = ctx.common.settings.LinePrefix;
+    ctx.CurrentDocLines.Add(p + "00=" + entry.Doc.FullPath);
+    // The cache keeps no first-recorded name; the current path stands in.
+    ctx.CurrentDocLines.Add(p + "01?OrigName=" + entry.Doc.FullPath);
+    for (const TUserData &u : entry.Users)
+        ctx.CurrentDocLines.Add(p + "02?" + u.Name + "=" + std::to_string(u.EditSeconds) + "|" +
+                                std::to_string(u.ElapsedSeconds) + "***");
+    for (const std::string &line : entry.DayLines)
+        ctx.CurrentDocLines.Add(line);
+    ctx.CurrentDocLines.Add(p + "99");
+}
+
+void CreateDummy(ViewerContext &ctx, const std::string &path) {
+    DocCache &c = ctx.cache;
+    c.DocXData.Users.assign(1, TUserData{});
+    TDocData doc;
+    SetDocPathFields(path, doc);
+    c.DocXData.Doc = doc;
+    c.CurrentDoc = doc;
+    StoreDocEntry(c, doc, {TUserData{}}, {std::string()});
+    if (c.CurrentDocIndex >= 0) {
+        TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)];
+        entry.EditSeconds = 0;
+        entry.ElapsedSeconds = 0;
+    }
+}
+
+void LoadThisFile(ViewerContext &ctx, const std::string &path) {
+    DocCache &c = ctx.cache;
+    ctx.CurrentDocLines.Clear();
+    ctx.HistoryDocPath = path;
+    if (FindDocNameInArray(c, path) >= 0) {
+        BuildDocLines(ctx, c.CurrentDocIndex);
+        return;
+    }
+    const bool read = ReadProps(ctx.common, *ctx.streamStore, c, path);
+    if (c.PurgeApplied)
+        ctx.PurgedOnLoad.Add(path);
+    if (read) {
+        if (c.CurrentDocIndex >= 0)
+            BuildDocLines(ctx, c.CurrentDocIndex);
+    } else {
+        CreateDummy(ctx, path);
+    }
+    // First load only: the drawing's release.
+    if (c.CurrentDocIndex >= 0)
+        c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].DwgVersion = ReadAcadVer(path);
+}
+
+int LoadFolderDocuments(ViewerContext &ctx, const std::vector<FolderFile> &files) {
+    int loaded = 0;
+    for (const FolderFile &f : files) {
+        if (ctx.common.ExtensionList.IndexOf("*" + LowerCase(ExtractFileExt(f.path))) >= 0) {
+            LoadThisFile(ctx, f.path);
+            ++loaded;
+        }
+        if (f.checked)
+            ctx.CheckedFiles.Add(f.path);
+    }
+    return loaded;
+}
+
+} // namespace wd

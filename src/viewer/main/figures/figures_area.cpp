@@ -1,0 +1,283 @@
+#include "viewer/main/figures/figures_area.h"
+
+#include "components/qt_color.h"
+#include "viewer/main/core/viewer_startup.h"
+#include "viewer/main/documents/figures_logic.h"
+#include "viewer/main/documents/history_logic.h"
+#include "viewer/main/figures/figures_pie.h"
+#include "viewer/main/figures/summary_grid.h"
+#include "viewer/main/thumbnails/thumbnail_extract.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace wd {
+
+namespace {
+
+constexpr int kSummaryRows = 4;
+constexpr const char *kSummaryHeaders[] = {
+    "", "User", "Edit Time", "Total Time", "Percent", "First Access", "Last Access", "Time", ""};
+
+// StringGrid2DrawCell: the first column shows the row's user colour inside a white frame.
+class UserSwatchDelegate : public QStyledItemDelegate {
+public:
+    UserSwatchDelegate(const ViewerContext &ctx, QObject *parent) : QStyledItemDelegate(parent), ctx_(ctx) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const std::string name = index.siblingAtColumn(1).data().toString().toStdString();
+        painter->fillRect(option.rect, Qt::white);
+        painter->fillRect(option.rect.adjusted(2, 2, -2, -2),
+                          ToQColor(UserSwatchColor(ctx_.UserTable, name)));
+    }
+
+private:
+    const ViewerContext &ctx_;
+};
+
+} // namespace
+
+FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(parent) {
+    setObjectName("FileUpperPanel");
+    setFrameShape(QFrame::NoFrame);
+    // The panel keeps its design height, so the file list below gets the rest of the pane.
+    setFixedHeight(ctx.scaled(198));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *summary = new QFrame(this);
+    summary->setObjectName("SummaryPanel");
+    summary->setMinimumWidth(ctx.scaled(402));
+    auto *sv = new QVBoxLayout(summary);
+    sv->setContentsMargins(0, 0, 0, 0);
+    users_ = new QStandardItemModel(kSummaryRows, std::size(kSummaryHeaders), this);
+    QStringList headers;
+    for (const char *h : kSummaryHeaders)
+        headers << tr(h);
+    users_->setHorizontalHeaderLabels(headers);
+    grid_ = new QTableView(summary);
+    grid_->setObjectName("SummaryGrid");
+    grid_->setModel(users_);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // One line per user: a narrow column elides a date rather than breaking it over two lines.
+    grid_->setWordWrap(false);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sv->addWidget(grid_, 1);
+    // The three rows of figures sit under the grid's columns (StringGrid2MouseUp places them).
+    labels_ = new QWidget(summary);
+    labels_->setObjectName("SummaryLabels");
+    rowHeight_ = fontMetrics().height() + 6;
+    labels_->setFixedHeight(3 * rowHeight_ + ctx.scaled(12));
+    auto *fileTotal = new QLabel(tr("File Total:"), labels_);
+    folderTotal_ = new QCheckBox(tr("Folder Total:"), labels_);
+    folderTotal_->setObjectName("FolderTotal");
+    includeSubDirs_ = new QCheckBox(tr("Include Sub-Dirs"), labels_);
+    includeSubDirs_->setObjectName("IncludeSubDirs");
+    includeSubDirs_->setEnabled(false);
+    titles_ = {fileTotal, folderTotal_, includeSubDirs_};
+    for (size_t r = 0; r < summary_.size(); ++r)
+        for (size_t c = 0; c < summary_[r].size(); ++c) {
+            summary_[r][c] = new QLabel(labels_);
+            summary_[r][c]->setObjectName(QString("Summary%1_%2").arg(r).arg(c));
+        }
+    connect(folderTotal_, &QCheckBox::clicked, this, [this] { CheckBox2Click(false); });
+    connect(includeSubDirs_, &QCheckBox::clicked, this, [this] { CheckBox2Click(true); });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StringGrid2MouseUp(); });
+    grid_->setItemDelegateForColumn(0, new UserSwatchDelegate(ctx, grid_));
+    sv->addWidget(labels_);
+    progress_ = new QProgressBar(labels_);
+    progress_->setObjectName("ProgressBar");
+    progress_->setTextVisible(false);
+    progress_->setMaximumHeight(ctx.scaled(10));
+    progress_->hide();
+    connect(progress_, &QProgressBar::valueChanged, this, [this](int v) {
+        const uint32_t c = ProgressBarColor(v, progress_->maximum());
+        QPalette p = progress_->palette();
+        p.setColor(QPalette::Highlight, ToQColor(c));
+        progress_->setPalette(p);
+    });
+    StringGrid2MouseUp();
+    row->addWidget(summary, 1);
+    auto *preview = new QFrame(this);
+    preview->setObjectName("PreviewPanel");
+    preview->setFrameShape(QFrame::StyledPanel);
+    preview->setFixedWidth(256);
+    preview_ = preview;
+    auto *pv = new QVBoxLayout(preview);
+    pv->setContentsMargins(0, 0, 0, 0);
+    previewImage_ = new QLabel(preview);
+    previewImage_->setObjectName("PreviewImage");
+    previewImage_->setAlignment(Qt::AlignCenter);
+    pv->addWidget(previewImage_);
+    row->addWidget(preview_);
+}
+
+void FiguresArea::ShowPreview(const std::string &path, int thumbnailWidth) {
+    // White over 256 x 188, then the file's own picture (or the thumbnail cache's) fitted inside.
+    QImage picture(kPreviewSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (!path.empty() && QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile()) {
+        const int tw = thumbnailWidth > 0 ? thumbnailWidth : kPreviewSize.width();
+        QImage preview = ExtractCadThumbnail(path, tw, false);
+        if (preview.isNull())
+            preview = ExtractCadThumbnail(path, tw, true);
+        if (!preview.isNull()) {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(FitRectKeepAspect(preview.size(), kPreviewSize), preview);
+        }
+    }
+    previewImage_->setPixmap(QPixmap::fromImage(picture));
+}
+
+void FiguresArea::ClearFigures() {
+    const int rows = users_->rowCount();
+    users_->setRowCount(0);
+    users_->setRowCount(rows);
+}
+
+void FiguresArea::ClearStrGrid() {
+    ClearFigures();
+    for (auto &row : summary_)
+        for (QLabel *l : row)
+            l->clear();
+}
+
+FiguresResult FiguresArea::refreshFigures(const ViewerContext &ctx, const FiguresInputs &in,
+                                          FiguresCause cause) {
+    (void)cause; // the history display and the chart options tell causes apart
+    FiguresResult r = ComputeFigures(ctx, in);
+    ApplyFigures(r);
+    return r;
+}
+
+void FiguresArea::ApplyFigures(const FiguresResult &r) {
+    ClearStrGrid();
+    if (r.gridRows - 1 > users_->rowCount())
+        users_->setRowCount(r.gridRows - 1);
+    // Grid row n shows the user at index n + 1 (index 0 is the entry's placeholder).
+    for (const UserRow &u : r.users) {
+        int c = 1;
+        for (const std::string *t : {&u.name, &u.editText, &u.totalText, &u.percentText})
+            users_->setItem(u.row - 1, c++, new QStandardItem(QString::fromStdString(*t)));
+    }
+    const auto show = [this](int row, const std::array<std::string, 5> &texts) {
+        for (size_t c = 0; c < texts.size(); ++c)
+            summary_[static_cast<size_t>(row)][c]->setText(QString::fromStdString(texts[c]));
+    };
+    show(0, {r.docEdit, r.docTotal, r.docPercent, "Avg. Edit", "Avg. Total"});
+    if (r.hasFolder)
+        show(1, {r.folder.editText, r.folder.totalText, r.folder.percentText, r.folder.avgEditText,
+                 r.folder.avgTotalText});
+    if (r.hasSub)
+        show(2, {r.sub.editText, r.sub.totalText, r.sub.percentText, r.sub.avgEditText, r.sub.avgTotalText});
+    if (pie_)
+        pie_->ShowPie(r.pie, r.title0, r.title1);
+    FitColumns();
+}
+
+std::string FiguresArea::ShowAccess(const std::vector<THistory> &items) {
+    std::vector<AccessColumns> rows;
+    for (int r = 0; r < users_->rowCount(); ++r) {
+        const std::string name = users_->index(r, 1).data().toString().toStdString();
+        if (name.empty())
+            continue;
+        rows.push_back(UserAccess(items, name));
+        int c = 5;
+        for (const std::string *t : {&rows.back().first, &rows.back().last, &rows.back().time})
+            users_->setItem(r, c++, new QStandardItem(QString::fromStdString(*t)));
+    }
+    FitColumns();
+    return LastAccessSuffix(rows);
+}
+
+void FiguresArea::CheckBox2Click(bool subDirs) {
+    for (QLabel *l : summary_[1])
+        l->clear();
+    includeSubDirs_->setEnabled(folderTotal_->isChecked());
+    if (!folderTotal_->isChecked())
+        includeSubDirs_->setChecked(false);
+    if (subDirs && !includeSubDirs_->isChecked())
+        for (QLabel *l : summary_[2])
+            l->clear();
+    if (checkChanged_)
+        checkChanged_(subDirs);
+}
+
+bool FiguresArea::FolderTotalChecked() const {
+    return folderTotal_->isChecked();
+}
+bool FiguresArea::IncludeSubDirsChecked() const {
+    return includeSubDirs_->isChecked() && includeSubDirs_->isEnabled();
+}
+
+QString FiguresArea::SummaryText(int row, int column) const {
+    return summary_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column))->text();
+}
+
+void FiguresArea::ShowRegValues(const ViewerRegValues &r) {
+    for (int n = 0; n < users_->columnCount(); ++n)
+        grid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
+    FitColumns();
+}
+
+void FiguresArea::FitColumns() {
+    // A column is widened to what its header and cells need, never narrowed below the user's width;
+    // the hidden last column and the colour swatch keep theirs.
+    const int margin = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_) + 4;
+    for (int n = 1; n + 1 < users_->columnCount(); ++n) {
+        int need = grid_->fontMetrics().horizontalAdvance(users_->headerData(n, Qt::Horizontal).toString());
+        for (int row = 0; row < users_->rowCount(); ++row)
+            need = std::max(need,
+                            grid_->fontMetrics().horizontalAdvance(users_->index(row, n).data().toString()));
+        // The figure labels under the columns from "Edit Time" on start 8 pixels into theirs.
+        if (n >= 2 && n - 2 < 5)
+            for (const auto &labels : summary_) {
+                const QLabel *l = labels[static_cast<size_t>(n - 2)];
+                need = std::max(need, l->fontMetrics().horizontalAdvance(l->text()) + 8);
+            }
+        if (need + margin > grid_->columnWidth(n))
+            grid_->setColumnWidth(n, need + margin);
+    }
+    StringGrid2MouseUp();
+}
+
+void FiguresArea::StringGrid2MouseUp() {
+    std::array<int, 6> widths{};
+    for (size_t c = 0; c < widths.size(); ++c)
+        widths[c] = grid_->columnWidth(static_cast<int>(c));
+    const std::array<int, 5> left = SummaryLabelLefts(widths);
+    const int frame = grid_->frameWidth();
+    for (size_t r = 0; r < summary_.size(); ++r) {
+        const int y = static_cast<int>(r) * rowHeight_;
+        titles_[r]->setGeometry(frame, y, std::max(1, left[0] - frame), rowHeight_);
+        for (size_t c = 0; c < summary_[r].size(); ++c) {
+            const int width = c + 1 < left.size() ? left[c + 1] - left[c] : grid_->columnWidth(6);
+            summary_[r][c]->setGeometry(frame + left[c], y, std::max(1, width), rowHeight_);
+        }
+    }
+    // The bar starts under the first figure column and ends with the last.
+    progress_->setGeometry(frame + left[0], 3 * rowHeight_ + 1,
+                           std::max(1, left[4] + grid_->columnWidth(6) - left[0]),
+                           progress_->maximumHeight());
+}
+
+void FiguresArea::KeepRegValues(ViewerRegValues &r) const {
+    for (int n = 1; n < 8; ++n)
+        r.Col[static_cast<size_t>(n)] = grid_->columnWidth(n);
+}
+
+} // namespace wd

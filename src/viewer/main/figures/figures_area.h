@@ -1,0 +1,86 @@
+// The users and figures area above the file list: the summary grid of the selected file's users
+// (a model, so the figures can sort and grow), the folder progress bar and the preview panel.
+#pragma once
+
+#include "shared/history_line.h"
+#include "viewer/main/core/viewer_context.h"
+#include "viewer/main/figures/figures_refresh.h"
+
+#include <QFrame>
+#include <QSize>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QStandardItemModel;
+class QTableView;
+
+namespace wd {
+
+class FiguresPie;
+
+class FiguresArea : public QFrame {
+public:
+    FiguresArea(const ViewerContext &ctx, QWidget *parent);
+
+    // Empties the grid's cells; the header and the row count stay.
+    void ClearFigures();
+    // The summary grid below its header and the three rows of labels (ClearStrGrid).
+    void ClearStrGrid();
+    // Computes the figures and shows them (and the pie, when one is attached).
+    FiguresResult refreshFigures(const ViewerContext &ctx, const FiguresInputs &in, FiguresCause cause);
+    void ApplyFigures(const FiguresResult &r);
+    // "First Access", "Last Access" and "Time" of each user row from the history's items (empty
+    // for a user without spans); returns the last-access suffix of the latest day.
+    std::string ShowAccess(const std::vector<THistory> &items);
+    void SetPie(FiguresPie *pie) { pie_ = pie; }
+    // "Folder Total:" and "Include Sub-Dirs": the second is enabled only with the first; the
+    // callback gets whether "Include Sub-Dirs" was the box clicked.
+    void CheckBox2Click(bool subDirs);
+    void SetCheckChanged(std::function<void(bool subDirs)> f) { checkChanged_ = std::move(f); }
+    bool FolderTotalChecked() const;
+    bool IncludeSubDirsChecked() const;
+    // Label texts of a summary row (0 file, 1 folder, 2 sub-folders), columns edit, total,
+    // percent, average edit, average total.
+    QString SummaryText(int row, int column) const;
+    void ShowRegValues(const ViewerRegValues &r);
+    // Columns too narrow for their header or cells are widened.
+    void FitColumns();
+    // After the grid's columns were resized: the figure labels and the progress bar line up with them.
+    void StringGrid2MouseUp();
+    QLabel *SummaryLabel(int row, int column) const {
+        return summary_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
+    }
+    void KeepRegValues(ViewerRegValues &r) const;
+
+    QStandardItemModel *UsersModel() const { return users_; }
+    QTableView *UsersGrid() const { return grid_; }
+    QProgressBar *ProgressBar() const { return progress_; }
+    QWidget *PreviewPanel() const { return preview_; }
+    QLabel *PreviewImage() const { return previewImage_; }
+    // The focused file's picture in the preview panel (white when it has none or is no file).
+    void ShowPreview(const std::string &path, int thumbnailWidth);
+    static constexpr QSize kPreviewSize{256, 188};
+
+private:
+    QStandardItemModel *users_ = nullptr;
+    QTableView *grid_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QWidget *preview_ = nullptr;
+    QLabel *previewImage_ = nullptr;
+    QCheckBox *folderTotal_ = nullptr;
+    QCheckBox *includeSubDirs_ = nullptr;
+    std::array<std::array<QLabel *, 5>, 3> summary_{};
+    std::array<QWidget *, 3> titles_{};
+    QWidget *labels_ = nullptr;
+    int rowHeight_ = 20;
+    FiguresPie *pie_ = nullptr;
+    std::function<void(bool)> checkChanged_;
+};
+
+} // namespace wd

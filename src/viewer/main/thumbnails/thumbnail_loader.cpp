@@ -1,0 +1,49 @@
+#include "viewer/main/thumbnails/thumbnail_loader.h"
+
+#include "viewer/main/thumbnails/thumbnail_extract.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace wd {
+
+ThumbnailLoader::ThumbnailLoader(int threads, QObject *parent) : QObject(parent) {
+    pool_.setMaxThreadCount(std::max(1, threads));
+}
+
+ThumbnailLoader::~ThumbnailLoader() {
+    Cancel();
+    pool_.waitForDone();
+}
+
+void ThumbnailLoader::Cancel() {
+    ++*generation_;
+    pool_.clear();
+    folder_.clear();
+}
+
+void ThumbnailLoader::LoadFolder(const std::string &folder, const std::vector<std::string> &paths, int size) {
+    Cancel();
+    folder_ = folder;
+    const uint64_t mine = *generation_;
+    for (const std::string &path : paths) {
+        pool_.start([this, generation = generation_, mine, path, size] {
+            if (*generation != mine)
+                return;
+            QImage image = ExtractCadThumbnail(path, size, true);
+            if (image.isNull())
+                image = ExtractCadThumbnail(path, size, false);
+            // Queued to the main thread; the loader waits for its workers before it goes, and
+            // the check there drops pictures of a folder left meanwhile.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, mine, path, image] {
+                    if (*generation == mine)
+                        emit ThumbnailReady(QByteArray::fromStdString(path), image);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+} // namespace wd

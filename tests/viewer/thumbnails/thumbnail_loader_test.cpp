@@ -1,0 +1,104 @@
+// The thumbnail workers: the pictures they deliver equal serial extraction, and a folder left
+// delivers nothing more; the file list's own model shows them on its rows.
+#include "viewer/main/thumbnails/thumbnail_extract.h"
+#include "viewer/main/thumbnails/thumbnail_icons.h"
+#include "viewer/main/thumbnails/thumbnail_loader.h"
+
+#include "components/shell_list_model.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+#include "viewer/picture_bytes.h"
+#include "viewer/viewer_fixture.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace wd {
+namespace {
+
+// A R2000 drawing whose preview is a w x h DIB.
+std::string Drawing(int w, int h) {
+    return test::Drawing("AC1015", {{2, test::Dib(w, h, qRgb(255, 0, 0), qRgb(0, 0, 255))}});
+}
+
+std::vector<std::string> MakeFolder(const std::string &folder, int count) {
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(folder + "/d" + std::to_string(i) + ".dwg");
+        std::ofstream(paths.back(), std::ios::binary) << Drawing(2 + i, 1 + i % 7);
+    }
+    return paths;
+}
+
+TEST(ThumbnailLoader, FourWorkersDeliverTheSerialPicturesOfTheCurrentFolderOnly) {
+    test::TempDir dir;
+    const auto left = MakeFolder(dir.File("left"), 40);
+    const auto current = MakeFolder(dir.File("current"), 24);
+    ThumbnailLoader loader(4);
+    std::map<std::string, QImage> got;
+    QObject::connect(&loader, &ThumbnailLoader::ThumbnailReady,
+                     [&](const QByteArray &path, const QImage &image) { got[path.toStdString()] = image; });
+    loader.LoadFolder(dir.File("left"), left, 64);
+    loader.LoadFolder(dir.File("current"), current, 64);
+    test::SpinUntil([&] { return got.size() >= current.size(); });
+    loader.WaitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(got.size(), current.size()) << "nothing of the folder left arrives";
+    for (const std::string &p : current) {
+        ASSERT_TRUE(got.count(p)) << p;
+        EXPECT_EQ(got[p], ExtractCadThumbnail(p, 64, false)) << p;
+    }
+    loader.Cancel();
+    loader.LoadFolder(dir.File("left"), left, 64);
+    loader.Cancel(); // left at once
+    loader.WaitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.size(), current.size());
+}
+
+TEST(ThumbnailLoader, PicturesOnTheListModelsOwnRows) {
+    test::TempDir dir;
+    const auto paths = MakeFolder(dir.File("f"), 5);
+    std::vector<ShellItem> items;
+    for (const std::string &p : paths)
+        items.push_back({p, ExtractFileName(p), 1, {}});
+    items.push_back({dir.File("f/missing.dwg"), "missing.dwg", 0, {}});
+    ShellListModel files({}, {}, nullptr);
+    ThumbnailIcons icons(files);
+    files.SetItems(items);
+    const auto picture = [&](int row) { return files.index(row, 0).data(Qt::DecorationRole); };
+    EXPECT_FALSE(picture(0).isValid()) << "no pictures while the pane is closed";
+    icons.SetThumbnailSize(48);
+    ASSERT_TRUE(picture(0).isValid()) << "a placeholder until the picture comes";
+    EXPECT_EQ(picture(0).value<QPixmap>().toImage(), icons.Placeholder().toImage());
+    // A re-sort keeps what arrived; the rows follow their files.
+    test::SpinUntil([&] {
+        for (const std::string &p : paths)
+            if (!icons.HasPicture(p))
+                return false;
+        return true;
+    });
+    icons.Loader().WaitForDone();
+    QCoreApplication::processEvents();
+    files.sort(0, Qt::DescendingOrder);
+    for (int r = 0; r < files.rowCount(); ++r) {
+        const std::string path = files.index(r, 0).data(ShellListModel::PathRole).toByteArray().toStdString();
+        const QImage shown = picture(r).value<QPixmap>().toImage();
+        EXPECT_EQ(shown.size(), QSize(48, 48)) << path;
+        if (path == dir.File("f/missing.dwg"))
+            EXPECT_EQ(shown, icons.Placeholder().toImage());
+        else
+            EXPECT_EQ(shown, QPixmap::fromImage(ExtractCadThumbnail(path, 48, false)).toImage()) << path;
+    }
+    icons.SetThumbnailSize(0);
+    EXPECT_FALSE(picture(0).isValid());
+}
+
+} // namespace
+} // namespace wd
