@@ -1,6 +1,7 @@
 #include "platform/key_store.h"
 
 #include "platform/file_utils.h"
+#include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -249,6 +250,39 @@ bool RegistryKey::Save() const {
     if (path_.empty() || !ForceDirectoryPath(ExtractFileDir(path_)))
         return false;
     return WriteFileAtomic(path_, Text());
+}
+
+bool RegistryKey::SaveChanges(const RegistryKey &before) const {
+    std::vector<const Value *> changed;
+    for (const Value &v : values_) {
+        const Value *b = before.Find(v.name);
+        if (!b || b->kind != v.kind || b->data != v.data)
+            changed.push_back(&v);
+    }
+    std::vector<std::string> deleted;
+    for (const Value &b : before.values_)
+        if (!Find(b.name))
+            deleted.push_back(b.name);
+    if (changed.empty() && deleted.empty())
+        return true;
+    if (path_.empty() || !ForceDirectoryPath(ExtractFileDir(path_)))
+        return false;
+    const UpdateResult result =
+        LockedUpdate(path_, kDefaultLockWait,
+                     [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+                         RegistryKey disk(path_);
+                         if (current)
+                             disk.Parse(*current);
+                         for (const Value *v : changed)
+                             disk.Put(v->name, v->kind, v->data);
+                         for (const std::string &name : deleted)
+                             disk.DeleteValue(name);
+                         std::string text = disk.Text();
+                         if (current && text == *current)
+                             return std::nullopt;
+                         return text;
+                     });
+    return result == UpdateResult::Written || result == UpdateResult::Unchanged;
 }
 
 KeyStore::KeyStore(std::string folder) : folder_(std::move(folder)) {

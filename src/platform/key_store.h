@@ -44,6 +44,10 @@ public:
     bool Parse(std::string_view text);
     // Atomic write of the key's file; false on failure.
     bool Save() const;
+    // Writes only the values that differ from before (this key as it was read) into the key's
+    // file as it is on disk now, under the file's lock: values another program wrote since stay.
+    // Nothing is written when no value differs; false on failure.
+    bool SaveChanges(const RegistryKey &before) const;
 
 private:
     struct Value {

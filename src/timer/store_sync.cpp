@@ -241,16 +241,16 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
     }
     if (kept.empty())
         return true;
-    // The copy of this time leaves in the same write. Time of this document still waiting means
-    // the failure was said when it began; a written store clears its waiting time, so the next
-    // failure is said again.
+    // Time of this document already waiting means the failure was said when it began; a written
+    // store clears its waiting time, so the next failure is said again. The copy of this time
+    // (a line of this process) leaves in the same write.
     const std::string checkpointId = entry.CheckpointId;
     bool newFailure = true;
     const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
-        std::erase_if(entries, [&](const PendingEntry &e) { return IsCheckpointOf(checkpointId, e); });
         newFailure = std::none_of(entries.begin(), entries.end(), [&](const PendingEntry &e) {
-            return SameText(e.DocPath, entry.Doc.FullPath);
+            return e.Owner.empty() && SameText(e.DocPath, entry.Doc.FullPath);
         });
+        std::erase_if(entries, [&](const PendingEntry &e) { return IsCheckpointOf(checkpointId, e); });
         entries.insert(entries.end(), kept.begin(), kept.end());
         return true;
     });

@@ -71,6 +71,42 @@ TEST(KeyStore, RewriteKeepsOtherValues) {
     EXPECT_EQ(back->ReadInteger("Form Width"), 1000u);
 }
 
+// Two viewers of one user read the key at start; the other writes first. This one's save keeps
+// what the other wrote except the values this one changed itself; with no change of its own
+// it writes nothing.
+TEST(KeyStore, SaveChangesKeepsAnotherWritersValues) {
+    test::TempDir dir;
+    KeyStore store(dir.Path());
+    RegistryKey start = store.OpenKey("Main Form");
+    start.WriteInteger("Form Width", 900);
+    start.WriteInteger("Form Height", 700);
+    start.WriteString("Filter", "*.dwg");
+    ASSERT_TRUE(start.Save());
+    const RegistryKey mineRead = store.OpenKey("Main Form");
+    RegistryKey other = store.OpenKey("Main Form");
+    other.WriteInteger("Form Width", 1000);
+    other.WriteInteger("Form Height", 800);
+    other.WriteString("SaveTextLocation", "/home/u/exports");
+    ASSERT_TRUE(other.Save());
+    const std::string path = store.KeyPath("Main Form");
+    const std::string written = test::ReadTextFile(path);
+
+    RegistryKey mine = mineRead;
+    mine.WriteInteger("Form Width", 900); // as it was read: no change
+    ASSERT_TRUE(mine.SaveChanges(mineRead));
+    EXPECT_EQ(test::ReadTextFile(path), written);
+
+    mine.WriteInteger("Form Height", 650);
+    mine.DeleteValue("Filter");
+    ASSERT_TRUE(mine.SaveChanges(mineRead));
+    std::optional<RegistryKey> back = store.OpenKeyReadOnly("Main Form");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ReadInteger("Form Width"), 1000u);
+    EXPECT_EQ(back->ReadInteger("Form Height"), 650u);
+    EXPECT_EQ(back->ReadString("SaveTextLocation"), "/home/u/exports");
+    EXPECT_FALSE(back->ValueExists("Filter"));
+}
+
 TEST(KeyStore, KeyNameStaysInTheStoreFolder) {
     test::TempDir dir;
     KeyStore store(dir.Path());

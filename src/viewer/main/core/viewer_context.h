@@ -46,6 +46,8 @@ struct ViewerContext {
     CommonState common;
     Prompter *prompter;
     KeyStore keyStore;
+    // The key "Main Form" as this viewer read it at start: its close writes only what differs.
+    RegistryKey MainFormKeyRead;
     HelpOpener openHelp; // opens a help topic; set by the program, captured by tests
     UrlOpener openUrl;   // web links and mail; set by the program, captured by tests
     LinkSettings links;

@@ -74,8 +74,9 @@ bool InitViewerGlobals(ViewerContext &ctx) {
 }
 
 void ReadViewerRegistry(ViewerContext &ctx, const ScreenRect &workArea) {
-    ReadFromWendrakeReg_Size(ctx.keyStore.OpenKeyReadOnly(kMainFormKey), ctx.common.settings, workArea,
-                             ctx.reg);
+    const std::optional<RegistryKey> key = ctx.keyStore.OpenKeyReadOnly(kMainFormKey);
+    ctx.MainFormKeyRead = key ? *key : RegistryKey(ctx.keyStore.KeyPath(kMainFormKey));
+    ReadFromWendrakeReg_Size(key, ctx.common.settings, workArea, ctx.reg);
     // ReadProps reads the settings, not the key's values.
     ctx.common.settings.View_AlwaysPurge = ctx.reg.View_AlwaysPurge;
     ctx.common.settings.View_PurgePrevious = ctx.reg.View_PurgePrevious;

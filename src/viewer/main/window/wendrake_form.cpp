@@ -368,13 +368,17 @@ void TWendrakeForm::ReadFromWendrakeReg_Size() {
 
 bool TWendrakeForm::WriteToWendrakeReg_Size() {
     GatherRegValues();
-    RegistryKey key = ctx_.keyStore.OpenKey(kMainFormKey);
+    // Only this viewer's changes: another viewer of the user may have written the key since.
+    const RegistryKey before =
+        ctx_.MainFormKeyRead.Path().empty() ? ctx_.keyStore.OpenKey(kMainFormKey) : ctx_.MainFormKeyRead;
+    RegistryKey key = before;
     for (const std::string &name : wd::WriteToWendrakeReg_Size(key, ctx_.reg))
         ctx_.common.log.AppendLogLine("Registry value " + name + " not written: not a number");
-    if (!key.Save()) {
+    if (!key.SaveChanges(before)) {
         ctx_.common.log.AppendLogLine("Unable to write " + key.Path());
         return false;
     }
+    ctx_.MainFormKeyRead = key;
     return true;
 }
 

@@ -119,8 +119,9 @@ void TWendrakeForm::SaveToTextClick() {
     if (!SameText(ExcludeTrailingSlash(folder), ExcludeTrailingSlash(start))) {
         // A key that cannot be written only loses the folder for next time.
         RegistryKey key = ctx_.keyStore.OpenKey(kMainFormKey);
+        const RegistryKey before = key;
         key.WriteString(kSaveTextLocation, folder);
-        if (!key.Save())
+        if (!key.SaveChanges(before))
             ctx_.common.log.AppendLogLine("Unable to write " + key.Path());
     }
     SaveLines(*ctx_.prompter, *path, TreeTextLines(caption, *root));
