@@ -52,6 +52,14 @@ struct DrawingInView {
             test::WriteDrawing(folder + "/plan1.dwg", "AC1027", users, v.ctx->common.settings.PrivacyCode));
         EXPECT_TRUE(v.form->Explorer()->BrowseTo(folder));
     }
+    // Days picked on the calendar, as a drag over them tells the window (a chosen folder has its
+    // first file in view already, so the pick is what redraws it).
+    void PickDays(QDate first, QDate last) {
+        RangeCalendar *calendar = v.form->Calendar();
+        calendar->SetSelection(first, last);
+        emit calendar->SelectionChanged(calendar->SelectionStart(), calendar->SelectionEnd());
+        QApplication::processEvents();
+    }
     // A click on the drawing's row in the file list.
     void ClickDrawing() {
         QTreeView *list = v.form->Explorer()->FileList();
@@ -105,7 +113,7 @@ const std::string kAnnActive = "ann=Active|clRed|8.00|40.00|\n";
 
 TEST(HistoryControls, TreeAndHourGridShareTheMenuWithTheHistoryReport) {
     DrawingInView d({{"ann", 3600, 3600, {std::to_string(kDay) + "=(.3750-.4167)|"}}}, kAnnActive);
-    d.v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 2));
+    d.PickDays(DateOf(kDay), DateOf(kDay + 2));
     d.ClickDrawing();
     const QStringList items = {"Font...", "Print...", "Save to Text...", "Create History Report",
                                "Split Vertically"};
@@ -124,7 +132,7 @@ TEST(HistoryControls, TreeAndHourGridShareTheMenuWithTheHistoryReport) {
 
 TEST(HistoryControls, CtrlPPrintsTheTreeFromTheKeyboard) {
     DrawingInView d({{"ann", 3600, 3600, {std::to_string(kDay) + "=(.3750-.4167)|"}}}, kAnnActive);
-    d.v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay));
+    d.PickDays(DateOf(kDay), DateOf(kDay));
     d.ClickDrawing();
     d.v.form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.v.form.get()));
@@ -143,7 +151,7 @@ TEST(HistoryControls, DisplayFullHistoryShowsDaysOutsideTheRange) {
           7200,
           {std::to_string(kDay) + "=(.3750-.4167)|", std::to_string(kDay + 9) + "=(.5000-.5417)|"}}},
         kAnnActive);
-    d.v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay));
+    d.PickDays(DateOf(kDay), DateOf(kDay));
     d.ClickDrawing();
     const std::string first = ShortDateText(kDay), last = ShortDateText(kDay + 9);
     EXPECT_NE(d.Root().toStdString().find("From: " + first + " To: " + first), std::string::npos)
@@ -169,7 +177,7 @@ TEST(HistoryControls, BackFromSessionTheFilesSectionShowsTheFocusedDrawing) {
                         EncipherLine("Zed" + std::to_string(kDay) + "=(.5000-.5417)|(.6000-.6500)|",
                                      "0000000001", d.v.ctx->common.settings.PrivacyCode) +
                             "\r\n");
-    d.v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 1));
+    d.PickDays(DateOf(kDay), DateOf(kDay + 1));
     d.ClickDrawing();
     ASSERT_EQ(d.Grid()->Bars().size(), 1u);
     d.ClickSection(Section::Session);
@@ -188,7 +196,7 @@ TEST(HistoryControls, UsersFoundOnlyInTheDrawingGetBarsAndTree) {
     DrawingInView d({{"Ann Smith", 3600, 3600, {std::to_string(kDay) + "=(.3750-.4167)|"}},
                      {"Bob Jones", 1800, 1800, {std::to_string(kDay + 1) + "=(.5000-.5208)|"}}},
                     "ann=Active|clRed|8.00|40.00|\n");
-    d.v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 1));
+    d.PickDays(DateOf(kDay), DateOf(kDay + 1));
     d.ClickDrawing();
     EXPECT_EQ(FindUserStatusInArray(*d.v.ctx, "Ann Smith"), "Active");
     EXPECT_TRUE(FindUserInArray(*d.v.ctx, "Bob Jones"));
