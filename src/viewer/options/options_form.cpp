@@ -81,6 +81,8 @@ void TOptionsForm::WatchHints(QWidget *root) {
 bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Enter)
         Memo3->setPlainText(QString::fromStdString(HintText(watched->property("Tag").toInt())));
+    else if (event->type() == QEvent::Leave)
+        Memo3->clear(); // over a control without a hint the memo is empty
     return QWidget::eventFilter(watched, event);
 }
 

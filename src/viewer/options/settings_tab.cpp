@@ -34,6 +34,14 @@ QSpinBox *MakeSpin(QWidget *parent, const char *name, int min, int max, int step
     return spin;
 }
 
+// A caption whose hint is that of the control beside it.
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int tag) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setProperty("Tag", tag);
+    return label;
+}
+
 std::vector<std::string> MemoLines(const QPlainTextEdit *memo) {
     std::vector<std::string> lines;
     for (const QString &line : memo->toPlainText().split('\n'))
@@ -56,15 +64,15 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     SpinEdit1 = MakeSpin(logger, "SpinEdit1", 0, 999999, 30, 5);
     SpinEdit2 = MakeSpin(logger, "SpinEdit2", 0, kMaxLatency, 9, 6);
     SpinEdit9 = MakeSpin(logger, "SpinEdit9", kMinDaysInRecent, kMaxDaysInRecent, 1, 19);
-    StaticText3 = new QLabel(logger);
-    StaticText4 = new QLabel(logger);
-    lg->addWidget(new QLabel(tr("Idle Timer (Seconds)"), logger), 0, 0);
+    StaticText3 = MakeLabel(logger, "StaticText3", QString(), 5);
+    StaticText4 = MakeLabel(logger, "StaticText4", QString(), 6);
+    lg->addWidget(MakeLabel(logger, "StaticText1", tr("Idle Timer (Seconds)"), 5), 0, 0);
     lg->addWidget(SpinEdit1, 0, 1);
     lg->addWidget(StaticText3, 0, 2);
-    lg->addWidget(new QLabel(tr("Focus Latency (Seconds)"), logger), 1, 0);
+    lg->addWidget(MakeLabel(logger, "StaticText2", tr("Focus Latency (Seconds)"), 6), 1, 0);
     lg->addWidget(SpinEdit2, 1, 1);
     lg->addWidget(StaticText4, 1, 2);
-    lg->addWidget(new QLabel(tr("Days in Most Recent:"), logger), 2, 0);
+    lg->addWidget(MakeLabel(logger, "StaticText7", tr("Days in Most Recent:"), 19), 2, 0);
     lg->addWidget(SpinEdit9, 2, 1);
     grid->addWidget(logger, 0, 0);
 
@@ -105,9 +113,9 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     Memo2 = new QPlainTextEdit(activity);
     Memo2->setObjectName("Memo2");
     Memo2->setProperty("Tag", 15);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{CheckBox6, CheckBox13, CheckBox18, Edit2,
-                                          new QLabel(tr("Activity (Minutes)"), activity), SpinEdit5, Memo2})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             CheckBox6, CheckBox13, CheckBox18, Edit2,
+             MakeLabel(activity, "StaticText5", tr("Activity (Minutes)"), 14), SpinEdit5, Memo2})
         av->addWidget(w);
     grid->addWidget(activity, 0, 2, 2, 1);
 
