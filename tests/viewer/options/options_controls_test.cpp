@@ -380,3 +380,26 @@ TEST(OptionsControls, ApplicationsAreChosenWithTheMouse) {
 
 } // namespace
 } // namespace wd
+
+namespace wd {
+namespace {
+
+// Each tab fits the panel of a window as high as the screen: the page never makes the window
+// grow past it (it scrolls instead).
+TEST(OptionsControls, NoTabMakesTheWindowTaller) {
+    OptionsViewer v("All Users");
+    v.form->resize(1366, 733);
+    test::SpinUntil([&] { return v.form->SizeMoveSettled(); });
+    const QSize before = v.form->size();
+    EXPECT_LE(before.height(), 733);
+    for (const char *tab : {"File Types", "Applications", "Settings", "All Users"}) {
+        ASSERT_TRUE(test::ClickTab(v.options->findChild<QTabWidget *>("PageControl1"), tab));
+        test::SpinUntil([&] { return v.form->SizeMoveSettled(); });
+        EXPECT_LE(v.form->height(), before.height()) << tab;
+        EXPECT_LE(v.form->width(), before.width()) << tab;
+        EXPECT_TRUE(v.Find<QPushButton>("Button8")->isVisible()) << tab;
+    }
+}
+
+} // namespace
+} // namespace wd
