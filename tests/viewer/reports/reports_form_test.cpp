@@ -464,6 +464,8 @@ namespace {
 template <typename Base> struct ByHand : Base {
     ByHand() {
         this->form->show();
+        this->form->activateWindow(); // editors close when their window is not the active one
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this->form.get()));
         QTest::mouseClick(this->form->SectionButton(Section::Reports), Qt::LeftButton);
         QApplication::processEvents();
     }
@@ -628,6 +630,17 @@ TEST(ReportsByHand, TimelineLabelsWeekendsAndMilestones) {
     EXPECT_EQ(v.reports->Cells().At(4, 2), "8\r\nDesign review\r\n");
     const std::string file = v.ctx->common.UserDataFolder + "/BenchMarks/2024_5_BenchMarks.tbl";
     EXPECT_NE(test::ReadTextFile(file).find("4,2,8\\nDesign review\\n"), std::string::npos);
+    // F2 on a filled day opens the memo editor; Enter starts a line, Tab keeps it.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 6)).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = grid->findChild<QPlainTextEdit *>("MemoEditLink1");
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "Handover");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->item(2, 6)->text().toStdString(), "10\nHandover");
+    EXPECT_NE(test::ReadTextFile(file).find("6,2,10\\nHandover"), std::string::npos);
 }
 
 TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {
