@@ -167,6 +167,7 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     grid->addWidget(viewer, 0, 3, 2, 1);
 
     Label11 = new QLabel(this);
+    Label11->setObjectName("Label11");
     Label9 = new QLabel(tr("Display Privacy Code"), this);
     Label9->setObjectName("Label9");
     Label9->setCursor(Qt::PointingHandCursor);

@@ -192,6 +192,8 @@ TEST(OptionsControls, ViewerSettingsTakeEffectAtOnce) {
     QTest::mouseClick(v.Find<QPushButton>("Button10"), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::string>{"HtmlSettingsDialog", "PrintSettingsDialog"}));
 
+    EXPECT_EQ(v.options->findChild<QLabel *>("Label11")->text().toStdString(),
+              "Settings from:  " + v.ctx->SettingsIniPath());
     // "Display Privacy Code" tells whether a code is set, and back.
     auto *code = v.Find<QLabel>("Label9");
     QTest::mouseClick(code, Qt::LeftButton);
@@ -257,6 +259,7 @@ TEST(OptionsControls, TheMouseOverAControlShowsItsHint) {
 
 TEST(OptionsControls, AllUsersDefaultsTakeEffectAtOnce) {
     OptionsViewer v("All Users");
+    EXPECT_EQ(v.Find<QPushButton>("PegtopColorBox1")->toolTip(), "Color to assign newly added users");
     v.options->AllUsers()->pickColor = [](uint32_t) { return std::optional<uint32_t>(0x00123456); };
     QTest::mouseClick(v.Find<QPushButton>("PegtopColorBox1"), Qt::LeftButton);
     EXPECT_EQ(v.ctx->reg.DefaultUserColor, 0x00123456u);
@@ -289,6 +292,8 @@ TEST(OptionsControls, FileTypesAreChosenWithTheMouse) {
     auto *monitored = v.Find<QListWidget>("ListView1");
     auto *known = v.Find<QListWidget>("ListView2");
     ASSERT_GT(known->count(), 10) << "the first visit lists the known extensions";
+    EXPECT_EQ(v.Find<QPushButton>("Button1")->toolTip(), "Add to monitored list");
+    EXPECT_EQ(v.Find<QPushButton>("Button2")->toolTip(), "Remove from monitored list");
     // The letter filter: one step down from "all" is A.
     auto *filter = v.Find<QSpinBox>("SpinEdit3");
     filter->setFocus();
@@ -355,6 +360,8 @@ TEST(OptionsControls, ApplicationsAreChosenWithTheMouse) {
     auto *monitored = v.Find<QListWidget>("ListView3");
     auto *found = v.Find<QListWidget>("ListView4");
     ASSERT_EQ(found->count(), 1);
+    EXPECT_EQ(v.Find<QPushButton>("Button4")->toolTip(), "Add to monitored list");
+    EXPECT_EQ(v.Find<QPushButton>("Button5")->toolTip(), "Remove from monitored list");
     EXPECT_TRUE(found->item(0)->text().startsWith("LibreCAD"));
     const int before = monitored->count();
     test::ClickListRow(found, 0);

@@ -566,6 +566,8 @@ TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
     v.Tab("Active History");
     auto *assign = v.Find<QPushButton>("Button6");
     EXPECT_FALSE(assign->isEnabled());
+    EXPECT_EQ(assign->toolTip(), "Add page to spreadsheet");
+    EXPECT_EQ(v.Find<QPushButton>("Button1")->toolTip(), "Create temporary view");
     QTest::mouseClick(v.Find<QPushButton>("Button1"), Qt::LeftButton);
     ASSERT_EQ(v.reports->Chart1()->Bars().size(), 2u);
     EXPECT_TRUE(assign->isEnabled());
