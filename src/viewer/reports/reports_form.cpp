@@ -104,7 +104,8 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     BuildHistoryTab(pageControl1_->widget(ActiveHistory));
     BuildAnalyticsTab(pageControl1_->widget(Analytics));
     BuildTimelineTab(pageControl1_->widget(Timeline));
-    panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7");
+    // The service tab's own left panel holds its controls; the user list does not come here.
+    new QHBoxLayout(pageControl1_->widget(Teskavon));
     teskavon_ = AddTeskavonTab(ctx_, pageControl1_->widget(Teskavon));
     BuildDisplayPages();
     BuildAnalyticsCharts();

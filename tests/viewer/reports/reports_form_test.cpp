@@ -550,6 +550,9 @@ TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {
     EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 1);
     QTest::keyClick(minimum, Qt::Key_Home);
     EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 2);
+    QTest::keyClick(minimum, Qt::Key_Right); // steps of 5 minutes, shown beside the bar
+    EXPECT_EQ(minimum->value(), 5);
+    EXPECT_EQ(v.template Find<QLabel>("PegtopTrackBar1Value")->text(), "5");
     test::ClickMark(v.Button(v.reports->PegtopRadioGroup1(), "Calendar"));
     EXPECT_FALSE(v.reports->Chart3()->Model().Title.join(" ").contains("YTD"));
 }
@@ -715,6 +718,8 @@ TEST(ReportsByHand, TeskavonButtonsAndBoxes) {
     v.Tab("Teskavon");
     TTeskavonTab *tab = v.reports->findChild<TTeskavonTab *>();
     ASSERT_TRUE(tab);
+    // The service's boxes start at the tab's left edge: no empty panel before them.
+    EXPECT_LT(tab->Edit3->mapTo(v.reports->PageControl1()->currentWidget(), QPoint()).x(), 40);
     test::WriteTextFile(tab->SettingsPath(),
                         "[AnalyticsService]\r\nHost=127.0.0.1\r\nUser=u\r\nPassword=p\r\nDatabase=d\r\n"
                         "WebHost=teskavon.example\r\n");
