@@ -532,6 +532,8 @@ TEST(ReportsByHand, ListChecksFollowTheirRulesAndRedraw) {
         test::ClickListCheck(apps, c.click);
         EXPECT_EQ(v.reports->AppChecks(), c.checks) << "after " << c.click;
         EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), c.bubbles) << "after " << c.click;
+        // An empty chart says so in its plot area.
+        EXPECT_EQ(v.reports->Chart3()->EmptyNote().isEmpty(), c.bubbles > 0) << "after " << c.click;
     }
 }
 
