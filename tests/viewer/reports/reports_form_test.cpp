@@ -573,6 +573,7 @@ TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
     EXPECT_FALSE(assign->isEnabled());
     EXPECT_EQ(assign->toolTip(), "Add page to spreadsheet");
     EXPECT_EQ(v.Find<QPushButton>("Button1")->toolTip(), "Create temporary view");
+    EXPECT_EQ(v.reports->Chart1()->EmptyNote(), "Populate charts the documents used on the calendar's days.");
     QTest::mouseClick(v.Find<QPushButton>("Button1"), Qt::LeftButton);
     ASSERT_EQ(v.reports->Chart1()->Bars().size(), 2u);
     EXPECT_TRUE(assign->isEnabled());
@@ -585,6 +586,12 @@ TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
     minutes->selectAll();
     QTest::keyClicks(minutes, "200");
     EXPECT_EQ(v.reports->Chart1()->Bars().size(), 1u);
+    EXPECT_TRUE(v.reports->Chart1()->EmptyNote().isEmpty());
+    QTest::keyClicks(minutes, "0"); // 2000 minutes: no bar, and the chart says why
+    EXPECT_TRUE(v.reports->Chart1()->Bars().empty());
+    EXPECT_TRUE(v.reports->Chart1()->EmptyNote().startsWith("No document of the selected users"));
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "200");
     QTest::keyClick(minutes, Qt::Key_Up);
     EXPECT_TRUE(v.reports->Chart1()->Title().endsWith("1 Files greater than 201 minutes"))
         << v.reports->Chart1()->Title().toStdString();
