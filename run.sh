@@ -6,9 +6,21 @@ cd "$(dirname "$0")"
 source tools/install_packages.sh
 install_packages
 
+# The output of a step shows only when it fails.
+quietly() {
+    local out status=0
+    out="$(mktemp)"
+    "$@" >"$out" 2>&1 || status=$?
+    ((status == 0)) || cat "$out" >&2
+    rm -f "$out"
+    return "$status"
+}
+
 jobs="${WENDRAKE_JOBS:-$(nproc)}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDRAKE_TESTS=OFF -DWENDRAKE_BENCH=OFF
-cmake --build build -j"$jobs"
+echo "Building into build/ (a few minutes the first time)..."
+quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWENDRAKE_TESTS=OFF -DWENDRAKE_BENCH=OFF
+# Ninja without its progress lines: what the compiler says (errors, warnings) still shows.
+cmake --build build -j"$jobs" -- --quiet | { grep -vx 'ninja: no work to do\.' || true; }
 
 bin="$PWD/build/bin"
 tools/make_installation.sh "$bin"
@@ -59,9 +71,27 @@ mkdir -p "$log_folder"
 (umask 077 && : >>"$log")
 chmod 0600 "$log"
 echo "--- $(date '+%Y-%m-%d %H:%M:%S') run.sh starts Wendrake $* on $DISPLAY" >>"$log"
+lines_before="$(wc -l <"$log")"
 nohup "$bin/Wendrake" "$@" </dev/null >>"$log" 2>&1 &
 timer=$!
-echo "Wendrake is running (pid $timer); its messages go to $log."
+# A start that fails (no private runtime folder, no settings, a lock it cannot take) ends at once;
+# so does a start that hands its words to a timer already running on this display.
+for _ in $(seq 20); do
+    kill -0 "$timer" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$timer" 2>/dev/null; then
+    echo "Wendrake is running (pid $timer); its messages go to $log."
+else
+    status=0
+    wait "$timer" || status=$?
+    if ((status != 0)); then
+        echo "Wendrake ended at its start (status $status). Its messages, from $log:" >&2
+        tail -n +"$((lines_before + 1))" "$log" >&2
+        exit 1
+    fi
+    echo "Wendrake was already running on $DISPLAY; its messages go to $log."
+fi
 echo "To end it: $display_prefix$bin/Wendrake q"
 if [[ -x "$bin/WendrakeView" ]]; then
     "$bin/WendrakeView" &

@@ -1,16 +1,35 @@
-# Installation: the programs with their Configure/ folder in <prefix>/lib/wendrake, a menu entry
-# for the viewer and a log-on (XDG autostart) entry for the timer. The prefix may be given at
-# install time (cmake --install build --prefix ...), so the paths are worked out then, in
-# install_entries.cmake.
+# Installation: the programs with their Configure/ folder in <prefix>/lib/wendrake, links to them
+# on PATH (<prefix>/bin/wendrake, wendrake-view), a menu entry for the viewer and a log-on (XDG
+# autostart) entry for the timer with their icons, and a manifest with an uninstall script. The
+# prefix may be given at install time (cmake --install build --prefix ...), so the paths are
+# worked out then, in install_entries.cmake.
 set(WENDRAKE_AUTOSTART_DIR "" CACHE PATH
-    "Folder for the timer's autostart entry; empty: ~/.config/autostart for a prefix in HOME, else <prefix>/etc/xdg/autostart")
+    "Folder for the timer's autostart entry; empty: ~/.config/autostart for a prefix in HOME, /etc/xdg/autostart for /usr and /usr/local, else <prefix>/etc/xdg/autostart")
+option(WENDRAKE_INSTALL_STRIP
+       "Install the programs without their debug information (off for packaging tools that split it off themselves)" ON)
 
+if(WENDRAKE_INSTALL_STRIP)
+  # As `cmake --install --strip` does; an explicit CMAKE_INSTALL_DO_STRIP still decides.
+  install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)
+  set(CMAKE_INSTALL_DO_STRIP 1)
+endif()" COMPONENT Wendrake)
+endif()
 install(TARGETS Wendrake WendrakeView RUNTIME DESTINATION lib/wendrake COMPONENT Wendrake)
 # The help pages lie in Help/ beside the programs, in the build folder too.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Help DESTINATION lib/wendrake COMPONENT Wendrake)
 file(COPY ${CMAKE_SOURCE_DIR}/Help DESTINATION ${CMAKE_BINARY_DIR}/bin)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh DESTINATION lib/wendrake COMPONENT Wendrake)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh ${CMAKE_SOURCE_DIR}/tools/uninstall.sh
+        DESTINATION lib/wendrake COMPONENT Wendrake)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/viewer/Styles DESTINATION lib/wendrake COMPONENT Wendrake)
+# Relative links, so that they hold in a staged (DESTDIR) tree too; the programs find their
+# Configure/ folder through their own resolved path.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)
+file(CREATE_LINK ../lib/wendrake/Wendrake ${CMAKE_BINARY_DIR}/install-links/wendrake SYMBOLIC)
+file(CREATE_LINK ../lib/wendrake/WendrakeView ${CMAKE_BINARY_DIR}/install-links/wendrake-view SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/install-links/wendrake ${CMAKE_BINARY_DIR}/install-links/wendrake-view
+        DESTINATION bin COMPONENT Wendrake)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake.svg ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake-view.svg
+        DESTINATION share/icons/hicolor/scalable/apps COMPONENT Wendrake)
 install(CODE "set(WENDRAKE_CMAKE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
 set(WENDRAKE_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-entries\")
 set(WENDRAKE_AUTOSTART_DIR \"${WENDRAKE_AUTOSTART_DIR}\")" COMPONENT Wendrake)
@@ -19,5 +38,8 @@ install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_entries.cmake COMPONENT Wendrak
 if(WENDRAKE_TESTS)
   add_test(NAME InstallTest.InstallsProgramsEntriesAndInstallation
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(InstallTest.InstallsProgramsEntriesAndInstallation PROPERTIES TIMEOUT 120)
+  set_tests_properties(InstallTest.InstallsProgramsEntriesAndInstallation PROPERTIES TIMEOUT 180)
+  add_test(NAME InstallTest.PackageServesTheUsersOfItsGroup
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(InstallTest.PackageServesTheUsersOfItsGroup PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Creates the installation of the programs in <program-folder>: Configure/Wendrake.ini and
-# Configure/SetUp.ini with a privacy code drawn at random, and the common folder. An existing
-# installation is left as it is: its privacy code deciphers the records written so far.
+# Configure/SetUp.ini with the privacy code, and the common folder. An existing installation is
+# left as it is: its privacy code deciphers the records written so far.
 # Used by run.sh and by `cmake --install`; installed beside the programs.
 #
-#   make_installation.sh <program-folder> [--common <folder>] [--group <group>]
+#   make_installation.sh <program-folder> [--common <folder>] [--group <group>] [--second-code]
 #
-# --common  the common folder (default $XDG_DATA_HOME/Ostra/Wendrake/Common)
-# --group   share the installation with the members of <group>: the two files become readable
-#           by the group (0640) and a new common folder writable by it (2770). Without it the
-#           files are the owner's alone (0600).
+# --common       the common folder (default $XDG_DATA_HOME/Ostra/Wendrake/Common)
+# --group        share the installation with the members of <group>: the two files become
+#                readable by the group (0640, Configure/ 0750) and a new common folder writable by
+#                it (2770). Without it the files are the owner's alone (0600, Configure/ 0700).
+# --second-code  give the installation a privacy code of its own even though the common folder
+#                already serves another one (each code's records are read only by its own
+#                installations).
+#
+# All installations over one common folder share one privacy code: the folder's Installation.ini
+# keeps it (readable as the installation's files are), and a new installation takes it from there.
+# As a package's post-install step, run as root:
+#   make_installation.sh /usr/lib/wendrake --common /var/lib/wendrake --group <the users' group>
 set -euo pipefail
 
 usage() {
-    echo "Usage: $0 <program-folder> [--common <folder>] [--group <group>]" >&2
+    echo "Usage: $0 <program-folder> [--common <folder>] [--group <group>] [--second-code]" >&2
     exit 2
 }
 
@@ -22,10 +30,12 @@ bin="$1"
 shift
 common="${XDG_DATA_HOME:-$HOME/.local/share}/Ostra/Wendrake/Common"
 group=""
+second_code=0
 while (($# > 0)); do
     case "$1" in
     --common) (($# >= 2)) || usage; common="$2"; shift 2 ;;
     --group) (($# >= 2)) || usage; group="$2"; shift 2 ;;
+    --second-code) second_code=1; shift ;;
     *) usage ;;
     esac
 done
@@ -36,18 +46,110 @@ if [[ -n "$group" ]] && ! getent group "$group" >/dev/null; then
 fi
 
 configure="$bin/Configure"
+
+# A key's value in one of our ini files (CR LF lines).
+ini_value() {
+    tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1
+}
+
+# The privacy code that common folder $1 serves, from its Installation.ini; nothing when there is
+# none. Only a file of the caller's or root's counts (members of a group may replace files in a
+# shared folder), opened without following a link in its place.
+common_code() {
+    local file fd opened owner code
+    file="$(realpath -e -- "$1")/Installation.ini" || return 0
+    [[ -r "$file" ]] || return 0
+    exec {fd}<"$file"
+    opened="$(readlink "/proc/self/fd/$fd")"
+    owner="$(stat -L -c %u "/proc/self/fd/$fd")"
+    if [[ "$opened" != "$file" || ! -f "/proc/self/fd/$fd" ]] || [[ "$owner" != "$EUID" && "$owner" != 0 ]]; then
+        exec {fd}<&-
+        echo "$0: ignored $file: not a file of this user's or root's" >&2
+        return 0
+    fi
+    code="$(tr -d '\r' <&"$fd" | sed -n 's/^PrivacyCode=//p' | head -n 1)"
+    exec {fd}<&-
+    if [[ ! "$code" =~ ^[A-Za-z0-9]+$ ]]; then
+        echo "$0: ignored $file: no privacy code in it" >&2
+        return 0
+    fi
+    echo "$code"
+}
+
+# Written beside its final name and moved there, so a failed run leaves no half file. With a
+# group the file is the group's to read.
+write_ini() {
+    local target="$1" tmp
+    shift
+    tmp="$(mktemp "$(dirname "$target")/.new.XXXXXX")"
+    printf '%s\r\n' "$@" >"$tmp"
+    if [[ -n "$group" ]]; then
+        chgrp "$group" "$tmp"
+        chmod 0640 "$tmp"
+    fi
+    mv -f "$tmp" "$target"
+}
+
+# Records the code that the common folder serves.
+write_common_code() {
+    write_ini "$1/Installation.ini" "[Install]" "PrivacyCode=$2"
+}
+
 if [[ -e "$configure/Wendrake.ini" || -e "$configure/SetUp.ini" ]]; then
+    # An installation made before its common folder kept a code: the folder takes this one, unless
+    # it already serves another.
+    settings="$configure/Wendrake.ini"
+    [[ -r "$settings" ]] || settings="$configure/SetUp.ini"
+    if [[ -r "$settings" ]]; then
+        own_common="$(ini_value "$settings" CommonFileLocation)"
+        own_code="$(ini_value "$settings" PrivacyCode)"
+        if [[ "$own_common" == /* && "$own_code" =~ ^[A-Za-z0-9]+$ && -d "$own_common" ]]; then
+            served="$(common_code "$own_common")"
+            if [[ -z "$served" ]]; then
+                if [[ -w "$own_common" ]]; then
+                    group="$(stat -c %G -- "$settings")"
+                    [[ "$(stat -c %a -- "$settings")" == 640 ]] || group=""
+                    write_common_code "$own_common" "$own_code" 2>/dev/null ||
+                        echo "$0: could not name the privacy code in $own_common/Installation.ini" >&2
+                fi
+            elif [[ "$served" != "$own_code" ]] && ((!second_code)); then
+                echo "$0: the installation in $configure has a privacy code other than the one its common folder $own_common serves: each code's records are hidden from the other's installations." >&2
+            fi
+        fi
+    fi
     echo "Kept the installation in $configure"
     exit 0
 fi
 
-# 16 letters and digits of this installation alone; written to the two files and shown nowhere.
+# Root making a private installation in a system folder is most likely a package's post-install.
+if ((EUID == 0)) && [[ -z "$group" && ("$bin" == /usr/* || "$bin" == /opt/*) ]]; then
+    echo "Note: only root can read this installation. For the users of this machine, run this as root with --group <their group> --common <a folder outside any home> before the first install." >&2
+fi
+
+# The code of the installations over this common folder, else 16 letters and digits drawn for
+# this installation alone; written to its files and shown nowhere.
+served=""
+[[ -d "$common" ]] && served="$(common_code "$common")"
 code=""
-while ((${#code} < 16)); do
-    chunk="$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9')"
-    code="$code$chunk"
-done
-code="${code:0:16}"
+if ((!second_code)); then
+    code="$served"
+    if [[ -z "$code" && -d "$common" && -n "$(ls -A -- "$common")" ]]; then
+        echo "$0: the common folder $common holds records of an installation whose privacy code it does not name." >&2
+        echo "Run $0 on that installation's program folder first: it then names the code, and this installation takes it." >&2
+        echo "A second code over one common folder hides each code's records from the other's installations; give --second-code to make one anyway." >&2
+        exit 1
+    fi
+fi
+shared=0
+if [[ -n "$code" ]]; then
+    shared=1
+else
+    while ((${#code} < 16)); do
+        chunk="$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9')"
+        code="$code$chunk"
+    done
+    code="${code:0:16}"
+fi
 
 # Parent folders get the caller's usual modes (others must reach the programs); the two new
 # folders are private unless shared with a group.
@@ -61,18 +163,6 @@ if [[ ! -d "$common" ]]; then
     fi
 fi
 
-# Written beside their final names and moved there, so a failed run leaves no half file.
-write_ini() {
-    local target="$1" tmp
-    shift
-    tmp="$(mktemp "$configure/.new.XXXXXX")"
-    printf '%s\r\n' "$@" >"$tmp"
-    if [[ -n "$group" ]]; then
-        chgrp "$group" "$tmp"
-        chmod 0640 "$tmp"
-    fi
-    mv -f "$tmp" "$target"
-}
 write_ini "$configure/Wendrake.ini" \
     "[Install]" "CommonFileLocation=$common" "PrivacyCode=$code" "Install_Update=0" \
     "[Purge]" "RetainPercents=1" "Log_AlwaysPurge=1" "Log_PurgePrevious=1" "ComparePath=1" \
@@ -88,4 +178,9 @@ if [[ -n "$group" ]]; then
     chgrp "$group" "$configure"
     chmod 0750 "$configure"
 fi
-echo "Created a default installation: $configure (common folder $common)"
+[[ -n "$served" ]] || write_common_code "$common" "$code"
+if ((shared)); then
+    echo "Created an installation: $configure (common folder $common, with the privacy code it serves)"
+else
+    echo "Created a default installation: $configure (common folder $common)"
+fi

@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${WENDRAKE_FUZZ_SECONDS:-4}"
 jobs="${WENDRAKE_JOBS:-3}"
+# The leak suppressions of the targets name functions, which only a symbolized stack shows.
+command -v llvm-symbolizer >/dev/null || { echo "run_fuzz.sh: no llvm-symbolizer (package llvm)" >&2; exit 1; }
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DWENDRAKE_FUZZ=ON -DWENDRAKE_TESTS=OFF -DWENDRAKE_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_targets

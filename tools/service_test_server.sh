@@ -56,8 +56,10 @@ service_server_start() {
     service_server_make_ca "$dir" server
     service_server_make_ca "$dir" other # a CA that did not sign the server's certificate
     chmod 0644 "$dir"/*.pem
+    # --force: the script's check that the host's name resolves would stop it on a machine without
+    # /etc/hosts; this server is reached by address and socket only.
     mariadb-install-db --no-defaults "${user_opt[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
-        --skip-test-db >"$dir/install.log" 2>&1 || {
+        --skip-test-db --skip-name-resolve --force >"$dir/install.log" 2>&1 || {
         cat "$dir/install.log" >&2
         return 1
     }

@@ -9,6 +9,7 @@
 //   title TEXT   changes the title
 //   child TEXT   adds a child window titled TEXT and prints "child 0xID"
 //   front        asks the window manager to activate the window, prints "front"
+//   read PATH    reads the file once and closes it, as a program loads a drawing, prints "read"
 //   quit         closes the window and ends (so does the end of input)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -161,6 +162,15 @@ int main(int argc, char **argv) {
                 Activate(dpy, w);
                 XSync(dpy, False);
                 std::printf("front\n");
+                std::fflush(stdout);
+            } else if (line.rfind("read ", 0) == 0) {
+                if (FILE *f = std::fopen(line.substr(5).c_str(), "rb")) {
+                    char chunk[4096];
+                    while (std::fread(chunk, 1, sizeof chunk, f) == sizeof chunk) {
+                    }
+                    std::fclose(f);
+                }
+                std::printf("read\n");
                 std::fflush(stdout);
             } else if (line.rfind("child ", 0) == 0) {
                 Window c = XCreateSimpleWindow(dpy, w, 10, 10, 200, 100, 1, BlackPixel(dpy, screen),

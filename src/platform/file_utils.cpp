@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +55,27 @@ bool TestMyFileExists(const std::string &path) {
     return n >= 0;
 }
 
+std::optional<std::string> WhyUnreadable(const std::string &path, bool &missing) {
+    missing = false;
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+        missing = path.empty() || errno == ENOENT || errno == ENOTDIR;
+        return std::string(std::strerror(path.empty() ? ENOENT : errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        return std::string(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+    int fd = OpenRegularForRead(path);
+    if (fd < 0)
+        return std::string(std::strerror(errno));
+    char scratch[2];
+    ssize_t n = read(fd, scratch, sizeof scratch);
+    int error = errno;
+    close(fd);
+    if (n < 0)
+        return std::string(std::strerror(error));
+    return std::nullopt;
+}
+
 bool IsRegularFile(const std::string &path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -75,7 +97,24 @@ bool ForceDirectoryPath(const std::string &path) {
         return true;
     if (!parent.empty() && !ForceDirectoryPath(parent))
         return false;
-    return mkdir(p.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(p));
+    // Only per-user folders are made this way: private, as the XDG base directories want them.
+    return mkdir(p.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(p));
+}
+
+bool ForcePrivateFolder(const std::string &path) {
+    const std::string p = ExcludeTrailingSlash(path);
+    if (p.empty() || !ForceDirectoryPath(p))
+        return false;
+    // Never through a link: only a real folder of ours is closed, also one that an older
+    // version made open.
+    int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && st.st_uid == geteuid() &&
+              ((st.st_mode & 077) == 0 || fchmod(fd, st.st_mode & 07700) == 0);
+    close(fd);
+    return ok;
 }
 
 bool IsFileReadOnly(const std::string &path) {

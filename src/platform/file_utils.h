@@ -15,10 +15,17 @@ namespace wd {
 // False for an empty path, a path without folder part, and anything that is not a readable
 // regular file.
 bool TestMyFileExists(const std::string &path);
+// Why the file cannot be read, in the system's words; nullopt when it can. missing tells a file
+// that is not there from one that is there but cannot be read.
+std::optional<std::string> WhyUnreadable(const std::string &path, bool &missing);
 bool IsRegularFile(const std::string &path);
 bool IsDirectory(const std::string &path);
-// Creates the folder and its parents; true when it exists afterwards.
+// Creates the folder and its parents, each 0700 (it serves per-user folders only); true when it
+// exists afterwards.
 bool ForceDirectoryPath(const std::string &path);
+// The same, and the folder itself is closed to everyone else (one an older version made open):
+// for the per-user data and runtime folders. False when it is no real folder of ours.
+bool ForcePrivateFolder(const std::string &path);
 bool IsFileReadOnly(const std::string &path);
 bool ClearReadOnly(const std::string &path);
 // Last-write time as a local date-time, 0 when the file is missing.

@@ -1,6 +1,11 @@
 #include "platform/folder_files.h"
 
+#include "platform/journal.h"
+#include "platform/paths.h"
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,6 +82,39 @@ bool IsTemporaryOf(const std::string &entry, const std::string &name) {
     return true;
 }
 
+// The folder's path for a message; its descriptor number when the kernel does not tell.
+std::string FolderName(int dirFd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(dirFd);
+    char buf[4096];
+    ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : link;
+}
+
+// The temporary file that replaces a file takes over the file's group, mode and, where we may
+// give a file away (root), its owner; the group and the mode have to be kept, or the file is left
+// as it was: a team's settings file turned root:root would lock the team out.
+bool TakeOverFrom(int tempFd, const struct stat &old, mode_t mode, std::string &why) {
+    struct stat st {};
+    if (fstat(tempFd, &st) != 0)
+        return false;
+    if (st.st_uid != old.st_uid && fchown(tempFd, old.st_uid, static_cast<gid_t>(-1)) != 0 && errno != EPERM)
+        return false;
+    if (st.st_gid != old.st_gid && fchown(tempFd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        why = "its group " + std::to_string(old.st_gid) + " could not be kept (" + std::strerror(errno) + ")";
+        return false;
+    }
+    // After the chown: it clears set-user-id and set-group-id bits.
+    if (fchmod(tempFd, mode) != 0 || fstat(tempFd, &st) != 0)
+        return false;
+    if ((st.st_mode & 07777) != mode) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+        why = std::string("its mode ") + octal + " could not be kept";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<OpenFolder> OpenFolder::Open(const std::string &path) {
@@ -115,10 +153,16 @@ void UniqueFd::Reset() {
 void ShareLikeParent(int parentFd, int itemFd) {
     struct stat parent {
     }, item{};
-    if (fstat(parentFd, &parent) != 0 || fstat(itemFd, &item) != 0)
+    if (fstat(parentFd, &parent) != 0 || fstat(itemFd, &item) != 0 || !(parent.st_mode & S_IWGRP))
         return;
-    if ((parent.st_mode & S_IWGRP) && item.st_gid == parent.st_gid && !(item.st_mode & S_IWGRP))
-        fchmod(itemFd, (item.st_mode & 07777) | S_IWGRP);
+    // Group rights go only to the folder's own group: one we are no member of gets nothing.
+    if (item.st_gid != parent.st_gid && fchown(itemFd, static_cast<uid_t>(-1), parent.st_gid) != 0)
+        return;
+    mode_t mode = (item.st_mode & 07777) | S_IRGRP | S_IWGRP;
+    if (S_ISDIR(item.st_mode))
+        mode |= S_IXGRP | S_ISGID;
+    // Also when nothing seems to change: a chown above has cleared set-group-id.
+    fchmod(itemFd, mode);
 }
 
 ReadAtResult ReadFileAt(const OpenFolder &folder, const std::string &name, std::string &content) {
@@ -165,18 +209,25 @@ bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::s
     }
     if (fd < 0)
         return false;
-    mode_t mode = 0600;
-    if (access == FileAccess::Shared) {
-        // Keep the mode of the file being replaced; a new file gets 0644 less the umask.
-        struct stat st {};
-        mode = (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                   ? (st.st_mode & 07777)
-                   : (0644 & ~CurrentUmask());
+    // A replaced shared file keeps its owner, group and mode; a new one gets 0644 less the umask
+    // and the folder's sharing rule. A private file is the writer's own, 0600.
+    struct stat old {};
+    std::string why;
+    bool ok;
+    if (access == FileAccess::Private) {
+        ok = fchmod(fd, 0600) == 0;
+    } else if (fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        ok = TakeOverFrom(fd, old, old.st_mode & 07777, why);
+    } else {
+        ok = fchmod(fd, 0644 & ~CurrentUmask()) == 0;
+        ShareLikeParent(dirFd, fd);
     }
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0;
+    ok = ok && WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
         unlinkat(dirFd, temp.c_str(), 0);
+        if (!why.empty())
+            ReportToJournal(JoinPath(FolderName(dirFd), name) + " left as it was: " + why);
         return false;
     }
     fsync(dirFd);

@@ -11,10 +11,13 @@ namespace wd {
 
 namespace {
 // Written and closed, or moved in; the folder itself gone or moved ends its watch.
-constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kEnds = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO | kEnds;
+constexpr uint32_t kOpens = IN_OPEN | kEnds;
 } // namespace
 
-InotifyFolderWatch::InotifyFolderWatch(QObject *parent) : QObject(parent) {
+InotifyFolderWatch::InotifyFolderWatch(QObject *parent, Events events)
+    : QObject(parent), mask_(events == Events::Opens ? kOpens : kChanges) {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0)
         return;
@@ -39,7 +42,7 @@ bool InotifyFolderWatch::Watch(const std::string &folder) {
         return false;
     if (Watching(folder))
         return true;
-    const int w = inotify_add_watch(fd_, folder.c_str(), kMask);
+    const int w = inotify_add_watch(fd_, folder.c_str(), mask_);
     if (w < 0)
         return false;
     folders_[w] = folder;
@@ -48,6 +51,8 @@ bool InotifyFolderWatch::Watch(const std::string &folder) {
 
 void InotifyFolderWatch::OnReadable() {
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    if (fd_ < 0)
+        return;
     for (;;) {
         const ssize_t n = read(fd_, buffer, sizeof buffer);
         if (n <= 0)
@@ -71,8 +76,14 @@ void InotifyFolderWatch::OnReadable() {
                 folders_.erase(it);
                 continue;
             }
-            if (e->len > 0 && changed)
+            if (e->len == 0)
+                continue;
+            if (e->mask & IN_OPEN) {
+                if (!(e->mask & IN_ISDIR) && opened)
+                    opened(it->second, std::string(e->name));
+            } else if (changed) {
                 changed(it->second, std::string(e->name));
+            }
         }
     }
 }

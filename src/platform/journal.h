@@ -10,5 +10,7 @@
 namespace wd {
 
 void ReportPostponed(DiagnosticLog &log, std::string_view text);
+// Standard error alone, for the layer below the programs' logs.
+void ReportToJournal(std::string_view text);
 
 } // namespace wd

@@ -13,16 +13,22 @@
 
 namespace wd {
 
-// Holds "<path>.lock" with flock while alive. A new lock file gets group write as its folder's
-// rule says (ShareLikeParent); a link in place of the lock file is refused.
+// Holds "<path>.lock" with flock while alive and removes it when it goes. A new lock file gets
+// the folder's sharing rule (ShareLikeParent); a link in place of the lock file is refused.
 class FileLock {
 public:
     static std::optional<FileLock> Acquire(const std::string &path, std::chrono::milliseconds wait);
     static std::optional<FileLock> Acquire(const OpenFolder &folder, const std::string &name,
                                            std::chrono::milliseconds wait);
+    FileLock(FileLock &&) noexcept = default;
+    FileLock &operator=(FileLock &&other) noexcept;
+    ~FileLock();
 
 private:
-    explicit FileLock(int fd) : fd_(fd) {}
+    FileLock(UniqueFd folder, std::string lockName, UniqueFd fd)
+        : folder_(std::move(folder)), lockName_(std::move(lockName)), fd_(std::move(fd)) {}
+    UniqueFd folder_;
+    std::string lockName_;
     UniqueFd fd_; // closing the last descriptor releases the flock
 };
 

@@ -3,6 +3,7 @@
 #include "platform/file_utils.h"
 #include "platform/text.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -157,16 +158,22 @@ std::optional<std::string> XdgRuntimeDir() {
     std::string v = AbsoluteEnv("XDG_RUNTIME_DIR");
     if (!v.empty())
         return v;
-    std::string tmp = AbsoluteEnv("TMPDIR");
-    if (tmp.empty())
-        tmp = "/tmp";
-    // One fixed name, so that every start of this user finds the running timer. When it is not
-    // private (another user made it first, or it is open to others) nothing else will do.
-    std::string dir = JoinPath(tmp, "wendrake-" + std::to_string(getuid()));
-    mkdir(dir.c_str(), 0700);
-    if (IsPrivateFolder(dir))
+    // A fixed name in a shared temporary folder can be taken by anyone first; one in the user's
+    // own cache cannot. The host is in the name, for a home shared by several machines.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0])
+        std::snprintf(host, sizeof host, "localhost");
+    std::string dir = JoinPath(XdgCacheHome(), std::string("Ostra/Wendrake/runtime-") + host);
+    if (ForcePrivateFolder(dir) && IsPrivateFolder(dir))
         return dir;
     return std::nullopt;
+}
+
+std::optional<std::string> ProvideXdgRuntimeDir() {
+    std::optional<std::string> dir = XdgRuntimeDir();
+    if (dir && AbsoluteEnv("XDG_RUNTIME_DIR").empty())
+        setenv("XDG_RUNTIME_DIR", dir->c_str(), 1);
+    return dir;
 }
 
 std::string UserDataFolderPath() {

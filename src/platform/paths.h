@@ -25,9 +25,12 @@ std::string HomeFolder();
 std::string XdgDataHome();   // $XDG_DATA_HOME or ~/.local/share
 std::string XdgConfigHome(); // $XDG_CONFIG_HOME or ~/.config
 std::string XdgCacheHome();  // $XDG_CACHE_HOME or ~/.cache
-// $XDG_RUNTIME_DIR, else "wendrake-<uid>" in the temporary folder, made 0700 when missing; nullopt
-// when that folder is not private to this user.
+// $XDG_RUNTIME_DIR, else XdgCacheHome()/Ostra/Wendrake/runtime-<host>, made 0700 (ForcePrivateFolder);
+// nullopt when that folder cannot be made private to this user.
 std::optional<std::string> XdgRuntimeDir();
+// XdgRuntimeDir(), also put into XDG_RUNTIME_DIR when that is not set, before Qt starts: Qt then
+// takes this folder instead of warning about the variable and making one of its own.
+std::optional<std::string> ProvideXdgRuntimeDir();
 // XdgDataHome()/Ostra/Wendrake
 std::string UserDataFolderPath();
 // XDG user dirs: "DESKTOP", "DOCUMENTS".

@@ -142,13 +142,14 @@ std::string NormalizeDayLine(std::string_view line, int latency) {
         if (t && t->start == t->end)
             spans[i].clear();
     }
-    // Gaps within latency (an overlap always is).
+    // Gaps within latency (an overlap always is). A span that starts before the one it follows
+    // was counted after the clock was set back: its seconds are others, never joined away.
     JoinPass(spans, [latency](const SpanTimes &prev, const SpanTimes &cur) {
-        return cur.start > 0 && WithinLatency(cur.start - prev.end, latency);
+        return cur.start > 0 && cur.start >= prev.start && WithinLatency(cur.start - prev.end, latency);
     });
     // Overlaps.
     JoinPass(spans, [](const SpanTimes &prev, const SpanTimes &cur) {
-        return cur.start > 0 && cur.start < prev.end;
+        return cur.start > 0 && cur.start >= prev.start && cur.start < prev.end;
     });
     // Short spans; the last two always stay.
     for (size_t r = spans.size() >= 2 ? spans.size() - 2 : 0; r >= 1; --r) {

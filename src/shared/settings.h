@@ -40,6 +40,7 @@ struct Settings {
 // What reading the settings file found; the caller reports it (ReportIniProblems).
 struct IniReadOutcome {
     bool fileMissing = false;
+    std::string unreadable; // why a settings file that is there cannot be read
     bool commonLocationMissing = false;
     bool installRequested = false; // [Install] Install_Update = "Install"
     bool readError = false;

@@ -87,7 +87,11 @@ std::string NameListFolder(const std::string &commonFileLocation, std::string_vi
 IniReadOutcome ReadIniSettings(const std::string &path, CommonState &state) {
     IniReadOutcome outcome;
     if (!TestMyFileExists(path)) {
-        outcome.fileMissing = true;
+        bool missing = true;
+        outcome.unreadable = WhyUnreadable(path, missing).value_or("");
+        outcome.fileMissing = missing || outcome.unreadable.empty();
+        if (outcome.fileMissing)
+            outcome.unreadable.clear();
         return outcome;
     }
     Settings &s = state.settings;
@@ -125,9 +129,18 @@ IniReadOutcome ReadIniSettings(const std::string &path, CommonState &state) {
     return outcome;
 }
 
+std::string UnreadableFileText(const std::string &path, const std::string &why) {
+    return path + " cannot be read: " + why + ".";
+}
+
 bool ReportIniProblems(const std::string &path, const IniReadOutcome &outcome, Prompter &prompter) {
     if (outcome.fileMissing) {
         prompter.ShowMessage("Wendrake Error", path + " file not found.", MessageIcon::Error);
+        return true;
+    }
+    if (!outcome.unreadable.empty()) {
+        prompter.ShowMessage("Wendrake Error", UnreadableFileText(path, outcome.unreadable),
+                             MessageIcon::Error);
         return true;
     }
     if (outcome.commonLocationMissing) {

@@ -5,16 +5,49 @@
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 
+#include <QCryptographicHash>
+
 namespace wd {
 
 namespace {
+
 constexpr const char *kSidecarFolder = ".wendrake";
-constexpr const char *kStoreSuffix = ".Wendrake4.dat";
+constexpr std::string_view kStoreSuffix = ".Wendrake4.dat";
+// A shortened name ends differently, so it can never be the store name of another document.
+constexpr std::string_view kShortStoreSuffix = ".Wendrake4h.dat";
+// The longest name a file system keeps, and the most a store's own names add to the store name:
+// ".<store>.XXXXXX" for the temporary file, "<store>.lock" for the lock.
+constexpr size_t kNameMax = 255;
+constexpr size_t kTemporaryExtra = 8;
+constexpr size_t kHashHexDigits = 32;
+
+// The first bytes of name, at most max, not cutting a UTF-8 character.
+std::string_view Utf8Prefix(std::string_view name, size_t max) {
+    if (name.size() <= max)
+        return name;
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        --n;
+    return name.substr(0, n);
+}
+
 } // namespace
+
+std::string SidecarStoreName(std::string_view docName) {
+    if (docName.size() + kStoreSuffix.size() + kTemporaryExtra <= kNameMax)
+        return std::string(docName) + std::string(kStoreSuffix);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray(docName.data(), static_cast<qsizetype>(docName.size())),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(kHashHexDigits);
+    const size_t keep = kNameMax - kTemporaryExtra - kShortStoreSuffix.size() - 1 - kHashHexDigits;
+    return std::string(Utf8Prefix(docName, keep)) + "~" + hash.toStdString() + std::string(kShortStoreSuffix);
+}
 
 std::string SidecarStorePath(const std::string &docPath) {
     return JoinPath(JoinPath(ExtractFileDir(docPath), kSidecarFolder),
-                    ExtractFileName(docPath) + kStoreSuffix);
+                    SidecarStoreName(ExtractFileName(docPath)));
 }
 
 namespace {
@@ -34,7 +67,7 @@ std::optional<std::string> SidecarStreamStore::Read(const std::string &docPath) 
     auto folder = OpenSidecarFolder(docPath, false);
     std::string content;
     if (!folder ||
-        ReadFileAt(*folder, ExtractFileName(docPath) + kStoreSuffix, content) != ReadAtResult::Read)
+        ReadFileAt(*folder, SidecarStoreName(ExtractFileName(docPath)), content) != ReadAtResult::Read)
         return std::nullopt;
     return content;
 }
@@ -48,7 +81,8 @@ bool SidecarStreamStore::Update(const std::string &docPath, const Change &change
     auto folder = OpenSidecarFolder(docPath, true);
     if (!folder)
         return false;
-    UpdateResult result = LockedUpdate(*folder, ExtractFileName(docPath) + kStoreSuffix, lockWait_, change);
+    UpdateResult result =
+        LockedUpdate(*folder, SidecarStoreName(ExtractFileName(docPath)), lockWait_, change);
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;
 }
 

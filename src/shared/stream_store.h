@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace wd {
 
@@ -24,7 +25,11 @@ public:
     virtual bool Update(const std::string &docPath, const Change &change) = 0;
 };
 
-// D/.wendrake/F.Wendrake4.dat for document D/F.
+// The store's name in D/.wendrake for document D/F: "F.Wendrake4.dat". When that name, its lock's
+// or its temporary file's would pass the file system's 255 bytes, the start of F, "~", 32 hex
+// digits of the SHA-256 of F and ".Wendrake4h.dat" (see docs/time_store.md).
+std::string SidecarStoreName(std::string_view docName);
+// D/.wendrake/<SidecarStoreName(F)> for document D/F.
 std::string SidecarStorePath(const std::string &docPath);
 
 class SidecarStreamStore final : public StreamStore {

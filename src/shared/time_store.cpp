@@ -6,6 +6,7 @@
 #include "platform/string_list.h"
 #include "platform/text.h"
 #include "shared/day_spans.h"
+#include "shared/record_file.h"
 
 #include <algorithm>
 #include <climits>
@@ -127,14 +128,50 @@ void Log(CommonState &common, const std::string &text) {
     common.log.AppendLogLine(text);
 }
 
-// The deciphered lines of a store, old totals lines converted and lines of no known kind
+// A store as stored. Our lines are those that decipher with the privacy code to a text holding
+// the line prefix; every other line (another installation's over the same folder, a damaged one)
+// is no line of ours to read or drop, and a write keeps it byte for byte.
+StoredLines LoadStore(const Settings &settings, std::string_view bytes) {
+    StoredLines store(settings.PrivacyCode, nullptr);
+    store.Load(bytes, [&](std::string_view plain) { return plain.find(settings.LinePrefix) != npos; });
+    return store;
+}
+
+bool HoldsOwnLines(const StoredLines &store) {
+    return std::any_of(store.Lines().begin(), store.Lines().end(),
+                       [](const StoredLine &line) { return line.plain.has_value(); });
+}
+
+// The new content of a store: our new stored lines where the first of our old ones stood (after
+// the other lines when there was none), every other line where it was.
+std::string PlaceOwnLines(const StoredLines &old, const std::vector<std::string> &own) {
+    std::string out;
+    bool placed = false;
+    auto addOwn = [&] {
+        for (const std::string &line : own)
+            out += line + "\r\n";
+        placed = true;
+    };
+    for (const StoredLine &line : old.Lines()) {
+        if (!line.plain)
+            out += line.stored + "\r\n";
+        else if (!placed)
+            addOwn();
+    }
+    if (!placed)
+        addOwn();
+    return out;
+}
+
+// Our deciphered lines of a store, old totals lines converted and lines of no known kind
 // dropped (logged). ComparePath drops location and origin lines of another path.
 std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, const std::string &bytes,
                                     const std::string &expandedPath, bool logDrops) {
-    StringList list;
-    list.SetText(bytes);
-    DecipherLines(list, common.settings.PrivacyCode, false);
-    std::vector<std::string> lines = list.Lines();
+    StoredLines store = LoadStore(common.settings, bytes);
+    std::vector<std::string> lines;
+    for (StoredLine &line : store.Lines())
+        if (line.plain)
+            lines.push_back(std::move(*line.plain));
     std::vector<char> dropped(lines.size(), 0);
     for (size_t i = lines.size(); i-- > 0;) {
         std::string &line = lines[i];
@@ -683,10 +720,11 @@ bool WriteLines(CommonState &common, StreamStore &store, SaltSource &salts, cons
     bool written = false;
     try {
         written = store.Update(docPath, [&](const std::optional<std::string> &current) {
-            StringList list = build(current);
+            const StoredLines old = LoadStore(common.settings, current.value_or(std::string()));
+            StringList list = build(HoldsOwnLines(old) ? current : std::nullopt);
             list.Add(LineKinds(common.settings.LinePrefix).end);
             EncipherLines(list, common.settings.PrivacyCode, salts);
-            return std::optional<std::string>(list.Text());
+            return std::optional<std::string>(PlaceOwnLines(old, list.Lines()));
         });
     } catch (const std::exception &) {
         written = false;

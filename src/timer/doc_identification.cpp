@@ -48,6 +48,24 @@ int TakeOverReadEntry(DocCache &c, int index, int readIndex, std::string_view us
     return index == last ? readIndex : index; // the last entry moves into the freed place
 }
 
+// The file of that name the window shows: its own entry of a file of that name (unless a source
+// just named this file for it), else the one the evidence points at; empty, with the reason
+// logged, when it points at none or at several.
+std::string EvidentFile(TimerState &s, const EntryWindow &window, const std::string &path) {
+    const std::string name = FileNameOf(path);
+    const bool named = s.tick.FileAdded && SameText(path, s.tick.SkimmedPath);
+    for (const TDocAndUsers &e : s.cache.AllDocsArray)
+        if (!named && e.Doc.ParentWnd == window.ParentWnd && e.Doc.ChildWnd == window.ChildWnd &&
+            e.Doc.ParentTitle == window.ParentTitle && e.Doc.ChildTitle == window.ChildTitle &&
+            SameText(e.Doc.FileName, name))
+            return e.Doc.FullPath;
+    SameNameChoice choice =
+        s.services.recent->ChooseSameName(RecentViewOf(s), s.records.RecentDocsList, path);
+    if (choice.Path.empty())
+        Log(s, "Unnamed Document: " + choice.Why);
+    return choice.Path;
+}
+
 } // namespace
 
 int FindWatchedExtension(const StringList &extensions, std::string_view text) {
@@ -85,11 +103,21 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
     std::string label;
     try {
         auto hit = FindExtensionHit(exts, t);
-        for (const std::string &entry : entries) { // New A***
-            if (!entry.empty() && ContainsText(t, entry)) {
-                result = entry;
+        // A path spelled out in the title names the file itself: it comes before any entry whose
+        // path or name merely occurs in the title (another folder's file of the same name).
+        if (hit) {
+            if (auto path = DrivePathInTitle(title, *hit)) {
+                result = *path;
+                label = "A***";
+            } else if (auto unc = NetworkPathInTitle(title, *hit)) {
+                result = *unc;
+                label = "B***";
+            }
+        }
+        for (size_t i = 0; result.empty() && i < entries.size(); ++i) { // New A***
+            if (!entries[i].empty() && ContainsText(t, entries[i])) {
+                result = entries[i];
                 label = "New A***";
-                break;
             }
         }
         if (result.empty()) { // New B***: the longest file name that the title holds
@@ -105,15 +133,6 @@ TitleFile FileNameInTitle(TimerState &s, const std::string &title, const std::st
             // A name alone: the file of that name the program in front names itself wins.
             if (!result.empty())
                 result = PreferSameName(result, s.services.recent->PreferredFiles(RecentViewOf(s)));
-        }
-        if (result.empty() && hit) {
-            if (auto path = DrivePathInTitle(title, *hit)) {
-                result = *path;
-                label = "A***";
-            } else if (auto unc = NetworkPathInTitle(title, *hit)) {
-                result = *unc;
-                label = "B***";
-            }
         }
         if (result.empty() && !hit) {
             for (const std::string &entry : entries) { // E***
@@ -276,7 +295,11 @@ int FindInArray(DocCache &c, const FrontLookup &lookup, WindowId parentWnd, Wind
     }
 }
 
-DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::string &path) {
+DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::string &found) {
+    // A file found by its name alone is charged only when the evidence points at one of that name.
+    const std::string path = found.empty() ? found : EvidentFile(s, window, found);
+    if (path.empty() && !found.empty())
+        return AssignNoDoc(s, window);
     DocCache &c = s.cache;
     const std::string &user = s.common.CurrentUser;
     const DateTime now = s.tick.TickTime;
@@ -350,6 +373,27 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
         c.CurrentDocIndex = -1;
     }
     return result;
+}
+
+bool DropEntryMixedWithSameName(TimerState &s) {
+    DocCache &c = s.cache;
+    if (!ValidDocIndex(c, c.CurrentDocIndex))
+        return false;
+    const std::string path = DocEntry(c, c.CurrentDocIndex).Doc.FullPath;
+    const std::string why = s.services.recent->MixedWithSameName(RecentViewOf(s), path);
+    if (why.empty())
+        return false;
+    Log(s, "Unnamed Document: " + why);
+    if (!DroppedEntry(WriteAndDropEntry(s, c.CurrentDocIndex)))
+        return false;
+    c.CurrentDocIndex = -1;
+    c.PreviousDocIndex = -1;
+    c.CurrentUserIndex = -1;
+    s.tick.CurrentDocument.clear();
+    s.tick.FileNameUnderCur.clear();
+    s.tick.FileAdded = false;
+    s.tick.SkimmedPath.clear();
+    return true;
 }
 
 DocAssignment AssignNoDoc(TimerState &s, const EntryWindow &window) {

@@ -261,8 +261,10 @@ void SecondSearch(TimerState &s) {
                    : nullptr;
     };
 
+    // A file-less window whose title changed may name a file now (a drawing opened in it).
     if (const TDocData *prev = previous();
-        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd) {
+        prev && prev->ParentWnd == s.tick.ThisParentWnd && prev->ChildWnd == s.tick.ThisChildWnd &&
+        !(IsUnnamedEntryName(prev->FileName) && prev->ParentTitle != s.tick.ThisParentTitle)) {
         Reassign(s.cache, s.tick, s.common.log, "Reassign Window - A");
         return;
     }
@@ -415,6 +417,16 @@ private:
 
 void DetectInFront(TimerState &s);
 
+// The clock went back since the last tick and no notice has said so yet (it may come later): the
+// session and the task keep what ran before, as if this tick came a second after the last.
+void FollowClockSetBack(TimerState &s) {
+    const TickFront &t = s.tick;
+    if (t.LastTickTime <= 0 || t.TickTime >= t.LastTickTime ||
+        DaySerial(t.TickTime) != DaySerial(t.LastTickTime))
+        return; // a set back into the day before is the midnight split's
+    ShiftStartTimes(s.session, t.TickTime - t.LastTickTime - 1.0 / 86400.0);
+}
+
 } // namespace
 
 void DetectActiveDocument(TimerState &s) {
@@ -422,16 +434,21 @@ void DetectActiveDocument(TimerState &s) {
         return;
     TickClockScope tickClock(s);
     s.tick.TickTime = tickClock.Now();
+    FollowClockSetBack(s);
     // Likewise the desktop: one round trip brings what is cached up to date.
     std::optional<DesktopSnapshot> desktopView;
     if (s.services.desktop)
         desktopView.emplace(*s.services.desktop);
+    if (s.services.recent)
+        s.services.recent->TickBegins();
     try {
         DetectInFront(s);
     } catch (const std::exception &e) {
         // The rest of this tick is skipped; the next one starts afresh with the cache intact.
         Log(s, std::string("Tick ended early: ") + e.what());
     }
+    if (s.services.recent)
+        s.services.recent->TickEnds();
     // Also after a failure: the next tick must not see this day change or pause again.
     s.tick.LastTickTime = s.tick.TickTime;
     s.TimeChangeAdjusted = false;
@@ -456,12 +473,14 @@ void DetectInFront(TimerState &s) {
         return;
     }
     FindRunningApp(s.apps, AppArray::Monitor, s.apps.ThisProcessId);
-    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
-        c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
-        return;
-    }
+    // The timer's own windows and tools come before the "=0" lines that also name them: a prompt
+    // or the timer display in front leaves the drawing current.
     if (std::optional<WindowId> own = OwnToolWindow(s.apps, *s.services.desktop)) {
         s.tick.ThisParentWnd = *own;
+        return;
+    }
+    if (IsUntrackedApplication(s.common.ApplicationList, s.apps.ThisAppName, s.apps.ThisExecutableName)) {
+        c.CurrentDocIndex = -1; // counts for the session; its documents are not tracked
         return;
     }
     if (c.CurrentDocIndex > -1 &&
@@ -477,7 +496,8 @@ void DetectInFront(TimerState &s) {
     if (IsAuxiliaryCadWindow(s.cache, FrontWindow(s.tick, s.apps), s.common.CurrentUser) >= 0)
         return;
     TakeWatchedFile(s.tick, s.cache, s.common.log);
-    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex) {
+    if (s.cache.PreviousDocIndex > -1 && c.CurrentDocIndex == s.cache.PreviousDocIndex &&
+        !DropEntryMixedWithSameName(s)) {
         // Nothing was searched: the last search's find is used up, and the watch may offer the next.
         s.tick.FileAdded = false;
         s.tick.SkimmedPath.clear();

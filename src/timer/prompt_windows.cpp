@@ -103,6 +103,8 @@ void PromptWindows::Remember(PromptWindow window) {
 
 void PromptWindows::Message(PromptWindow owner, const std::string &text) {
     const char *caption = owner == PromptWindow::Activity ? kActivityCaption : kTaskCaption;
+    if (surface_ && surface_->ShowMessage(owner, caption, text))
+        return;
     if (prompter_)
         prompter_->ShowMessageLater(caption, text, MessageIcon::Information);
     else
@@ -321,28 +323,36 @@ void PromptWindows::OnTaskClose() {
         state_->session.TaskPromptSuppressed = true;
         Update();
     };
-    if (s.session.TaskClosed || s.session.TaskElapsed <= 0 || !prompter_) {
+    if (s.session.TaskClosed || s.session.TaskElapsed <= 0 || (!prompter_ && !surface_)) {
         discard();
         return;
     }
     const DateTime asked = s.session.TaskStart;
-    prompter_->AskLater("Wendrake Alert", "You have unsaved Task Time.\nDo you want to save?",
-                        [this, asked, discard](MessageAnswer answer) {
-                            TimerState &now = *state_;
-                            if (answer == MessageAnswer::Yes) {
-                                // The window stays, so that Finish can save the time.
-                                view_.task.visible = true;
-                                view_.task.minimized = false;
-                                Update();
-                                return;
-                            }
-                            // The task asked about may have been written meanwhile (midnight): only
-                            // the same unsaved task is thrown away.
-                            if (now.session.TaskStart == asked && !now.session.TaskClosed)
-                                discard();
-                            else
-                                Hide(view_.task);
-                        });
+    auto answered = [this, asked, discard](MessageAnswer answer) {
+        TimerState &now = *state_;
+        if (answer == MessageAnswer::Yes) {
+            // The window stays, so that Finish can save the time.
+            view_.task.visible = true;
+            view_.task.minimized = false;
+            Update();
+            return;
+        }
+        // The task asked about may have been written meanwhile (midnight): only the same unsaved
+        // task is thrown away.
+        if (now.session.TaskStart == asked && !now.session.TaskClosed)
+            discard();
+        else
+            Hide(view_.task);
+    };
+    const char *caption = "Wendrake Alert";
+    const char *question = "You have unsaved Task Time.\nDo you want to save?";
+    // Owned by the Task window, so that it opens above it and not under the topmost window.
+    if (surface_ && surface_->Ask(PromptWindow::Task, caption, question, answered))
+        return;
+    if (prompter_)
+        prompter_->AskLater(caption, question, answered);
+    else
+        discard();
 }
 
 void PromptWindows::OnDisplayTimer() {

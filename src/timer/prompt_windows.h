@@ -3,6 +3,7 @@
 // forward clicks here; without them the requests are logged and the timer runs on.
 #pragma once
 
+#include "platform/prompter.h"
 #include "timer/timer_services.h"
 
 #include <functional>
@@ -11,7 +12,6 @@
 
 namespace wd {
 
-class Prompter;
 struct TimerState;
 
 enum class PromptWindow { Task, Activity, Completion };
@@ -67,6 +67,17 @@ public:
     virtual bool DisplayOpen() = 0;
     virtual void OpenDisplay(const std::string &text) = 0;
     virtual void SetDisplayText(const std::string &text) = 0;
+    // A message box or a Yes/No question owned by the window, kept above it; false when the
+    // surface shows none (the prompter then does).
+    virtual bool ShowMessage(PromptWindow owner, const std::string &caption, const std::string &text) {
+        (void)owner, (void)caption, (void)text;
+        return false;
+    }
+    virtual bool Ask(PromptWindow owner, const std::string &caption, const std::string &text,
+                     std::function<void(MessageAnswer)> done) {
+        (void)owner, (void)caption, (void)text, (void)done;
+        return false;
+    }
 };
 
 class PromptWindows final : public TimerPrompts {

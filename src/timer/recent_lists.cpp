@@ -1,5 +1,6 @@
 #include "timer/recent_lists.h"
 
+#include "platform/ini_file.h"
 #include "platform/text.h"
 
 #include <QDateTime>
@@ -192,6 +193,45 @@ std::vector<std::string> ParseXmlRecentList(std::string_view xml) {
         if (std::string path = ListedPath(value.toStdString()); !path.empty())
             out.push_back(path);
     }
+    return out;
+}
+
+namespace {
+
+IniFile ParsedIni(std::string_view text) {
+    IniFile ini;
+    ini.Parse(text);
+    return ini;
+}
+
+// The first entry of a list value ("a, b" or "a,b").
+std::string FirstListed(const std::string &value) {
+    for (const std::string &part : SplitFields(Unquote(value), ','))
+        if (std::string path = ListedPath(part); !path.empty())
+            return path;
+    return {};
+}
+
+} // namespace
+
+std::string ParseQtDialogFolder(std::string_view text) {
+    return FirstListed(ParsedIni(text).ReadString("FileDialog", "lastVisited", ""));
+}
+
+std::string ParseKdeDialogFolder(std::string_view text) {
+    // The key carries KDE's flags: "Recent URLs[$e]".
+    for (const std::string &line : ParsedIni(text).ReadSectionValues("KFileDialog Settings"))
+        if (StartsWithText(line, "Recent URLs") && line.find('=') != std::string::npos)
+            return FirstListed(line.substr(line.find('=') + 1));
+    return {};
+}
+
+std::vector<std::string> ParseIniPathFolders(std::string_view text) {
+    std::vector<std::string> out;
+    for (const std::string &line : ParsedIni(text).ReadSectionValues("Paths"))
+        if (size_t eq = line.find('='); eq != std::string::npos)
+            if (std::string path = ListedPath(line.substr(eq + 1)); !path.empty())
+                out.push_back(path);
     return out;
 }
 

@@ -46,6 +46,15 @@ std::vector<std::string> ParseIniRecentList(std::string_view text);
 // holds "Recent" or "MRU", in document order.
 std::vector<std::string> ParseXmlRecentList(std::string_view xml);
 
+// The folder a file dialog was in when it last closed, from its record; empty when none. Qt's
+// dialog writes QtProject.conf ([FileDialog] lastVisited), KDE's kdeglobals ([KFileDialog Settings]
+// "Recent URLs", newest first).
+std::string ParseQtDialogFolder(std::string_view text);
+std::string ParseKdeDialogFolder(std::string_view text);
+// The absolute folders of a program's own [Paths] group (LibreCAD notes the folder of the file it
+// opens as Open), in file order.
+std::vector<std::string> ParseIniPathFolders(std::string_view text);
+
 // A Wine user.reg: the string values of keys whose path holds "OpenSaveMRU", "Recent File List" or
 // "MRUList" (value names holding "MRU" or "File", or single letters of an MRUList), Windows paths as
 // written, escapes undone; MRUList order (most recent first) where a key has one.

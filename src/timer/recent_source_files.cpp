@@ -25,12 +25,21 @@ bool SettingsFileName(const std::string &name) {
     return name.size() > 2 && EndsWithText(name, "rc") && name.find('.') == std::string::npos;
 }
 
-std::vector<RecentEntry> Parse(const std::string &text, bool xml, int64_t when) {
+// LibreCAD appends to its list (File1 is the oldest) while its menu shows the newest first.
+bool ListsOldestFirst(const std::string &path) {
+    return SameText(ExtractFileName(ExcludeTrailingSlash(ExtractFilePath(path))), "LibreCAD");
+}
+
+// The list newest first; the head carries the settings file's time.
+std::vector<RecentEntry> Parse(const std::string &path, const std::string &text, int64_t when) {
     std::vector<RecentEntry> out;
     size_t first = text.find_first_not_of(" \t\r\n");
-    bool isXml = xml || (first != std::string::npos && text[first] == '<');
-    for (std::string &path : isXml ? ParseXmlRecentList(text) : ParseIniRecentList(text))
-        out.push_back({std::move(path), out.empty() ? when : 0, {}});
+    bool isXml = EndsWithText(path, ".xml") || (first != std::string::npos && text[first] == '<');
+    std::vector<std::string> paths = isXml ? ParseXmlRecentList(text) : ParseIniRecentList(text);
+    if (ListsOldestFirst(path))
+        std::reverse(paths.begin(), paths.end());
+    for (std::string &p : paths)
+        out.push_back({std::move(p), out.empty() ? when : 0, {}});
     return out;
 }
 
@@ -54,10 +63,9 @@ std::string RecentSourceFiles::KdeRecentFolder() const {
 const std::vector<RecentEntry> &RecentSourceFiles::Read(const std::string &path, Kind kind) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        cache_.erase(path);
         return none_;
     }
-    Cached &c = cache_[path];
+    Cached &c = cache_[path + '\n' + std::to_string(static_cast<int>(kind))];
     if (c.Size == st.st_size && c.MTime == st.st_mtime)
         return c.Entries;
     c.Size = st.st_size;
@@ -80,7 +88,18 @@ const std::vector<RecentEntry> &RecentSourceFiles::Read(const std::string &path,
             c.Entries.push_back({*file, st.st_mtime, {}});
         break;
     case Kind::Settings:
-        c.Entries = Parse(*text, EndsWithText(path, ".xml"), st.st_mtime);
+        c.Entries = Parse(path, *text, st.st_mtime);
+        break;
+    case Kind::QtDialog:
+    case Kind::KdeDialog:
+        if (std::string folder =
+                kind == Kind::QtDialog ? ParseQtDialogFolder(*text) : ParseKdeDialogFolder(*text);
+            !folder.empty())
+            c.Entries.push_back({folder, st.st_mtime, {}});
+        break;
+    case Kind::PathFolders:
+        for (std::string &folder : ParseIniPathFolders(*text))
+            c.Entries.push_back({std::move(folder), st.st_mtime, {}});
         break;
     case Kind::UserReg:
         for (const std::string &windowsPath : ParseUserRegMru(*text))
@@ -136,19 +155,43 @@ std::vector<std::string> RecentSourceFiles::SettingsFiles(const std::string &fol
     return out;
 }
 
-std::vector<RecentEntry> RecentSourceFiles::OwnProgramList(const std::string &programId) {
+std::vector<std::string> RecentSourceFiles::OwnSettingsFiles(const std::string &programId) {
     std::string program =
         EndsWithText(programId, ".exe") ? programId.substr(0, programId.size() - 4) : programId;
-    std::vector<RecentEntry> out;
+    std::vector<std::string> out;
     if (program.empty())
         return out;
     for (const std::string &folder : SettingsFolders(program))
-        for (const std::string &file : SettingsFiles(folder, limits_.MaxDepth))
-            for (const RecentEntry &e : Read(file, Kind::Settings))
-                out.push_back(e);
+        for (std::string &file : SettingsFiles(folder, limits_.MaxDepth))
+            out.push_back(std::move(file));
+    return out;
+}
+
+std::vector<RecentEntry> RecentSourceFiles::OwnProgramList(const std::string &programId) {
+    std::vector<RecentEntry> out;
+    for (const std::string &file : OwnSettingsFiles(programId))
+        for (const RecentEntry &e : Read(file, Kind::Settings))
+            out.push_back(e);
     // The most recently changed settings file's head first.
     std::stable_sort(out.begin(), out.end(),
                      [](const RecentEntry &a, const RecentEntry &b) { return a.When > b.When; });
+    return out;
+}
+
+std::vector<RecentEntry> RecentSourceFiles::DialogFolders() {
+    std::vector<RecentEntry> out = Read(JoinPath(folders_.ConfigHome, "QtProject.conf"), Kind::QtDialog);
+    for (const RecentEntry &e : Read(JoinPath(folders_.ConfigHome, "kdeglobals"), Kind::KdeDialog))
+        out.push_back(e);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RecentEntry &a, const RecentEntry &b) { return a.When > b.When; });
+    return out;
+}
+
+std::vector<RecentEntry> RecentSourceFiles::OwnProgramFolders(const std::string &programId) {
+    std::vector<RecentEntry> out;
+    for (const std::string &file : OwnSettingsFiles(programId))
+        for (const RecentEntry &e : Read(file, Kind::PathFolders))
+            out.push_back(e);
     return out;
 }
 

@@ -39,8 +39,14 @@ public:
     // KDE's RecentDocuments entries, newest .desktop file first (When = its modification time).
     std::vector<RecentEntry> KdeRecent();
     // The program's own lists: settings files in the config folder named like the program id
-    // (without ".exe", any case), head first; the head's When is its settings file's modification time.
+    // (without ".exe", any case), each newest first (LibreCAD's is stored oldest first), the most
+    // recently changed file's list first; the head's When is its settings file's modification time.
     std::vector<RecentEntry> OwnProgramList(const std::string &programId);
+    // The folders a program notes in its own settings ([Paths]); When is the file's time.
+    std::vector<RecentEntry> OwnProgramFolders(const std::string &programId);
+    // The folders the desktop's file dialogs were in when they last closed (Qt's QtProject.conf,
+    // KDE's kdeglobals), the newest record first; When is the record's time.
+    std::vector<RecentEntry> DialogFolders();
     // Every program's lists under the config folder (walk bounded by the limits).
     std::vector<RecentEntry> AllProgramLists();
     // The recent lists in a Wine prefix's user.reg, as local paths.
@@ -53,11 +59,12 @@ private:
         int64_t Size = -1, MTime = -1;
         std::vector<RecentEntry> Entries;
     };
-    enum class Kind { Xbel, Desktop, Settings, UserReg };
+    enum class Kind { Xbel, Desktop, Settings, UserReg, QtDialog, KdeDialog, PathFolders };
     // The entries of one file through the cache; empty for a missing, special or oversized file.
     const std::vector<RecentEntry> &Read(const std::string &path, Kind kind);
     std::vector<std::string> SettingsFiles(const std::string &folder, int depth);
     std::vector<std::string> SettingsFolders(const std::string &program);
+    std::vector<std::string> OwnSettingsFiles(const std::string &programId);
 
     RecentFolders folders_;
     DiagnosticLog *log_;

@@ -16,13 +16,25 @@ std::string WithoutExe(const std::string &id) {
     return EndsWithText(id, ".exe") ? id.substr(0, id.size() - 4) : id;
 }
 
+// Folders of known documents watched for opens: a bound on the watches one timer takes.
+constexpr size_t kOpenWatchFolders = 256;
+
 } // namespace
 
-RecentWatch::RecentWatch(TimerState &state, DesktopRecentSources &sources, FolderWatch &watch)
-    : state_(&state), sources_(&sources), watch_(&watch) {
+RecentWatch::RecentWatch(TimerState &state, DesktopRecentSources &sources, FolderWatch &watch,
+                         FolderWatch *opens)
+    : state_(&state), sources_(&sources), watch_(&watch), opens_(opens) {
     watch_->changed = [this](const std::string &folder, const std::string &name) {
         ProcessChange(folder, name);
     };
+    if (opens_) {
+        opens_->opened = [this](const std::string &folder, const std::string &name) {
+            const std::string ext = ExtractFileExt(name);
+            if (!ext.empty() && state_->common.ExtensionList.IndexOf(ext) >= 0)
+                sources_->NoteOpened(JoinPath(folder, name), UnixSecondsNow(), state_->apps.ThisProcessId);
+        };
+        sources_->SetOpenWatch(opens_);
+    }
     for (const RecentEntry &e : sources_->Files().RecentlyUsed())
         lastRecentlyUsed_ = std::max(lastRecentlyUsed_, e.When);
 }
@@ -50,6 +62,19 @@ void RecentWatch::Rearm() {
     for (const std::string &folder : Folders())
         if (!folder.empty() && IsDirectory(folder) && !watch_->Watching(folder) && watch_->Watch(folder))
             Log(*state_, "Recent-document watch set on " + folder);
+    if (!opens_)
+        return;
+    // Among files of one name, the one a program reads is the one it opened.
+    std::vector<std::string> folders =
+        sources_->DocumentFolders(state_->records.RecentDocsList, kOpenWatchFolders);
+    for (const RecentEntry &e : sources_->Files().DialogFolders())
+        folders.push_back(e.Path);
+    size_t added = 0;
+    for (const std::string &folder : folders)
+        if (IsDirectory(folder) && !opens_->Watching(folder) && opens_->Watch(folder))
+            ++added;
+    if (added > 0)
+        Log(*state_, "Document folders watched for opens: " + std::to_string(added) + " more");
 }
 
 std::vector<std::string> RecentWatch::Batch(const std::string &folder, const std::string &name) {
@@ -99,10 +124,12 @@ void RecentWatch::ProcessChange(const std::string &folder, const std::string &na
         if (ext.empty() || exts.IndexOf(ext) < 0 || !IsRegularFile(path) ||
             !TitlesHold(s.tick, ExtractFileName(path)))
             continue;
-        Log(s, "MonitorRecentFolderThread >>>> " + name + "  " + s.tick.ThisParentTitle + "  " +
-                   s.tick.ThisChildTitle);
+        Log(s, "MonitorRecentFolderThread >>>>");
         ApplyRecentReport(
-            s.tick, sources_->Take(RecentViewOf(s), s.records.RecentDocsList, path, "RecentFolderThread"));
+            s.tick, sources_->Take(RecentViewOf(s), s.records.RecentDocsList, path,
+                                   "~~~ Adding Loc - BBB ~~~ RecentFolderThread - Set FileAdded to true" +
+                                       ExtractFileName(path) + "  " + s.tick.ThisParentTitle + "  " +
+                                       s.tick.ThisChildTitle));
         s.tick.RecentWatchWnd = s.tick.ThisParentWnd; // the next tick looks at this window again
         return;                                       // the rest of the batch is not looked at
     }

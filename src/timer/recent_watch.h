@@ -17,7 +17,9 @@ struct TimerState;
 
 class RecentWatch {
 public:
-    RecentWatch(TimerState &state, DesktopRecentSources &sources, FolderWatch &watch);
+    // opens, when given, watches the folders of the known documents for the files programs read.
+    RecentWatch(TimerState &state, DesktopRecentSources &sources, FolderWatch &watch,
+                FolderWatch *opens = nullptr);
     // Watches every source folder that exists and is not watched yet; the start and the 15-second
     // settings check call it.
     void Rearm();
@@ -33,6 +35,7 @@ private:
     TimerState *state_;
     DesktopRecentSources *sources_;
     FolderWatch *watch_;
+    FolderWatch *opens_;
     int64_t lastRecentlyUsed_ = 0;             // newest recent-files entry seen
     std::map<std::string, std::string> heads_; // program id -> head of its own list last seen
 };

@@ -33,4 +33,20 @@ inline void FollowRunningApps(SessionState &session, bool onlyTimerRunning, Date
         session.SessionStart = now;
 }
 
+// The wall clock was set by shift (days): the running start times move with it, so what ran
+// before the change still counts.
+inline void ShiftStartTimes(SessionState &session, double shift) {
+    session.SessionStart += shift;
+    session.SessionEnd += shift;
+    session.SessionLength = session.SessionEnd - session.SessionStart;
+    if (session.TaskElapsed > 0) {
+        session.TaskStart += shift;
+        session.TaskElapsed += shift;
+    }
+    if (session.ActivityElapsed > 0) {
+        session.ActivityStart += shift;
+        session.ActivityElapsed += shift;
+    }
+}
+
 } // namespace wd

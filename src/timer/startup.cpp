@@ -19,7 +19,7 @@ void StartupInitialize(TimerState &state, const std::vector<std::string> &params
     log.SetPath(JoinPath(state.common.UserDataFolder, "WendrakeError.log"));
     if (!params.empty() && params.front() == "+e")
         log.SetLoggingEnabled(true);
-    if (!ForceDirectoryPath(ExtractFileDir(log.Path())))
+    if (!ForcePrivateFolder(state.common.UserDataFolder))
         log.SetLoggingEnabled(false);
     log.AppendLogLine("");
     log.AppendLogLine("Initialize  " + std::string(91, '~'));

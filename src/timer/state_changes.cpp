@@ -121,11 +121,12 @@ std::unique_ptr<FreshSettings> ReadFreshSettings(const std::string &path, const 
     auto fresh = std::make_unique<FreshSettings>(clock);
     fresh->outcome = ReadIniSettings(path, fresh->common);
     const IniReadOutcome &o = fresh->outcome;
-    const char *problem = o.fileMissing             ? "missing"
-                          : o.readError             ? "not readable"
-                          : o.commonLocationMissing ? "without CommonFileLocation"
-                                                    : nullptr;
-    if (problem == nullptr)
+    const std::string problem = o.fileMissing             ? "missing"
+                                : !o.unreadable.empty()   ? "not readable (" + o.unreadable + ")"
+                                : o.readError             ? "not readable"
+                                : o.commonLocationMissing ? "without CommonFileLocation"
+                                                          : "";
+    if (problem.empty())
         return fresh;
     log.AppendLogLine("Settings file " + path + " " + problem +
                       ": settings kept, read again at the next check");
@@ -269,17 +270,7 @@ void AdjustForTimeChange(TimerState &state, DateTime now) {
     if (state.tick.TickTime <= 0)
         return; // no tick yet: nothing runs on the old clock
     const double shift = now - state.tick.TickTime;
-    state.session.SessionStart += shift;
-    state.session.SessionEnd += shift;
-    state.session.SessionLength = state.session.SessionEnd - state.session.SessionStart;
-    if (state.session.TaskElapsed > 0) {
-        state.session.TaskStart += shift;
-        state.session.TaskElapsed += shift;
-    }
-    if (state.session.ActivityElapsed > 0) {
-        state.session.ActivityStart += shift;
-        state.session.ActivityElapsed += shift;
-    }
+    ShiftStartTimes(state.session, shift);
     // The open span of today ends where the old clock stood; the time from here on is a new span.
     state.tick.TickTime = now;
     if (state.tick.LastTickTime > 0)

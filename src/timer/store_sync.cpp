@@ -253,7 +253,13 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
     }
     if (kept.empty())
         return true;
+    // Time of this document already waiting means the failure was said when it began; a written
+    // store clears its waiting time, so the next failure is said again.
+    bool newFailure = true;
     const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        newFailure = std::none_of(entries.begin(), entries.end(), [&](const PendingEntry &e) {
+            return SameText(e.DocPath, entry.Doc.FullPath);
+        });
         entries.insert(entries.end(), kept.begin(), kept.end());
         return true;
     });
@@ -263,8 +269,9 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
         return false;
     }
     TakeEntryDeltas(entry, common.CurrentUser);
-    Report(common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
-                       PendingFilePath(common) + " until it can be");
+    if (newFailure)
+        Report(common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
+                           PendingFilePath(common) + " until the store can be written");
     return true;
 }
 

@@ -91,6 +91,13 @@ struct RecentSkim {
     RecentReport Report;
 };
 
+// Which of the files named like a document the program in front shows: Path, or empty when the
+// evidence does not point at exactly one of them, and then Why.
+struct SameNameChoice {
+    std::string Path;
+    std::string Why;
+};
+
 // Recent-document sources: TRecentFiles.Find, FindInRecentDocsList, the Recent-folder skim
 // GetRecentDocsList and the dialog histories GetRegMruEx / GetRegMru. They change only the timer's
 // own list RecentDocsList; what they found for FileAdded, SkimmedPath and CurrentDocument comes
@@ -111,6 +118,19 @@ public:
     // Files the process in front names itself (its own list's newest entry, its command line),
     // best first: among files of one name these win.
     virtual std::vector<std::string> PreferredFiles(const RecentView &) { return {}; }
+    // For a document found by its file name alone: path when no other file of that name is known,
+    // else the one file of that name the evidence points at (the program just read it, a file
+    // dialog's record, what the program names itself).
+    virtual SameNameChoice ChooseSameName(const RecentView &, const StringList &, const std::string &path) {
+        return {path, {}};
+    }
+    // The window in front, charged to path found by its name alone, has since shown another file
+    // of that name the program opened: its drawings can no longer be told apart. Why, or empty.
+    virtual std::string MixedWithSameName(const RecentView &, const std::string &) { return {}; }
+    // Around a tick: the files the tick itself reads (a store, a checksum) are not files a program
+    // opened.
+    virtual void TickBegins() {}
+    virtual void TickEnds() {}
     // The start-up fill of RecentDocsList from the sources (before missing files are dropped).
     virtual void LoadAtStart(const RecentView &, StringList &) {}
 };

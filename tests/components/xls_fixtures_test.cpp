@@ -9,7 +9,7 @@ namespace wd {
 namespace {
 
 std::string Fixture(const char *name) {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "xls" / name).string();
+    return (std::filesystem::path(WENDRAKE_SOURCE_DIR) / "tests/fixtures/xls" / name).string();
 }
 
 std::string Shown(const WbSheet &s, int r, int c) {

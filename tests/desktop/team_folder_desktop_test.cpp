@@ -1,7 +1,7 @@
 // Two Unix users of one group, each with a real timer on a display of its own, work on one drawing
-// in the team's shared folder (2775 root:team) under the default umask 022. Whoever's timer makes
-// the drawing's .wendrake folder first, both users' seconds reach the store. Needs root, to create
-// the two accounts; skipped elsewhere.
+// in the team's shared folder (2775 root:team), under the default umask 022 and under a private
+// 077. Whoever's timer makes the drawing's .wendrake folder first, both users' seconds reach the
+// store. Needs root, to create the two accounts; skipped elsewhere.
 #include "desktop/xvfb_fixture.h"
 #include "platform/file_utils.h"
 #include "shared/common_state.h"
@@ -43,7 +43,7 @@ struct TeamUser {
     uid_t uid = 0;
 };
 
-class TeamFolderDesktopTest : public ::testing::Test {
+class TeamFolderDesktopTest : public ::testing::TestWithParam<mode_t> {
 protected:
     void SetUp() override {
         if (geteuid() != 0 || !fs::exists("/usr/sbin/useradd") || !fs::exists("/usr/bin/setpriv"))
@@ -138,7 +138,8 @@ protected:
     std::vector<TeamUser> users_;
 };
 
-TEST_F(TeamFolderDesktopTest, BothUsersSecondsReachTheSharedStore) {
+TEST_P(TeamFolderDesktopTest, BothUsersSecondsReachTheSharedStore) {
+    umask(GetParam()); // the timers' umask
     XvfbFixture displays[2];
     ChildProcess windows[2], timers[2];
     for (int i = 0; i < 2; ++i) {
@@ -187,7 +188,28 @@ TEST_F(TeamFolderDesktopTest, BothUsersSecondsReachTheSharedStore) {
         ASSERT_NE(found, nullptr) << u.fullName << " has no time in the shared store\n" << Log(u);
         EXPECT_GE(found->ElapsedSeconds, 3) << u.fullName;
     }
+    // What the timers made in the team's folder stays open to the team.
+    for (const char *made : {".wendrake", "Session Log", "Analytics"}) {
+        struct stat st {};
+        if (stat((Team() + "/" + made).c_str(), &st) != 0)
+            continue;
+        EXPECT_EQ(st.st_mode & 02070, 02070u) << made;
+        EXPECT_EQ(st.st_gid, gid_) << made;
+    }
+    for (const auto &entry : fs::recursive_directory_iterator(Team())) {
+        struct stat st {};
+        ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+        if (S_ISREG(st.st_mode) && entry.path() != drawing_) {
+            EXPECT_EQ(st.st_mode & 0660, 0660u) << entry.path();
+        }
+        EXPECT_NE(entry.path().extension(), ".lock") << "a lock file stays behind";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Umask, TeamFolderDesktopTest, ::testing::Values(mode_t{022}, mode_t{077}),
+                         [](const ::testing::TestParamInfo<mode_t> &info) {
+                             return info.param == 022 ? std::string("Default") : std::string("Private");
+                         });
 
 } // namespace
 } // namespace wd

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -83,12 +84,18 @@ protected:
 
     void StartDrawingWindow(ChildProcess &window) { StartDrawingWindow(window, xvfb); }
     void StartDrawingWindow(ChildProcess &window, const XvfbFixture &display) {
+        StartDrawingWindow(window, display, drawing);
+    }
+    // The helper window as acad.exe, titled with path.
+    void StartDrawingWindow(ChildProcess &window, const XvfbFixture &display, const std::string &path) {
         // A copy per display: a running program's file cannot be copied over.
         const std::string tools = root.File("tools/" + display.Display().substr(1));
         ASSERT_TRUE(ForceDirectoryPath(tools));
-        std::string acad = test::CopyExecutable(test::BinFolder() + "/wd_window", tools, "acad.exe");
+        std::string acad = tools + "/acad.exe";
+        if (!IsRegularFile(acad))
+            acad = test::CopyExecutable(test::BinFolder() + "/wd_window", tools, "acad.exe");
         ASSERT_FALSE(acad.empty());
-        ASSERT_TRUE(display.Launch(window, {acad, "AutoCAD 2024 - [" + drawing + "]"})) << window.Error();
+        ASSERT_TRUE(display.Launch(window, {acad, "AutoCAD 2024 - [" + path + "]"})) << window.Error();
         auto ready = window.ReadLine(10s);
         ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
     }
@@ -270,6 +277,63 @@ TEST_F(TickDesktopTest, TwoDisplaysOfOneUserAddTheirSeconds) {
     EXPECT_LE(user->ElapsedSeconds, 2 * (wall + 25));
 }
 
+// The timer's own window in front (here the timer display, shown by "Wendrake d" and brought to
+// the front): the drawing stays current and is charged for those seconds too.
+TEST_F(TickDesktopTest, TheTimerDisplayInFrontLeavesTheDrawingCharged) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);
+    ChildProcess show;
+    ASSERT_TRUE(StartTimer(show, "d")) << show.Error();
+    EXPECT_TRUE(show.Wait(20s).has_value());
+    std::string display;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !(display = xvfb.FirstLine({"/usr/bin/xdotool", "search", "--name", "^Wendrake Timer$"}))
+                        .empty();
+        },
+        20s, 200ms))
+        << Log();
+    xvfb.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", display});
+    ASSERT_EQ(xvfb.FirstLine({"/usr/bin/xdotool", "getactivewindow"}), display);
+    std::this_thread::sleep_for(10s);
+    Front(window);
+    std::this_thread::sleep_for(3s);
+    EndWithQ(timer);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // About 16 s; without the display's 10 s the drawing would hold about 7.
+    const int seconds = UserSeconds(drawing);
+    EXPECT_GE(seconds, 12) << Log();
+    EXPECT_LE(seconds, wall + 3) << Log();
+}
+
+// Two windows whose titles hold the full paths of two drawings of one name: each is charged to
+// its own file, although the first is a recent document by then.
+TEST_F(TickDesktopTest, APathInTheTitleIsChargedToThatFileNotToOneOfTheSameName) {
+    const std::string docs2 = root.File("docs2/Pump.dwg");
+    const std::string docsY = root.File("docsY/Pump.dwg");
+    for (const std::string &path : {docs2, docsY}) {
+        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
+        test::WriteTextFile(path, "a drawing");
+    }
+    ChildProcess window2, windowY, timer;
+    StartDrawingWindow(window2, xvfb, docs2);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(5s);
+    StartDrawingWindow(windowY, xvfb, docsY);
+    Front(windowY);
+    std::this_thread::sleep_for(6s);
+    EndWithQ(timer);
+    const int two = UserSeconds(docs2), why = UserSeconds(docsY);
+    EXPECT_GE(two, 2) << Log();
+    EXPECT_LE(two, 10) << Log();
+    EXPECT_GE(why, 3) << Log();
+}
+
 // LibreCAD names only the file in its title; the drawing opened from a file manager is a
 // relative argument of the program, found in its working folder. Another folder's file of the
 // same name, known from RecentDocs.txt, must not get the time.
@@ -332,7 +396,7 @@ TEST_F(TickDesktopTest, ANewerHeadOfTheProgramsOwnListTakesTheWindow) {
     SetUpTwoPlans();
     const std::string settings = root.File("config/LibreCAD/LibreCAD.conf");
     ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
-    test::WriteTextFile(settings, "[RecentFiles]\nfiles=" + planA + "\n");
+    test::WriteTextFile(settings, "[RecentFiles]\nFile1=" + planA + "\n");
     std::this_thread::sleep_for(1100ms); // the list predates the process
     ChildProcess window, timer;
     StartLibreCad(window, root.File("proj-a"), {"plan.dxf"});
@@ -341,7 +405,7 @@ TEST_F(TickDesktopTest, ANewerHeadOfTheProgramsOwnListTakesTheWindow) {
     std::this_thread::sleep_for(5s);
     const int beforeB = UserSeconds(planB);
     // Written as programs do: a new file renamed over the old one.
-    test::WriteTextFile(settings + ".new", "[RecentFiles]\nfiles=" + planB + ", " + planA + "\n");
+    test::WriteTextFile(settings + ".new", "[RecentFiles]\nFile1=" + planA + "\nFile2=" + planB + "\n");
     ASSERT_EQ(::rename((settings + ".new").c_str(), settings.c_str()), 0);
     std::this_thread::sleep_for(6s);
     EndWithQ(timer);
@@ -372,6 +436,154 @@ TEST_F(TickDesktopTest, ARecentFilesListChangedWhileRunningAttachesTheDrawing) {
     std::this_thread::sleep_for(4s);
     EndWithQ(timer);
     EXPECT_GE(UserSeconds(planB), 2) << Log();
+    EXPECT_EQ(UserSeconds(planA), -1) << Log();
+}
+
+// A stand-in that behaves as LibreCAD 2.2 was measured to: started without a drawing, it opens
+// one by reading the file once and closing it, Qt's file dialog writes the folder it was in to
+// QtProject.conf, and the title names the file only. Its recent list (oldest first) knows two
+// drawings named plan.dxf; nothing writes it while the program runs.
+TEST_F(TickDesktopTest, DrawingsOpenedThroughTheDialogAndTheRecentMenuAreChargedAsOpened) {
+    SetUpTwoPlans();
+    ASSERT_TRUE(ForceDirectoryPath(root.File("docs")));
+    const std::string schnitt = root.File("docs/schnitt.dxf");
+    test::WriteTextFile(schnitt, "a drawing");
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[RecentFiles]\nFile1=" + planA + "\nFile2=" + planB + "\n");
+    const std::string librecad =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "librecad");
+    ASSERT_FALSE(librecad.empty());
+    ChildProcess timer;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Document folders watched for opens")) << Log();
+    // Each window: a new process in front, then a drawing read and named in the title.
+    const std::string seen = "Foreground Window Changed - Title = librecad - [unnamed document 1]";
+    auto open = [&](ChildProcess &window, const std::string &file, const std::function<void()> &dialog) {
+        const size_t windows = LogCount(seen);
+        ASSERT_TRUE(xvfb.Launch(window, {librecad, "LibreCAD - [unnamed document 1]"})) << window.Error();
+        auto ready = window.ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+        Front(window);
+        // The timer has seen the new window in front; the user finds the file in the dialog or menu.
+        ASSERT_TRUE(WaitUntil([&] { return LogCount(seen) > windows; }, 20s, 100ms)) << Log();
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(window.WriteLine("read " + file));
+        auto read = window.ReadLine(10s);
+        ASSERT_TRUE(read && *read == "read");
+        if (dialog)
+            dialog();
+        ASSERT_TRUE(window.WriteLine("title LibreCAD - [" + ExtractFileName(file) + "]"));
+        std::this_thread::sleep_for(5s);
+    };
+    ChildProcess byDialog, newest, oldest;
+    open(byDialog, schnitt, [&] {
+        const std::string conf = root.File("config/QtProject.conf");
+        test::WriteTextFile(conf + ".tmp", "[FileDialog]\nhistory=file://" + root.File("docs") +
+                                               "\nlastVisited=file://" + root.File("docs") + "\n");
+        ASSERT_EQ(::rename((conf + ".tmp").c_str(), conf.c_str()), 0);
+    });
+    open(newest, planB, nullptr);
+    open(oldest, planA, nullptr);
+    EndWithQ(timer);
+    // About 6 each (1 s unnamed, 5 s with the drawing); ticks are dropped on a busy machine.
+    EXPECT_GE(UserSeconds(schnitt), 2) << Log();
+    EXPECT_GE(UserSeconds(planB), 2) << Log();
+    EXPECT_GE(UserSeconds(planA), 2) << Log();
+    EXPECT_LE(UserSeconds(planA), 20) << Log();
+}
+
+// Debian's LibreCAD 2.2 itself, started without a drawing as a menu starts it: File > Open into a
+// folder and then a drawing never opened before, then File > Recent Files on the newer of two
+// drawings named plan.dxf (its list keeps the older first), then on the older one, which opens in
+// the same window under the same title. Each drawing gets the time it alone was shown; the older
+// plan.dxf, never told apart from the newer, gets none.
+TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpened) {
+    if (!IsRegularFile("/usr/bin/librecad")) {
+        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "librecad is not installed";
+        GTEST_SKIP() << "needs LibreCAD (Debian package librecad)";
+    }
+    SetUpTwoPlans();
+    ASSERT_TRUE(ForceDirectoryPath(root.File("docs")));
+    const std::string schnitt = root.File("docs/schnitt.dxf");
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    for (const std::string &file : {schnitt, planA, planB})
+        test::WriteTextFile(file, dxf);
+    // A user who has used LibreCAD before: no welcome dialog, Qt's own file dialog.
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
+                        "UseQtFileOpenDialog=1\n[RecentFiles]\nFile1=" +
+                            planA + "\nFile2=" + planB + "\n[Startup]\nFirstLoad=0\n");
+    ChildProcess timer, cad;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Document folders watched for opens")) << Log();
+    std::map<std::string, std::string> env = TimerEnv();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(xvfb.Launch(cad, {"/usr/bin/librecad"}, env)) << cad.Error();
+    auto xdo = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return xvfb.FirstLine(argv);
+    };
+    auto windowNamed = [&](const std::string &name, std::chrono::milliseconds timeout) {
+        std::string id;
+        WaitUntil([&] { return !(id = xdo({"search", "--name", name})).empty(); }, timeout, 500ms);
+        return id;
+    };
+    const std::string main = windowNamed("^LibreCAD - \\[unnamed document", 90s);
+    ASSERT_FALSE(main.empty()) << "LibreCAD did not show its window";
+    std::this_thread::sleep_for(2s);
+
+    // File > Open: into the folder, then the file.
+    xdo({"windowactivate", "--sync", main});
+    xdo({"key", "ctrl+o"});
+    ASSERT_FALSE(windowNamed("^Open Drawing$", 30s).empty()) << "no Open dialog";
+    std::this_thread::sleep_for(1s);
+    xdo({"type", "--delay", "20", root.File("docs")});
+    xdo({"key", "Return"});
+    std::this_thread::sleep_for(1500ms);
+    xdo({"type", "--delay", "20", "schnitt.dxf"});
+    xdo({"key", "Return"});
+    ASSERT_FALSE(windowNamed("^LibreCAD - \\[schnitt.dxf\\]$", 30s).empty()) << "schnitt.dxf not opened";
+    std::this_thread::sleep_for(6s);
+
+    // File > Recent Files: the menu shows the newest first.
+    auto recent = [&](const std::string &item, const std::function<bool()> &opened) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xdo({"windowactivate", "--sync", main});
+            xdo({"key", "Escape"});
+            xdo({"key", "alt+f"});
+            std::this_thread::sleep_for(1500ms);
+            xdo({"key", "Up"}); // Recent Files is the last item
+            std::this_thread::sleep_for(500ms);
+            xdo({"key", "Right"});
+            std::this_thread::sleep_for(1500ms);
+            xdo({"key", item});
+            if (WaitUntil(opened, 15s, 250ms))
+                return true;
+        }
+        return false;
+    };
+    // schnitt.dxf, proj-b's plan.dxf, proj-a's plan.dxf: the newer plan.dxf.
+    ASSERT_TRUE(recent("2", [&] {
+        return !xdo({"search", "--name", "^LibreCAD - \\[plan.dxf\\]$"}).empty();
+    })) << "plan.dxf not opened from the recent menu";
+    const auto planShown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(6s);
+    // proj-b's plan.dxf, schnitt.dxf, proj-a's plan.dxf: the other plan.dxf, in the same window
+    // under the same title. From then on the window's drawings cannot be told apart.
+    const std::string mixed = "Unnamed Document: the window's program opened " + planA;
+    ASSERT_TRUE(recent("3", [&] { return Log().find(mixed) != std::string::npos; })) << Log();
+    const double planSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - planShown).count();
+    std::this_thread::sleep_for(5s);
+    EndWithQ(timer);
+    EXPECT_GE(UserSeconds(schnitt), 2) << Log(); // about 14 (the window's unnamed seconds go with it)
+    EXPECT_GE(UserSeconds(planB), 2) << Log();   // about 10; ticks are dropped on a busy machine
+    EXPECT_LE(UserSeconds(planB), planSeconds + 2) << Log();
     EXPECT_EQ(UserSeconds(planA), -1) << Log();
 }
 

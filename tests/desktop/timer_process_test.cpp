@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(xvfb_->Ok()) << xvfb_->Error();
 
         logind_ = std::make_unique<ChildProcess>();
-        std::string script = (fs::path(__FILE__).parent_path() / "fake_logind.py").string();
+        std::string script = (fs::path(WENDRAKE_SOURCE_DIR) / "tests/desktop/fake_logind.py").string();
         ASSERT_TRUE(logind_->Start({"/usr/bin/python3", script}, xvfb_->Session().Env())) << logind_->Error();
         ASSERT_TRUE(WaitForLine(*logind_, "ready"));
     }
@@ -277,30 +277,87 @@ TEST_F(TimerProcessTest, QuitWhileASettingsBoxIsShownEndsTheTimer) {
     EndTimer(*timer);
 }
 
-// Without XDG_RUNTIME_DIR a wendrake-<uid> folder that is not private is refused: a random folder
-// instead would hide this timer from the next start.
-TEST_F(TimerProcessTest, RuntimeFolderThatIsNotPrivateIsRefused) {
+// SIGTERM (a log-out) while the start-up box about an unreadable settings file waits ends the
+// timer at once; the box says the file cannot be read, not that it is missing.
+TEST_F(TimerProcessTest, SigtermWhileASettingsBoxIsShownEndsTheTimer) {
+    auto screen = std::make_unique<XvfbFixture>();
+    ASSERT_TRUE(screen->Ok()) << screen->Error();
+    fs::remove(IniPath());
+    fs::create_directories(IniPath()); // there, but no file to read
+    auto timer = StartTimer({}, true, "data", {}, screen->Display());
+    QProcessEnvironment env = ProcessEnvironment(screen->Env());
+    auto xdotool = [&env](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput().trimmed().toStdString();
+    };
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] {
+        return !(window = xdotool({"search", "--name", "^Wendrake Error$"})).empty();
+    })) << "no message box";
+    EXPECT_EQ(timer->state(), QProcess::Running) << "the box waits for its answer";
+    timer->terminate();
+    EXPECT_TRUE(Finished(*timer, 10000)) << "the timer ignored SIGTERM behind its box";
+    EndTimer(*timer);
+    fs::remove(IniPath());
+}
+
+// Without XDG_RUNTIME_DIR, a wendrake-<uid> folder another local user made in the shared temporary
+// folder (open to all, or a link) cannot keep the timer from starting: its folder is in the
+// user's own cache, where the next start finds it.
+TEST_F(TimerProcessTest, AFolderPlantedInTheTemporaryFolderCannotStopTheTimer) {
     fs::create_directories(root_.File("tmp"));
-    std::string shared = root_.File("tmp/wendrake-" + std::to_string(getuid()));
-    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
-    ::chmod(shared.c_str(), 0755);
+    const std::string planted = root_.File("tmp/wendrake-" + std::to_string(getuid()));
     adjustEnv_ = [&](std::map<std::string, std::string> &env) {
         env.erase("XDG_RUNTIME_DIR");
         env["TMPDIR"] = root_.File("tmp");
     };
-    for (int start = 0; start < 2; ++start) {
+    const std::function<void()> plants[] = {
+        [&] {
+            ASSERT_EQ(::mkdir(planted.c_str(), 0777), 0);
+            ::chmod(planted.c_str(), 0777);
+        },
+        [&] { ASSERT_EQ(::symlink(root_.File("run").c_str(), planted.c_str()), 0); },
+    };
+    for (const auto &plant : plants) {
+        fs::remove_all(planted);
+        plant();
         auto timer = StartTimer({"+e"}, false);
-        ASSERT_TRUE(Finished(*timer, 10000)) << "a timer ran without a findable runtime folder";
-        EXPECT_NE(timer->exitCode(), 0);
-        std::string err = timer->readAllStandardError().toStdString();
-        EXPECT_NE(err.find("not private"), std::string::npos) << err;
+        ASSERT_TRUE(Started(*timer));
+        auto quit = StartTimer({"q"}, false);
+        ASSERT_TRUE(Finished(*quit));
+        EXPECT_EQ(quit->exitCode(), 0) << quit->readAllStandardError().toStdString();
+        EXPECT_TRUE(Finished(*timer)) << "the second start did not find the first";
+        EXPECT_EQ(timer->exitCode(), 0) << timer->readAllStandardError().toStdString();
         EndTimer(*timer);
+        size_t entries = 0;
+        for ([[maybe_unused]] auto &entry : fs::directory_iterator(root_.File("tmp")))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "nothing is made in the shared temporary folder";
     }
-    size_t entries = 0;
-    for ([[maybe_unused]] auto &entry : fs::directory_iterator(root_.File("tmp")))
-        ++entries;
-    EXPECT_EQ(entries, 1u) << "no folder is left behind";
-    EXPECT_TRUE(fs::is_empty(shared));
+}
+
+// Without XDG_RUNTIME_DIR (a bare log-in shell) the timer and a "q" handed over find one private
+// folder, and neither repeats Qt's warning about the missing variable.
+TEST_F(TimerProcessTest, WithoutTheRuntimeVariableTimerAndQSayNothingAboutIt) {
+    fs::create_directories(root_.File("tmp"));
+    adjustEnv_ = [&](std::map<std::string, std::string> &env) {
+        env.erase("XDG_RUNTIME_DIR");
+        env["TMPDIR"] = root_.File("tmp");
+    };
+    auto timer = StartTimer({"+e"});
+    ASSERT_TRUE(Started(*timer));
+    auto quit = StartTimer({"q"});
+    ASSERT_TRUE(Finished(*quit));
+    EXPECT_EQ(quit->exitCode(), 0);
+    ASSERT_TRUE(Finished(*timer)) << "the q did not reach the timer";
+    EXPECT_EQ(timer->exitCode(), 0);
+    for (QProcess *p : {timer.get(), quit.get()}) {
+        const std::string err = p->readAllStandardError().toStdString();
+        EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    }
 }
 
 // "Install" in the settings at start: the start-up completes, then the timer saves and ends.

@@ -108,6 +108,32 @@ TEST(ViewerProcess, WithoutADisplayTheMessageGoesToStandardError) {
     }
 }
 
+// Started from a bare log-in shell (no XDG_RUNTIME_DIR), the viewer does not repeat Qt's warning
+// about the missing variable.
+TEST(ViewerProcess, WithoutTheRuntimeVariableSaysNothingAboutIt) {
+    XvfbFixture x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    auto env = x.Env(inst.Env());
+    env.erase("XDG_RUNTIME_DIR");
+    env["TMPDIR"] = inst.dir.File("tmp");
+    std::filesystem::create_directories(inst.dir.File("tmp"));
+
+    // Its standard error read as the shell's standard output.
+    ChildProcess viewer;
+    ASSERT_TRUE(viewer.Start({"/bin/sh", "-c", "exec \"$0\" 2>&1", inst.program}, env)) << viewer.Error();
+    std::string window;
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+    // What it said while it started.
+    std::string output;
+    while (std::optional<std::string> line = viewer.ReadLine(1000ms))
+        output += *line + "\n";
+    EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
+    const std::optional<int> status = KeyUntilExit(x, viewer, window, "alt+F4");
+    ASSERT_TRUE(status.has_value());
+}
+
 TEST(ViewerProcess, EndOfSessionSavesAndRemovesTheTemporaryFolder) {
     XvfbFixture x;
     ASSERT_TRUE(x.Ok()) << x.Error();

@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
-# `cmake --install` of a build folder into temporary prefixes: the programs with their
-# installation beside them, valid menu and autostart entries with the installed paths, a
-# reinstall that keeps the privacy code, an uninstall through the manifest, and a staged install.
+# `cmake --install` of a build folder into temporary prefixes: the programs (stripped) with their
+# installation beside them and links on PATH, valid menu and autostart entries with the installed
+# paths and icons, a reinstall that keeps the privacy code, one privacy code per common folder
+# whichever of run.sh's installation and an install comes first, an uninstall that removes one
+# install's files and leaves another install working, and staged installs.
 set -euo pipefail
-command -v desktop-file-validate >/dev/null || { echo "FAIL: no desktop-file-validate (desktop-file-utils)" >&2; exit 1; }
+for tool in desktop-file-validate gtk-update-icon-cache rsvg-convert readelf; do
+    command -v "$tool" >/dev/null || { echo "FAIL: no $tool" >&2; exit 1; }
+done
 build="$(cd "$1" && pwd)"
 setup="$(cd "$(dirname "$0")/../../tools" && pwd)/make_installation.sh"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got '$1', want '$2'"; }
+source "$(dirname "$0")/test_lib.sh"
 ini_value() { sed -n "s/^$2=\(.*\)\r$/\1/p" "$1"; }
 mode_of() { stat -c %a "$1"; }
 
@@ -23,16 +20,25 @@ install_into() {
     shift 2
     env -i PATH="$PATH" HOME="$home" "$@" cmake --install "$build" --prefix "$prefix" --component Wendrake \
         >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log" >&2; fail "cmake --install into $prefix"; }
-    manifest="$build/install_manifest_Wendrake.txt"
+}
+manifest_of() { echo "$1/lib/wendrake/install_manifest.txt"; }
+listed() { cut -f3 "$(manifest_of "$1")" | grep -qxF "$2"; }
+# run.sh's installation: make_installation.sh on its program folder, as the user.
+runsh_installation() {
+    env -i PATH="$PATH" HOME="$1" "$setup" "$2" >/dev/null || fail "run.sh's installation in $2"
 }
 
 check_entry() {
-    local file="$1" program="$2"
+    local file="$1" program="$2" prefix="$3"
     [[ -f "$file" ]] || { fail "no entry $file"; return; }
     desktop-file-validate "$file" || fail "desktop-file-validate $file"
     # Quoted, and a '$' escaped for the quoting and again for the string value.
     expect_eq "$(sed -n 's/^Exec=//p' "$file")" "\"${program//\$/\\\\\$}\"" "Exec of $file"
-    grep -qxF "$file" "$manifest" || fail "$file is not in the manifest"
+    # Its icon is one of the theme's, drawn for every size.
+    local icon
+    icon="$(sed -n 's/^Icon=//p' "$file")"
+    [[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ]] || fail "no icon '$icon' for $file"
+    listed "$prefix" "$file" || fail "$file is not in the manifest"
 }
 
 # A system prefix (outside HOME), with a space and a '$' in its path.
@@ -41,13 +47,29 @@ mkdir -p "$home"
 prefix="$tmp/pre fix\$1"
 dir="$prefix/lib/wendrake"
 install_into "$home" "$prefix"
-for program in Wendrake WendrakeView make_installation.sh; do
+for program in Wendrake WendrakeView make_installation.sh uninstall.sh; do
     [[ -x "$dir/$program" ]] || fail "$dir/$program is not an installed program"
-    grep -qxF "$dir/$program" "$manifest" || fail "$program is not in the manifest"
+    listed "$prefix" "$dir/$program" || fail "$program is not in the manifest"
 done
-check_entry "$prefix/share/applications/wendrake-view.desktop" "$dir/WendrakeView"
-check_entry "$prefix/etc/xdg/autostart/wendrake.desktop" "$dir/Wendrake"
+for program in Wendrake WendrakeView; do
+    readelf -S --wide "$dir/$program" | grep -q '\.debug_info' && fail "$program is installed with its debug information"
+done
+expect_eq "$(readlink -f "$prefix/bin/wendrake")" "$(readlink -f "$dir/Wendrake")" "the link wendrake"
+expect_eq "$(readlink -f "$prefix/bin/wendrake-view")" "$(readlink -f "$dir/WendrakeView")" "the link wendrake-view"
+check_entry "$prefix/share/applications/wendrake-view.desktop" "$dir/WendrakeView" "$prefix"
+check_entry "$prefix/etc/xdg/autostart/wendrake.desktop" "$dir/Wendrake" "$prefix"
 grep -q '^NoDisplay=true$' "$prefix/etc/xdg/autostart/wendrake.desktop" || fail "the timer's entry shows in menus"
+# The icons draw, and the theme's cache takes them by name.
+icons="$tmp/icons"
+cp -r "$prefix/share/icons/hicolor" "$icons"
+for icon in wendrake wendrake-view; do
+    rsvg-convert -w 48 -h 48 "$icons/scalable/apps/$icon.svg" -o "$tmp/$icon.png" || fail "the icon $icon does not draw"
+done
+gtk-update-icon-cache -f -t -q "$icons" || fail "gtk-update-icon-cache refused the icons"
+gtk-update-icon-cache --validate -q "$icons" || fail "the icon cache is not valid"
+for icon in wendrake wendrake-view; do
+    grep -qaF "$icon" "$icons/icon-theme.cache" || fail "the icon cache lacks $icon"
+done
 
 wendrake_ini="$dir/Configure/Wendrake.ini"
 setup_ini="$dir/Configure/SetUp.ini"
@@ -62,39 +84,128 @@ expect_eq "$(ini_value "$wendrake_ini" CommonFileLocation)" "$common" "CommonFil
 expect_eq "$(mode_of "$dir/Configure")" 700 "mode of Configure"
 expect_eq "$(mode_of "$wendrake_ini")" 600 "mode of Wendrake.ini"
 expect_eq "$(mode_of "$setup_ini")" 600 "mode of SetUp.ini"
-grep -q Configure "$manifest" && fail "the installation is in the manifest (an uninstall would lose its privacy code)"
+expect_eq "$(mode_of "$common/Installation.ini")" 600 "mode of the common folder's Installation.ini"
+grep -q Configure "$(manifest_of "$prefix")" && fail "the installation is in the manifest (an uninstall would lose its privacy code)"
 
 # A second install keeps the installation and its code.
 install_into "$home" "$prefix"
 expect_eq "$(ini_value "$setup_ini" PrivacyCode)" "$code" "privacy code after a reinstall"
 
-# The README's uninstall removes every file the install put there, and only those.
-xargs -d '\n' rm -f -- <"$manifest"
-while IFS= read -r file; do
-    [[ -e "$file" ]] && fail "$file is left after the uninstall"
-done <"$manifest"
-[[ -f "$setup_ini" ]] || fail "the uninstall removed the installation"
+# A prefix in HOME is a per-user install: the session reads ~/.config/autostart. Its common folder
+# is the one above, so it takes that installation's code.
+user_prefix="$home/.local"
+user_dir="$user_prefix/lib/wendrake"
+install_into "$home" "$user_prefix"
+check_entry "$user_prefix/share/applications/wendrake-view.desktop" "$user_dir/WendrakeView" "$user_prefix"
+check_entry "$home/.config/autostart/wendrake.desktop" "$user_dir/Wendrake" "$user_prefix"
+expect_eq "$(ini_value "$user_dir/Configure/SetUp.ini" PrivacyCode)" "$code" "code of a second installation over one common folder"
 
-# A prefix in HOME is a per-user install: the session reads ~/.config/autostart.
-prefix="$home/.local"
-dir="$prefix/lib/wendrake"
-install_into "$home" "$prefix"
-check_entry "$prefix/share/applications/wendrake-view.desktop" "$dir/WendrakeView"
-check_entry "$home/.config/autostart/wendrake.desktop" "$dir/Wendrake"
-[[ -f "$dir/Configure/SetUp.ini" ]] || fail "no installation in $dir"
-[[ "$(ini_value "$dir/Configure/SetUp.ini" PrivacyCode)" != "$code" ]] || fail "two installations share a code"
-install_into "$home" "$prefix" XDG_CONFIG_HOME="$tmp/config"
-check_entry "$tmp/config/autostart/wendrake.desktop" "$dir/Wendrake"
+# The uninstall of the second install (the user's) removes the files of that install, and only
+# those: the first install's programs, entries and installation stay, and its timer starts and
+# ends as before.
+manifest="$(manifest_of "$user_prefix")"
+cp "$manifest" "$tmp/manifest"
+env -i PATH="$PATH" HOME="$home" "$user_dir/uninstall.sh" >"$tmp/uninstall.log" 2>&1 ||
+    { cat "$tmp/uninstall.log" >&2; fail "uninstall.sh"; }
+while IFS=$'\t' read -r _ _ file; do
+    [[ -e "$file" || -L "$file" ]] && fail "$file is left after the uninstall"
+done <"$tmp/manifest"
+grep -qxF "$home/.config/autostart/wendrake.desktop" <(cut -f3 "$tmp/manifest") ||
+    fail "the user's autostart entry is not in its manifest"
+[[ -e "$manifest" ]] && fail "the manifest is left after the uninstall"
+[[ -f "$user_dir/Configure/SetUp.ini" ]] || fail "the uninstall removed the installation"
+[[ -f "$common/Installation.ini" ]] || fail "the uninstall removed the common folder's code"
+while IFS=$'\t' read -r kind check file; do
+    if [[ "$kind" == link ]]; then
+        expect_eq "$(readlink "$file")" "$check" "the first install's $file"
+    else
+        expect_eq "$(sha256sum <"$file" | cut -d' ' -f1)" "$check" "the first install's $file"
+    fi
+done <"$(manifest_of "$prefix")"
+run="$tmp/run"
+mkdir -m 0700 "$run"
+timer_env=(env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$run" "${sanitizer_env[@]}"
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$run/no-bus" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/no-bus")
+"${timer_env[@]}" "$prefix/bin/wendrake" +e </dev/null >"$tmp/timer.log" 2>&1 &
+timer=$!
+pids+=("$timer")
+timer_started "$timer" "$home/.local/share/Ostra/Wendrake/WendrakeError.log" ||
+    { cat "$tmp/timer.log" >&2; fail "the first install's timer did not start"; }
+"${timer_env[@]}" "$prefix/bin/wendrake" q >/dev/null 2>&1 || fail "wendrake q"
+status=0
+wait "$timer" || status=$?
+expect_eq "$status" 0 "the first install's timer's exit status"
 
-# A staged install (a package being built): the entries name the final paths, and no privacy
-# code is made on the building machine.
+# A file changed since the install (another install wrote over it) stays.
+echo changed >>"$prefix/share/applications/wendrake-view.desktop"
+"$dir/uninstall.sh" >"$tmp/uninstall.log" 2>&1 || { cat "$tmp/uninstall.log" >&2; fail "uninstall.sh of the first install"; }
+[[ -f "$prefix/share/applications/wendrake-view.desktop" ]] || fail "the uninstall removed a changed file"
+[[ -e "$dir/Wendrake" || -e "$prefix/bin/wendrake" || -e "$prefix/etc/xdg/autostart/wendrake.desktop" ]] &&
+    fail "the first install's programs or autostart entry are left"
+[[ -f "$setup_ini" ]] || fail "the uninstall removed the first installation"
+
+# One privacy code per common folder, whichever of run.sh's installation and an install comes
+# first; a second code only when asked for.
+for order in runsh-first install-first; do
+    h="$tmp/$order"
+    mkdir -p "$h"
+    if [[ "$order" == runsh-first ]]; then
+        runsh_installation "$h" "$h/build/bin"
+        install_into "$h" "$h/.local"
+    else
+        install_into "$h" "$h/.local"
+        runsh_installation "$h" "$h/build/bin"
+    fi
+    first="$(ini_value "$h/build/bin/Configure/Wendrake.ini" PrivacyCode)"
+    [[ -n "$first" ]] || fail "$order: no code"
+    expect_eq "$(ini_value "$h/.local/lib/wendrake/Configure/Wendrake.ini" PrivacyCode)" "$first" "$order: code of the install"
+    expect_eq "$(ini_value "$h/.local/lib/wendrake/Configure/SetUp.ini" PrivacyCode)" "$first" "$order: code of SetUp.ini"
+done
+h="$tmp/runsh-first"
+first="$(ini_value "$h/build/bin/Configure/Wendrake.ini" PrivacyCode)"
+env -i PATH="$PATH" HOME="$h" "$setup" "$h/third" --second-code >/dev/null || fail "--second-code"
+[[ "$(ini_value "$h/third/Configure/Wendrake.ini" PrivacyCode)" != "$first" ]] || fail "--second-code gave the folder's code"
+expect_eq "$(ini_value "$h/.local/share/Ostra/Wendrake/Common/Installation.ini" PrivacyCode)" "$first" "the folder's code after --second-code"
+
+# A common folder with records but no code named (an installation made before the folder kept
+# one) is refused; once that installation is run through make_installation.sh, its code is taken.
+h="$tmp/earlier"
+mkdir -p "$h"
+runsh_installation "$h" "$h/build/bin"
+folder="$h/.local/share/Ostra/Wendrake/Common"
+rm "$folder/Installation.ini"
+: >"$folder/Sessions.dat"
+env -i PATH="$PATH" HOME="$h" "$setup" "$h/second" >"$tmp/refused.log" 2>&1 && fail "a second code over records of an unknown code"
+grep -q -- "--second-code" "$tmp/refused.log" || fail "the refusal does not name --second-code"
+[[ -e "$h/second/Configure" ]] && fail "a refused installation left its Configure folder"
+runsh_installation "$h" "$h/build/bin"
+runsh_installation "$h" "$h/second"
+expect_eq "$(ini_value "$h/second/Configure/Wendrake.ini" PrivacyCode)" \
+    "$(ini_value "$h/build/bin/Configure/Wendrake.ini" PrivacyCode)" "code taken from an earlier installation"
+# The folder's code counts only when it is the user's own (or root's) file, not a link.
+if ((EUID == 0)); then
+    chown 65534 "$folder/Installation.ini"
+    env -i PATH="$PATH" HOME="$h" "$setup" "$h/third" >/dev/null 2>&1 && fail "another user's Installation.ini was taken"
+    chown 0 "$folder/Installation.ini"
+fi
+mv "$folder/Installation.ini" "$folder/real.ini"
+ln -s real.ini "$folder/Installation.ini"
+env -i PATH="$PATH" HOME="$h" "$setup" "$h/third" >/dev/null 2>&1 && fail "a linked Installation.ini was taken"
+
+# Staged installs (a package being built): the entries name the final paths, and no privacy code
+# is made on the building machine. For /usr/local the autostart entry goes where sessions read it.
 stage="$tmp/stage"
-prefix="/opt/wendrake"
-install_into "$home" "$prefix" DESTDIR="$stage"
-expect_eq "$(sed -n 's/^Exec=//p' "$stage$prefix/share/applications/wendrake-view.desktop")" \
-    "\"$prefix/lib/wendrake/WendrakeView\"" "Exec of a staged entry"
-[[ -f "$stage$prefix/etc/xdg/autostart/wendrake.desktop" ]] || fail "no staged autostart entry"
-[[ -e "$stage$prefix/lib/wendrake/Configure" ]] && fail "a staged install made an installation"
+install_into "$home" "/opt/wendrake" DESTDIR="$stage"
+expect_eq "$(sed -n 's/^Exec=//p' "$stage/opt/wendrake/share/applications/wendrake-view.desktop")" \
+    "\"/opt/wendrake/lib/wendrake/WendrakeView\"" "Exec of a staged entry"
+[[ -f "$stage/opt/wendrake/etc/xdg/autostart/wendrake.desktop" ]] || fail "no staged autostart entry"
+[[ -e "$stage/opt/wendrake/lib/wendrake/Configure" ]] && fail "a staged install made an installation"
+expect_eq "$(readlink "$stage/opt/wendrake/bin/wendrake")" "../lib/wendrake/Wendrake" "a staged link"
+grep -qxF "/opt/wendrake/lib/wendrake/Wendrake" <(cut -f3 "$stage/opt/wendrake/lib/wendrake/install_manifest.txt") ||
+    fail "the staged manifest does not name the final paths"
+install_into "$home" "/usr/local" DESTDIR="$stage"
+expect_eq "$(sed -n 's/^Exec=//p' "$stage/etc/xdg/autostart/wendrake.desktop")" \
+    "\"/usr/local/lib/wendrake/Wendrake\"" "the autostart entry of /usr/local"
 
 # A shared installation: the privacy code readable by the group, the common folder writable by it.
 group="$(id -gn)"
@@ -105,9 +216,10 @@ expect_eq "$(stat -c '%a %G' "$dir/Configure")" "750 $group" "mode of a shared C
 expect_eq "$(stat -c '%a %G' "$dir/Configure/SetUp.ini")" "640 $group" "mode of a shared SetUp.ini"
 expect_eq "$(stat -c '%a %G' "$dir/Configure/Wendrake.ini")" "640 $group" "mode of a shared Wendrake.ini"
 expect_eq "$(stat -c '%a %G' "$tmp/shared/common")" "2770 $group" "mode of a shared common folder"
+expect_eq "$(stat -c '%a %G' "$tmp/shared/common/Installation.ini")" "640 $group" "mode of a shared Installation.ini"
 expect_eq "$(ini_value "$dir/Configure/SetUp.ini" CommonFileLocation)" "$tmp/shared/common" "shared common folder"
-env -i PATH="$PATH" HOME="$home" "$setup" relative >/dev/null 2>&1 \
-    && fail "make_installation.sh took a relative folder"
+env -i PATH="$PATH" HOME="$home" "$setup" relative >/dev/null 2>&1 &&
+    fail "make_installation.sh took a relative folder"
 
 ((failures == 0)) || exit 1
 echo "install test passed"

@@ -97,6 +97,30 @@ TEST(ForceDirectoryPath, MakesParentsAndAcceptsExisting) {
     EXPECT_FALSE(ForceDirectoryPath(dir.File("file/sub")));
 }
 
+// Per-user folders (data, configuration, runtime) are made private whatever the umask. The data
+// folder that an older version made open is closed, but only a real folder of ours.
+TEST(ForcePrivateFolder, MakesPrivateAndClosesOnlyRealFoldersOfOurs) {
+    test::TempDir dir;
+    const mode_t old = umask(022);
+    auto mode = [](const std::string &path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_TRUE(ForceDirectoryPath(dir.File("share/Ostra/Wendrake")));
+    for (const char *made : {"share", "share/Ostra", "share/Ostra/Wendrake"})
+        EXPECT_EQ(mode(dir.File(made)), 0700u) << made;
+    ASSERT_EQ(mkdir(dir.File("open").c_str(), 0755), 0);
+    EXPECT_TRUE(ForcePrivateFolder(dir.File("open")));
+    EXPECT_EQ(mode(dir.File("open")), 0700u);
+    EXPECT_TRUE(ForcePrivateFolder(dir.File("new/data")));
+    EXPECT_EQ(mode(dir.File("new/data")), 0700u);
+    ASSERT_EQ(mkdir(dir.File("target").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("link").c_str()), 0);
+    EXPECT_FALSE(ForcePrivateFolder(dir.File("link")));
+    EXPECT_EQ(mode(dir.File("target")), 0755u) << "closed through a link";
+    umask(old);
+}
+
 TEST(GetExactCasePath, SpellsComponentsAsStored) {
     test::TempDir dir;
     test::WriteTextFile(dir.File("Projects/Site Plan.DWG"), "x");

@@ -47,7 +47,7 @@ TEST(CrashLeftovers, WritersRemoveTheirTargetsTemporaries) {
         {".Tasks.dat.AbC1234", 120, false, false},   // not our pattern
         {".Tasks.dat.Ab-123", 120, false, false},    // not our pattern
         {".Sessions.dat.AbC123", 120, false, false}, // another target's
-        {"Tasks.dat.lock", 120, false, false},
+        {"Tasks.dat.lock", 120, true, false},        // no temporary: the lock, which its holder removes
     };
     for (bool locked : {true, false}) {
         test::TempDir dir;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,30 @@ TEST(FolderWatchTest, WritesAndRenamesAreReportedByName) {
     std::remove(dir.File("data").c_str());
     RunFor(200);
     EXPECT_FALSE(watch.Watching(dir.File("data")));
+}
+
+// A watch of opens reports the files a program reads, also one read before Drain and not yet
+// dispatched by the loop; writes and folders opened are not reported.
+TEST(FolderWatchTest, AWatchOfOpensReportsFilesReadAtOnceWhenDrained) {
+    EnsureCoreApplication();
+    TempDir dir;
+    ForceDirectoryPath(dir.File("proj/sub"));
+    WriteTextFile(dir.File("proj/plan.dxf"), "0");
+    InotifyFolderWatch watch(nullptr, InotifyFolderWatch::Events::Opens);
+    Seen opened, changed;
+    watch.opened = [&](const std::string &folder, const std::string &name) {
+        opened.emplace_back(folder, name);
+    };
+    watch.changed = [&](const std::string &folder, const std::string &name) {
+        changed.emplace_back(folder, name);
+    };
+    ASSERT_TRUE(watch.Watch(dir.File("proj")));
+    EXPECT_TRUE(ReadFileBytes(dir.File("proj/plan.dxf"), 16).has_value());
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.File("proj/sub")),
+              std::filesystem::directory_iterator());
+    watch.Drain();
+    EXPECT_EQ(opened, (Seen{{dir.File("proj"), "plan.dxf"}}));
+    EXPECT_TRUE(changed.empty());
 }
 
 } // namespace

@@ -149,6 +149,10 @@ TEST(DayLines, NormalizeDayLine) {
          "46000(.3750-.3889)|(.3958-.4028)|"},
         {"span inside the previous keeps the later end", "46000(.3750-.4000)|(.3800-.3900)|", 9,
          "46000(.3750-.4000)|"},
+        {"spans after the clock was set back stay", "46000(.4167-.4170)|(.3751-.3753)|(.3753-.3753)|", 9,
+         "46000(.4167-.4170)|(.3751-.3753)|"},
+        {"an earlier span is never joined into a later one", "46000(.4000-.4100)|(.3900-.4050)|", 9,
+         "46000(.4000-.4100)|(.3900-.4050)|"},
         {"an end of 1.0000 is written .9999", "46000(.9000-.9500)|(.9501-1.0000)|", 9, "46000(.9000-.9999)|"},
         {"open span at now joins the last", "46000(.3750-.3819)|(.3820-.3820)|", 9, "46000(.3750-.3820)|"},
         {"empty middle span dropped", "46000(.3750-.3819)|(.3900-.3900)|(.4500-.4600)|(.5000-.5100)|", 9,
@@ -166,10 +170,14 @@ TEST(DayLines, NormalizeDayLine) {
 
 // A damaged store can hold a day line of a megabyte; each join is no longer a shift of the rest.
 TEST(DayLines, NormalizeALongLine) {
-    std::string line = "46000";
-    for (int i = 0; i < 50000; ++i)
+    std::string line = "46000", same = "46000";
+    for (int i = 0; i < 50000; ++i) {
         line += "(.5000-.6000)|(.3750-.3819)|";
-    EXPECT_EQ(NormalizeDayLine(line, 9), "46000(.5000-.6000)|");
+        same += "(.5000-.6000)|(.5000-.6000)|";
+    }
+    EXPECT_EQ(NormalizeDayLine(same, 9), "46000(.5000-.6000)|");
+    // Each earlier span may have been counted after a set back of the clock: all stay.
+    EXPECT_EQ(NormalizeDayLine(line, 9), line);
 }
 
 } // namespace

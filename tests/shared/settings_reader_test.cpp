@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace wd {
 namespace {
 
@@ -135,6 +141,63 @@ TEST_F(ReadIniSettingsTest, MissingFileAndMissingCommonLocationAreReported) {
     ASSERT_EQ(prompter.shown.size(), 2u);
     EXPECT_EQ(prompter.shown[1].caption, "Wendrake Message");
     EXPECT_EQ(prompter.shown[1].text, "Unable to find the common log location in Wendrake.ini.");
+}
+
+// A settings file that is there but cannot be read says so, and why; "file not found" stays for
+// a missing one. A folder closed to the user (Configure 0700 root) is read as another user.
+TEST_F(ReadIniSettingsTest, AnUnreadableFileIsNotReportedAsMissing) {
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;
+        bool asAnotherUser;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"missing folder", [] {}, false, iniPath + " file not found."},
+        {"a folder in its place", [&] { std::filesystem::create_directories(iniPath); }, false,
+         iniPath + " cannot be read: Is a directory."},
+        {"folder closed to the user",
+         [&] {
+             WriteIni("");
+             chmod(ExtractFileDir(iniPath).c_str(), 0700);
+         },
+         true, iniPath + " cannot be read: Permission denied."},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(ExtractFileDir(iniPath));
+        c.prepare();
+        if (c.asAnotherUser && geteuid() != 0)
+            continue; // needs root to be another user
+        std::string text;
+        if (c.asAnotherUser) {
+            int pipeFds[2];
+            ASSERT_EQ(pipe(pipeFds), 0);
+            pid_t child = fork();
+            if (child == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(2);
+                FakePrompter shown;
+                ReportIniProblems(iniPath, ReadIniSettings(iniPath, timer), shown);
+                const std::string said = shown.shown.empty() ? "" : shown.shown[0].text;
+                (void)!write(pipeFds[1], said.data(), said.size());
+                _exit(0);
+            }
+            close(pipeFds[1]);
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
+                text.append(buf, static_cast<size_t>(n));
+            close(pipeFds[0]);
+            waitpid(child, nullptr, 0);
+        } else {
+            FakePrompter shown;
+            EXPECT_TRUE(ReportIniProblems(iniPath, ReadIniSettings(iniPath, timer), shown)) << c.what;
+            ASSERT_EQ(shown.shown.size(), 1u) << c.what;
+            EXPECT_EQ(shown.shown[0].caption, "Wendrake Error");
+            text = shown.shown[0].text;
+        }
+        EXPECT_EQ(text, c.text) << c.what;
+    }
 }
 
 TEST_F(ReadIniSettingsTest, PrivacyCodeNeverReachesTheLog) {

@@ -1,6 +1,8 @@
 // Stores and shared files in folders that other people can write: links planted there, and a
-// team of two users whose umask keeps new folders closed to the group.
+// team of two users whose umasks keep new folders and files closed to the group.
 #include "platform/file_utils.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
 #include "shared/analytics_lines.h"
 #include "shared/record_file.h"
 #include "shared/records.h"
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace wd {
 namespace {
@@ -109,14 +112,36 @@ protected:
         users_[0] = FreeUid(62001);
         users_[1] = FreeUid(users_[0] + 1);
         ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
-        ASSERT_EQ(mkdir(Shared().c_str(), 0700), 0);
-        ASSERT_EQ(chown(Shared().c_str(), 0, team_), 0);
-        ASSERT_EQ(chmod(Shared().c_str(), 02775), 0);
+        MakeFolder(Shared(), 0, team_, 02775);
         if (!ReachableByOthers(dir_.Path()))
             GTEST_SKIP() << "the temporary folder is closed to other users";
     }
 
     std::string Shared() const { return dir_.File("team"); }
+
+    static void MakeFolder(const std::string &path, uid_t owner, gid_t group, mode_t mode) {
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        ASSERT_EQ(chown(path.c_str(), owner, group), 0) << path;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    }
+    static void MakeFile(const std::string &path, uid_t owner, gid_t group, mode_t mode) {
+        test::WriteTextFile(path, "before");
+        ASSERT_EQ(chown(path.c_str(), owner, group), 0) << path;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    }
+    static struct stat StatOf(const std::string &path) {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+    // Lock files left anywhere below folder.
+    static std::vector<std::string> LockFiles(const std::string &folder) {
+        std::vector<std::string> found;
+        for (const auto &e : fs::recursive_directory_iterator(folder))
+            if (e.path().extension() == ".lock")
+                found.push_back(e.path().string());
+        return found;
+    }
 
     static gid_t FreeGid(gid_t from) {
         while (getgrgid(from))
@@ -143,7 +168,7 @@ protected:
         pid_t child = fork();
         if (child == 0) {
             gid_t groups[] = {team_};
-            umask(022);
+            umask(mask_);
             if (setgroups(1, groups) != 0 || setgid(users_[user]) != 0 || setuid(users_[user]) != 0)
                 _exit(2);
             _exit(work() ? 0 : 1);
@@ -156,32 +181,102 @@ protected:
     test::TempDir dir_;
     gid_t team_ = 0;
     uid_t users_[2] = {};
+    mode_t mask_ = 022; // Debian's default
 };
 
+// Whatever the umask of the user who comes first, the other one gets in: what the programs make
+// in the team's folder is open to the group (folders also searchable and set-group-id), and no
+// lock file stays behind.
 TEST_F(TeamFolder, BothUsersWriteStoresAndRecordsWhoeverCameFirst) {
-    std::string doc = Shared() + "/a.dwg";
-    test::WriteTextFile(doc, "drawing");
-    std::string common = Shared();
-    for (int user : {0, 1, 0}) {
-        std::string line = "user" + std::to_string(user) + "\r\n";
-        EXPECT_TRUE(AsUser(user, [&] { return SidecarStreamStore(500ms).Update(doc, Append(line)); }))
-            << "store, user " << user;
-        for (const std::string &file :
-             {RecordFilePath(common, RecordKind::Session), common + "/Analytics/AppAnalytics.dat"})
-            EXPECT_TRUE(
-                AsUser(user, [&] { return UpdateSucceeded(UpdateSharedFile(file, 500ms, Append(line))); }))
-                << file << ", user " << user;
+    struct Case {
+        mode_t umask, folderMode;
+    };
+    for (const Case c : {Case{022, 02775}, Case{077, 02770}}) {
+        mask_ = c.umask;
+        const std::string common = Shared() + "/umask" + std::to_string(c.umask);
+        MakeFolder(common, 0, team_, 02775);
+        const std::string doc = common + "/a.dwg";
+        test::WriteTextFile(doc, "drawing");
+        const std::string files[] = {RecordFilePath(common, RecordKind::Session),
+                                     common + "/Analytics/AppAnalytics.dat"};
+        for (int user : {0, 1, 0}) {
+            std::string line = "user" + std::to_string(user) + "\r\n";
+            EXPECT_TRUE(AsUser(user, [&] { return SidecarStreamStore(500ms).Update(doc, Append(line)); }))
+                << "store, umask " << c.umask << ", user " << user;
+            for (const std::string &file : files)
+                EXPECT_TRUE(AsUser(
+                    user, [&] { return UpdateSucceeded(UpdateSharedFile(file, 500ms, Append(line))); }))
+                    << file << ", umask " << c.umask << ", user " << user;
+        }
+        EXPECT_EQ(SidecarStreamStore().Read(doc), "user0\r\nuser1\r\nuser0\r\n");
+        for (const char *folder : {".wendrake", "Session Log", "Analytics"}) {
+            struct stat st = StatOf(common + "/" + folder);
+            EXPECT_EQ(st.st_mode & 07777, c.folderMode) << folder << ", umask " << c.umask;
+            EXPECT_EQ(st.st_gid, team_) << folder;
+        }
+        for (const std::string &file : {SidecarStorePath(doc), files[0], files[1]}) {
+            struct stat st = StatOf(file);
+            EXPECT_EQ(st.st_mode & 0660, 0660u) << file << ", umask " << c.umask;
+            EXPECT_EQ(st.st_gid, team_) << file;
+        }
+        EXPECT_EQ(LockFiles(common), std::vector<std::string>()) << "umask " << c.umask;
     }
-    EXPECT_EQ(SidecarStreamStore().Read(doc), "user0\r\nuser1\r\nuser0\r\n");
-    for (const char *folder : {".wendrake", "Session Log", "Analytics"}) {
-        struct stat st {};
-        ASSERT_EQ(stat((Shared() + "/" + folder).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 02775u) << folder;
-        EXPECT_EQ(st.st_gid, team_) << folder;
+}
+
+// A file rewritten by rename keeps its group and mode, and its owner where the writer may give a
+// file away (root). A writer that cannot keep the group says so and leaves the file as it was.
+TEST_F(TeamFolder, RewritesKeepGroupModeAndWherePossibleTheOwner) {
+    const gid_t other = FreeGid(users_[1] + 100); // no user's own group either
+    const uid_t root = 0;
+    // An installation's settings folder: not writable by the team, no set-group-id.
+    const std::string configure = dir_.File("Configure");
+    MakeFolder(configure, 0, 0, 0755);
+    struct Case {
+        const char *what;
+        std::string path;
+        int writer; // -1: root
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool written;
+        uid_t ownerAfter;
+    };
+    const Case cases[] = {
+        {"root, the team's settings file", configure + "/Wendrake.ini", -1, root, team_, 0640, true, root},
+        {"root, a member's file", Shared() + "/Tasks.dat", -1, users_[0], team_, 0640, true, users_[0]},
+        {"a member, another member's file", Shared() + "/Activity.dat", 1, users_[0], team_, 0664, true,
+         users_[1]},
+        {"a group the writer is not in", Shared() + "/Sessions.dat", 0, root, other, 0666, false, root},
+    };
+    for (const Case &c : cases) {
+        MakeFile(c.path, c.owner, c.group, c.mode);
+        const std::string journal = Shared() + "/stderr-" + std::to_string(&c - cases) + ".txt";
+        auto write = [&] {
+            if (!freopen(journal.c_str(), "w", stderr))
+                return false;
+            return LockedUpdate(c.path, 500ms, Append("after")) == UpdateResult::Written;
+        };
+        bool written = false;
+        if (c.writer < 0) {
+            mode_t old = umask(022);
+            written = LockedUpdate(c.path, 500ms, Append("after")) == UpdateResult::Written;
+            umask(old);
+        } else {
+            written = AsUser(c.writer, write);
+        }
+        EXPECT_EQ(written, c.written) << c.what;
+        EXPECT_EQ(test::ReadTextFile(c.path), c.written ? "beforeafter" : "before") << c.what;
+        struct stat st = StatOf(c.path);
+        EXPECT_EQ(st.st_uid, c.ownerAfter) << c.what;
+        EXPECT_EQ(st.st_gid, c.group) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(LockFiles(ExtractFileDir(c.path)), std::vector<std::string>()) << c.what;
+        if (!c.written) {
+            std::string said = IsRegularFile(journal) ? test::ReadTextFile(journal) : "";
+            EXPECT_NE(said.find(ExtractFileName(c.path) + " left as it was: its group"), std::string::npos)
+                << said;
+        }
     }
-    struct stat lock {};
-    ASSERT_EQ(stat((Shared() + "/.wendrake/a.dwg.Wendrake4.dat.lock").c_str(), &lock), 0);
-    EXPECT_EQ(lock.st_mode & 0777, 0664u);
 }
 
 TEST_F(TeamFolder, PerUserFoldersAreNeverWidened) {
@@ -192,6 +287,7 @@ TEST_F(TeamFolder, PerUserFoldersAreNeverWidened) {
     struct stat st {};
     ASSERT_EQ(stat(data.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IWGRP, 0u);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "a per-user folder is made private";
     ASSERT_EQ(stat((data + "/Users.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }

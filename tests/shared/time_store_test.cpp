@@ -11,6 +11,8 @@
 #include "support/memory_stream_store.h"
 #include "support/test_support.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 namespace wd {
@@ -28,10 +31,11 @@ const std::string kCode = "Pq7";
 const std::string P = kCode + "WD4_";
 
 struct Program {
-    Program(ProgramKind kind, const Clock &clock, const std::string &user) : common(kind, clock) {
+    Program(ProgramKind kind, const Clock &clock, const std::string &user, const std::string &code = kCode)
+        : common(kind, clock) {
         Settings &s = common.settings;
-        s.PrivacyCode = kCode;
-        s.LinePrefix = P;
+        s.PrivacyCode = code;
+        s.LinePrefix = code + "WD4_";
         s.Latency = 9;
         s.RetainPercents = true;
         s.ComparePath = true;
@@ -298,6 +302,127 @@ TEST_F(TimeStore, OtherPrivacyCodeReadsAsEmpty) {
     EXPECT_EQ(Entry(viewer).ElapsedSeconds, 0);
 }
 
+// Two installations with their own privacy codes over one folder: every write, by either timer or
+// by the viewer's purge, keeps the other installation's stored lines byte for byte where they were,
+// and each installation reads back its own time.
+TEST_F(TimeStore, AnotherInstallationsLinesStayWhereTheyWere) {
+    const std::string otherCode = "Zx9k";
+    auto raw = [this] { // the stored lines as bytes
+        std::vector<std::string> lines;
+        for (std::string line : SplitFields(memory.stores[doc], '\n'))
+            if (!line.empty()) {
+                if (line.back() == '\r')
+                    line.pop_back();
+                lines.push_back(line);
+            }
+        return lines;
+    };
+    auto ownOf = [&raw](const std::string &code) { // indexes of the lines that code deciphers
+        std::vector<size_t> at;
+        const std::vector<std::string> lines = raw();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (auto plain = DecipherOwnLine(lines[i], code); plain && plain->find(code + "WD4_") == 0)
+                at.push_back(i);
+        return at;
+    };
+    auto linesAt = [&raw](const std::vector<size_t> &at) {
+        std::vector<std::string> lines;
+        for (size_t i : at)
+            lines.push_back(raw().at(i));
+        return lines;
+    };
+    auto timerWork = [&](const std::string &code, const std::string &user, int seconds) {
+        Program timer(ProgramKind::Timer, clock, user, code);
+        if (!ReadProps(timer.common, memory, timer.cache, doc)) { // no store yet: a new entry
+            TDocData d;
+            SetDocPathFields(doc, d);
+            TUserData fresh;
+            fresh.Name = user;
+            StoreDocEntry(timer.cache, d, {TUserData{}, fresh}, {""});
+        }
+        auto &users = timer.cache.AllDocsArray[0].Users;
+        if (!UserNamed(timer.cache.AllDocsArray[0], user)) { // as the tick adds its user
+            users.emplace_back();
+            users.back().Name = user;
+        }
+        for (auto &u : timer.cache.AllDocsArray[0].Users)
+            if (u.Name == user) {
+                u.EditSeconds += seconds;
+                u.ElapsedSeconds += seconds;
+            }
+        ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
+    };
+    auto viewerPurge = [&](const std::string &code) {
+        Program viewer(ProgramKind::Viewer, clock, "Vic", code);
+        ASSERT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+        viewer.cache.ForcePurge = true;
+        ASSERT_TRUE(WriteProps(viewer.common, memory, salts, viewer.cache, 0));
+    };
+    auto elapsedOf = [&](const std::string &code, const std::string &user) {
+        Program viewer(ProgramKind::Viewer, clock, "Vic", code);
+        EXPECT_TRUE(ReadProps(viewer.common, memory, viewer.cache, doc));
+        const TUserData *u = UserNamed(Entry(viewer), user);
+        return u ? u->ElapsedSeconds : -1;
+    };
+
+    struct Step {
+        const char *what;
+        std::function<void()> write;
+        std::string writer, other;
+    };
+    const std::vector<Step> steps = {
+        {"first timer", [&] { timerWork(kCode, "Ann", 60); }, kCode, otherCode},
+        {"other timer", [&] { timerWork(otherCode, "Bob", 30); }, otherCode, kCode},
+        {"first timer again", [&] { timerWork(kCode, "Ann", 5); }, kCode, otherCode},
+        {"other viewer's purge", [&] { viewerPurge(otherCode); }, otherCode, kCode},
+        {"first viewer's purge", [&] { viewerPurge(kCode); }, kCode, otherCode},
+        {"other timer again", [&] { timerWork(otherCode, "Bob", 7); }, otherCode, kCode},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<size_t> otherAt = ownOf(step.other);
+        const std::vector<std::string> otherLines = linesAt(otherAt);
+        const std::vector<size_t> writerAt = ownOf(step.writer);
+        step.write();
+        // The other's lines are the same bytes in the same run, before or after the writer's.
+        const std::vector<size_t> otherNow = ownOf(step.other);
+        EXPECT_EQ(linesAt(otherNow), otherLines);
+        EXPECT_EQ(raw().size(), ownOf(step.writer).size() + otherNow.size());
+        if (!otherAt.empty()) {
+            const bool writerFirst = !writerAt.empty() && writerAt.front() < otherAt.front();
+            EXPECT_EQ(otherNow.front(), writerFirst ? ownOf(step.writer).size() : 0u);
+        }
+    }
+    EXPECT_EQ(elapsedOf(kCode, "Ann"), 65);
+    EXPECT_EQ(elapsedOf(kCode, "Bob"), -1);
+    EXPECT_EQ(elapsedOf(otherCode, "Bob"), 37);
+    EXPECT_EQ(elapsedOf(otherCode, "Ann"), -1);
+    // The other's run stays where it stood: after the first installation's lines.
+    EXPECT_GT(ownOf(otherCode).front(), ownOf(kCode).front());
+}
+
+// Lines that are not ours between our lines, and a blank one: our new lines take the place of the
+// first of ours, the others keep their bytes and their order.
+TEST_F(TimeStore, LinesNotOursBetweenOursKeepTheirOrder) {
+    const std::string own = Encipher({Base()[0], P + "02?Ann=10|20***"});
+    const std::string foreignA = Encipher({"ZxWD4_02?Bob=1|2***"}, "Zx9k");
+    const std::string foreignB = Encipher({"ZxWD4_99"}, "Zx9k");
+    const std::string end = Encipher({P + "99"});
+    memory.stores[doc] = foreignA + own + foreignB + "\r\n" + end;
+    Program timer(ProgramKind::Timer, clock, "Ann");
+    ASSERT_TRUE(ReadProps(timer.common, memory, timer.cache, doc));
+    ASSERT_TRUE(WriteProps(timer.common, memory, salts, timer.cache, 0));
+    const std::string &stored = memory.stores[doc];
+    ASSERT_EQ(stored.substr(0, foreignA.size()), foreignA);
+    const size_t at = stored.find(foreignB + "\r\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(stored.substr(at), foreignB + "\r\n"); // our end line went up with our other lines
+    const std::vector<std::string> ours = Plain(stored.substr(foreignA.size(), at - foreignA.size()));
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(ours.front(), Base()[0]);
+    EXPECT_EQ(ours.back(), P + "99");
+}
+
 TEST_F(TimeStore, AlwaysPurgeKeepsTodaysNewestSpansAndCountsWhatIsWritten) {
     Program timer(ProgramKind::Timer, clock, "Ann");
     timer.common.settings.Log_AlwaysPurge = true;
@@ -552,6 +677,56 @@ TEST_F(TimeStore, SidecarLayoutLeavesTheDocumentAlone) {
     Program viewer(ProgramKind::Viewer, clock, "Ann");
     ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, doc));
     EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 5);
+}
+
+// A name near the file system's 255 bytes leaves no room for the store's suffix, lock and
+// temporary names: such a drawing is stored under a shortened name with a hash of its own that
+// the timer writes and the viewer finds, and that no other drawing's store can have.
+TEST_F(TimeStore, DrawingsWithLongNamesAreStoredUnderShortenedNames) {
+    const std::string longest(246, 'x');
+    std::string umlauts;
+    for (int i = 0; i < 115; ++i)
+        umlauts += "\xC3\xA4"; // "ä", two bytes each
+    const std::string names[] = {
+        longest + ".dwg", longest + ".dwt",      "y" + longest + ".dwg",
+        umlauts + ".dwg", std::string(233, 'z'), // the longest name that keeps its own store name
+    };
+    SidecarStreamStore sidecar;
+    std::set<std::string> storeNames;
+    for (const std::string &name : names) {
+        const std::string path = dir.File(name);
+        test::WriteTextFile(path, "drawing bytes");
+        Program timer(ProgramKind::Timer, clock, "Ann");
+        TDocData d;
+        SetDocPathFields(path, d);
+        TUserData ann;
+        ann.Name = "Ann";
+        ann.EditSeconds = ann.ElapsedSeconds = 7;
+        StoreDocEntry(timer.cache, d, {TUserData{}, ann}, {""});
+        ASSERT_TRUE(WriteProps(timer.common, sidecar, salts, timer.cache, 0)) << name.size();
+        Program viewer(ProgramKind::Viewer, clock, "Ann");
+        ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, path)) << name.size();
+        EXPECT_EQ(UserNamed(Entry(viewer), "Ann")->ElapsedSeconds, 7) << name.size();
+
+        const std::string store = ExtractFileName(SidecarStorePath(path));
+        EXPECT_TRUE(storeNames.insert(store).second) << "two drawings share " << store;
+        EXPECT_LE(store.size() + std::string(".").size() + std::string(".XXXXXX").size(), 255u) << store;
+        EXPECT_TRUE(IsRegularFile(SidecarStorePath(path))) << store;
+        if (name.size() <= 233) {
+            EXPECT_EQ(store, name + ".Wendrake4.dat");
+        } else {
+            const std::string suffix = ".Wendrake4h.dat";
+            ASSERT_GT(store.size(), suffix.size());
+            EXPECT_EQ(store.substr(store.size() - suffix.size()), suffix);
+            // Cut at a whole letter.
+            EXPECT_EQ(QString::fromStdString(store).toStdString(), store);
+            // A drawing named as this store's stem has a store of its own.
+            const std::string stem = store.substr(0, store.size() - suffix.size());
+            EXPECT_NE(SidecarStorePath(dir.File(stem)), SidecarStorePath(path));
+        }
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path() + "/.wendrake"))
+        EXPECT_TRUE(storeNames.count(entry.path().filename().string())) << entry.path();
 }
 
 TEST_F(TimeStore, BadStoresAreReadAsFarAsTheyGo) {

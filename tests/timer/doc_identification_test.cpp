@@ -108,6 +108,33 @@ TEST_F(TitleTest, RecentDocumentsNamedInTitles) {
     EXPECT_EQ(Name("site - viewer"), pdf);
 }
 
+// A path in the title names its file even when a recent entry of another folder has the same
+// name, or is the tail of that path.
+TEST_F(TitleTest, APathInTheTitleComesBeforeRecentEntries) {
+    const std::string docs2 = dir.File("docs2/Pump.dwg");
+    const std::string docsY = dir.File("docsY/Pump.dwg");
+    const std::string tail = dir.File("proj/Clock.dwg");
+    const std::string longer = dir.File("deep") + tail; // ends with the whole of tail
+    for (const std::string &path : {docs2, docsY, tail, longer}) {
+        ForceDirectoryPath(ExtractFileDir(path));
+        WriteTextFile(path, "x");
+    }
+    state.records.RecentDocsList.Add(docs2);
+    state.records.RecentDocsList.Add(tail);
+    struct Case {
+        std::string title, expected;
+    };
+    const std::vector<Case> cases = {
+        {"AutoCAD 2024 - [" + docsY + "]", docsY},
+        {"AutoCAD 2024 - [" + longer + "]", longer},
+        {"AutoCAD 2024 - [" + docs2 + "]", docs2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(Name(c.title), c.expected);
+    }
+}
+
 TEST_F(TitleTest, AnEmptyTitleLeavesTheCurrentDocument) {
     state.cache.CurrentDocIndex = 5;
     EXPECT_EQ(Name(""), "");

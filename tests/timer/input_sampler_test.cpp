@@ -26,12 +26,15 @@ TEST(InputSampler, TakesAnswersAtItsPaceUntilStopped) {
     const uint64_t askedAtStop = asked;
     std::vector<TakenInput> taken = sampler.TakeSamples();
     ASSERT_EQ(taken.size(), askedAtStop);
+    // At its pace: never more than one sample a period (a late wake-up may be followed closely by
+    // the next period's, so single gaps say nothing), and under load at least a few.
     EXPECT_GE(taken.size(), 5u);
+    EXPECT_LE(taken.size(), 250u / 20 + 2);
     for (size_t i = 0; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i].Input.IdleMilliseconds, i + 1);
         EXPECT_TRUE(taken[i].Input.Buttons.Left);
         if (i > 0) {
-            EXPECT_GE(taken[i].TakenMs - taken[i - 1].TakenMs, 10.0);
+            EXPECT_GE(taken[i].TakenMs, taken[i - 1].TakenMs);
         }
     }
     std::this_thread::sleep_for(60ms);

@@ -93,6 +93,42 @@ TEST_F(TickTest, APendingDeltaIsAddedOnceWhenClearingItFails) {
     EXPECT_EQ(plain().find(code), std::string::npos);
 }
 
+// While a store stays unwritable, its window opens and closes again and again: standard error and
+// the log say once that its time waits in the pending file; after the store was written, a new
+// failure is said again.
+TEST_F(TickTest, TimeKeptPendingIsSaidOncePerDocumentAndFailure) {
+    ::testing::internal::CaptureStderr();
+    std::string a = CloseWithFailingStore();
+    Tick(kWriteAttempts);
+    auto againInFront = [&] {
+        WindowId w = OpenCad("AutoCAD - [" + a + "]");
+        Tick(3);
+        desk.RemoveWindow(w);
+        desk.SetForeground(0);
+        Tick(kWriteAttempts + 1);
+    };
+    againInFront();
+    againInFront();
+    const std::string said = "Time store of " + a + " not written: the time is kept in " +
+                             PendingFilePath(state.common) + " until the store can be written";
+    auto count = [](const std::string &text, const std::string &part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(LogText(), said), 1u);
+    store.failWrites = false;
+    Tick(11);
+    ASSERT_TRUE(ParsePendingFile(ReadTextFile(PendingFilePath(state.common))).empty());
+    store.failWrites = true;
+    againInFront();
+    EXPECT_EQ(count(LogText(), said), 2u);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(err, said + "\n"), 2u) << err;
+    EXPECT_EQ(Stored(a).elapsed, 5 + 3 + 3); // the last window's 3 s still wait
+}
+
 // A document that is gone keeps its pending time for the bound, then it is dropped with a line
 // on standard error.
 TEST_F(TickTest, PendingTimeOfAGoneDocumentIsDroppedAfterTheBound) {

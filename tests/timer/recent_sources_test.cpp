@@ -7,7 +7,10 @@
 #include "timer/recent_sources.h"
 #include "timer/recent_watch.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
@@ -62,7 +65,7 @@ protected:
         desk.SetForeground(w);
         return w;
     }
-    // The program's own settings, changed at unix time when.
+    // The program's own settings as LibreCAD writes them (oldest first), changed at unix time when.
     void OwnList(const std::vector<std::string> &files, int64_t when) {
         std::string text = "[Appearance]\nLanguage=en\n[RecentFiles]\n";
         for (size_t i = 0; i < files.size(); ++i)
@@ -139,7 +142,7 @@ TEST_F(RecentSourcesTest, TwoProcessesOfOneNameEachGetTheirOwnFile) {
 
 TEST_F(RecentSourcesTest, TheOwnListsNewerHeadWinsOverTheCommandLine) {
     Process(kLibrePid, dir.File("proj-a"), {"librecad", "plan.dxf"}, 60);
-    OwnList({planB, planA}, bootUnix + 120); // opened through the program's dialog after its start
+    OwnList({planA, planB}, bootUnix + 120); // opened through the program's dialog after its start
     OpenLibre(kLibrePid);
     Tick(3);
     EXPECT_GT(Cached(planB).elapsed, 0);
@@ -147,7 +150,7 @@ TEST_F(RecentSourcesTest, TheOwnListsNewerHeadWinsOverTheCommandLine) {
     // A list older than the process says nothing about what it shows now.
     state.services.recent = &state.recentListSources;
     DesktopRecentSources fresh{sources.Files().Folders(), &state.common.log};
-    OwnList({planB, planA}, bootUnix + 30);
+    OwnList({planA, planB}, bootUnix + 30);
     state.apps.ThisProcessId = kLibrePid;
     state.apps.ThisAppName = "librecad.exe";
     EXPECT_EQ(fresh.PreferredFiles(RecentViewOf(state)), std::vector<std::string>{planA});
@@ -171,6 +174,37 @@ TEST_F(RecentSourcesTest, ProgramListsAreSearchedWhenNothingElseKnowsTheName) {
     Tick(3);
     EXPECT_GT(Cached(planB).elapsed, 0);
 }
+
+// The source that names the window's file says so in the log, each with its own line.
+class RecentSourceLogTest : public RecentSourcesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RecentSourceLogTest, EachSourceLogsItsAddingLine) {
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    std::string line;
+    switch (GetParam()) {
+    case 0: // the recent-files list
+        RecentlyUsed({planB});
+        line = " ~~~ Adding Loc - AAA ~~~ GetRecentDocsList - Set FileAdded to true" + planB;
+        break;
+    case 1: // the program's own list, written before the program started
+        OwnList({planB}, bootUnix + 30);
+        line = " ~~~ Adding Loc - EEE ~~~ GetRegMru - Set FileAdded to trueplan.dxf";
+        break;
+    default: // another program's list
+        ForceDirectoryPath(dir.File("config/SomeCad"));
+        WriteTextFile(dir.File("config/SomeCad/recent.xml"),
+                      "<Params><Group Name=\"RecentFiles\"><Text Name=\"MRU0\">" + planB +
+                          "</Text></Group></Params>");
+        line = " ~~~ Adding Loc - GGG ~~~ SearchRegDocsList - Set FileAdded to true" + planB;
+        break;
+    }
+    OpenLibre(kLibrePid);
+    Tick(3);
+    EXPECT_GT(Cached(planB).elapsed, 0);
+    EXPECT_NE(LogText().find(line + "\r\n"), std::string::npos) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RecentSourceLogTest, ::testing::Range(0, 3));
 
 TEST_F(RecentSourcesTest, TheStartFillTakesOnlyExistingRegularFilesWithAMonitoredExtension) {
     std::string notes = File("proj-a/notes.txt");
@@ -353,8 +387,13 @@ TEST_F(RecentSourcesTest, AChangedRecentFilesListAttachesTheDocumentInFrontAtOnc
         if (c.before)
             c.before(state);
         RecentlyUsed({File("proj-a/old.dxf"), planB});
+        const size_t logged = LogText().size();
         fake.Change(dir.File("data"), "recently-used.xbel");
         EXPECT_EQ(state.tick.SkimmedPath == UncForm(planB), c.attached);
+        const std::string said =
+            "~~~ Adding Loc - BBB ~~~ RecentFolderThread - Set FileAdded to trueplan.dxf  " +
+            state.tick.ThisParentTitle + "  " + state.tick.ThisChildTitle + "\r\n";
+        EXPECT_EQ(LogText().find(said, logged) != std::string::npos, c.attached) << LogText();
         if (c.attached) {
             EXPECT_TRUE(state.tick.FileAdded);
         }
@@ -366,7 +405,7 @@ TEST_F(RecentSourcesTest, ANewerHeadOfTheOwnListTakesTheWindowAtTheNextTick) {
     ExpectWatchedFileTakesTheWindow(
         {"librecad", "plan.dxf"}, "proj-a",
         [&](FakeFolderWatch &fake) {
-            OwnList({planB, planA}, static_cast<int64_t>(UnixFromDateTime(clock.Now())));
+            OwnList({planA, planB}, static_cast<int64_t>(UnixFromDateTime(clock.Now())));
             fake.Change(dir.File("config/LibreCAD"), "LibreCAD.conf");
         },
         planA);
@@ -381,6 +420,173 @@ TEST_F(RecentSourcesTest, AChangedRecentFilesListNamesTheUnnamedDocumentAtTheNex
             fake.Change(dir.File("data"), "recently-used.xbel");
         },
         "");
+}
+
+// LibreCAD appends to its list while its menu shows the newest first: the list is read that way.
+TEST_F(RecentSourcesTest, LibreCadsListIsReadNewestFirst) {
+    OwnList({planA, planB}, bootUnix);
+    std::vector<std::string> got;
+    for (const RecentEntry &e : sources.Files().OwnProgramList("librecad.exe"))
+        got.push_back(e.Path);
+    EXPECT_EQ(got, (std::vector<std::string>{planB, planA}));
+}
+
+// Two known drawings of one name and a title naming the name only: nothing tells which one the
+// program shows, so neither is charged (the first of the two was, though the user never opened
+// it) and the log says why.
+TEST_F(RecentSourcesTest, ANameOfTwoKnownFilesWithoutEvidenceChargesNeither) {
+    state.records.RecentDocsList.Add(planA);
+    state.records.RecentDocsList.Add(planB);
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    OpenLibre(kLibrePid);
+    Tick(4);
+    EXPECT_EQ(EntriesOf(planA), 0);
+    EXPECT_EQ(EntriesOf(planB), 0);
+    EXPECT_NE(LogText().find("Unnamed Document: plan.dxf names 2 files"), std::string::npos) << LogText();
+}
+
+// Among two known drawings of one name, the one the evidence points at is charged: the file the
+// program read while in front, the folder its own settings or a file dialog noted at the open
+// (Qt, KDE), the file GTK's dialog noted. Old or conflicting evidence charges neither.
+struct EvidenceCase {
+    const char *what;
+    char charged; // 'a', 'b', or '-' for an unnamed document
+};
+void PrintTo(const EvidenceCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class SameNameEvidenceTest : public RecentSourcesTest, public ::testing::WithParamInterface<EvidenceCase> {
+protected:
+    void QtDialog(const std::string &folder, int64_t when) {
+        WriteTextFile(dir.File("config/QtProject.conf"), "[FileDialog]\nhistory=file://" +
+                                                             dir.File("proj-a") + "\nlastVisited=file://" +
+                                                             folder + "\nqtVersion=5.15.8\n");
+        SetFileModifiedDate(dir.File("config/QtProject.conf"), DateTimeFromUnix(when));
+    }
+    void ProgramsOpenFolder(const std::string &folder, int64_t when) {
+        ForceDirectoryPath(dir.File("config/LibreCAD"));
+        WriteTextFile(dir.File("config/LibreCAD/LibreCAD.conf"), "[Paths]\nOpen=" + folder + "\n");
+        SetFileModifiedDate(dir.File("config/LibreCAD/LibreCAD.conf"), DateTimeFromUnix(when));
+    }
+    void Evidence(const std::string &what, int64_t now) {
+        const double at = static_cast<double>(now);
+        if (what == "read by the program")
+            sources.NoteOpened(planB, at, kLibrePid);
+        else if (what == "read while another program was in front")
+            sources.NoteOpened(planB, at, kLibrePid + 7);
+        else if (what == "read long ago")
+            sources.NoteOpened(planB, at - 600, kLibrePid);
+        else if (what == "Qt dialog")
+            QtDialog(dir.File("proj-b"), now);
+        else if (what == "Qt dialog long ago")
+            QtDialog(dir.File("proj-b"), now - 600);
+        else if (what == "KDE dialog") {
+            WriteTextFile(dir.File("config/kdeglobals"), "[KFileDialog Settings]\nRecent URLs[$e]=file://" +
+                                                             dir.File("proj-a") + "/,file://" +
+                                                             dir.File("proj-b") + "/\n");
+            SetFileModifiedDate(dir.File("config/kdeglobals"), DateTimeFromUnix(now));
+        } else if (what == "the program's own open folder")
+            ProgramsOpenFolder(dir.File("proj-a"), now);
+        else if (what == "GTK dialog") {
+            const std::string when =
+                QDateTime::fromSecsSinceEpoch(now).toUTC().toString(Qt::ISODate).toStdString();
+            WriteTextFile(dir.File("data/recently-used.xbel"),
+                          "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n<bookmark href=\"file://" +
+                              planB + "\" modified=\"" + when + "\"/>\n</xbel>\n");
+        } else if (what == "dialog and program disagree") {
+            QtDialog(dir.File("proj-a"), now);
+            ProgramsOpenFolder(dir.File("proj-b"), now);
+        } else
+            FAIL() << "no such case " << what;
+    }
+};
+
+TEST_P(SameNameEvidenceTest, TheFileTheEvidencePointsAtIsCharged) {
+    const EvidenceCase c = GetParam();
+    state.records.RecentDocsList.Add(planA);
+    state.records.RecentDocsList.Add(planB);
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    Evidence(c.what, static_cast<int64_t>(UnixFromDateTime(clock.Now())) + 1);
+    OpenLibre(kLibrePid);
+    Tick(4);
+    EXPECT_EQ(EntriesOf(planA) > 0 ? 'a' : EntriesOf(planB) > 0 ? 'b' : '-', c.charged) << LogText();
+    EXPECT_FALSE(EntriesOf(planA) > 0 && EntriesOf(planB) > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameNameEvidenceTest,
+                         ::testing::Values(EvidenceCase{"read by the program", 'b'},
+                                           EvidenceCase{"read while another program was in front", '-'},
+                                           EvidenceCase{"read long ago", '-'}, EvidenceCase{"Qt dialog", 'b'},
+                                           EvidenceCase{"Qt dialog long ago", '-'},
+                                           EvidenceCase{"KDE dialog", 'a'},
+                                           EvidenceCase{"the program's own open folder", 'a'},
+                                           EvidenceCase{"GTK dialog", 'b'},
+                                           EvidenceCase{"dialog and program disagree", '-'}),
+                         [](const ::testing::TestParamInfo<EvidenceCase> &info) {
+                             std::string name;
+                             for (const char *p = info.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
+
+// One window, two drawings of one name: the program opens the second while the window shows the
+// first under the same title (LibreCAD's Drawings menu switches between them), seen as the file it
+// read or as the folder its dialog noted. The first keeps the time it had; from then the window is
+// an unnamed document, and neither drawing is charged for it.
+TEST_F(RecentSourcesTest, ASecondDrawingOfTheNameInTheSameWindowChargesNeither) {
+    for (const char *how : {"read", "dialog"}) {
+        SCOPED_TRACE(how);
+        TempDir other;
+        ForceDirectoryPath(other.File("x"));
+        WriteTextFile(other.File("x/plan.dxf"), "drawing");
+        const std::string second = std::string(how) == "read" ? planA : other.File("x/plan.dxf");
+        DesktopRecentSources own{sources.Files().Folders(), &state.common.log};
+        state.records.RecentDocsList.Add(planA);
+        state.records.RecentDocsList.Add(planB);
+        state.services.recent = &own;
+        const uint32_t pid = kLibrePid + (std::string(how) == "read" ? 0 : 1);
+        Process(pid, dir.File("home"), {"librecad"});
+        auto now = [&] { return static_cast<double>(UnixFromDateTime(clock.Now())); };
+        own.NoteOpened(planB, now() + 1, pid);
+        const WindowId w = OpenLibre(pid);
+        Tick(4);
+        const int shown = Cached(planB).elapsed;
+        EXPECT_GE(shown, 2);
+        if (std::string(how) == "read") {
+            own.NoteOpened(second, now() + 0.5, pid);
+        } else {
+            WriteTextFile(dir.File("config/QtProject.conf"),
+                          "[FileDialog]\nlastVisited=file://" + other.File("x") + "\n");
+            SetFileModifiedDate(dir.File("config/QtProject.conf"), DateTimeFromUnix(now() + 1));
+        }
+        Tick(5);
+        EXPECT_EQ(EntriesOf(second), 0) << LogText();
+        EXPECT_EQ(EntriesOf(planB), 0);
+        EXPECT_LE(Stored(planB).elapsed, shown + 1);
+        EXPECT_GE(Stored(planB).elapsed, shown);
+        EXPECT_NE(LogText().find("Unnamed Document: the window's program opened " + second),
+                  std::string::npos)
+            << LogText();
+        desk.RemoveWindow(w);
+        Tick(2);
+        state.services.recent = &sources;
+    }
+}
+
+// A drawing never opened before, opened through a file dialog: the folder the dialog noted holds
+// the file the title names.
+TEST_F(RecentSourcesTest, ADrawingOpenedThroughAFileDialogIsFoundInTheFolderItNoted) {
+    const std::string schnitt = File("proj-b/schnitt.dxf");
+    File("proj-a/schnitt.dxf.bak");
+    WriteTextFile(dir.File("config/QtProject.conf"), "[FileDialog]\nhistory=file://" + dir.File("proj-a") +
+                                                         ", file://" + dir.File("proj-b") +
+                                                         "\nlastVisited=file://" + dir.File("proj-b") + "\n");
+    Process(kLibrePid, dir.File("home"), {"librecad"});
+    OpenLibre(kLibrePid, "LibreCAD - [schnitt.dxf]");
+    Tick(4);
+    EXPECT_GE(Cached(schnitt).elapsed, 1) << LogText();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tick_fixture.h"
 #include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
+#include "timer/timer_events.h"
 #include "timer/timer_harness.h"
 #include "timer/timer_process.h"
 
@@ -303,6 +304,38 @@ TEST_F(TickTest, AClockSetBackNeverGivesABackwardSpan) {
     EXPECT_EQ(spans.substr(5), "(.4167-.4168)|(.3751-.3751)|") << spans;
 }
 
+// Work 23 s, the clock set back an hour, work 20 s; the clock-change notice comes before the next
+// tick, or only three ticks later. The store's day line holds both spans, the session both times.
+class ClockSetBack : public TickTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClockSetBack, TheDayLineAndTheSessionKeepBothSpans) {
+    const bool late = GetParam();
+    state.common.settings.Latency = 9;        // the settings file's default: spans are joined and cleaned
+    state.session.SessionStart = clock.Now(); // as at start-up
+    std::string plan = Drawing("plan.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + plan + "]");
+    OpenCad("AutoCAD - other", kCadPid + 1, false); // keeps the session running after the close
+    Tick(23);
+    clock.AdvanceSeconds(-3600);
+    if (late) {
+        Tick(3);
+        AdjustForTimeChange(state, clock.Now() + 0.3 / 86400);
+        Tick(17);
+    } else {
+        AdjustForTimeChange(state, clock.Now());
+        Tick(20);
+    }
+    EXPECT_NEAR(state.session.SessionLength * 86400, 43, 1);
+    desk.RemoveWindow(w);
+    desk.SetForeground(0);
+    Tick(); // charged as the window closes, then the store is written
+    const UserTime stored = Stored(plan);
+    EXPECT_EQ(stored.elapsed, 43);
+    EXPECT_EQ(stored.spans.substr(stored.spans.find('=') + 1), "(.4167-.4169)|(.3753-.3755)|\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(NoticeLate, ClockSetBack, ::testing::Bool());
+
 TEST_F(TickTest, AClockSetBackIntoTheDayBeforeNeverFillsTheNewDay) {
     clock.Set(EncodeDate(2026, 3, 11));
     lastInput = clock.Now();
@@ -590,6 +623,41 @@ TEST_F(TickTest, AnUntrackedApplicationKeepsTheSessionButNoDocument) {
         EXPECT_TRUE(state.session.SessionActive);
         EXPECT_TRUE(state.cache.AllDocsArray.empty());
         EXPECT_EQ(state.cache.CurrentDocIndex, -1);
+    }
+}
+
+// The drawing 6 s, another window 10 s, the drawing 5 s: the timer's own windows (a prompt, the
+// timer display) and its tools leave the drawing current although "=0" lines name them; a
+// program listed "=0" ends it.
+TEST_F(TickTest, TheTimersOwnWindowsLeaveTheDrawingCurrent) {
+    struct Case {
+        uint32_t pid;
+        const char *programId, *title;
+        int charged;
+    } cases[] = {{kTimerPid, "wendrake.exe", "Wendrake Timer", 21},
+                 {kTimerPid, "wendrake.exe", "Wendrake - Activity Timer", 21},
+                 {310, "wendrakeview.exe", "Wendrake Viewer", 21},
+                 {311, "notes.exe", "Notes", 11}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string plan = Drawing(std::string("p") + std::to_string(&c - cases) + ".dwg");
+        WindowId cad = OpenCad("AutoCAD - [" + plan + "]");
+        Tick(); // finds the drawing
+        Tick(6);
+        if (c.pid != kTimerPid)
+            procs.Add(c.pid, c.programId);
+        const WindowId other = desk.AddWindow(c.pid, c.title);
+        desk.SetForeground(other);
+        Tick(10);
+        const int docWhileAway = state.cache.CurrentDocIndex;
+        desk.SetForeground(cad);
+        Tick(5);
+        EXPECT_EQ(Cached(plan).elapsed, c.charged);
+        EXPECT_EQ(docWhileAway >= 0, c.charged == 21);
+        desk.RemoveWindow(other);
+        desk.RemoveWindow(cad);
+        desk.SetForeground(0);
+        Tick();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,21 @@ protected:
         W *child = widgets.Window(w)->findChild<W *>(name);
         EXPECT_NE(child, nullptr) << name;
         return child;
+    }
+    // The message box of a prompt window that is open; null when none is.
+    QMessageBox *OwnedBox(PromptWindow w) {
+        for (QMessageBox *box : widgets.Window(w)->findChildren<QMessageBox *>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+    void Answer(PromptWindow w, QMessageBox::StandardButton button) {
+        QMessageBox *box = OwnedBox(w);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->button(button), nullptr);
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+        QApplication::processEvents(); // the closed box is deleted later
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::vector<std::string> Labels(PromptWindow w) {
         std::vector<std::string> texts;
@@ -92,14 +108,19 @@ TEST_F(PromptWidgetsTest, WindowsHaveTheirTitlesControlsAndSizes) {
         auto *b = Find<QPushButton>(c.window, c.name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text().toStdString(), c.text);
-        EXPECT_EQ(b->geometry(), c.geometry) << c.name;
+        // Where the layout's narrow font was drawn; further right or wider where a text needs it.
+        EXPECT_EQ(b->y(), c.geometry.y()) << c.name;
+        EXPECT_EQ(b->height(), c.geometry.height()) << c.name;
+        EXPECT_GE(b->x(), c.geometry.x()) << c.name;
+        EXPECT_GE(b->width(), c.geometry.width()) << c.name;
     }
     EXPECT_FALSE(Find<QPushButton>(PromptWindow::Task, "finish")->isEnabled());
     EXPECT_EQ(Find<QLineEdit>(PromptWindow::Task, "performAs")->text(), "Ann");
 
     state.promptWindows.ShowTaskWindow();
     EXPECT_TRUE(Task()->isVisible());
-    EXPECT_EQ(Task()->size(), QSize(518, 65 + 70));
+    EXPECT_EQ(Task()->height(), 65 + 70);
+    EXPECT_GE(Task()->width(), 518);
     EXPECT_TRUE(state.promptWindows.TaskWindowVisible());
 
     // WD_SCREENSHOT_DIR=folder keeps pictures of the windows, to look at their layout.
@@ -117,20 +138,50 @@ TEST_F(PromptWidgetsTest, WindowsHaveTheirTitlesControlsAndSizes) {
     }
 }
 
-// Every caption of the Task and Activity windows is shown whole in its box, whatever the
-// desktop's font (the Completion window's text is cut by its buttons by design).
-TEST_F(PromptWidgetsTest, CaptionsFitTheirBoxes) {
-    for (PromptWindow w : {PromptWindow::Task, PromptWindow::Activity}) {
-        for (QLabel *l : widgets.Window(w)->findChildren<QLabel *>())
-            EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width())
-                << l->text().toStdString();
-        for (QPushButton *b : widgets.Window(w)->findChildren<QPushButton *>())
-            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), b->width() - 8)
-                << b->text().toStdString();
-        for (QCheckBox *c : widgets.Window(w)->findChildren<QCheckBox *>())
-            EXPECT_LE(QFontMetrics(c->font()).horizontalAdvance(c->text()), c->width() - 22)
-                << c->text().toStdString();
+// Every text of the three windows is shown whole in its box, in one font, whatever the desktop's
+// font family: the layout grows to fit (the Completion window's text ran under its Save button,
+// and "Display Timer" got a smaller font than its neighbours).
+TEST_F(PromptWidgetsTest, EveryTextFitsItsBoxInOneFont) {
+    const QFont desktopFont = QApplication::font();
+    for (const char *family : {"", "DejaVu Sans", "DejaVu Sans Mono", "URW Bookman", "Nimbus Sans Narrow"}) {
+        SCOPED_TRACE(family);
+        QFont font = desktopFont;
+        if (*family)
+            font.setFamily(family);
+        QApplication::setFont(font);
+        TimerState other{clock};
+        other.common.settings.AllowDisplayTimer = true;
+        other.PromptHeight = 135;
+        PromptWidgets grown{other.promptWindows};
+        other.promptWindows.Attach(&grown, &prompter);
+        other.promptWindows.CreatePromptWindows();
+        other.promptWindows.ShowTaskWindow();
+        other.promptWindows.ShowActivityWindow();
+        other.promptWindows.ShowCompletionWindow();
+        for (PromptWindow w : {PromptWindow::Task, PromptWindow::Activity, PromptWindow::Completion}) {
+            QWidget *window = grown.Window(w);
+            EXPECT_LE(window->width(), 1366);
+            std::vector<QWidget *> texts;
+            for (QLabel *l : window->findChildren<QLabel *>())
+                texts.push_back(l);
+            for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+                texts.push_back(b);
+            for (QWidget *t : texts) {
+                const QString text = qobject_cast<QLabel *>(t) ? qobject_cast<QLabel *>(t)->text()
+                                                               : qobject_cast<QAbstractButton *>(t)->text();
+                const QFontMetrics metrics(t->font());
+                EXPECT_LE(metrics.horizontalAdvance(text), TextRoom(t)) << text.toStdString();
+                EXPECT_LE(metrics.height(), t->height()) << text.toStdString();
+                EXPECT_EQ(t->font(), window->font()) << text.toStdString();
+                EXPECT_TRUE(window->rect().contains(t->geometry())) << text.toStdString();
+                for (QWidget *o : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    EXPECT_TRUE(o == t || !o->geometry().intersects(t->geometry()))
+                        << text.toStdString() << " runs under " << o->objectName().toStdString();
+            }
+        }
+        other.promptWindows.Attach(nullptr, nullptr);
     }
+    QApplication::setFont(desktopFont);
 }
 
 TEST_F(PromptWidgetsTest, NameBoxIsSortedAndBeginTakesTheTypedFields) {
@@ -163,8 +214,9 @@ TEST_F(PromptWidgetsTest, ARefusedBeginKeepsTheTypedTexts) {
     QComboBox *box = Find<QComboBox>(PromptWindow::Task, "taskName");
     box->setEditText("a|b");
     Find<QPushButton>(PromptWindow::Task, "begin")->click();
-    ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].text, "Pipe character (|) not allowed.");
+    QMessageBox *message = OwnedBox(PromptWindow::Task);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Pipe character (|) not allowed.");
     EXPECT_EQ(box->currentText(), "a|b");
     EXPECT_EQ(state.session.TaskName, "");
 }
@@ -174,12 +226,12 @@ TEST_F(PromptWidgetsTest, CloseBoxesGoToTheTimer) {
     Find<QComboBox>(PromptWindow::Task, "taskName")->setEditText("zoning");
     Find<QPushButton>(PromptWindow::Task, "begin")->click();
     state.session.TaskElapsed = 0.001;
-    prompter.answers = {MessageAnswer::Yes};
     Task()->close();
+    Answer(PromptWindow::Task, QMessageBox::Yes);
     EXPECT_TRUE(Task()->isVisible()); // Yes keeps the window for Finish
     EXPECT_EQ(state.session.TaskName, "zoning");
-    prompter.answers = {MessageAnswer::No};
     Task()->close();
+    Answer(PromptWindow::Task, QMessageBox::No);
     EXPECT_FALSE(Task()->isVisible());
     EXPECT_EQ(state.session.TaskName, "");
 
@@ -188,6 +240,94 @@ TEST_F(PromptWidgetsTest, CloseBoxesGoToTheTimer) {
     widgets.Window(PromptWindow::Activity)->close();
     EXPECT_FALSE(widgets.Window(PromptWindow::Activity)->isVisible());
     EXPECT_GT(state.session.ActivityStart, 0); // the idle period stays pending
+}
+
+// The prompt windows have a caption, a system menu, a minimize box and a close box, no maximize
+// box, and a fixed size (so no window manager offers to resize them).
+TEST_F(PromptWidgetsTest, PromptWindowsCanBeMinimizedButNotMaximized) {
+    state.promptWindows.ShowTaskWindow();
+    state.promptWindows.ShowActivityWindow();
+    state.promptWindows.ShowCompletionWindow();
+    for (PromptWindow w : {PromptWindow::Task, PromptWindow::Activity, PromptWindow::Completion}) {
+        QWidget *window = widgets.Window(w);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+        EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    }
+}
+
+// Enter presses the window's default button (Begin, Finish, Save); Escape does what the close box
+// does, never Cancel. The keys go to the control that has them, as a user types.
+TEST_F(PromptWidgetsTest, EnterPressesTheDefaultButtonAndEscapeIsTheCloseBox) {
+    const auto task = PromptWindow::Task, activity = PromptWindow::Activity,
+               completion = PromptWindow::Completion;
+    state.promptWindows.ShowTaskWindow();
+    QLineEdit *taskName = Find<QComboBox>(task, "taskName")->lineEdit();
+    QTest::keyClicks(taskName, "zoning");
+    QTest::keyClick(taskName, Qt::Key_Return);
+    EXPECT_EQ(state.session.TaskName, "zoning");
+    EXPECT_GT(state.session.TaskStart, 0);
+    // Completion: Escape hides it and the task runs on (Cancel would end it).
+    state.promptWindows.ShowCompletionWindow();
+    QTest::keyClick(Find<QPushButton>(completion, "continue"), Qt::Key_Escape);
+    EXPECT_FALSE(widgets.Window(completion)->isVisible());
+    EXPECT_EQ(state.session.TaskName, "zoning");
+    // With unsaved task time Escape asks, as the close box does (Cancel drops the task unasked).
+    state.promptWindows.ShowTaskWindow();
+    state.session.TaskElapsed = 0.001;
+    QTest::keyClick(Find<QLineEdit>(task, "taskInfo"), Qt::Key_Escape);
+    EXPECT_EQ(state.session.TaskName, "zoning");
+    ASSERT_NE(OwnedBox(task), nullptr);
+    EXPECT_TRUE(OwnedBox(task)->text().startsWith("You have unsaved Task Time."));
+    Answer(task, QMessageBox::Yes);
+    EXPECT_TRUE(Task()->isVisible());
+    // Completion: Enter saves the task.
+    state.promptWindows.ShowCompletionWindow();
+    QTest::keyClick(widgets.Window(completion), Qt::Key_Return);
+    EXPECT_FALSE(widgets.Window(completion)->isVisible());
+    EXPECT_EQ(state.session.TaskName, ""); // written and closed
+    EXPECT_EQ(state.session.TaskStart, 0);
+
+    // Activity: Escape only hides the window and the idle period stays pending (Cancel ends it).
+    state.session.ActivityStart = clock.Now() - 0.01;
+    state.promptWindows.ShowActivityWindow();
+    QLineEdit *activityName = Find<QComboBox>(activity, "activityName")->lineEdit();
+    QTest::keyClick(activityName, Qt::Key_Escape);
+    EXPECT_FALSE(widgets.Window(activity)->isVisible());
+    EXPECT_GT(state.session.ActivityStart, 0);
+    state.promptWindows.ShowActivityWindow();
+    QTest::keyClicks(activityName, "Meeting");
+    QTest::keyClick(activityName, Qt::Key_Return);
+    EXPECT_EQ(state.session.ActivityStart, 0); // recorded by Finish
+    EXPECT_FALSE(widgets.Window(activity)->isVisible());
+}
+
+// Messages of a prompt window are owned by it, so they open above it and not under the topmost
+// window.
+TEST_F(PromptWidgetsTest, MessagesOfAPromptAreOwnedByIt) {
+    state.promptWindows.ShowTaskWindow();
+    Find<QPushButton>(PromptWindow::Task, "begin")->click();
+    QMessageBox *box = OwnedBox(PromptWindow::Task);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Please Enter a Task Name.");
+    EXPECT_EQ(box->windowTitle(), "Wendrake - Task Timer");
+    EXPECT_EQ(box->window()->parentWidget(), Task());
+    Answer(PromptWindow::Task, QMessageBox::Ok);
+
+    state.session.ActivityStart = clock.Now();
+    state.promptWindows.ShowActivityWindow();
+    Find<QPushButton>(PromptWindow::Activity, "finish")->click();
+    box = OwnedBox(PromptWindow::Activity);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Please Enter an Activity.");
+    EXPECT_EQ(box->windowTitle(), "Wendrake - Activity Timer");
+    EXPECT_TRUE(prompter.shown.empty());
 }
 
 TEST_F(PromptWidgetsTest, DisplayTimerOpensOneBoxAndOkEndsTheRequest) {

@@ -16,6 +16,7 @@
 #include <QSize>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,14 @@ namespace wd::test {
 
 struct StartedViewer {
     // usersFile: the users file's text, written before the form starts (empty: none); size: the
-    // form's size before it is created (empty: its own).
-    explicit StartedViewer(const std::string &usersFile = {}, QSize size = {}) {
+    // form's size before it is created (empty: its own); prepare: runs on the installation before
+    // the form is created (drawings, RecentDocs.txt), after the settings were read.
+    explicit StartedViewer(const std::string &usersFile = {}, QSize size = {},
+                           const std::function<void(ViewerInstall &, ViewerContext &)> &prepare = {}) {
         ctx = inst.MakeContext(clock, prompter);
         EXPECT_TRUE(InitViewerGlobals(*ctx));
+        if (prepare)
+            prepare(inst, *ctx);
         if (!usersFile.empty())
             WriteTextFile(ctx->UsersFilePath(), usersFile);
         form = std::make_unique<TWendrakeForm>(*ctx);

@@ -141,34 +141,46 @@ bool QtPrompter::AskPrintSetup(PrintSetup &setup) {
 
 namespace {
 // A box of its own that lives until it is closed; the caller's loop goes on meanwhile.
-QMessageBox *OpenLater(QMessageBox::Icon icon, const std::string &caption, const std::string &text,
-                       QMessageBox::StandardButtons buttons) {
-    auto *box = new QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons);
+QMessageBox *OpenLater(QWidget *owner, QMessageBox::Icon icon, const std::string &caption,
+                       const std::string &text, QMessageBox::StandardButtons buttons) {
+    auto *box =
+        new QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setWindowModality(Qt::NonModal);
     return box;
 }
-} // namespace
 
-void QtPrompter::ShowMessageLater(const std::string &caption, const std::string &text, MessageIcon icon) {
-    QMessageBox *box = OpenLater(ToQtIcon(icon), caption, text, QMessageBox::Ok);
+void ShowInFront(QMessageBox *box) {
     box->show();
     box->raise();
     box->activateWindow();
 }
+} // namespace
 
-void QtPrompter::AskLater(const std::string &caption, const std::string &text, AnswerHandler done) {
-    QMessageBox *box = OpenLater(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No);
+void ShowMessageOver(QWidget *owner, const std::string &caption, const std::string &text, MessageIcon icon) {
+    ShowInFront(OpenLater(owner, ToQtIcon(icon), caption, text, QMessageBox::Ok));
+}
+
+void AskOver(QWidget *owner, const std::string &caption, const std::string &text,
+             Prompter::AnswerHandler done) {
+    QMessageBox *box =
+        OpenLater(owner, QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No);
     QObject::connect(box, &QMessageBox::finished, box, [box, done](int) {
         // Closed without a button reads as No: the close box then goes on as without a question.
         const bool yes = box->standardButton(box->clickedButton()) == QMessageBox::Yes;
         if (done)
             done(yes ? MessageAnswer::Yes : MessageAnswer::No);
     });
-    box->show();
-    box->raise();
-    box->activateWindow();
+    ShowInFront(box);
+}
+
+void QtPrompter::ShowMessageLater(const std::string &caption, const std::string &text, MessageIcon icon) {
+    ShowMessageOver(nullptr, caption, text, icon);
+}
+
+void QtPrompter::AskLater(const std::string &caption, const std::string &text, AnswerHandler done) {
+    AskOver(nullptr, caption, text, std::move(done));
 }
 
 bool QtPrompter::AskFont(FontChoice &font) {

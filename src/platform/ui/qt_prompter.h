@@ -3,7 +3,15 @@
 
 #include "platform/prompter.h"
 
+class QWidget;
+
 namespace wd {
+
+// The boxes that do not wait, owned by a window of the program (kept above it, as its dialogs
+// are) when owner is set; else topmost on their own. Deleted when closed.
+void ShowMessageOver(QWidget *owner, const std::string &caption, const std::string &text, MessageIcon icon);
+void AskOver(QWidget *owner, const std::string &caption, const std::string &text,
+             Prompter::AnswerHandler done);
 
 class QtPrompter final : public Prompter {
 public:

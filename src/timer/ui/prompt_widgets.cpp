@@ -1,13 +1,21 @@
 #include "timer/ui/prompt_widgets.h"
 
+#include "platform/ui/qt_prompter.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace wd {
 
@@ -23,26 +31,107 @@ template <typename W> W *Child(QWidget *parent, const char *name, int x, int y, 
     return widget;
 }
 
-// The boxes are sized for the narrow fonts the layout was drawn with; where the desktop's font
-// is wider, the control's text gets a smaller size so it is shown whole instead of cut off.
-void FitText(QWidget *widget, const QString &text, int room) {
-    QFont f = widget->font();
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text) > room)
-        f.setPixelSize(f.pixelSize() - 1);
-    widget->setFont(f);
-}
-
 void Label(QWidget *parent, const char *text, int x, int y) {
     auto *label = new QLabel(text, parent);
     label->setGeometry(x, y, 110, 13);
-    FitText(label, label->text(), label->width());
 }
 
 QPushButton *Button(QWidget *parent, const char *name, const char *text, int x, int y) {
     auto *button = Child<QPushButton>(parent, name, x, y, 75, 25);
     button->setText(text);
-    FitText(button, button->text(), button->width() - 8);
+    button->setAutoDefault(true); // a button with the focus takes Enter, as in a dialog
     return button;
+}
+
+} // namespace
+
+int TextRoom(QWidget *w) {
+    if (auto *button = qobject_cast<QPushButton *>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        if (button->autoDefault() || button->isDefault())
+            opt.features |= QStyleOptionButton::AutoDefaultButton;
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+    }
+    if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        opt.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box).width();
+    }
+    return w->contentsRect().width();
+}
+
+namespace {
+
+QString TextOf(QWidget *w) {
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text();
+    return {};
+}
+
+// The layout was drawn for a narrow 11-pixel font. Where the desktop's font needs more room, a
+// control grows to its text and the controls to its right move along (a text that ran under its
+// neighbour pushes it away); labels grow to the font's height around their middle. The window
+// grows by what its controls grew.
+void GrowToFit(PromptWindowWidget *window) {
+    struct Item {
+        QWidget *widget;
+        QRect design, placed;
+    };
+    std::vector<Item> items;
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        items.push_back({w, w->geometry(), w->geometry()});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.design.x() < b.design.x(); });
+    constexpr int kGap = 2;           // the least room between a text and the control beside it
+    constexpr int kButtonTextPad = 6; // a button's text does not touch its frame
+    constexpr int kLabelTextPad = 4;  // nor a label's the control beside it
+    int shift = 0, right = 0, designRight = 0, grownDown = 0;
+    for (size_t first = 0; first < items.size();) {
+        size_t last = first; // the controls of one column, moved together
+        while (last < items.size() && items[last].design.x() == items[first].design.x())
+            ++last;
+        for (size_t i = first; i < last; ++i)
+            for (size_t j = 0; j < first; ++j) {
+                const QRect &a = items[j].design, &b = items[i].design;
+                if (a.top() <= b.bottom() && b.top() <= a.bottom() && !TextOf(items[j].widget).isEmpty())
+                    shift = std::max(shift, items[j].placed.right() + 1 + kGap - b.x());
+            }
+        for (size_t i = first; i < last; ++i) {
+            Item &item = items[i];
+            const QString text = TextOf(item.widget);
+            const QFontMetrics metrics(item.widget->font());
+            const int pad = qobject_cast<QLabel *>(item.widget) ? kLabelTextPad : kButtonTextPad;
+            const int extra =
+                text.isEmpty() ? 0
+                               : std::max(0, metrics.horizontalAdvance(text) + pad - TextRoom(item.widget));
+            item.placed = QRect(item.design.x() + shift, item.design.y(), item.design.width() + extra,
+                                item.design.height());
+            if (qobject_cast<QLabel *>(item.widget) && metrics.height() > item.design.height()) {
+                const int more = metrics.height() - item.design.height();
+                item.placed.adjust(0, -more / 2, 0, more - more / 2);
+                grownDown = std::max(grownDown, item.placed.bottom() - item.design.bottom());
+            }
+        }
+        int buttonWidth = 0; // the buttons of a column stay of one width
+        for (size_t i = first; i < last; ++i)
+            if (qobject_cast<QPushButton *>(items[i].widget))
+                buttonWidth = std::max(buttonWidth, items[i].placed.width());
+        for (size_t i = first; i < last; ++i) {
+            Item &item = items[i];
+            if (qobject_cast<QPushButton *>(item.widget))
+                item.placed.setWidth(buttonWidth);
+            item.widget->setGeometry(item.placed);
+            right = std::max(right, item.placed.right());
+            designRight = std::max(designRight, item.design.right());
+        }
+        first = last;
+    }
+    window->grown = QSize(std::max(0, right - designRight), grownDown);
 }
 
 QComboBox *NameBox(QWidget *parent, const char *name) {
@@ -70,7 +159,8 @@ bool SamePlace(const WindowPlace &a, const WindowPlace &b) {
 
 PromptWindowWidget::PromptWindowWidget(const char *title) {
     setWindowTitle(title);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -81,6 +171,22 @@ void PromptWindowWidget::closeEvent(QCloseEvent *event) {
     event->ignore();
     if (onClose)
         onClose();
+}
+
+void PromptWindowWidget::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (defaultButton && defaultButton->isEnabled() && defaultButton->isVisible())
+            defaultButton->click();
+        return;
+    case Qt::Key_Escape: // what the close box does, never Cancel
+        if (onClose)
+            onClose();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 PromptWidgets::PromptWidgets(PromptWindows &windows) : windows_(&windows) {
@@ -106,9 +212,9 @@ void PromptWidgets::BuildTaskWindow() {
     performAs_ = Child<QLineEdit>(w, "performAs", 120, 68, 200, 21);
     begin_ = Button(w, "begin", "Begin", 328, 8);
     begin_->setDefault(true);
+    task_->defaultButton = begin_;
     rePrompt_ = Child<QCheckBox>(w, "rePrompt", 328, 38, 75, 25);
     rePrompt_->setText("Re-Prompt");
-    FitText(rePrompt_, rePrompt_->text(), rePrompt_->width() - 22); // room beside the box
     finish_ = Button(w, "finish", "Finish", 430, 8);
     finish_->setEnabled(false);
     QPushButton *cancel = Button(w, "cancel", "Cancel", 430, 38);
@@ -120,6 +226,7 @@ void PromptWidgets::BuildTaskWindow() {
     QObject::connect(displayTimer_, &QPushButton::clicked, w, [this] { windows_->OnDisplayTimer(); });
     QObject::connect(rePrompt_, &QCheckBox::clicked, w, [this] { windows_->OnRePrompt(); });
     task_->onClose = [this] { windows_->OnTaskClose(); };
+    GrowToFit(task_.get());
 }
 
 void PromptWidgets::BuildActivityWindow() {
@@ -132,11 +239,13 @@ void PromptWidgets::BuildActivityWindow() {
     activityInfo_ = Child<QLineEdit>(w, "activityInfo", 120, 38, 200, 21);
     QPushButton *finish = Button(w, "finish", "Finish", 430, 8);
     finish->setDefault(true);
+    activity_->defaultButton = finish;
     QPushButton *cancel = Button(w, "cancel", "Cancel", 430, 38);
     QObject::connect(finish, &QPushButton::clicked, w,
                      [this] { windows_->OnActivityFinish(ReadActivityFields()); });
     QObject::connect(cancel, &QPushButton::clicked, w, [this] { windows_->OnActivityCancel(); });
     activity_->onClose = [this] { windows_->OnActivityClose(); };
+    GrowToFit(activity_.get());
 }
 
 void PromptWidgets::BuildCompletionWindow() {
@@ -148,12 +257,14 @@ void PromptWidgets::BuildCompletionWindow() {
     label->setObjectName("completionText");
     QPushButton *save = Button(w, "save", "Save", 100, 8);
     save->setDefault(true);
+    completion_->defaultButton = save;
     QPushButton *cont = Button(w, "continue", "Continue", 200, 8);
     QPushButton *cancel = Button(w, "cancel", "Cancel", 300, 8);
     QObject::connect(save, &QPushButton::clicked, w, [this] { windows_->OnCompletionSave(); });
     QObject::connect(cont, &QPushButton::clicked, w, [this] { windows_->OnCompletionContinue(); });
     QObject::connect(cancel, &QPushButton::clicked, w, [this] { windows_->OnCompletionCancel(); });
     completion_->onClose = [this] { windows_->OnCompletionClose(); };
+    GrowToFit(completion_.get());
 }
 
 TaskFields PromptWidgets::ReadTaskFields() const {
@@ -165,15 +276,17 @@ ActivityFields PromptWidgets::ReadActivityFields() const {
     return {activityCombo_->currentText().toStdString(), activityInfo_->text().toStdString()};
 }
 
-void PromptWidgets::Place(QWidget *widget, const WindowPlace &place, const WindowPlace &before) {
+void PromptWidgets::Place(PromptWindowWidget *widget, const WindowPlace &place, const WindowPlace &before) {
     if (!first_ && SamePlace(place, before))
         return; // the user may have moved it meanwhile
     if (!place.visible) {
         widget->hide();
         return;
     }
-    if (place.width > 0 && place.height > 0)
-        widget->resize(place.width, place.height);
+    if (place.width > 0 && place.height > 0) {
+        const QSize grown = static_cast<PromptWindowWidget *>(widget)->grown;
+        widget->setFixedSize(place.width + grown.width(), place.height + grown.height());
+    }
     if (place.x != before.x || place.y != before.y || !before.visible || first_)
         widget->move(place.x, place.y);
     if (place.minimized)
@@ -253,6 +366,17 @@ void PromptWidgets::OpenDisplay(const std::string &text) {
     box->show();
     box->raise();
     box->activateWindow();
+}
+
+bool PromptWidgets::ShowMessage(PromptWindow owner, const std::string &caption, const std::string &text) {
+    ShowMessageOver(Window(owner), caption, text, MessageIcon::Information);
+    return true;
+}
+
+bool PromptWidgets::Ask(PromptWindow owner, const std::string &caption, const std::string &text,
+                        std::function<void(MessageAnswer)> done) {
+    AskOver(Window(owner), caption, text, std::move(done));
+    return true;
 }
 
 void PromptWidgets::SetDisplayText(const std::string &text) {

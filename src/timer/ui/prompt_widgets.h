@@ -11,6 +11,7 @@
 #include <memory>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLineEdit;
 class QMessageBox;
@@ -18,14 +19,22 @@ class QPushButton;
 
 namespace wd {
 
-// A prompt window whose close box asks its owner instead of closing.
+// The room a label's or button's text gets inside it: its rect without the style's frame or box.
+int TextRoom(QWidget *control);
+
+// A prompt window: caption, system menu, minimize and close box, of a fixed size. Its close box
+// and Escape ask its owner instead of closing; Enter presses its default button.
 class PromptWindowWidget final : public QWidget {
 public:
     explicit PromptWindowWidget(const char *title);
     std::function<void()> onClose;
+    QPushButton *defaultButton = nullptr;
+    // What the controls grew by so that every text is shown whole in the desktop's font.
+    QSize grown;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 class PromptWidgets final : public PromptSurface {
@@ -39,6 +48,9 @@ public:
     bool DisplayOpen() override;
     void OpenDisplay(const std::string &text) override;
     void SetDisplayText(const std::string &text) override;
+    bool ShowMessage(PromptWindow owner, const std::string &caption, const std::string &text) override;
+    bool Ask(PromptWindow owner, const std::string &caption, const std::string &text,
+             std::function<void(MessageAnswer)> done) override;
 
     // The windows themselves, for the tests and the screenshots.
     QWidget *Window(PromptWindow window);
@@ -48,7 +60,7 @@ private:
     void BuildTaskWindow();
     void BuildActivityWindow();
     void BuildCompletionWindow();
-    void Place(QWidget *widget, const WindowPlace &place, const WindowPlace &before);
+    void Place(PromptWindowWidget *widget, const WindowPlace &place, const WindowPlace &before);
     TaskFields ReadTaskFields() const;
     ActivityFields ReadActivityFields() const;
 

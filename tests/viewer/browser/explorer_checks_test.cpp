@@ -177,6 +177,8 @@ TEST_F(ExplorerChecksTest, TheThumbnailViewShowsADrawingsPreviewOnTheListsOwnRow
 
     // On screen: the blue of the preview is painted inside the row's item.
     QListView *view = area->ThumbnailView();
+    // A chosen folder selects its first file; the selection's highlight would tint the picture.
+    view->selectionModel()->clearSelection();
     view->scrollTo(row);
     QApplication::processEvents();
     const QRect item = view->visualRect(row);

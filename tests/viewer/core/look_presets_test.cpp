@@ -35,9 +35,7 @@ TEST(LookPresets, ChosenByNameOnlyFromTheFolder) {
 }
 
 TEST(LookPresets, TheShippedPresetReads) {
-    const std::string folder =
-        (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "src/viewer/Styles")
-            .string();
+    const std::string folder = (std::filesystem::path(WENDRAKE_SOURCE_DIR) / "src/viewer/Styles").string();
     const std::optional<LookPreset> classic = ReadLookPreset(folder, "Classic");
     ASSERT_TRUE(classic);
     EXPECT_EQ(classic->fontSize, 8);

@@ -10,16 +10,22 @@
 #include "viewer/main/browser/hot_track.h"
 #include "viewer/main/browser/shell_browser.h"
 #include "viewer/main/core/pane_widgets.h"
+#include "viewer/main/core/users.h"
 #include "viewer/main/documents/doc_loading.h"
 #include "viewer/main/figures/figures_area.h"
 #include "viewer/main/thumbnails/thumbnail_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -27,11 +33,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wd {
 
@@ -116,12 +125,20 @@ QWidget *ExplorerArea::BuildFolderTreePane() {
     folderTree_->setObjectName("FolderTree");
     folderTree_->setHeaderHidden(true);
     folderTree_->setModel(tree_);
+    // Deep folders scroll sideways instead of being cut to nothing.
+    folderTree_->header()->setStretchLastSection(false);
+    folderTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The splitter may squeeze the pane on a small window, never until the tree is unreadable.
+    folderTreePane_->setMinimumWidth(ctx_.scaled(120));
     connect(folderTree_, &QTreeView::clicked, this, [this](const QModelIndex &i) {
         // A click on a node's check box marks it; it chooses no folder.
         if (const TreeEntry *e = tree_->EntryAt(i); e && checks_ && checks_->WasBoxClick(e->path))
             return;
         ExplorerTreeview1Click(i);
     });
+    folderTree_->installEventFilter(this);
+    connect(pathCombo_, &QComboBox::textActivated, this,
+            [this](const QString &path) { VirtualExplorerCombobox1PathChange(path); });
     tv->addWidget(folderTree_, 1);
     return folderTreePane_;
 }
@@ -142,28 +159,37 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
         RefreshFigures(FiguresCause::CheckChange);
     });
 
-    auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(tr("Look Under"), filePane_));
+    // Two rows of filter controls beside "Format", so a narrow window still shows them whole.
+    auto *filters = new QGridLayout;
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->setVerticalSpacing(2);
+    filters->addWidget(new QLabel(tr("Look Under"), filePane_), 0, 0);
     lookUnder_ = new QComboBox(filePane_);
     lookUnder_->setObjectName("LookUnder");
     lookUnder_->setMinimumWidth(ctx.scaled(90));
-    filters->addWidget(lookUnder_);
-    filters->addWidget(new QLabel(tr("Filter"), filePane_));
+    filters->addWidget(lookUnder_, 0, 1);
+    applyFilter_ = new QCheckBox(tr("Apply Filter:"), filePane_);
+    applyFilter_->setObjectName("ApplyFilter");
+    filters->addWidget(applyFilter_, 0, 2);
     filterEdit_ = new QLineEdit(filePane_);
     filterEdit_->setObjectName("FilterEdit");
     filterEdit_->setMaximumWidth(ctx.scaled(120));
-    filters->addWidget(filterEdit_);
+    filters->addWidget(filterEdit_, 0, 3);
+    connect(lookUnder_, &QComboBox::textActivated, this,
+            [this](const QString &text) { ComboBox1Change(text); });
+    connect(filterEdit_, &QLineEdit::textChanged, this, [this](const QString &text) { Edit1Change(text); });
+    connect(applyFilter_, &QCheckBox::clicked, this, [this](bool on) { CheckBox7Click(on); });
     hotTrack_ = new QCheckBox(tr("Hot Track"), filePane_);
     timedOnly_ = new QCheckBox(tr("Timed Files Only"), filePane_);
     timedOnly_->setObjectName("TimedFilesOnly");
     connect(timedOnly_, &QCheckBox::clicked, this, [this](bool on) { CheckBox13Click(on); });
-    filters->addWidget(timedOnly_);
+    filters->addWidget(timedOnly_, 1, 0, 1, 2);
     clearChecked_ = new QPushButton(tr("Clear Checked"), filePane_);
     clearChecked_->setObjectName("ClearChecked");
     connect(clearChecked_, &QPushButton::clicked, this, [this] { Button2Click(); });
-    filters->addWidget(clearChecked_);
-    filters->addWidget(hotTrack_);
-    filters->addStretch(1);
+    filters->addWidget(clearChecked_, 1, 2);
+    filters->addWidget(hotTrack_, 1, 3);
+    filters->setColumnStretch(4, 1);
     auto *format = new QGroupBox(tr("Format"), filePane_);
     format->setToolTip(tr("Hours = Decimal hours format") + "\n" + tr("Days = dd:hh:mm:ss format"));
     auto *fh = new QHBoxLayout(format);
@@ -172,7 +198,7 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     formatDays_ = new QRadioButton(tr("Days"), format);
     fh->addWidget(formatHours_);
     fh->addWidget(formatDays_);
-    filters->addWidget(format);
+    filters->addWidget(format, 0, 5, 2, 1);
     fv->addLayout(filters);
 
     files_ = new ShellListModel(
@@ -182,6 +208,11 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
                 return QString();
             CellSettings s;
             s.format = formatDays_->isChecked() ? 1 : 0;
+            s.precision = ctx_.reg.DisplayPrecision;
+            s.isActiveUser = [this](const std::string &name) {
+                const std::string status = FindUserStatusInArray(ctx_, name);
+                return status.empty() || status == "Active";
+            };
             return QString::fromStdString(ExplorerListview1GetVETText(
                 ctx_.cache, item.path, cols[static_cast<size_t>(custom)].role, s));
         },
@@ -198,15 +229,25 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fileList_->setModel(files_);
     fileList_->setRootIsDecorated(false);
     fileList_->setSortingEnabled(true);
-    fileList_->sortByColumn(-1, Qt::AscendingOrder);
+    // A new folder lists by name, as the desktop's file managers list it.
+    fileList_->sortByColumn(0, Qt::AscendingOrder);
     fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fileList_->setItemDelegateForColumn(0, new NoPictureDelegate(fileList_));
     connect(fileList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { FocusChanged(); });
-    connect(formatHours_, &QRadioButton::toggled, this, [this] { files_->RefreshCustom(); });
+    connect(formatHours_, &QRadioButton::toggled, this, [this] { RadioGroup1Click(); });
     connect(fileList_->header(), &QHeaderView::sectionClicked, this,
             [this] { ExplorerListview1HeaderMouseUp(); });
     hotTracking_ = new HotTrack(fileList_, hotTrack_, ctx_.HotTrackActive, this);
+    fileList_->installEventFilter(this);
+    walkImage_ = new QLabel(fileList_);
+    walkImage_->setObjectName("WalkImage");
+    walkImage_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(24, 24));
+    walkImage_->adjustSize();
+    walkImage_->move(14, 28);
+    walkImage_->hide();
+    walkTimer_ = new QTimer(this);
+    connect(walkTimer_, &QTimer::timeout, this, [this] { WalkStep(); });
     fv->addWidget(fileList_, 1);
     ExplorerListview1HeaderRebuild();
     return filePane_;
@@ -277,9 +318,24 @@ std::string ExplorerArea::FocusedFilePath() const {
 
 void ExplorerArea::ExplorerListview1HeaderRebuild() {
     QStringList titles;
-    for (const CustomColumn &c : wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText))
+    const std::vector<CustomColumn> columns = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+    for (const CustomColumn &c : columns)
         titles << tr(c.title);
     files_->SetCustomColumns(titles);
+    ShowColumnOrder();
+}
+
+void ExplorerArea::ShowColumnOrder() {
+    // "Edit Time", "Elapsed Time", "Percent" and "Last User" stand right after the name; a reset of
+    // the list's model gives the header its plain order back.
+    QHeaderView *header = fileList_->header();
+    const std::vector<CustomColumn> columns = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int logical = ShellListModel::kShellColumns + static_cast<int>(i);
+        if (columns[i].position > 0 && logical < header->count() &&
+            header->visualIndex(logical) != columns[i].position)
+            header->moveSection(header->visualIndex(logical), columns[i].position);
+    }
 }
 
 void ExplorerArea::ExplorerTreeview1Click(const QModelIndex &index) {
@@ -308,17 +364,193 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
         folderTree_->setCurrentIndex(node);
     ExplorerListview1HeaderRebuild();
     files_->SetItems(std::move(items));
-    const int sorted = fileList_->header()->sortIndicatorSection();
-    if (sorted >= 0 && sorted < files_->columnCount())
-        files_->sort(sorted, fileList_->header()->sortIndicatorOrder());
+    ShowColumnOrder();
+    KeepSort();
+    FitColumns();
+    // The folder's first file is the one shown (its figures, history and "Viewing File:").
+    if (files_->rowCount() > 0) {
+        fileList_->setCurrentIndex(files_->index(0, 0));
+        return true;
+    }
     RefreshFigures(FiguresCause::FolderLoad);
     return true;
 }
 
+void ExplorerArea::RadioGroup1Click() {
+    files_->RefreshCustom();
+    FitColumns();
+    if (isVisible())
+        RefreshFigures(FiguresCause::Refresh);
+}
+
+void ExplorerArea::ShowDisplaySettings() {
+    files_->RefreshCustom();
+    FitColumns();
+    RefreshFigures(FiguresCause::Refresh);
+}
+
+void ExplorerArea::FitColumns() {
+    // Columns only widen to what their header and the rows in view need; the user's widths stay.
+    QHeaderView *header = fileList_->header();
+    const QFontMetrics fm = fileList_->fontMetrics();
+    const int margin =
+        2 * (fileList_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fileList_) + 1) + 4;
+    const int rows = std::min(files_->rowCount(), 500); // a large folder is measured by its first rows
+    for (int c = 1; c < files_->columnCount(); ++c) {
+        int need = header->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, fm.horizontalAdvance(files_->index(r, c).data().toString()) + margin);
+        if (need > fileList_->columnWidth(c))
+            fileList_->setColumnWidth(c, need);
+    }
+}
+
+void ExplorerArea::KeepSort() {
+    const int sorted = fileList_->header()->sortIndicatorSection();
+    if (sorted >= 0 && sorted < files_->columnCount())
+        files_->sort(sorted, fileList_->header()->sortIndicatorOrder());
+}
+
+void ExplorerArea::SelectFile(const std::string &path) {
+    const auto &items = files_->Items();
+    for (size_t r = 0; r < items.size(); ++r)
+        if (items[r].path == path) {
+            fileList_->setCurrentIndex(files_->index(static_cast<int>(r), 0));
+            return;
+        }
+}
+
+void ExplorerArea::RelistFiles() {
+    if (currentFolder_.empty())
+        return;
+    const std::string focused = FocusedFilePath();
+    ExplorerListview1HeaderRebuild();
+    files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    ShowColumnOrder();
+    KeepSort();
+    FitColumns();
+    SelectFile(focused);
+}
+
 void ExplorerArea::Refresh() {
+    const std::string focused = FocusedFilePath();
     RefreshCache(ctx_, loader_);
-    if (!currentFolder_.empty())
-        BrowseTo(currentFolder_);
+    if (currentFolder_.empty() || !BrowseTo(currentFolder_))
+        return;
+    // The user keeps the file in view, now with what the stores hold.
+    SelectFile(focused);
+}
+
+bool ExplorerArea::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == fileList_ && event->type() == QEvent::KeyPress)
+        return ExplorerListview1KeyDown(static_cast<QKeyEvent *>(event));
+    if (watched == folderTree_ && event->type() == QEvent::KeyRelease &&
+        !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        ExplorerTreeview1KeyUp();
+    return QFrame::eventFilter(watched, event);
+}
+
+bool ExplorerArea::ExplorerListview1KeyDown(QKeyEvent *key) {
+    if (key->modifiers() & Qt::AltModifier) {
+        if (key->key() == Qt::Key_T) {
+            WalkListImage();
+            return true;
+        }
+        if (key->key() == Qt::Key_C) {
+            PlayCowbells();
+            return true;
+        }
+    }
+    const QModelIndex focused = fileList_->currentIndex();
+    if (!focused.isValid())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_F5:
+        Refresh();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The pointer goes onto the row the key moves to, so hot tracking follows the keyboard.
+        const QRect row = fileList_->visualRect(focused);
+        const int y = key->key() == Qt::Key_Up ? row.top() - 5 : row.bottom() + 2;
+        QCursor::setPos(fileList_->viewport()->mapToGlobal(QPoint(50, y)));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void ExplorerArea::ExplorerTreeview1KeyUp() {
+    const QModelIndex current = folderTree_->currentIndex();
+    const TreeEntry *e = tree_->EntryAt(current);
+    // A folder reached with the keyboard is chosen as a click chooses it; the tops only open.
+    if (e && ClickLoadsFolder(static_cast<VirtualTop>(e->kind)) && !e->path.empty() &&
+        !SameText(ExcludeTrailingSlash(e->path), ExcludeTrailingSlash(currentFolder_))) {
+        ExplorerTreeview1Click(current);
+        return;
+    }
+    figures_->ClearStrGrid();
+    RefreshFigures(FiguresCause::Refresh);
+}
+
+bool ExplorerArea::VirtualExplorerCombobox1PathChange(const QString &path) {
+    const QString clean = QDir::cleanPath(path.trimmed());
+    if (clean.isEmpty() || !QDir::isAbsolutePath(clean) || !QFileInfo(clean).isDir())
+        return false;
+    loader_.NewChoice();
+    return BrowseTo(QFile::encodeName(clean).toStdString());
+}
+
+void ExplorerArea::ComboBox1Change(const QString &choice) {
+    filterEdit_->setText(choice);
+}
+
+void ExplorerArea::Edit1Change(const QString &mask) {
+    browser_.mask = mask.toStdString();
+    if (!browser_.applyFilter)
+        return;
+    wd::Edit1Change(ctx_, browser_);
+    RelistFiles();
+    RefreshFigures(FiguresCause::FilterChange);
+}
+
+void ExplorerArea::CheckBox7Click(bool checked) {
+    browser_.applyFilter = checked;
+    applyFilter_->setChecked(checked);
+    browser_.mask = filterEdit_->text().toStdString();
+    wd::CheckBox7Click(ctx_, browser_);
+    if (checked && lookUnder_->findText(filterEdit_->text(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        lookUnder_->addItem(filterEdit_->text());
+    RelistFiles();
+    RefreshFigures(FiguresCause::FilterChange);
+}
+
+void ExplorerArea::WalkListImage() {
+    warningBeep_ = false;
+    if (walkTimer_->isActive())
+        return;
+    walkStep_ = 0;
+    walkSteps_ = fileList_->width() / 20 + 1;
+    walkTop_ = walkImage_->y();
+    walkImage_->raise();
+    walkImage_->show();
+    // A file that is all edit time makes the picture hop.
+    walkTimer_->start(figures_->SummaryText(0, 2) == "100 %" ? 50 : 100);
+}
+
+void ExplorerArea::WalkStep() {
+    if (walkStep_ >= walkSteps_) {
+        walkTimer_->stop();
+        walkImage_->hide();
+        walkImage_->move(14, walkTop_);
+        return;
+    }
+    int dy = 0;
+    if (walkTimer_->interval() == 50)
+        dy = static_cast<int>(std::ceil(walkStep_ / 4.0)) % 2 == 1 ? -8 : 8;
+    walkImage_->move(walkImage_->x() + 20, walkImage_->y() + dy);
+    ++walkStep_;
 }
 
 void ExplorerArea::ShowDisplaySettings() {
@@ -330,6 +562,8 @@ void ExplorerArea::FocusChanged() {
     const std::string path = FocusedFilePath();
     if (!path.empty())
         LoadThisFile(ctx_, path);
+    if (!path.empty() && (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts))
+        figures_->ShowPreview(path, thumbSize_);
     warningBeep_ = true;
     RefreshFigures(FiguresCause::FocusChange);
 }
@@ -349,13 +583,38 @@ FiguresInputs ExplorerArea::CurrentFiguresInputs() const {
     in.format = formatDays_->isChecked() ? 1 : 0;
     in.precision = ctx_.reg.DisplayPrecision;
     in.tab = chartTab_;
+    // The Edit slice takes "Default Color", each user's slice the user's colour.
+    in.defaultColor = ctx_.reg.DefaultUserColor;
+    in.userColor = [this](const std::string &name) {
+        uint32_t color = ctx_.reg.DefaultUserColor;
+        for (const TUsers &u : ctx_.UserTable)
+            if (u.Name == name)
+                color = u.Color;
+        return color;
+    };
     return in;
 }
 
 void ExplorerArea::RefreshFigures(FiguresCause cause) {
-    figures_->refreshFigures(ctx_, CurrentFiguresInputs(), cause);
+    ShowFigureStatus(figures_->refreshFigures(ctx_, CurrentFiguresInputs(), cause));
     if (figuresChanged_)
         figuresChanged_();
+}
+
+void ExplorerArea::ShowFigureStatus(const FiguresResult &r) {
+    // Without a chosen folder there is nothing to count.
+    if (!statusText_ || currentFolder_.empty())
+        return;
+    statusText_(0, tr("%1 Filtered Files").arg(files_->rowCount()));
+    if (!r.hasFolder)
+        return;
+    QString timed = tr("%1 Timed Files (Checked) in This Folder ").arg(r.folder.count);
+    if (r.hasSub) {
+        timed += tr("  %1 Timed Files (Checked) in All Folders").arg(r.sub.count);
+        if (browser_.applyFilter)
+            timed += tr("  (filter = %1)").arg(QString::fromStdString(browser_.mask));
+    }
+    statusText_(1, timed);
 }
 
 void ExplorerArea::PageControl1Change(ChartTab tab) {
@@ -436,7 +695,7 @@ void ExplorerArea::CheckBox13Click(bool checked) {
     timedOnly_->setChecked(checked);
     if (currentFolder_.empty())
         return;
-    files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    RelistFiles();
     RefreshFigures(FiguresCause::FilterChange);
 }
 
@@ -532,7 +791,7 @@ void ExplorerArea::RadioGroup2Click(bool mostRecent) {
             back["TreeView"].selected = allFilesTreePath_;
         RestoreViewStates(back);
     } else if (!currentFolder_.empty()) {
-        files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+        RelistFiles();
         RefreshFigures(FiguresCause::FilterChange);
     }
 }

@@ -16,6 +16,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 class QListView;
@@ -54,12 +57,31 @@ public:
     // The figures of the viewed folder and focused file ("Get Custom"); then the form's hook.
     void RefreshFigures(FiguresCause cause);
     FiguresInputs CurrentFiguresInputs() const;
+    // "Format": the list's time columns and the figures in the other unit.
+    void RadioGroup1Click();
+    // The display settings changed (precision): the list's time columns and the figures again.
+    void ShowDisplaySettings();
     // The chart's tab changed.
     void PageControl1Change(ChartTab tab);
     // Loads the folders below the viewed one that hold checked files ("Include Sub-Dirs").
     void LoadAllSubFolders();
     // "Timed Files Only": the list shows or hides drawings without time (no load).
     void CheckBox13Click(bool checked);
+    // "Look Under": the chosen mask goes into the filter box.
+    void ComboBox1Change(const QString &choice);
+    // The filter box changed: with "Apply Filter:" on, the list follows the mask at once.
+    void Edit1Change(const QString &mask);
+    // "Apply Filter:": the mask, or the monitored extensions, decide what the list shows.
+    void CheckBox7Click(bool checked);
+    // The path combo's text (Enter or a choice): the folder is chosen as a click in the tree does.
+    bool VirtualExplorerCombobox1PathChange(const QString &path);
+    // Alt+T: the gesture picture walks across the file list (hops when the file is all edit).
+    void WalkListImage();
+    // Alt+C: the cowbells (no sound here), which silence the warning beep as Alt+T does.
+    void PlayCowbells() { warningBeep_ = false; }
+    QLabel *WalkImage() const { return walkImage_; }
+    // Status texts of the figures ("Filtered Files", the timed checked files): panel, text.
+    void SetStatusText(std::function<void(int, const QString &)> f) { statusText_ = std::move(f); }
     // "Clear Checked" / "Oops...": the check marks go, and come back once until the next change.
     void Button2Click();
     // Any check change ends the undo.
@@ -130,6 +152,17 @@ private:
     QWidget *BuildFilePane(const ViewerContext &ctx);
     void FocusChanged();
     QWidget *BuildThumbnailPane();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool ExplorerListview1KeyDown(QKeyEvent *key);
+    void ExplorerTreeview1KeyUp();
+    // The list again with the browser's switches, the sort and the focused file kept.
+    void RelistFiles();
+    void KeepSort();
+    void ShowColumnOrder();
+    void FitColumns();
+    void SelectFile(const std::string &path);
+    void ShowFigureStatus(const FiguresResult &r);
+    void WalkStep();
 
     QSplitter *splitter_ = nullptr;
     QWidget *folderTreePane_ = nullptr;
@@ -143,6 +176,7 @@ private:
     QComboBox *lookUnder_ = nullptr;
     QLineEdit *filterEdit_ = nullptr;
     QCheckBox *hotTrack_ = nullptr;
+    QCheckBox *applyFilter_ = nullptr;
     QRadioButton *formatHours_ = nullptr;
     QRadioButton *formatDays_ = nullptr;
     ShellListModel *files_ = nullptr;
@@ -169,6 +203,10 @@ private:
     QList<int> keptSizes_;
     ThumbnailState thumbState_;
     int thumbSize_ = 0;
+    std::function<void(int, const QString &)> statusText_;
+    QLabel *walkImage_ = nullptr;
+    QTimer *walkTimer_ = nullptr;
+    int walkStep_ = 0, walkSteps_ = 0, walkTop_ = 0;
 };
 
 } // namespace wd

@@ -7,15 +7,15 @@
 namespace wd {
 
 std::vector<CustomColumn> ExplorerListview1HeaderRebuild(const std::string &extFilterText) {
-    std::vector<CustomColumn> cols{{ColumnRole::EditTime, "Edit Time", 80},
-                                   {ColumnRole::ElapsedTime, "Elapsed Time", 80},
-                                   {ColumnRole::Percent, "Percent", 80}};
+    std::vector<CustomColumn> cols{{ColumnRole::EditTime, "Edit Time", 80, 1},
+                                   {ColumnRole::ElapsedTime, "Elapsed Time", 80, 2},
+                                   {ColumnRole::Percent, "Percent", 80, 3}};
     for (const char *ext : {".dwg", ".dwt", ".bak"})
         if (FindText(extFilterText, ext) != std::string::npos) {
-            cols.push_back({ColumnRole::DwgVersion, "Dwg Version", 90});
+            cols.push_back({ColumnRole::DwgVersion, "Dwg Version", 90, 0});
             break;
         }
-    cols.push_back({ColumnRole::LastUser, "Last User", 80});
+    cols.push_back({ColumnRole::LastUser, "Last User", 80, 4});
     return cols;
 }
 

@@ -15,6 +15,7 @@ struct CustomColumn {
     ColumnRole role;
     const char *title;
     int width;
+    int position; // where the list shows it (0 the name's place); 0: after the shell's columns
 };
 // "Edit Time", "Elapsed Time", "Percent", "Dwg Version" (only when the extension filter holds a
 // drawing extension) and "Last User".

@@ -6,17 +6,23 @@
 #include "viewer/main/documents/history_logic.h"
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/main/figures/summary_grid.h"
+#include "viewer/main/thumbnails/thumbnail_extract.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wd {
 
@@ -47,7 +53,8 @@ private:
 FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(parent) {
     setObjectName("FileUpperPanel");
     setFrameShape(QFrame::NoFrame);
-    setMinimumHeight(ctx.scaled(198));
+    // The panel keeps its design height, so the file list below gets the rest of the pane.
+    setFixedHeight(ctx.scaled(198));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto *summary = new QFrame(this);
@@ -64,6 +71,7 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     grid_->setObjectName("SummaryGrid");
     grid_->setModel(users_);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     // One line per user: a narrow column elides a date rather than breaking it over two lines.
     grid_->setWordWrap(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -81,8 +89,10 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     includeSubDirs_->setEnabled(false);
     titles_ = {fileTotal, folderTotal_, includeSubDirs_};
     for (size_t r = 0; r < summary_.size(); ++r)
-        for (size_t c = 0; c < summary_[r].size(); ++c)
+        for (size_t c = 0; c < summary_[r].size(); ++c) {
             summary_[r][c] = new QLabel(labels_);
+            summary_[r][c]->setObjectName(QString("Summary%1_%2").arg(r).arg(c));
+        }
     connect(folderTotal_, &QCheckBox::clicked, this, [this] { CheckBox2Click(false); });
     connect(includeSubDirs_, &QCheckBox::clicked, this, [this] { CheckBox2Click(true); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StringGrid2MouseUp(); });
@@ -106,7 +116,31 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     preview->setFrameShape(QFrame::StyledPanel);
     preview->setFixedWidth(256);
     preview_ = preview;
+    auto *pv = new QVBoxLayout(preview);
+    pv->setContentsMargins(0, 0, 0, 0);
+    previewImage_ = new QLabel(preview);
+    previewImage_->setObjectName("PreviewImage");
+    previewImage_->setAlignment(Qt::AlignCenter);
+    pv->addWidget(previewImage_);
     row->addWidget(preview_);
+}
+
+void FiguresArea::ShowPreview(const std::string &path, int thumbnailWidth) {
+    // White over 256 x 188, then the file's own picture (or the thumbnail cache's) fitted inside.
+    QImage picture(kPreviewSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (!path.empty() && QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isFile()) {
+        const int tw = thumbnailWidth > 0 ? thumbnailWidth : kPreviewSize.width();
+        QImage preview = ExtractCadThumbnail(path, tw, false);
+        if (preview.isNull())
+            preview = ExtractCadThumbnail(path, tw, true);
+        if (!preview.isNull()) {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(FitRectKeepAspect(preview.size(), kPreviewSize), preview);
+        }
+    }
+    previewImage_->setPixmap(QPixmap::fromImage(picture));
 }
 
 void FiguresArea::ClearFigures() {
@@ -152,6 +186,7 @@ void FiguresArea::ApplyFigures(const FiguresResult &r) {
         show(2, {r.sub.editText, r.sub.totalText, r.sub.percentText, r.sub.avgEditText, r.sub.avgTotalText});
     if (pie_)
         pie_->ShowPie(r.pie, r.title0, r.title1);
+    FitColumns();
 }
 
 std::string FiguresArea::ShowAccess(const std::vector<THistory> &items) {
@@ -165,6 +200,7 @@ std::string FiguresArea::ShowAccess(const std::vector<THistory> &items) {
         for (const std::string *t : {&rows.back().first, &rows.back().last, &rows.back().time})
             users_->setItem(r, c++, new QStandardItem(QString::fromStdString(*t)));
     }
+    FitColumns();
     return LastAccessSuffix(rows);
 }
 
@@ -195,6 +231,27 @@ QString FiguresArea::SummaryText(int row, int column) const {
 void FiguresArea::ShowRegValues(const ViewerRegValues &r) {
     for (int n = 0; n < users_->columnCount(); ++n)
         grid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
+    FitColumns();
+}
+
+void FiguresArea::FitColumns() {
+    // A column is widened to what its header and cells need, never narrowed below the user's width;
+    // the hidden last column and the colour swatch keep theirs.
+    const int margin = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_) + 4;
+    for (int n = 1; n + 1 < users_->columnCount(); ++n) {
+        int need = grid_->fontMetrics().horizontalAdvance(users_->headerData(n, Qt::Horizontal).toString());
+        for (int row = 0; row < users_->rowCount(); ++row)
+            need = std::max(need,
+                            grid_->fontMetrics().horizontalAdvance(users_->index(row, n).data().toString()));
+        // The figure labels under the columns from "Edit Time" on start 8 pixels into theirs.
+        if (n >= 2 && n - 2 < 5)
+            for (const auto &labels : summary_) {
+                const QLabel *l = labels[static_cast<size_t>(n - 2)];
+                need = std::max(need, l->fontMetrics().horizontalAdvance(l->text()) + 8);
+            }
+        if (need + margin > grid_->columnWidth(n))
+            grid_->setColumnWidth(n, need + margin);
+    }
     StringGrid2MouseUp();
 }
 

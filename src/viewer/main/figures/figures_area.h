@@ -7,6 +7,7 @@
 #include "viewer/main/figures/figures_refresh.h"
 
 #include <QFrame>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -48,6 +49,8 @@ public:
     // percent, average edit, average total.
     QString SummaryText(int row, int column) const;
     void ShowRegValues(const ViewerRegValues &r);
+    // Columns too narrow for their header or cells are widened.
+    void FitColumns();
     // After the grid's columns were resized: the figure labels and the progress bar line up with them.
     void StringGrid2MouseUp();
     QLabel *SummaryLabel(int row, int column) const {
@@ -59,12 +62,17 @@ public:
     QTableView *UsersGrid() const { return grid_; }
     QProgressBar *ProgressBar() const { return progress_; }
     QWidget *PreviewPanel() const { return preview_; }
+    QLabel *PreviewImage() const { return previewImage_; }
+    // The focused file's picture in the preview panel (white when it has none or is no file).
+    void ShowPreview(const std::string &path, int thumbnailWidth);
+    static constexpr QSize kPreviewSize{256, 188};
 
 private:
     QStandardItemModel *users_ = nullptr;
     QTableView *grid_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QWidget *preview_ = nullptr;
+    QLabel *previewImage_ = nullptr;
     QCheckBox *folderTotal_ = nullptr;
     QCheckBox *includeSubDirs_ = nullptr;
     std::array<std::array<QLabel *, 5>, 3> summary_{};

@@ -45,12 +45,16 @@ void LowerArea::BuildCalendarPane() {
     cv->setContentsMargins(4, 4, 4, 4);
     cv->setSpacing(0);
     auto *times = new QHBoxLayout;
-    times->addWidget(new QLabel(tr("Day Start"), calendarPane_));
+    auto *startLabel = new QLabel(tr("Day Start"), calendarPane_);
+    startLabel->setMinimumWidth(startLabel->sizeHint().width());
+    times->addWidget(startLabel);
     dayStart_ = new QTimeEdit(calendarPane_);
     dayStart_->setObjectName("DayStart");
     dayStart_->setDisplayFormat("h:mm AP");
     times->addWidget(dayStart_);
-    times->addWidget(new QLabel(tr("Day End"), calendarPane_));
+    auto *endLabel = new QLabel(tr("Day End"), calendarPane_);
+    endLabel->setMinimumWidth(endLabel->sizeHint().width());
+    times->addWidget(endLabel);
     dayEnd_ = new QTimeEdit(calendarPane_);
     dayEnd_->setObjectName("DayEnd");
     dayEnd_->setDisplayFormat("h:mm AP");
@@ -124,8 +128,10 @@ double LowerArea::DayEnd() const {
 }
 
 void LowerArea::ShowRegValues(const ViewerRegValues &r) {
-    dayStart_->setTime(TimeOfFraction(r.DayStart));
-    dayEnd_->setTime(TimeOfFraction(r.DayEnd));
+    // Each picker's change keeps both pickers' times in the values r may be: read both first.
+    const double start = r.DayStart, end = r.DayEnd;
+    dayStart_->setTime(TimeOfFraction(start));
+    dayEnd_->setTime(TimeOfFraction(end));
     setSizes({r.CalendarWidth, std::max(1, width() - r.CalendarWidth)});
 }
 

@@ -2,6 +2,7 @@
 // main window and the pages it hosts, and runs until the main window closes.
 #include "platform/clock.h"
 #include "platform/display_probe.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/signal_events.h"
 #include "platform/temp_folder.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv) {
     InitOle2Readers();
     // Without a display the start-up messages go to standard error; a fatal one ends the program
     // before any window is built.
+    ProvideXdgRuntimeDir();
     std::unique_ptr<QApplication> app;
     auto probe = std::make_unique<DisplayProbe>();
     if (HasDisplay(*probe)) {

@@ -26,7 +26,8 @@ SectionColumn::SectionColumn(const ViewerContext &ctx, std::function<void(Sectio
     : QFrame(parent), ctx_(ctx) {
     setObjectName("LeftColumn");
     setFrameShape(QFrame::NoFrame);
-    setFixedWidth(ctx_.scaled(148));
+    // A little wider than the design's 148, so the longest button and check box texts fit.
+    setFixedWidth(ctx_.scaled(160));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -85,9 +86,16 @@ void SectionColumn::BuildFiles(QWidget *body) {
     explorerView_ = new QGroupBox(tr(" Explorer View "), body);
     auto *ev = new QVBoxLayout(explorerView_);
     auto *allFiles = new QRadioButton(tr("All Files"), explorerView_);
+    allFiles->setObjectName("AllFiles");
     allFiles->setChecked(true);
     ev->addWidget(allFiles);
-    ev->addWidget(new QRadioButton(tr("Most Recent"), explorerView_));
+    auto *mostRecent = new QRadioButton(tr("Most Recent"), explorerView_);
+    mostRecent->setObjectName("MostRecent");
+    ev->addWidget(mostRecent);
+    connect(mostRecent, &QRadioButton::toggled, this, [this](bool on) {
+        if (explorerViewChanged_)
+            explorerViewChanged_(on);
+    });
     files->addWidget(explorerView_);
     scriptMaker_ = new QGroupBox(tr("AutoCAD Script Maker"), body);
     scriptMaker_->setObjectName("ScriptMaker");

@@ -29,6 +29,8 @@ public:
     void ShowSheetButtons(bool on);
     void ShowScriptMaker(bool on);
     void EnableExplorerView(bool on);
+    // " Explorer View ": called with true for "Most Recent", false for "All Files".
+    void SetExplorerViewChanged(std::function<void(bool)> f) { explorerViewChanged_ = std::move(f); }
     void ShowRegValues(const ViewerRegValues &r);
     void KeepRegValues(ViewerRegValues &r) const;
 
@@ -65,6 +67,7 @@ private:
     QCheckBox *includeUserData_ = nullptr;
     QSpinBox *maxDayColumns_ = nullptr;
     QCheckBox *displayColors_ = nullptr;
+    std::function<void(bool)> explorerViewChanged_;
 };
 
 } // namespace wd

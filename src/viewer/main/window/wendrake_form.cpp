@@ -3,10 +3,12 @@
 #include "components/hour_grid.h"
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
+#include "components/shell_list_model.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
 #include "viewer/main/browser/explorer_area.h"
 #include "viewer/main/browser/explorer_checks.h"
+#include "viewer/main/browser/file_list_print.h"
 #include "viewer/main/core/ok_right_dlg.h"
 #include "viewer/main/core/section_logic.h"
 #include "viewer/main/core/users.h"
@@ -30,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -121,6 +124,13 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     row->addWidget(mainSplitter_, 1);
     setCentralWidget(central);
     BuildStatusBar();
+    explorer_->SetStatusText(
+        [this](int panel, const QString &text) { status_[static_cast<size_t>(panel)]->setText(text); });
+    column_->SetExplorerViewChanged([this](bool mostRecent) {
+        lower_->History()->SetViewingFile(QString());
+        lower_->SetChartHeader(QString());
+        explorer_->RadioGroup2Click(mostRecent);
+    });
     WireReportCommands();
     BuildHistoryMenu();
     lower_->SetPickersChanged([this] { DateTimePicker1Change(); });
@@ -153,6 +163,10 @@ void TWendrakeForm::BuildMenus() {
             status_[2]->setText(QString::fromStdString(text));
             status_[2]->repaint();
         });
+    });
+    connect(file->addAction(tr("Print File List")), &QAction::triggered, this, [this] {
+        PrintFileList1Click(*ctx_.prompter, *explorer_->FilesModel(),
+                            QFile::decodeName(QByteArray::fromStdString(explorer_->CurrentFolder())));
     });
     file->addSeparator();
     QAction *exit = file->addAction(tr("E&xit"));
@@ -386,8 +400,15 @@ void TWendrakeForm::GatherRegValues() {
     explorer_->KeepRegValues(r);
     workbook_->KeepRegValues(r);
     lower_->KeepRegValues(r);
-    if (isVisible())
-        r.History = mainSplitter_->sizes().value(1, r.History);
+    KeepHistoryHeight();
+}
+
+void TWendrakeForm::KeepHistoryHeight() {
+    // Only the sections that show the lower pane's own panes give its height: a hosted page may
+    // stretch the pane to what it needs.
+    if (isVisible() &&
+        (SectionIsOpen(Section::Files) || SectionIsOpen(Section::Session) || SectionIsOpen(Section::Charts)))
+        ctx_.reg.History = mainSplitter_->sizes().value(1, ctx_.reg.History);
 }
 
 void TWendrakeForm::ApplyHistorySplit() {
@@ -417,6 +438,7 @@ void TWendrakeForm::SpeedButton1Click(Section pressed) {
     column_->ReportCreated()->clear();
     if (SectionIsOpen(pressed))
         return;
+    KeepHistoryHeight();
     CalendarPane()->setVisible(pressed == Section::Session || pressed == Section::Files ||
                                pressed == Section::Reports);
     status_[1]->clear();
@@ -437,6 +459,9 @@ void TWendrakeForm::SetSpeedButtons(Section pressed) {
         ctx_.SessionViewActive = false;
         lower_->History()->SetViewingFile(FocusedFileText());
         lower_->ShowFront(lower_->History());
+        // The figures and the history again: another section may have left them blank or stale.
+        if (created_)
+            explorer_->RefreshFigures(FiguresCause::Refresh);
         break;
     case Section::Session:
         lower_->History()->SetViewingFile("Sessions.dat");
@@ -525,6 +550,13 @@ void TWendrakeForm::KeepFrameOnScreen() {
         return;
     frameFitted_ = true;
     const QRect avail = screen->availableGeometry();
+    // A title bar above the screen comes down onto it; the height gives way below.
+    if (frame.top() < avail.top()) {
+        const int down = avail.top() - frame.top();
+        move(x(), y() + down);
+        resize(width(), std::max(kMinFormHeight, height() - down));
+        return;
+    }
     if (frame.bottom() > avail.bottom() || frame.right() > avail.right())
         resize(std::max(kMinFormWidth, width() - std::max(0, frame.right() - avail.right())),
                std::max(kMinFormHeight, height() - std::max(0, frame.bottom() - avail.bottom())));

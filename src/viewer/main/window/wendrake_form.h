@@ -155,6 +155,7 @@ private:
     // True when the document was purged and loaded again.
     bool OfferHistoryPurge(const std::vector<THistory> &items);
     void GatherRegValues();
+    void KeepHistoryHeight();
     void ApplyHistorySplit();
     void SetExplorerEnabled(bool on);
     QString FocusedFileText() const;

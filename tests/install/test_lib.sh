@@ -1,0 +1,34 @@
+# Sourced by the install tests: a private temporary folder $tmp, removed at exit with the programs
+# started into pids; failures counted by fail and expect_eq; the sanitizers' options of the test
+# run, for the installed programs; the wait for a timer's start.
+tmp="$(mktemp -d)"
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+expect_eq() { [[ "$1" == "$2" ]] || fail "$3: got '$1', want '$2'"; }
+sanitizer_env=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [[ -n "${!name:-}" ]] && sanitizer_env+=("$name=${!name}")
+done
+
+# True once timer process $1, started with +e, has written "Timers set" into its log $2; false
+# when it ends first or takes more than 30 seconds.
+timer_started() {
+    local _
+    for _ in $(seq 300); do
+        grep -qs "Timers set" "$2" && return 0
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -qs "Timers set" "$2"
+}

@@ -1,0 +1,56 @@
+// A user's hand on the started window: menu items chosen through their menus with the mouse, and
+// clicks on the rows of item views.
+#pragma once
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace wd::test {
+
+// Opens the menu bar's menu titled menu (ampersands left out) with a click and clicks its item.
+inline bool ClickMenuItem(QMainWindow &window, const QString &menu, const QString &item) {
+    QMenuBar *bar = window.menuBar();
+    for (QAction *top : bar->actions()) {
+        if (top->text().remove('&') != menu || !top->menu())
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu *popup = top->menu();
+        if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000))
+            return false;
+        for (QAction *a : popup->actions())
+            if (a->text().remove('&') == item) {
+                QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+                QApplication::processEvents();
+                return true;
+            }
+        popup->close();
+    }
+    return false;
+}
+
+// A click near the right end of the row's cell in column 0 as far as it shows (its text, not its
+// check box).
+inline void ClickRow(QAbstractItemView *view, const QModelIndex &index,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QRect r = view->visualRect(index);
+    const int x = std::min(r.right(), view->viewport()->width()) - 4;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(x, r.center().y()));
+    QApplication::processEvents();
+}
+
+// A click on a check box's or radio button's indicator: only the indicator and the text take a
+// click, not the rest of a box stretched by its layout.
+inline void ClickBox(QAbstractButton *box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QApplication::processEvents();
+}
+
+} // namespace wd::test

@@ -1,0 +1,171 @@
+// The figures, the chart pane and the file list's time columns on the started main window, used as
+// a user uses them: the pie's colours, "Format", the display settings of the key, the first start's
+// day pickers, the close with the Options section open, the first file of a chosen folder and the
+// chart's folder tab.
+#include "platform/file_utils.h"
+#include "viewer/main/figures/chart_pane.h"
+#include "viewer/main/figures/figures_pie.h"
+#include "viewer/main/window/lower_area.h"
+#include "viewer/picture_bytes.h"
+#include "viewer/window/browser_window.h"
+
+#include <QChart>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTest>
+#include <QTimeEdit>
+
+namespace wd {
+namespace {
+
+using test::BrowserWindow;
+
+void ClickTab(QTabBar *tabs, int index) {
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    QApplication::processEvents();
+}
+
+TEST(FiguresControls, ThePieTakesTheDefaultColourForEditAndEachUsersOwnColour) {
+    BrowserWindow w;
+    QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
+    w.ChooseInTree(w.alder);
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+    FiguresPie *pie = w.viewer.form->Chart()->Pie();
+    std::vector<PieSlice> slices = pie->Shown();
+    ASSERT_EQ(slices.size(), 2u);
+    EXPECT_EQ(slices[0].label, "Edit Time 50%");
+    EXPECT_EQ(slices[0].color, w.viewer.ctx->reg.DefaultUserColor);
+    EXPECT_EQ(slices[1].color, kSilver);
+
+    auto *tabs = w.Find<QTabBar>("ChartTabs");
+    ClickTab(tabs, ChartTabIndex(ChartTab::UsersEdit));
+    test::ClickRow(w.area->FileList(), w.Row("b.dwg"));
+    slices = pie->Shown();
+    ASSERT_EQ(slices.size(), 1u);
+    EXPECT_EQ(slices[0].label, "bob 100%");
+    EXPECT_EQ(slices[0].color, 0x00FF0000u); // bob's colour in the users file
+}
+
+TEST(FiguresControls, FormatChangesTheListTheFiguresAndTheChartTitleAtOnce) {
+    BrowserWindow w;
+    QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
+    w.ChooseInTree(w.alder);
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "1.00 Hrs.");
+    QRadioButton *days = nullptr;
+    for (QRadioButton *r : w.viewer.form->findChildren<QRadioButton *>())
+        if (r->text() == "Days")
+            days = r;
+    ASSERT_TRUE(days);
+    test::ClickBox(days);
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "0 days, 01:00");
+    EXPECT_EQ(
+        w.area->FilesModel()->index(w.Row("a.dwg").row(), ShellListModel::kShellColumns).data().toString(),
+        "0 days, 01:00");
+    EXPECT_EQ(w.viewer.form->Chart()->Pie()->chart()->title(),
+              "Document Elapsed Time - 0 days, 02:00\nDocument Edit Time - 0 days, 01:00");
+}
+
+TEST(FiguresControls, TheListFollowsTheDisplayPrecisionTheUsersStatusAndTheColumnOrder) {
+    BrowserWindow w("ann=Active|$0000FF00|8.00|40.00|\r\nbob=Inactive|$00FF0000|8.00|40.00|\r\n",
+                    [](test::ViewerInstall &inst) {
+                        test::WriteTextFile(inst.config + "/Ostra/Wendrake/Main Form.key",
+                                            "Time Format=dword:1\nDisplay Precision=dword:3\n");
+                    });
+    w.ChooseInTree(w.alder);
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+    const int row = w.Row("a.dwg").row();
+    const auto cell = [&](int r, int custom) {
+        return w.area->FilesModel()->index(r, ShellListModel::kShellColumns + custom).data().toString();
+    };
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "0 days, 01:00:00");
+    EXPECT_EQ(cell(row, 0), "0 days, 01:00:00");
+    EXPECT_EQ(cell(row, 1), "0 days, 02:00:00");
+    EXPECT_EQ(cell(row, 4), "ann");
+    EXPECT_EQ(cell(w.Row("b.dwg").row(), 4), "Non Active User");
+    QHeaderView *header = w.area->FileList()->header();
+    EXPECT_EQ(header->visualIndex(0), 0); // Name
+    for (int custom : {0, 1, 2})
+        EXPECT_EQ(header->visualIndex(ShellListModel::kShellColumns + custom), custom + 1);
+    EXPECT_EQ(header->visualIndex(ShellListModel::kShellColumns + 4), 4); // "Last User"
+    // Sorted by name, whatever order the folder gives.
+    EXPECT_EQ(w.area->FilesModel()->Items()[0].name, "a.dwg");
+}
+
+TEST(FiguresControls, TheFirstStartsDayPickersShowEightToFive) {
+    BrowserWindow w;
+    auto *start = w.Find<QTimeEdit>("DayStart");
+    auto *end = w.Find<QTimeEdit>("DayEnd");
+    EXPECT_EQ(start->time(), QTime(8, 0));
+    EXPECT_EQ(end->time(), QTime(17, 0));
+    w.viewer.form->close();
+    const std::string key = ReadFileBytes(w.viewer.KeyFile(), 1 << 20).value_or("");
+    EXPECT_NE(key.find("DayEnd=binary:"), std::string::npos) << key;
+    EXPECT_EQ(w.viewer.ctx->reg.DayEnd, 17.0 / 24.0);
+}
+
+TEST(FiguresControls, ClosingWithTheOptionsSectionOpenKeepsTheHistorysHeight) {
+    BrowserWindow w;
+    auto *split = w.Find<QSplitter>("MainSplitter");
+    const int history = split->sizes().value(1);
+    QTest::mouseClick(w.viewer.form->SectionButton(Section::Options), Qt::LeftButton);
+    // With the desktop's fonts the page stretches the lower pane to what it needs.
+    split->setSizes({split->sizes().value(0) - 237, history + 237});
+    test::SpinUntil([&] { return w.viewer.form->SizeMoveSettled(); });
+    ASSERT_GT(split->sizes().value(1), history);
+    w.viewer.form->close();
+    EXPECT_EQ(w.viewer.ctx->reg.History, history);
+    const std::string key = ReadFileBytes(w.viewer.KeyFile(), 1 << 20).value_or("");
+    EXPECT_NE(key.find("History=dword:" + std::to_string(history) + "\n"), std::string::npos) << key;
+}
+
+TEST(FiguresControls, AChosenFolderShowsItsFirstFile) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    EXPECT_EQ(w.area->FocusedFilePath(), w.alder + "/a.dwg");
+    EXPECT_EQ(w.viewer.form->ViewingFileText().toStdString(), w.alder + "/a.dwg");
+    EXPECT_EQ(w.area->Figures()->UsersModel()->index(0, 1).data().toString(), "ann");
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0), "1.00 Hrs.");
+}
+
+TEST(FiguresControls, TheFocusedFilesPictureShowsAboveTheList) {
+    BrowserWindow w;
+    const std::string drawing = w.alder + "/p.dwg";
+    ASSERT_TRUE(test::WriteDrawing(
+        drawing, test::Drawing("AC1018", {{2, test::Dib(40, 20, qRgb(255, 0, 0), qRgb(0, 0, 255))}}),
+        {{"ann", 60, 60, {}}}, w.code));
+    w.ChooseInTree(w.alder);
+    test::ClickRow(w.area->FileList(), w.Row("p.dwg"));
+    const QPixmap shown = w.area->Figures()->PreviewImage()->pixmap();
+    ASSERT_EQ(shown.size(), QSize(256, 188));
+    const QImage image = shown.toImage();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            blue += image.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_GT(blue, 256 * 100 / 2);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)); // fitted: 256 x 128 in the middle
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));   // no picture of its own: white
+    EXPECT_EQ(w.area->Figures()->PreviewImage()->pixmap().toImage().pixelColor(128, 94), QColor(Qt::white));
+}
+
+TEST(FiguresControls, TheFolderTabShowsAsSoonAsFolderTotalIsTicked) {
+    BrowserWindow w;
+    QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
+    w.ChooseInTree(w.alder);
+    auto *tabs = w.Find<QTabBar>("ChartTabs");
+    EXPECT_FALSE(tabs->isTabVisible(ChartTabIndex(ChartTab::Folder)));
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+    EXPECT_TRUE(tabs->isTabVisible(ChartTabIndex(ChartTab::Folder)));
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("IncludeSubDirs"));
+    EXPECT_TRUE(tabs->isTabVisible(ChartTabIndex(ChartTab::FolderAndSubDirs)));
+}
+
+} // namespace
+} // namespace wd

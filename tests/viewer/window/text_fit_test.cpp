@@ -1,0 +1,94 @@
+// Every section of the started main window, at 1366 x 768 and at the first-run size, with a
+// folder of drawings chosen and in both time formats: no text may be wider than its box.
+#include "components/shell_list_model.h"
+#include "support/drawing_fixture.h"
+#include "viewer/main/browser/explorer_area.h"
+#include "viewer/started_viewer.h"
+#include "viewer/text_fit.h"
+#include "viewer/user_input.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+#include <set>
+
+namespace wd {
+namespace {
+
+// Texts that do not fit yet, by where they are; each goes once it fits.
+const std::set<std::string> kKnownMisfits = {
+    "Label5", // the options page's users note (its page is another room's)
+    // The summary grid scrolls sideways in a narrow file pane; the figures under its last columns
+    // run past the panel's edge (a panel wide enough would push the window past a 1024 screen).
+    "Summary0_3 past its holder's edge",
+    "Summary1_3 past its holder's edge",
+    "Summary2_3 past its holder's edge",
+    "Summary0_4 past its holder's edge",
+    "Summary1_4 past its holder's edge",
+    "Summary2_4 past its holder's edge",
+};
+
+struct SizeCase {
+    const char *name;
+    QSize size; // empty: the size the window takes on its first start
+};
+
+class TextFit : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(TextFit, EverySectionsTextsFitTheirBoxes) {
+    std::string folder;
+    test::StartedViewer viewer(
+        "ann=Active|$0000FF00|8.00|40.00|\r\nbob=Active|$00FF0000|8.00|40.00|\r\n", {},
+        [&](test::ViewerInstall &inst, ViewerContext &ctx) {
+            folder = inst.dir.File("Project Alder");
+            std::filesystem::create_directories(folder);
+            const std::string code = ctx.common.settings.PrivacyCode;
+            EXPECT_TRUE(test::WriteDrawing(folder + "/Site Plan.dwg", "AC1027",
+                                           {{"ann", 95400, 107200, {"45420=(.3750-.4375)|"}},
+                                            {"bob", 1800, 3600, {"45421=(.5000-.5208)|"}}},
+                                           code));
+            EXPECT_TRUE(test::WriteDrawing(folder + "/Elevations.dwg", "AC1032",
+                                           {{"bob", 7200, 9000, {"45419=(.4000-.4800)|"}}}, code));
+        });
+    TWendrakeForm &form = *viewer.form;
+    if (GetParam().size.isValid())
+        form.resize(GetParam().size);
+    test::SpinUntil([&] { return form.DeferredStartupDone() && form.SizeMoveSettled(); });
+    ExplorerArea *area = form.Explorer();
+    ASSERT_TRUE(area->BrowseTo(folder));
+    area->FileList()->setCurrentIndex(area->FilesModel()->index(0, 0));
+    std::vector<std::string> found;
+    for (const char *format : {"Hours", "Days"}) {
+        for (QRadioButton *r : form.findChildren<QRadioButton *>())
+            if (r->text() == format)
+                test::ClickBox(r);
+        for (Section s : {Section::Files, Section::Charts, Section::Session, Section::Reports,
+                          Section::Options, Section::Files}) {
+            QTest::mouseClick(form.SectionButton(s), Qt::LeftButton);
+            test::SpinUntil([&] { return form.SizeMoveSettled(); });
+            QApplication::processEvents();
+            for (const test::TextMisfit &m : test::TextMisfits(&form)) {
+                if (kKnownMisfits.count(m.where))
+                    continue;
+                found.push_back(std::string(format) + " section " + std::to_string(static_cast<int>(s)) +
+                                ": " + m.where + " \"" + m.text + "\" needs " + std::to_string(m.need) +
+                                ", has " + std::to_string(m.have));
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (const std::string &f : found)
+        ADD_FAILURE() << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextFit,
+                         ::testing::Values(SizeCase{"Screen1366x768", QSize(1366, 740)},
+                                           SizeCase{"FirstRun", {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace wd

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Removes what `cmake --install` put in place for the programs beside this script, as its
+# install_manifest.txt lists them: the programs, help pages, links on PATH, menu and autostart
+# entries and icons. A file changed since (another install wrote over it) stays. The installation
+# (Configure/, with its privacy code), the common folder and each user's own files stay.
+# Installed beside the programs.
+#
+#   <prefix>/lib/wendrake/uninstall.sh
+set -euo pipefail
+dir="$(cd -P "$(dirname "$0")" && pwd)"
+manifest="$dir/install_manifest.txt"
+[[ -f "$manifest" ]] || { echo "$0: no $manifest: nothing to remove" >&2; exit 1; }
+
+mapfile -t lines <"$manifest"
+failures=0
+for line in "${lines[@]}"; do
+    IFS=$'\t' read -r kind check path <<<"$line"
+    [[ "$path" == /* ]] || continue
+    if [[ "$kind" == link ]]; then
+        [[ -L "$path" ]] || continue
+        if [[ "$(readlink -- "$path")" != "$check" ]]; then
+            echo "Kept $path: it links elsewhere since this install"
+            continue
+        fi
+    else
+        [[ -e "$path" || -L "$path" ]] || continue
+        if [[ -L "$path" || ! -f "$path" ]] || [[ "$(sha256sum <"$path" | cut -d' ' -f1)" != "$check" ]]; then
+            echo "Kept $path: it changed since this install"
+            continue
+        fi
+    fi
+    rm -f -- "$path" || failures=$((failures + 1))
+done
+rm -f -- "$manifest" || failures=$((failures + 1))
+# The folders of the programs that are left empty (Configure/ keeps the installation's).
+find "$dir" -depth -mindepth 1 -type d -empty -delete 2>/dev/null || true
+rmdir -- "$dir" 2>/dev/null || true
+
+if ((failures > 0)); then
+    echo "$0: $failures files could not be removed" >&2
+    exit 1
+fi
+echo "Removed the programs of $dir."
+if [[ -d "$dir/Configure" ]]; then
+    common=""
+    [[ -r "$dir/Configure/Wendrake.ini" ]] &&
+        common="$(tr -d '\r' <"$dir/Configure/Wendrake.ini" | sed -n 's/^CommonFileLocation=//p' | head -n 1)"
+    echo "Kept the installation $dir/Configure (its privacy code deciphers the records)${common:+ and the common folder $common}."
+fi
