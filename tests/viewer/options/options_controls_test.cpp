@@ -11,7 +11,7 @@
 #include "viewer/options/program_discovery.h"
 #include "viewer/options/settings_tab.h"
 #include "viewer/started_viewer.h"
-#include "viewer/user_hand.h"
+#include "viewer/user_input.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -83,7 +83,7 @@ TEST(OptionsControls, SettingsCheckBoxesMarkAChangeAndSetTheirDependents) {
         ASSERT_TRUE(box->isVisible() && box->isEnabled()) << c.box;
         EXPECT_FALSE(v.ApplyEnabled());
         const bool was = box->isChecked();
-        test::ClickMark(box);
+        test::ClickBox(box);
         EXPECT_NE(box->isChecked(), was) << c.box;
         EXPECT_TRUE(v.ApplyEnabled()) << c.box;
         EXPECT_TRUE(v.ctx->SettingsChanged) << c.box;
@@ -154,9 +154,9 @@ TEST(OptionsControls, ApplyWritesWhatWasTypedAndClicked) {
 
 TEST(OptionsControls, ViewerSettingsTakeEffectAtOnce) {
     OptionsViewer v("Settings");
-    test::ClickMark(v.Find<QCheckBox>("CheckBox4"));
+    test::ClickBox(v.Find<QCheckBox>("CheckBox4"));
     EXPECT_EQ(v.ctx->reg.View_AlwaysPurge, v.Find<QCheckBox>("CheckBox4")->isChecked());
-    test::ClickMark(v.Find<QCheckBox>("CheckBox11"));
+    test::ClickBox(v.Find<QCheckBox>("CheckBox11"));
     EXPECT_EQ(v.ctx->reg.View_PurgePrevious, v.Find<QCheckBox>("CheckBox11")->isChecked());
     EXPECT_FALSE(v.ApplyEnabled()) << "viewer settings need no Apply";
 
@@ -177,7 +177,7 @@ TEST(OptionsControls, ViewerSettingsTakeEffectAtOnce) {
     }
     ASSERT_TRUE(script->isEnabled());
     for (int i = 0; i < 2; ++i) {
-        test::ClickMark(script);
+        test::ClickBox(script);
         EXPECT_EQ(v.ctx->reg.ShowScriptMaker, script->isChecked());
         EXPECT_EQ(!maker->isHidden(), script->isChecked()); // shown with the Files section
     }
@@ -310,7 +310,7 @@ TEST(OptionsControls, FileTypesAreChosenWithTheMouse) {
         if (known->item(i)->text() == ".txt")
             txt = i;
     ASSERT_GE(txt, 0);
-    test::ClickListRow(known, txt);
+    test::ClickRow(known, known->model()->index(txt, 0));
     const int before = monitored->count();
     QTest::mouseClick(v.Find<QPushButton>("Button1"), Qt::LeftButton);
     ASSERT_EQ(monitored->count(), before + 1);
@@ -332,7 +332,7 @@ TEST(OptionsControls, FileTypesAreChosenWithTheMouse) {
     QTest::mouseClick(v.Find<QPushButton>("Button11"), Qt::LeftButton);
     ASSERT_EQ(monitored->count(), before + 2);
 
-    test::ClickListRow(monitored, row);
+    test::ClickRow(monitored, monitored->model()->index(row, 0));
     QTest::mouseClick(v.Find<QPushButton>("Button2"), Qt::LeftButton);
     EXPECT_EQ(monitored->count(), before + 1);
     QTest::mouseClick(v.Find<QPushButton>("Button8"), Qt::LeftButton);
@@ -364,7 +364,7 @@ TEST(OptionsControls, ApplicationsAreChosenWithTheMouse) {
     EXPECT_EQ(v.Find<QPushButton>("Button5")->toolTip(), "Remove from monitored list");
     EXPECT_TRUE(found->item(0)->text().startsWith("LibreCAD"));
     const int before = monitored->count();
-    test::ClickListRow(found, 0);
+    test::ClickRow(found, found->model()->index(0, 0));
     QTest::mouseClick(v.Find<QPushButton>("Button4"), Qt::LeftButton);
     ASSERT_EQ(monitored->count(), before + 1);
     EXPECT_TRUE(v.ctx->ApplicationsChanged);
@@ -378,7 +378,7 @@ TEST(OptionsControls, ApplicationsAreChosenWithTheMouse) {
     EXPECT_EQ(monitored->item(row)->checkState(), Qt::Checked);
     QTest::mouseClick(v.Find<QPushButton>("Button8"), Qt::LeftButton);
     EXPECT_EQ(IniFile(v.ctx->SettingsIniPath()).ReadString("Applications", "librecad.exe", ""), "1");
-    test::ClickListRow(monitored, row);
+    test::ClickRow(monitored, monitored->model()->index(row, 0));
     QTest::mouseClick(v.Find<QPushButton>("Button5"), Qt::LeftButton);
     EXPECT_EQ(monitored->count(), before);
     QTest::mouseClick(v.Find<QPushButton>("Button8"), Qt::LeftButton);

@@ -23,7 +23,7 @@
 #include "viewer/reports/trend_chart.h"
 #include "viewer/reports/varn_chart.h"
 #include "viewer/started_viewer.h"
-#include "viewer/user_hand.h"
+#include "viewer/user_input.h"
 #include "viewer/viewer_fixture.h"
 
 #include <QAbstractButton>
@@ -542,7 +542,7 @@ TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {
     v.Tab("Analytics", "Applications");
     QAbstractButton *ytd = v.Button(v.reports->PegtopRadioGroup1(), "YTD");
     ASSERT_TRUE(ytd);
-    test::ClickMark(ytd);
+    test::ClickBox(ytd);
     EXPECT_TRUE(v.reports->Chart3()->Model().Title.join(" ").contains("YTD"));
     QSlider *minimum = v.reports->PegtopTrackBar1();
     ASSERT_TRUE(minimum->isVisible());
@@ -555,7 +555,7 @@ TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {
     QTest::keyClick(minimum, Qt::Key_Right); // steps of 5 minutes, shown beside the bar
     EXPECT_EQ(minimum->value(), 5);
     EXPECT_EQ(v.template Find<QLabel>("PegtopTrackBar1Value")->text(), "5");
-    test::ClickMark(v.Button(v.reports->PegtopRadioGroup1(), "Calendar"));
+    test::ClickBox(v.Button(v.reports->PegtopRadioGroup1(), "Calendar"));
     EXPECT_FALSE(v.reports->Chart3()->Model().Title.join(" ").contains("YTD"));
 }
 
@@ -578,7 +578,7 @@ TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
     ASSERT_EQ(v.reports->Chart1()->Bars().size(), 2u);
     EXPECT_TRUE(assign->isEnabled());
     // The threshold: checked, then 200 typed: only the 6-hour bar passes.
-    test::ClickMark(v.reports->CheckBox19());
+    test::ClickBox(v.reports->CheckBox19());
     EXPECT_TRUE(v.reports->Chart1()->Title().endsWith("2 Files greater than 5 minutes"))
         << v.reports->Chart1()->Title().toStdString();
     QSpinBox *minutes = v.reports->Edit2();
@@ -595,7 +595,7 @@ TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
     QTest::keyClick(minutes, Qt::Key_Up);
     EXPECT_TRUE(v.reports->Chart1()->Title().endsWith("1 Files greater than 201 minutes"))
         << v.reports->Chart1()->Title().toStdString();
-    test::ClickMark(v.reports->CheckBox19());
+    test::ClickBox(v.reports->CheckBox19());
     EXPECT_EQ(v.reports->Chart1()->Bars().size(), 2u);
     // Its hint names the mouse's work: a drag to the right zooms in, one to the left undoes it.
     BarChart *chart = v.reports->Chart1();
@@ -621,11 +621,11 @@ TEST(ReportsByHand, TimelineLabelsWeekendsAndMilestones) {
     auto *series = qobject_cast<QLineSeries *>(v.reports->Chart2()->chart()->series().value(0));
     ASSERT_TRUE(series);
     EXPECT_TRUE(series->pointLabelsVisible());
-    test::ClickMark(v.Find<QCheckBox>("CheckBox1")); // "Show Labels"
+    test::ClickBox(v.Find<QCheckBox>("CheckBox1")); // "Show Labels"
     EXPECT_FALSE(series->pointLabelsVisible());
     EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Default: 28.00"), std::string::npos)
         << v.reports->Chart2Footer().toStdString();
-    test::ClickMark(v.reports->IncludeWeekends());
+    test::ClickBox(v.reports->IncludeWeekends());
     EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Spent: 9.00"), std::string::npos)
         << v.reports->Chart2Footer().toStdString();
     EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Default: 14.00"), std::string::npos)
@@ -661,7 +661,7 @@ TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {
     ByHand<AnalyticsViewer> v;
     v.Tab("Analytics", "Trend");
     TrendChartView *trend = v.reports->Chart4();
-    test::ClickMark(v.Button(v.reports->RadioGroup1(), "Production Applications"));
+    test::ClickBox(v.Button(v.reports->RadioGroup1(), "Production Applications"));
     EXPECT_TRUE(trend->TitleText().startsWith("Weekly Engagement Trend (Production Applications)"))
         << trend->TitleText().toStdString();
     // The note becomes the footer's first line as it is typed.
@@ -674,14 +674,14 @@ TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {
     auto axisGrid = [](AnalyticsChartView *chart, Qt::Orientation o) {
         return chart->chart()->axes(o).value(0)->isGridLineVisible();
     };
-    test::ClickMark(v.Find<QCheckBox>("CheckBox3"));
-    test::ClickMark(v.Find<QCheckBox>("CheckBox4"));
+    test::ClickBox(v.Find<QCheckBox>("CheckBox3"));
+    test::ClickBox(v.Find<QCheckBox>("CheckBox4"));
     for (AnalyticsChartView *chart :
          {static_cast<AnalyticsChartView *>(trend), static_cast<AnalyticsChartView *>(v.reports->Chart5())}) {
         EXPECT_FALSE(axisGrid(chart, Qt::Vertical));
         EXPECT_FALSE(axisGrid(chart, Qt::Horizontal));
     }
-    test::ClickMark(v.Find<QCheckBox>("CheckBox3"));
+    test::ClickBox(v.Find<QCheckBox>("CheckBox3"));
     EXPECT_TRUE(axisGrid(trend, Qt::Vertical));
     EXPECT_FALSE(axisGrid(trend, Qt::Horizontal));
     // The week window dragged narrower draws fewer weeks; "Reset" brings them all back.

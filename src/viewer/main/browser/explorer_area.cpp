@@ -553,11 +553,6 @@ void ExplorerArea::WalkStep() {
     ++walkStep_;
 }
 
-void ExplorerArea::ShowDisplaySettings() {
-    files_->RefreshCustom();
-    RefreshFigures(FiguresCause::Refresh);
-}
-
 void ExplorerArea::FocusChanged() {
     const std::string path = FocusedFilePath();
     if (!path.empty())
