@@ -239,4 +239,37 @@ uint32_t ProcProcessSource::OwnProcessId() {
     return static_cast<uint32_t>(getpid());
 }
 
+namespace {
+
+std::string BootId() {
+    std::optional<std::string> id = ReadFileBytes("/proc/sys/kernel/random/boot_id", 64);
+    return id ? Trim(*id) : std::string();
+}
+
+std::string HostName() {
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
+} // namespace
+
+std::string OwnProcessTag() {
+    const pid_t pid = getpid();
+    return HostName() + "/" + BootId() + "/" + std::to_string(pid) + "/" +
+           std::to_string(StartTime("/proc/" + std::to_string(pid)));
+}
+
+bool ProcessTagRunning(std::string_view tag) {
+    std::vector<std::string> parts = SplitFields(tag, '/');
+    long long pid = 0;
+    if (parts.size() != 4 || !TryStrToInt(parts[2], pid) || pid <= 0)
+        return false;
+    if (parts[0] != HostName())
+        return true; // only a timer of that machine can tell
+    if (parts[1] != BootId())
+        return false;
+    const uint64_t started = StartTime("/proc/" + parts[2]);
+    return started != 0 && std::to_string(started) == parts[3];
+}
+
 } // namespace wd

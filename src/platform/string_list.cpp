@@ -45,6 +45,32 @@ int StringList::Add(std::string line) {
     return at;
 }
 
+void StringList::AddAll(std::vector<std::string> lines) {
+    if (!sorted_) {
+        for (std::string &line : lines)
+            lines_.push_back(std::move(line));
+        return;
+    }
+    // Stable: among equal lines those already here come first, then the new ones in their order.
+    // A new line equal to one before it is what Add would refuse.
+    struct Item {
+        std::string line;
+        bool added;
+    };
+    std::vector<Item> all;
+    all.reserve(lines_.size() + lines.size());
+    for (std::string &line : lines_)
+        all.push_back({std::move(line), false});
+    for (std::string &line : lines)
+        all.push_back({std::move(line), true});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Item &a, const Item &b) { return CompareText(a.line, b.line) < 0; });
+    lines_.clear();
+    for (Item &item : all)
+        if (!item.added || lines_.empty() || CompareText(lines_.back(), item.line) != 0)
+            lines_.push_back(std::move(item.line));
+}
+
 void StringList::Insert(int i, std::string line) {
     if (sorted_) {
         Add(std::move(line));

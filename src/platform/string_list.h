@@ -25,6 +25,9 @@ public:
 
     // Returns the index of the line; a duplicate in sorted mode is not added and returns -1.
     int Add(std::string line);
+    // As Add of each line in turn; a sorted list sorts once instead of inserting one by one (a
+    // store of 100,000 lines took seconds).
+    void AddAll(std::vector<std::string> lines);
     void Insert(int i, std::string line);
     void Delete(int i);
     void Clear() { lines_.clear(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ std::string ReplaceAll(std::string_view searched, std::string_view replacement, 
 std::string ReverseString(std::string_view s);
 // Value of a hexadecimal digit (either case), -1 for any other character.
 int HexDigitValue(char c);
+// Bytes up to blank, '%' and DEL as %XX, so the text fits in a tab-separated field of one line;
+// PercentUnescape gives it back (nullopt for a broken escape).
+std::string PercentEscape(std::string_view text);
+std::optional<std::string> PercentUnescape(std::string_view text);
 // Decimal integer (a "0x" prefix reads as hexadecimal); nullopt-like false on failure.
 bool TryStrToInt(std::string_view s, long long &out);
 // As TryStrToInt, and false for a value outside the signed 32-bit range.

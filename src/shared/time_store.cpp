@@ -257,8 +257,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     KeepLongerDayLines(k.P, read);
 
     StringList lines(true); // identical lines collapse
-    for (std::string &line : read)
-        lines.Add(std::move(line));
+    lines.AddAll(std::move(read));
     const std::string locationLine = k.location + expanded;
     if (lines.IndexOf(locationLine) < 0) {
         int bare = lines.IndexOf(k.bareLocation);
@@ -529,12 +528,17 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
         add(d);
         newMarks.push_back(k.mark + d.User + "=" + d.Id);
     }
+    for (const StoreDelta &d : pending.Included) {
+        out.storedIds.push_back(d.Id);
+        if (!recorded.count(d.Id) && FindOwner(owned, d.User))
+            newMarks.push_back(k.mark + d.User + "=" + d.Id);
+    }
 
-    StringList list(true);
-    list.Add(k.location + expanded);
-    list.Add(k.origin + "=" + expanded);
+    std::vector<std::string> written; // sorted once at the end
+    written.push_back(k.location + expanded);
+    written.push_back(k.origin + "=" + expanded);
     for (std::string &mark : newMarks)
-        list.Add(std::move(mark));
+        written.push_back(std::move(mark));
     const std::optional<int> creationDay = CreationDay(common, docPath);
     int purged = 0;
     std::map<std::string, std::vector<std::string>> ownedDays; // owner -> day lines written
@@ -545,7 +549,7 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
             continue; // location, origin and end are written anew; a line without its "=" goes
         OwnedUser *o = FindOwner(owned, *user);
         if (o == nullptr) {
-            list.Add(std::move(line));
+            written.push_back(std::move(line));
         } else if (kind == LineKind::Totals) {
             TUserData totals;
             ReadUserTotals(k.FromMark(line), totals);
@@ -554,7 +558,7 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
         } else if (kind == LineKind::Mark) {
             const std::string id = AfterEquals(line);
             if (pending.LiveIds.count(id)) // else its pending entry is gone: the mark has done its work
-                list.Add(std::move(line));
+                written.push_back(std::move(line));
         } else if (std::optional<int> serial = DaySerialOf(line);
                    alwaysPurge && (!serial || (creationDay && *serial < *creationDay))) {
             ++purged;
@@ -562,14 +566,14 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
             AddSpans(o->days, SpansOfDayLine(line));
         } else {
             ownedDays[o->name].push_back(line);
-            list.Add(std::move(line));
+            written.push_back(std::move(line));
         }
     }
     for (OwnedUser &o : owned) {
         std::vector<std::string> &lines = ownedDays[o.name];
         for (const auto &[day, spans] : o.days) {
             lines.push_back(DayLineOf(k, o.name, spans, settings.Latency));
-            list.Add(lines.back());
+            written.push_back(lines.back());
         }
         if (purged > 0)
             RecountFromDays(settings, lines, o.edit, o.elapsed);
@@ -577,12 +581,14 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
         totals.Name = o.name;
         totals.EditSeconds = ClampSeconds(o.edit);
         totals.ElapsedSeconds = ClampSeconds(o.elapsed);
-        list.Add(TotalsLine(k, totals));
+        written.push_back(TotalsLine(k, totals));
         out.totals.push_back(totals);
     }
     if (purged > 0)
         Log(common,
             "    Removing time values before " + FormatDateTime("mm/dd/yy", CreatedAt(common, docPath)));
+    StringList list(true);
+    list.AddAll(std::move(written));
     return list;
 }
 

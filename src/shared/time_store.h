@@ -46,6 +46,8 @@ struct StoreDelta {
 struct PendingDeltas {
     std::vector<StoreDelta> Deltas;
     std::set<std::string> LiveIds;
+    // Kept copies of time that the entry's own deltas hold: recorded as added, not added again.
+    std::vector<StoreDelta> Included;
 };
 using PendingSource = std::function<PendingDeltas()>;
 

@@ -2,6 +2,7 @@
 // files held, the recent-document list, and lines that could not be written yet.
 #pragma once
 
+#include "platform/datetime.h"
 #include "platform/string_list.h"
 #include "shared/analytics_lines.h"
 
@@ -48,6 +49,7 @@ struct RecordsState {
     // Bound of one wait for a shared file's lock (and retries of a failed open); the shut-down
     // save writes six shared files at most, so it stays within the session manager's delay.
     std::chrono::milliseconds RecordLockWait{500};
+    DateTime NextKeptRecordsTry = 0; // the kept-records file is written again from here on
 };
 
 } // namespace wd

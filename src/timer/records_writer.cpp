@@ -1,6 +1,9 @@
 #include "timer/records_writer.h"
 
 #include "platform/file_utils.h"
+#include "platform/journal.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "shared/day_spans.h"
 #include "shared/record_file.h"
@@ -8,8 +11,10 @@
 #include "timer/analytics_writer.h"
 #include "timer/timer_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <iostream>
 
 namespace wd {
@@ -88,11 +93,26 @@ bool WriteRecordFile(CommonState &common, std::chrono::milliseconds lockWait, Re
     return false;
 }
 
+// The list's paths that one line of RecentDocs.txt can hold: a path with a line break would come
+// back from the file as two bogus entries. Such a path is left out (its time is stored as usual).
+StringList OneLinePaths(const StringList &list, DiagnosticLog &log) {
+    StringList kept(true);
+    for (const std::string &path : list.Lines()) {
+        if (path.find_first_of("\r\n") == std::string::npos)
+            kept.Add(path);
+        else
+            log.AppendLogLine("RecentDocs.txt: a path holding a line break is left out: " +
+                              ReplaceAll("\r", "\\r", ReplaceAll("\n", "\\n", path)));
+    }
+    return kept;
+}
+
 void KeepRecentDocs(const RecordsState &records, CommonState &common, const Clock &clock) {
     const Settings &settings = common.settings;
     // The list lies in the common folder itself, which is never made here (an unmounted share).
     if (!IsDirectory(settings.CommonFileLocation))
         return;
+    const StringList recentDocs = OneLinePaths(records.RecentDocsList, common.log);
     std::string path = RecentDocsPath(settings.CommonFileLocation);
     DateTime oldestKept = clock.Now() - settings.DaysInRecent;
     UpdateResult result =
@@ -101,14 +121,71 @@ void KeepRecentDocs(const RecordsState &records, CommonState &common, const Cloc
                              StringList fromFile(true);
                              if (current)
                                  fromFile.SetText(*current);
-                             std::string text =
-                                 PruneRecentDocs(fromFile, records.RecentDocsList, oldestKept).Text();
+                             std::string text = PruneRecentDocs(fromFile, recentDocs, oldestKept).Text();
                              if (current && text == *current)
                                  return std::nullopt;
                              return text;
                          });
     if (!UpdateSucceeded(result))
         common.log.AppendLogLine("RecentDocs.txt not kept, " + std::string(UpdateResultText(result)));
+}
+
+constexpr const char *kKeptRecordsFile = "PendingRecords.dat";
+constexpr RecordKind kRecordKinds[] = {RecordKind::Task, RecordKind::Activity, RecordKind::Session};
+
+struct KeptRecord {
+    RecordKind kind;
+    std::string line;
+    bool operator==(const KeptRecord &) const = default;
+};
+
+char KindLetter(RecordKind kind) {
+    return kind == RecordKind::Task ? 'T' : kind == RecordKind::Activity ? 'A' : 'S';
+}
+
+std::vector<std::string> &PendingLines(PendingRecords &pending, RecordKind kind) {
+    return kind == RecordKind::Task       ? pending.Tasks
+           : kind == RecordKind::Activity ? pending.Activities
+                                          : pending.Sessions;
+}
+
+std::vector<KeptRecord> ParseKeptRecords(const std::string &text) {
+    std::vector<KeptRecord> records;
+    for (const std::string &line : SplitLines(text)) {
+        std::vector<std::string> fields = SplitFields(line, '\t');
+        std::optional<std::string> record = fields.size() == 2 ? PercentUnescape(fields[1]) : std::nullopt;
+        if (!record || record->empty() || fields[0].size() != 1)
+            continue;
+        for (RecordKind kind : kRecordKinds)
+            if (fields[0][0] == KindLetter(kind))
+                records.push_back({kind, *record});
+    }
+    return records;
+}
+
+std::string KeptRecordsText(const std::vector<KeptRecord> &records) {
+    std::string text;
+    for (const KeptRecord &r : records)
+        text += std::string(1, KindLetter(r.kind)) + "\t" + PercentEscape(r.line) + "\n";
+    return text;
+}
+
+// Runs change on the kept records under the file's lock; the file is private to the user.
+bool UpdateKeptRecords(TimerState &state, const std::function<bool(std::vector<KeptRecord> &)> &change) {
+    const CommonState &common = state.common;
+    if (common.UserDataFolder.empty() || !ForceDirectoryPath(common.UserDataFolder))
+        return false; // never a file in the working folder
+    UpdateResult result = LockedUpdate(
+        KeptRecordsPath(common), state.records.RecordLockWait,
+        [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+            std::vector<KeptRecord> records =
+                current ? ParseKeptRecords(*current) : std::vector<KeptRecord>();
+            if (!change(records))
+                return std::nullopt;
+            return KeptRecordsText(records);
+        },
+        FileAccess::Private);
+    return UpdateSucceeded(result);
 }
 
 } // namespace
@@ -191,6 +268,7 @@ void DropMissingRecentDocs(RecordsState &records) {
 }
 
 bool FlushPendingRecords(TimerState &state) {
+    const bool keptWritten = WriteKeptRecords(state);
     PendingRecords &p = state.records.Pending;
     const std::chrono::milliseconds wait = state.records.RecordLockWait;
     if (!p.Tasks.empty())
@@ -200,7 +278,86 @@ bool FlushPendingRecords(TimerState &state) {
     if (!p.Sessions.empty())
         WriteRecordFile(state.common, wait, RecordKind::Session, p.Sessions, std::nullopt);
     SetAppCounters(state.apps, FlushPendingAnalytics(state.records, state.common).Counters);
-    return p.Empty();
+    return keptWritten && p.Empty();
+}
+
+std::string KeptRecordsPath(const CommonState &common) {
+    return JoinPath(common.UserDataFolder, kKeptRecordsFile);
+}
+
+bool KeepPendingRecords(TimerState &state) {
+    PendingRecords &p = state.records.Pending;
+    std::vector<KeptRecord> adding;
+    for (RecordKind kind : kRecordKinds)
+        for (const std::string &line : PendingLines(p, kind))
+            adding.push_back({kind, line});
+    if (adding.empty())
+        return true;
+    const std::string path = KeptRecordsPath(state.common);
+    const bool kept = UpdateKeptRecords(state, [&](std::vector<KeptRecord> &records) {
+        bool changed = false;
+        for (const KeptRecord &r : adding)
+            if (std::find(records.begin(), records.end(), r) == records.end()) {
+                records.push_back(r);
+                changed = true;
+            }
+        return changed;
+    });
+    if (!kept) {
+        ReportPostponed(state.common.log, std::to_string(adding.size()) + " record(s) not written to " +
+                                              state.common.settings.CommonFileLocation + " and not kept in " +
+                                              path + ": held in memory");
+        return false;
+    }
+    for (RecordKind kind : kRecordKinds) {
+        std::vector<std::string> &lines = PendingLines(p, kind);
+        if (!lines.empty())
+            ReportPostponed(state.common.log,
+                            std::to_string(lines.size()) + " record(s) not written to " +
+                                RecordFilePath(state.common.settings.CommonFileLocation, kind) +
+                                ": kept in " + path + " until a later run writes them");
+        lines.clear();
+    }
+    return true;
+}
+
+bool WriteKeptRecords(TimerState &state) {
+    if (state.common.UserDataFolder.empty())
+        return true;
+    const std::optional<std::string> text = ReadFileBytes(KeptRecordsPath(state.common));
+    const std::vector<KeptRecord> records = text ? ParseKeptRecords(*text) : std::vector<KeptRecord>();
+    if (records.empty())
+        return true;
+    std::vector<KeptRecord> written;
+    for (RecordKind kind : kRecordKinds) {
+        std::vector<std::string> lines;
+        for (const KeptRecord &r : records)
+            if (r.kind == kind)
+                lines.push_back(r.line);
+        if (lines.empty())
+            continue;
+        std::vector<std::string> left = lines;
+        WriteRecordFile(state.common, state.records.RecordLockWait, kind, left, std::nullopt);
+        for (std::string &line : lines)
+            if (std::find(left.begin(), left.end(), line) == left.end())
+                written.push_back({kind, std::move(line)});
+    }
+    if (written.empty())
+        return false;
+    UpdateKeptRecords(state, [&](std::vector<KeptRecord> &kept) {
+        return std::erase_if(kept, [&](const KeptRecord &r) {
+                   return std::find(written.begin(), written.end(), r) != written.end();
+               }) > 0;
+    });
+    state.common.log.AppendLogLine(std::to_string(written.size()) + " kept record(s) written");
+    return written.size() == records.size();
+}
+
+void RetryKeptRecords(TimerState &state, DateTime now) {
+    if (now < state.records.NextKeptRecordsTry)
+        return;
+    state.records.NextKeptRecordsTry = now + kKeptRecordsRetrySeconds / 86400.0;
+    WriteKeptRecords(state);
 }
 
 } // namespace wd

@@ -264,6 +264,8 @@ void SessionTick(TimerState &s) {
         s.cache.CurrentUserIndex = -1;
     }
     MergePendingStores(s.store, s.cache, s.common, s.services.store, TickTimeOrNow(s.tick, *s.clock), false);
+    CheckpointCountedTime(s.store, s.cache, s.common, TickTimeOrNow(s.tick, *s.clock));
+    RetryKeptRecords(s, TickTimeOrNow(s.tick, *s.clock));
 }
 
 } // namespace wd

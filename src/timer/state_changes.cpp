@@ -79,6 +79,8 @@ void Shutdown(TimerState &state) {
     state.cache.PreviousDocIndex = -1;
     // Records kept from earlier failed writes get this last chance before the process may end.
     Attempt(state.common.log, "Pending records", [&] { FlushPendingRecords(state); });
+    // What is still not written waits in the user's data folder for a later run.
+    Attempt(state.common.log, "Kept records", [&] { KeepPendingRecords(state); });
     Log(state, ">>> Attempting ShutDown - Data Write Completed");
 }
 
@@ -91,6 +93,7 @@ void Standby(TimerState &state) {
     Attempt(state.common.log, "Usage analytics", [&] { WriteUsageAnalytics(state); });
     state.session.SessionActive = false;
     Attempt(state.common.log, "Pending records", [&] { FlushPendingRecords(state); });
+    Attempt(state.common.log, "Kept records", [&] { KeepPendingRecords(state); });
 }
 
 void Wakeup(TimerState &state) {

@@ -6,6 +6,7 @@
 #include "platform/journal.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/process_source.h"
 #include "platform/text.h"
 #include "timer/doc_entries.h"
 #include "timer/timer_state.h"
@@ -25,44 +26,6 @@ namespace wd {
 namespace {
 
 constexpr const char *kPendingFile = "PendingTime.dat";
-
-// Bytes that would break a line or a field are written as %XX.
-std::string Escape(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c <= ' ' || c == '%' || c == 0x7f) {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        unsigned value = 0;
-        for (size_t j = i + 1; j <= i + 2; ++j) {
-            char c = text[j];
-            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (digit < 0)
-                return std::nullopt;
-            value = value * 16 + static_cast<unsigned>(digit);
-        }
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
-}
 
 std::string NewPendingId() {
     std::random_device device;
@@ -103,13 +66,28 @@ std::vector<PendingEntry> ReadPending(const CommonState &common) {
     return text ? ParsePendingFile(*text) : std::vector<PendingEntry>();
 }
 
+// A copy of what a timer that still runs counted: that timer writes the time itself.
+bool CopyOfRunningTimer(const PendingEntry &e) {
+    return !e.Owner.empty() && ProcessTagRunning(e.Owner);
+}
+
+bool IsCheckpointOf(const std::string &checkpointId, const PendingEntry &e) {
+    return !checkpointId.empty() && e.Delta.Id.starts_with(checkpointId + "-");
+}
+
 // The pending deltas of one document as the file is now (read while the store's lock is held).
-PendingSource PendingOf(const CommonState &common, const std::string &docPath) {
-    return [&common, docPath] {
+// The copies of the written entry's own time (checkpointId) are recorded, not added.
+PendingSource PendingOf(const CommonState &common, const std::string &docPath,
+                        const std::string &checkpointId) {
+    return [&common, docPath, checkpointId] {
         PendingDeltas held;
         for (PendingEntry &e : ReadPending(common)) {
             held.LiveIds.insert(e.Delta.Id);
-            if (SameText(e.DocPath, docPath))
+            if (!SameText(e.DocPath, docPath))
+                continue;
+            if (IsCheckpointOf(checkpointId, e))
+                held.Included.push_back(std::move(e.Delta));
+            else if (!CopyOfRunningTimer(e))
                 held.Deltas.push_back(std::move(e.Delta));
         }
         return held;
@@ -154,10 +132,13 @@ void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
 
 StoreMerge AddDocument(DocCache &cache, CommonState &common, StreamStore &store, const std::string &docPath,
                        int index) {
-    StoreMerge merge =
-        AddToStore(common, store, common.Salts, cache, docPath, index, PendingOf(common, docPath));
+    const std::string checkpointId = ValidDocIndex(cache, index) ? DocEntry(cache, index).CheckpointId : "";
+    StoreMerge merge = AddToStore(common, store, common.Salts, cache, docPath, index,
+                                  PendingOf(common, docPath, checkpointId));
     if (merge.written) {
         ClearPending(common, merge.storedIds);
+        if (ValidDocIndex(cache, index))
+            DocEntry(cache, index).CheckpointId.clear(); // its next copy is a new one
         ShareWrittenTime(cache, docPath, index, merge.totals);
     }
     return merge;
@@ -188,11 +169,11 @@ std::vector<PendingEntry> ParsePendingFile(const std::string &text) {
     std::vector<PendingEntry> entries;
     for (const std::string &line : SplitLines(text)) {
         std::vector<std::string> fields = SplitFields(line, '\t');
-        if (fields.size() != 7)
+        if (fields.size() != 7 && fields.size() != 8)
             continue;
         PendingEntry e;
-        auto path = Unescape(fields[1]);
-        auto user = Unescape(fields[2]);
+        auto path = PercentUnescape(fields[1]);
+        auto user = PercentUnescape(fields[2]);
         int32_t edit = 0, elapsed = 0; // a delta is at most what one process counts
         auto kept = ParseFloat(fields[5]);
         if (fields[0].empty() || !path || !user || !kept || !TryStrToInt32(fields[3], edit) ||
@@ -204,6 +185,12 @@ std::vector<PendingEntry> ParsePendingFile(const std::string &text) {
         e.Delta.EditSeconds = edit;
         e.Delta.ElapsedSeconds = elapsed;
         e.Kept = *kept;
+        if (fields.size() == 8) {
+            auto owner = PercentUnescape(fields[7]);
+            if (!owner)
+                continue;
+            e.Owner = *owner;
+        }
         for (const std::string &spans : SplitFields(fields[6], ' '))
             if (!spans.empty())
                 e.Delta.DaySpans.push_back(spans);
@@ -217,10 +204,11 @@ std::string PendingFileText(const std::vector<PendingEntry> &entries) {
     for (const PendingEntry &e : entries) {
         std::string spans;
         for (const std::string &s : e.Delta.DaySpans)
-            spans += (spans.empty() ? "" : " ") + Escape(s);
-        text += Escape(e.Delta.Id) + "\t" + Escape(e.DocPath) + "\t" + Escape(e.Delta.User) + "\t" +
-                std::to_string(e.Delta.EditSeconds) + "\t" + std::to_string(e.Delta.ElapsedSeconds) + "\t" +
-                FormatFloat("0.00000000", e.Kept) + "\t" + spans + "\n";
+            spans += (spans.empty() ? "" : " ") + PercentEscape(s);
+        text += PercentEscape(e.Delta.Id) + "\t" + PercentEscape(e.DocPath) + "\t" +
+                PercentEscape(e.Delta.User) + "\t" + std::to_string(e.Delta.EditSeconds) + "\t" +
+                std::to_string(e.Delta.ElapsedSeconds) + "\t" + FormatFloat("0.00000000", e.Kept) + "\t" +
+                spans + (e.Owner.empty() ? "" : "\t" + PercentEscape(e.Owner)) + "\n";
     }
     return text;
 }
@@ -249,14 +237,17 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
         if (!HoldsTime(d))
             continue;
         d.Id = NewPendingId();
-        kept.push_back(PendingEntry{std::move(d), entry.Doc.FullPath, now});
+        kept.push_back(PendingEntry{std::move(d), entry.Doc.FullPath, now, {}});
     }
     if (kept.empty())
         return true;
-    // Time of this document already waiting means the failure was said when it began; a written
-    // store clears its waiting time, so the next failure is said again.
+    // The copy of this time leaves in the same write. Time of this document still waiting means
+    // the failure was said when it began; a written store clears its waiting time, so the next
+    // failure is said again.
+    const std::string checkpointId = entry.CheckpointId;
     bool newFailure = true;
     const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        std::erase_if(entries, [&](const PendingEntry &e) { return IsCheckpointOf(checkpointId, e); });
         newFailure = std::none_of(entries.begin(), entries.end(), [&](const PendingEntry &e) {
             return SameText(e.DocPath, entry.Doc.FullPath);
         });
@@ -269,6 +260,7 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
         return false;
     }
     TakeEntryDeltas(entry, common.CurrentUser);
+    entry.CheckpointId.clear();
     if (newFailure)
         Report(common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
                            PendingFilePath(common) + " until the store can be written");
@@ -281,6 +273,7 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
         return;
     store.NextPendingMerge = now + kPendingRetrySeconds / 86400.0;
     std::vector<PendingEntry> entries = ReadPending(common);
+    std::erase_if(entries, CopyOfRunningTimer);
     std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
     for (const PendingEntry &e : entries) {
         auto it = std::find_if(docs.begin(), docs.end(),
@@ -307,6 +300,65 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
             Report(common, "Pending time of " + doc + " not written yet: tried again later");
         }
     }
+}
+
+void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &common, DateTime now) {
+    if (now < store.NextCheckpoint || common.UserDataFolder.empty())
+        return;
+    store.NextCheckpoint = now + kCheckpointSeconds / 86400.0;
+    if (store.Owner.empty())
+        store.Owner = OwnProcessTag();
+    std::vector<PendingEntry> copies;
+    std::set<std::string> usedIds; // an entry copied from another must not share its lines
+    for (TDocAndUsers &entry : cache.AllDocsArray) {
+        if (entry.Doc.FileName == kUnnamedDocument || entry.Doc.FullPath.empty())
+            continue;
+        std::vector<StoreDelta> deltas = EntryDeltas(entry, common.CurrentUser);
+        std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
+        if (deltas.empty())
+            continue;
+        if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second) {
+            entry.CheckpointId = NewPendingId();
+            usedIds.insert(entry.CheckpointId);
+        }
+        for (size_t i = 0; i < deltas.size(); ++i) {
+            deltas[i].Id = entry.CheckpointId + "-" + std::to_string(i);
+            copies.push_back(PendingEntry{std::move(deltas[i]), entry.Doc.FullPath, 0, store.Owner});
+        }
+    }
+    const std::string text = PendingFileText(copies);
+    if (text == store.LastCheckpoint)
+        return; // nothing counted since the last copy
+    for (PendingEntry &e : copies)
+        e.Kept = now;
+    const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        const std::string before = PendingFileText(entries);
+        std::erase_if(entries, [&](const PendingEntry &e) { return e.Owner == store.Owner; });
+        entries.insert(entries.end(), copies.begin(), copies.end());
+        return PendingFileText(entries) != before;
+    });
+    if (saved) {
+        store.LastCheckpoint = text;
+        store.CheckpointFailed = false;
+    } else if (!store.CheckpointFailed) {
+        store.CheckpointFailed = true;
+        Report(common, "The pending file " + PendingFilePath(common) +
+                           " is not writable: time counted since the last write of each store is held in "
+                           "memory only, and a crash would lose it");
+    }
+}
+
+std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndUsers &entry) {
+    std::vector<StoreDelta> deltas = EntryDeltas(entry, common.CurrentUser);
+    if (!common.UserDataFolder.empty() && !entry.CheckpointId.empty())
+        for (const PendingEntry &e : ReadPending(common))
+            for (StoreDelta &d : deltas)
+                if (IsCheckpointOf(entry.CheckpointId, e) && d.User == e.Delta.User) {
+                    d.EditSeconds -= e.Delta.EditSeconds;
+                    d.ElapsedSeconds -= e.Delta.ElapsedSeconds;
+                }
+    std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
+    return deltas;
 }
 
 DropResult WriteAndDropEntry(TimerState &s, int index) {

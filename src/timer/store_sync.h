@@ -21,6 +21,7 @@ namespace wd {
 class StreamStore;
 struct CommonState;
 struct DocCache;
+struct TDocAndUsers;
 struct TimerState;
 
 // The store part of the timer's state: what the writes of the stores and the pending file keep
@@ -29,6 +30,12 @@ struct StoreSyncState {
     std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
     DateTime NextPendingMerge = 0;         // the pending file's deltas are tried again from here on
     std::set<std::string> PendingReported; // documents whose pending time was said to wait
+    // What this process counted and has not written is copied to the pending file every
+    // kCheckpointSeconds, in lines that name this process: a crash loses at most that much.
+    std::string Owner; // the tag of this process (OwnProcessTag); set at the first copy
+    DateTime NextCheckpoint = 0;
+    std::string LastCheckpoint; // the copy last written (without times), to write only changes
+    bool CheckpointFailed = false;
 };
 
 // A delta of the pending file with the document it belongs to.
@@ -36,6 +43,9 @@ struct PendingEntry {
     StoreDelta Delta;
     std::string DocPath;
     DateTime Kept = 0; // when it was first kept
+    // A copy of what a running timer counted: that timer's tag. Only once it no longer runs is the
+    // time merged like any other; empty for time kept after a failed write.
+    std::string Owner;
 };
 
 std::string PendingFilePath(const CommonState &common);
@@ -61,6 +71,16 @@ bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int in
 void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &common, StreamStore *streams,
                         DateTime now, bool atOnce);
 inline constexpr double kPendingRetrySeconds = 10;
+
+// Copies what the cache's entries counted and have not written into the pending file (lines of
+// this process, replaced at each copy), at most every kCheckpointSeconds and only when it changed.
+// The entries keep their time; their next write records the copy's ids in the store, so a later
+// run never adds it again.
+void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &common, DateTime now);
+inline constexpr double kCheckpointSeconds = 5;
+// The entry's unwritten deltas less what its copies in the pending file hold: what ending the
+// process now would lose.
+std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndUsers &entry);
 inline constexpr double kPendingKeepDays = 30;
 
 // How a write-and-drop ended.

@@ -1,6 +1,7 @@
 #include "timer/timer_process.h"
 
 #include "platform/text.h"
+#include "timer/lost_data.h"
 
 #include <cmath>
 
@@ -105,6 +106,7 @@ void TimerProcess::Quit(int code) {
     quitRequested_ = true;
     exitCode_ = code;
     KillTimers();
+    ReportLostData(*state_);
     if (deps_.quit)
         deps_.quit(code);
 }
@@ -224,6 +226,7 @@ void TimerProcess::OnDisplayLost() {
         return;
     Log("Display connection lost");
     SaveAndPause({});
+    ReportLostData(*state_);
     quitRequested_ = true;
 }
 

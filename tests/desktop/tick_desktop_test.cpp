@@ -10,6 +10,7 @@
 #include "platform/user.h"
 #include "shared/analytics_lines.h"
 #include "shared/common_state.h"
+#include "shared/records.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
 #include "support/fake_clock.h"
@@ -26,8 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -636,6 +640,92 @@ TEST_F(TickDesktopTest, WhatTheOptionsPageAppliesTheRunningTimerCounts) {
     std::this_thread::sleep_for(4s);
     EndWithQ(timer);
     ExpectStoreHoldsTodaysSeconds();
+}
+
+// A timer killed without a save (SIGKILL, an OOM kill, a power cut) has copied what it counted
+// to the pending file a few seconds before; the next start writes that into the store.
+TEST_F(TickDesktopTest, AKilledTimersSecondsReachTheStoreAtTheNextStart) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    const auto inFront = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(20s);
+    ASSERT_EQ(::kill(timer.Pid(), SIGKILL), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - inFront).count();
+    ASSERT_TRUE(timer.Wait(10s).has_value());
+    window.WriteLine("quit");
+    ASSERT_TRUE(window.Wait(10s).has_value());
+
+    ChildProcess next;
+    ASSERT_TRUE(StartTimer(next, "+e")) << next.Error();
+    EXPECT_TRUE(WaitUntil([&] { return UserSeconds(drawing) >= 0; }, 20s, 200ms)) << Log();
+    EndWithQ(next);
+    const int stored = UserSeconds(drawing);
+    EXPECT_GE(stored, 10) << Log(); // about 20 less at most 5; ticks are dropped on a busy machine
+    EXPECT_LE(stored, seconds + 2) << Log();
+}
+
+// A loop of kills: each run's copy reaches the store at the next start, so the loop loses at most
+// the seconds since the last copy of each run, and nothing is counted twice.
+TEST_F(TickDesktopTest, ALoopOfKillsLosesAtMostTheLastSecondsOfEachRun) {
+    ChildProcess window;
+    StartDrawingWindow(window);
+    std::mt19937 draw(29);
+    constexpr int kKills = 8;
+    double inFront = 0;
+    for (int run = 0; run < kKills; ++run) {
+        ChildProcess timer;
+        const size_t assigned = LogCount("<<< Assigning Doc Main Loc");
+        ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+        ASSERT_TRUE(WaitUntil([&] { return LogCount("<<< Assigning Doc Main Loc") > assigned; }, 20s, 50ms))
+            << Log();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000 + draw() % 12000));
+        ASSERT_EQ(::kill(timer.Pid(), SIGKILL), 0);
+        inFront += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(timer.Wait(10s).has_value());
+    }
+    window.WriteLine("quit");
+    ASSERT_TRUE(window.Wait(10s).has_value());
+    ChildProcess last;
+    ASSERT_TRUE(StartTimer(last, "+e")) << last.Error();
+    EXPECT_TRUE(WaitUntil([&] { return UserSeconds(drawing) >= 0; }, 20s, 200ms)) << Log();
+    EndWithQ(last);
+    const int stored = UserSeconds(drawing);
+    std::printf("kill loop: %d of %.0f s in front kept over %d kills\n", stored, inFront, kKills);
+    // A copy every 5 s; on a busy machine ticks are dropped as well.
+    EXPECT_GE(stored, inFront - kKills * 6 - inFront / 4) << Log();
+    EXPECT_LE(stored, inFront + kKills) << Log();
+}
+
+// The common folder cannot be written when the timer ends (here it is gone, as an unmounted
+// share): the session record waits in the user's data folder, and the next run writes it.
+TEST_F(TickDesktopTest, ASessionRecordTheCommonFolderRefusedIsWrittenByTheNextRun) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Session started")) << Log();
+    std::this_thread::sleep_for(22s); // a session is recorded from 17.28 seconds on
+    const std::string common = root.File("common");
+    std::filesystem::rename(common, common + ".away");
+    EndWithQ(timer);
+    EXPECT_NE(Log().find("kept in " + root.File("data/Ostra/Wendrake/PendingRecords.dat")), std::string::npos)
+        << Log();
+    std::filesystem::rename(common + ".away", common);
+    window.WriteLine("quit");
+    ASSERT_TRUE(window.Wait(10s).has_value());
+
+    auto sessions = [&] {
+        return LoadRecordLines(RecordFilePath(common, RecordKind::Session), "Tk55-test", RecordKind::Session);
+    };
+    ChildProcess next; // too short a run for a session record of its own
+    ASSERT_TRUE(StartTimer(next, "+e")) << next.Error();
+    EXPECT_TRUE(WaitUntil([&] { return sessions().Count() > 0; }, 20s, 200ms)) << Log();
+    EndWithQ(next);
+    ASSERT_EQ(sessions().Count(), 1) << Log();
+    EXPECT_EQ(sessions()[0].rfind(CurrentUserName(), 0), 0u) << sessions()[0];
+    EXPECT_EQ(test::ReadTextFile(root.File("data/Ostra/Wendrake/PendingRecords.dat")), "");
 }
 
 } // namespace

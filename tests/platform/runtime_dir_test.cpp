@@ -163,9 +163,9 @@ TEST(XdgRuntimeDir, TheVariableWins) {
 
 // Qt reads the variable; without it Qt warns and makes a folder of its own.
 TEST(XdgRuntimeDir, ProvidedToQtWhenTheVariableIsMissing) {
-    test::TempDir tmp;
-    RuntimeEnv env(tmp.Path());
-    const std::string fallback = tmp.File("wendrake-" + std::to_string(getuid()));
+    test::TempDir tmp, cache;
+    RuntimeEnv env(tmp.Path(), cache.Path());
+    const std::string fallback = cache.File("Ostra/Wendrake/runtime-" + Host());
     EXPECT_EQ(ProvideXdgRuntimeDir(), fallback);
     ASSERT_NE(std::getenv("XDG_RUNTIME_DIR"), nullptr);
     EXPECT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")), fallback);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace wd {
 namespace {
 
@@ -87,6 +89,37 @@ TEST(StringList, TurningSortOnKeepsDuplicatesAlreadyThere) {
     list.SetSorted(true);
     EXPECT_EQ(list.Lines(), (std::vector<std::string>{"A=1", "a=2", "b", "B"}));
     EXPECT_EQ(list.Add("B"), -1);
+}
+
+// AddAll gives what Add of each line in turn gives: random lines of a few letters in any case,
+// into lists that already hold lines (also duplicates kept by turning sorting on).
+TEST(StringList, AddAllIsAddOfEachLineInTurn) {
+    std::mt19937 draw(7);
+    auto word = [&] {
+        std::string w;
+        for (unsigned n = 1 + draw() % 3; n > 0; --n)
+            w += static_cast<char>((draw() % 2 ? 'a' : 'A') + draw() % 3);
+        return w;
+    };
+    for (int round = 0; round < 300; ++round) {
+        StringList one, all;
+        for (int i = 0, n = static_cast<int>(draw() % 6); i < n; ++i) {
+            const std::string w = word();
+            one.Add(w);
+            all.Add(w);
+        }
+        if (round % 2 == 0) {
+            one.SetSorted(true);
+            all.SetSorted(true);
+        }
+        std::vector<std::string> lines;
+        for (int i = 0, n = static_cast<int>(draw() % 12); i < n; ++i)
+            lines.push_back(word());
+        for (const std::string &line : lines)
+            one.Add(line);
+        all.AddAll(lines);
+        ASSERT_EQ(all.Lines(), one.Lines()) << round;
+    }
 }
 
 TEST(StringList, FileRoundTripWritesCrLf) {

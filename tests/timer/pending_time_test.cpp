@@ -1,11 +1,15 @@
 // Time that cannot be written to a document's store waits in the pending file and is written
 // at a later tick or after a restart; a pending delta is added to a store once.
+#include "platform/format.h"
+#include "platform/process_source.h"
 #include "tick_fixture.h"
+#include "timer/lost_data.h"
 #include "timer/timer_events.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace wd::test {
 namespace {
@@ -47,7 +51,9 @@ TEST_P(MinuteWithoutStore, EverySecondIsStored) {
     EXPECT_EQ(stored.elapsed, counted.elapsed);
     EXPECT_EQ(stored.edit, counted.edit);
     EXPECT_EQ(stored.spans.substr(stored.spans.find('=') + 1), "(.4167-.4174)|\n");
-    EXPECT_TRUE(ParsePendingFile(ReadTextFile(PendingFilePath(state.common))).empty());
+    // The first timer, still ticking here, keeps a copy of what it counted since; nothing else waits.
+    for (const PendingEntry &e : ParsePendingFile(ReadTextFile(PendingFilePath(state.common))))
+        EXPECT_FALSE(e.Owner.empty()) << e.DocPath;
 }
 
 INSTANTIATE_TEST_SUITE_P(Restart, MinuteWithoutStore, ::testing::Bool());
@@ -172,6 +178,139 @@ TEST_F(TickTest, WithoutAUserDataFolderTheTimeStaysInTheEntry) {
     EXPECT_EQ(Cached(a).edit, counted.edit);
 }
 
+// A timer that dies without a save (SIGKILL, an OOM kill, a power cut) has kept a copy of what it
+// counted in the pending file at most kCheckpointSeconds before; the next start writes it.
+class CrashTest : public TickTest {
+protected:
+    std::vector<PendingEntry> Pending() {
+        return ParsePendingFile(ReadTextFile(PendingFilePath(state.common)));
+    }
+    // The timer that wrote the copies has ended: they now name a process that no longer runs.
+    void EndCopiesOwner() {
+        std::string ended = OwnProcessTag();
+        ended = ended.substr(0, ended.rfind('/')) + "/1";
+        std::vector<PendingEntry> entries = Pending();
+        for (PendingEntry &e : entries)
+            if (!e.Owner.empty())
+                e.Owner = ended;
+        WriteTextFile(PendingFilePath(state.common), PendingFileText(entries));
+    }
+    void CloseWindow(WindowId w) {
+        desk.RemoveWindow(w);
+        desk.SetForeground(0);
+    }
+    // A start after the crash, with its first tick.
+    std::unique_ptr<TimerState> StartAgain() {
+        std::unique_ptr<TimerState> next = Restarted();
+        clock.AdvanceSeconds(1);
+        DetectActiveDocument(*next);
+        return next;
+    }
+};
+
+TEST_F(CrashTest, AKilledTimerLosesAtMostTheLastSecondsCounted) {
+    for (int seconds : {3, 90, 601}) {
+        std::string a = Drawing("a" + std::to_string(seconds) + ".dwg");
+        WindowId w = OpenCad("AutoCAD - [" + a + "]");
+        Tick(seconds);
+        const UserTime counted = Cached(a);
+        EndCopiesOwner(); // killed here: no save
+        CloseWindow(w);
+        state.cache.AllDocsArray.clear();
+        StartAgain();
+        const UserTime stored = Stored(a);
+        EXPECT_GE(stored.elapsed, counted.elapsed - kCheckpointSeconds) << seconds;
+        EXPECT_LE(stored.elapsed, counted.elapsed) << seconds;
+        if (seconds > 60) { // a span of a second or two is too short for a day line
+            EXPECT_NE(stored.spans.find("=("), std::string::npos) << seconds;
+        }
+        EXPECT_TRUE(Pending().empty()) << seconds;
+    }
+}
+
+// The timer wrote the store, then died before its copy left the pending file: the store records
+// the copy's id, so the next start does not add that time again.
+TEST_F(CrashTest, ACopyIsNotAddedAgainAfterTheStoreWasWritten) {
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    Tick(12);
+    ASSERT_EQ(Pending().size(), 1u);
+    const std::string lock = PendingFilePath(state.common) + ".lock";
+    std::filesystem::remove(lock);
+    std::filesystem::create_directory(lock); // the copy cannot be cleared
+    CloseWindow(w);
+    Tick();
+    const UserTime written = Stored(a);
+    EXPECT_EQ(written.elapsed, 12);
+    ASSERT_EQ(Pending().size(), 1u);
+    std::filesystem::remove(lock);
+    EndCopiesOwner();
+    StartAgain();
+    EXPECT_EQ(Stored(a).elapsed, written.elapsed);
+    EXPECT_TRUE(Pending().empty());
+}
+
+// Another timer of the user (a second display) leaves a running timer's copy alone; the running
+// timer adds its time once, and copies only when it counted something.
+TEST_F(CrashTest, ARunningTimersCopyIsItsOwn) {
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    Tick(12);
+    std::unique_ptr<TimerState> other = Restarted();
+    MergePendingStores(other->store, other->cache, other->common, other->services.store, clock.Now(), true);
+    EXPECT_EQ(Stored(a).elapsed, -1);
+    ASSERT_EQ(Pending().size(), 1u);
+    CloseWindow(w);
+    Tick();
+    EXPECT_EQ(Stored(a).elapsed, 12);
+    EXPECT_TRUE(Pending().empty());
+
+    const std::string path = PendingFilePath(state.common);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    Tick(30);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the pending file was written with nothing counted";
+}
+
+// Ending says exactly what only memory holds: nothing after a save that kept everything; with
+// every folder full, the seconds of each drawing and the records.
+TEST_F(CrashTest, EndingSaysExactlyWhatIsLost) {
+    std::string a = Drawing("a.dwg");
+    WindowId w = OpenCad("AutoCAD - [" + a + "]");
+    Tick(20);
+    HandleStateChange(state, "Shutdown");
+    ::testing::internal::CaptureStderr();
+    ReportLostData(state);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    CloseWindow(w);
+    Tick();
+
+    // Disk full everywhere: nothing can be made in the data folder or the common folder.
+    WriteTextFile(dir.File("full"), "");
+    state.common.UserDataFolder = dir.File("full/data");
+    state.common.settings.CommonFileLocation = dir.File("full/common");
+    store.failWrites = true;
+    std::string b = Drawing("b.dwg");
+    OpenCad("AutoCAD - [" + b + "]");
+    Tick(33);
+    HandleStateChange(state, "Shutdown");
+    const UserTime counted = Cached(b);
+    ASSERT_GT(counted.elapsed, 30);
+    ::testing::internal::CaptureStderr();
+    ReportLostData(state);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Lost: " + std::to_string(counted.elapsed) + " s (" + std::to_string(counted.edit) +
+                       " s editing) counted for Ann on " + b),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Lost: the record Ann" + DaySerialText(DaySerial(clock.Now())) + "=("),
+              std::string::npos)
+        << err;
+    EXPECT_NE(LogText().find("Lost: the record Ann"), std::string::npos) << "the diagnostic log says it too";
+}
+
 // The pending file keeps any path and user name as they are.
 TEST(PendingFile, KeepsEveryByteOfPathsAndNames) {
     PendingEntry e;
@@ -191,6 +330,11 @@ TEST(PendingFile, KeepsEveryByteOfPathsAndNames) {
     EXPECT_EQ(back[1].Delta.ElapsedSeconds, 70);
     EXPECT_EQ(back[1].Delta.DaySpans, e.Delta.DaySpans);
     EXPECT_DOUBLE_EQ(back[1].Kept, e.Kept);
+    EXPECT_TRUE(back[1].Owner.empty());
+    e.Owner = "host/boot id/12/34";
+    back = ParsePendingFile(PendingFileText({e}));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Owner, e.Owner);
 }
 
 } // namespace

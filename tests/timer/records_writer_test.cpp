@@ -198,6 +198,27 @@ TEST(WriteSessionRecord, KeepsRecentDocs) {
     EXPECT_EQ(f.state.records.RecentDocsList.Count(), 1);
 }
 
+// A drawing whose name holds a line break would come back from the file as two bogus entries.
+TEST(WriteSessionRecord, APathHoldingALineBreakIsLeftOutOfRecentDocs) {
+    RecordFixture f;
+    f.state.common.log.SetPath(f.dir.File("WendrakeError.log"));
+    f.state.common.log.SetLoggingEnabled(true);
+    for (const char *name : {"plan.dwg", "a", "a\nb.dwg", "c\rd.dwg"})
+        WriteTextFile(f.dir.File(name), "x");
+    for (const char *name : {"plan.dwg", "a\nb.dwg", "c\rd.dwg"})
+        f.state.records.RecentDocsList.Add(f.dir.File(name));
+    f.state.session.SessionStart = f.clock.Now() - 0.01;
+    f.state.session.SessionEnd = f.clock.Now();
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
+    EXPECT_EQ(ReadTextFile(f.dir.File("RecentDocs.txt")), f.dir.File("plan.dwg") + "\r\n");
+    const std::string log = ReadTextFile(f.dir.File("WendrakeError.log"));
+    EXPECT_NE(log.find("a path holding a line break is left out: " + f.dir.File("a\\nb.dwg")),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("left out: " + f.dir.File("c\\rd.dwg")), std::string::npos) << log;
+    EXPECT_EQ(f.state.records.RecentDocsList.Count(), 3) << "the tick still knows the drawings";
+}
+
 TEST(WriteSessionRecord, AMissingCommonFolderIsNeverMade) {
     RecordFixture f;
     const std::string common = f.dir.File("share");
@@ -315,6 +336,46 @@ TEST(RecordWriters, ShutDownSaveWithEveryFileLockedFitsTheDelay) {
     EXPECT_EQ(Records(f, RecordKind::Session).size(), 1u);
     EXPECT_TRUE(IsRegularFile(f.dir.File("Analytics/VarnAnalytics.dat")));
     EXPECT_TRUE(IsRegularFile(f.dir.File("Analytics/AppAnalytics.dat")));
+}
+
+// The common folder refuses the records at the end of a save (here it is missing, as an unmounted
+// share): they wait in the user's data folder, and a later run writes them, once.
+TEST(KeptRecords, RecordsTheCommonFolderRefusedAreWrittenByALaterRun) {
+    RecordFixture f;
+    f.state.common.UserDataFolder = f.dir.File("data");
+    const std::string common = f.dir.File("share");
+    f.state.common.settings.CommonFileLocation = common;
+    StartTask(f, "Layout", f.clock.Now() - 0.01);
+    WriteTaskRecord(f.state);
+    f.state.session.SessionStart = f.clock.Now() - 0.01;
+    f.state.session.SessionEnd = f.clock.Now();
+    WriteSessionRecord(f.state, BuildSessionRecord(*f.state.clock, f.state.common, f.state.session));
+    ASSERT_EQ(f.state.records.Pending.Sessions.size(), 1u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(KeepPendingRecords(f.state));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(f.state.records.Pending.Empty());
+    const std::string kept = KeptRecordsPath(f.state.common);
+    EXPECT_NE(err.find("1 record(s) not written to " + RecordFilePath(common, RecordKind::Session) +
+                       ": kept in " + kept + " until a later run writes them"),
+              std::string::npos)
+        << err;
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A later run, with the folder back: its first flush writes them; a second adds nothing.
+    std::filesystem::create_directories(common + "/Session Log");
+    TimerState later(f.clock);
+    later.common.settings = f.state.common.settings;
+    later.common.UserDataFolder = f.state.common.UserDataFolder;
+    later.common.CurrentUser = "Ann Smith";
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_TRUE(FlushPendingRecords(later));
+        for (RecordKind kind : {RecordKind::Task, RecordKind::Session})
+            EXPECT_EQ(LoadRecordLines(RecordFilePath(common, kind), kPrivacyCode, kind).Count(), 1);
+        EXPECT_EQ(ReadTextFile(kept), "");
+    }
 }
 
 TEST(RecentDocsAtStart, LoadedAndMissingFilesDropped) {

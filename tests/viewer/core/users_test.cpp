@@ -110,6 +110,34 @@ TEST(UsersFile, WrittenOwnerFirstThenUsersInTableOrder) {
     EXPECT_EQ(s.ctx->UserTable[1].Color, 0xFFu);
 }
 
+// Two viewers of one user (two displays). Another viewer adds a user and changes hours while
+// this one is open; this one's close writes only what it changed itself, into the file as the
+// other left it; for a user both changed, this viewer's line wins.
+TEST(UsersFile, TheCloseKeepsAnotherViewersEdits) {
+    UsersSetup s;
+    const std::string path = s.ctx->UsersFilePath();
+    const std::string start = "Owner=x\r\nOwnerEmail=\r\nAnn=Active|clRed|8.00|40.00|\r\n"
+                              "Bob=Active|clRed|8.00|40.00|\r\nCy=Active|clRed|8.00|40.00|\r\n";
+    test::WriteTextFile(path, start);
+    LoadUserLines(*s.ctx);
+    GetUserProps(*s.ctx);
+    const std::string other = "Owner=x\r\nOwnerEmail=\r\nAnn=Active|clRed|8.00|40.00|\r\n"
+                              "Bob=Active|clRed|6.00|30.00|\r\nCy=Active|clRed|7.00|35.00|\r\n"
+                              "Dee=Active|clRed|8.00|40.00|\r\n";
+    test::WriteTextFile(path, other);
+
+    RebuildUserTable(*s.ctx);
+    ASSERT_TRUE(SetUserProps(*s.ctx, path));
+    EXPECT_EQ(test::ReadTextFile(path), other) << "a close without changes wrote the file";
+
+    ChangeUserColor(*s.ctx, "Cy", 0x00FF0000);
+    RebuildUserTable(*s.ctx);
+    ASSERT_TRUE(SetUserProps(*s.ctx, path));
+    EXPECT_EQ(test::ReadTextFile(path), "Owner=x\r\nOwnerEmail=\r\nAnn=Active|clRed|8.00|40.00|\r\n"
+                                        "Bob=Active|clRed|6.00|30.00|\r\nCy=Active|clBlue|8.00|40.00|\r\n"
+                                        "Dee=Active|clRed|8.00|40.00|\r\n");
+}
+
 TEST(UsersFile, AFailedWriteIsReportedAndAnEmptyTableWritesNothing) {
     UsersSetup s;
     test::WriteTextFile(s.inst.data + "/blocker", "x");

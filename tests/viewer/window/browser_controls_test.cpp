@@ -8,7 +8,9 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTest>
 #include <QTreeView>
 
@@ -177,6 +179,33 @@ TEST(BrowserControls, PrintFileListFromTheFileMenu) {
     EXPECT_EQ(w.viewer.prompter.printDialogs, 1);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+} // namespace
+} // namespace wd
+
+namespace wd {
+namespace {
+
+TEST(BrowserControls, TheThumbnailPaneTakesItsWidthBackWhenTheWindowGrows) {
+    test::BrowserWindow w;
+    w.ChooseInTree(w.alder);
+    // A narrow window squeezes the side panes; a wide one gives them their widths back.
+    w.viewer.form->resize(1010, 710);
+    test::SpinUntil([&] { return w.viewer.form->SizeMoveSettled(); });
+    w.viewer.form->resize(1366, 740);
+    test::SpinUntil([&] { return w.viewer.form->SizeMoveSettled(); });
+    EXPECT_EQ(w.area->ThumbnailPane()->width(), w.viewer.ctx->reg.PreviewBar);
+    EXPECT_EQ(w.area->FolderTreePane()->width(), w.viewer.ctx->reg.TreeWidth);
+    QListView *thumbs = w.area->ThumbnailView();
+    ASSERT_TRUE(thumbs->isVisible());
+    ASSERT_GT(w.area->ThumbnailSize(), 0);
+    QApplication::processEvents();
+    for (int r = 0; r < w.area->FilesModel()->rowCount(); ++r) {
+        const QRect item = thumbs->visualRect(w.area->FilesModel()->index(r, 0));
+        EXPECT_LE(item.right(), thumbs->viewport()->width()) << r;
+        EXPECT_GE(item.left(), 0) << r;
+    }
 }
 
 } // namespace

@@ -46,8 +46,11 @@ struct BrowserWindow {
               test::WriteTextFile(inst.common + "/RecentDocs.txt", alder + "/a.dwg\r\n");
           }) {
         area = viewer.form->Explorer();
-        viewer.form->resize(1366, 740);
+        // After the second start-up stage, which gives the window its stored size once more, fitted to
+        // the screen.
         test::SpinUntil([&] { return viewer.form->DeferredStartupDone() && viewer.form->SizeMoveSettled(); });
+        viewer.form->resize(1366, 740);
+        test::SpinUntil([&] { return viewer.form->SizeMoveSettled(); });
     }
     // The folder chosen with a click on its node in the tree.
     void ChooseInTree(const std::string &folder) {

@@ -169,3 +169,18 @@ TEST(FiguresControls, TheFolderTabShowsAsSoonAsFolderTotalIsTicked) {
 
 } // namespace
 } // namespace wd
+
+namespace wd {
+namespace {
+
+TEST(InformationControls, AboutTellsTheProgramsVersion) {
+    test::BrowserWindow w;
+    ASSERT_TRUE(test::ClickMenuItem(*w.viewer.form, "Information", "About..."));
+    ASSERT_EQ(w.viewer.prompter.shown.size(), 1u);
+    EXPECT_EQ(w.viewer.prompter.shown[0].text.rfind(std::string("WendrakeView ") + WENDRAKE_VERSION, 0), 0u)
+        << w.viewer.prompter.shown[0].text;
+    EXPECT_NE(std::string(WENDRAKE_VERSION), "");
+}
+
+} // namespace
+} // namespace wd

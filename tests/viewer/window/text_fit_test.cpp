@@ -54,9 +54,14 @@ TEST_P(TextFit, EverySectionsTextsFitTheirBoxes) {
                                            {{"bob", 7200, 9000, {"45419=(.4000-.4800)|"}}}, code));
         });
     TWendrakeForm &form = *viewer.form;
+    // After the second start-up stage, which gives the window its stored size once more, fitted to
+    // the screen.
+    test::SpinUntil([&] { return form.DeferredStartupDone() && form.SizeMoveSettled(); });
     if (GetParam().size.isValid())
         form.resize(GetParam().size);
-    test::SpinUntil([&] { return form.DeferredStartupDone() && form.SizeMoveSettled(); });
+    test::SpinUntil([&] { return form.SizeMoveSettled(); });
+    ASSERT_EQ(form.width(),
+              GetParam().size.isValid() ? GetParam().size.width() : form.Context().reg.FormWidth);
     ExplorerArea *area = form.Explorer();
     ASSERT_TRUE(area->BrowseTo(folder));
     area->FileList()->setCurrentIndex(area->FilesModel()->index(0, 0));

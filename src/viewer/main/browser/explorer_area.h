@@ -48,9 +48,6 @@ public:
     void ExplorerListview1HeaderRebuild();
     // F5: the cache, the current document and the listing again.
     void Refresh();
-    // The display precision or the time format changed: the list's time columns and the figures
-    // are shown again.
-    void ShowDisplaySettings();
     BrowserState &Browser() { return browser_; }
     const FolderLoader &Loader() const { return loader_; }
     std::string CurrentFolder() const { return currentFolder_; }

@@ -4,6 +4,7 @@
 #include "platform/datetime.h"
 #include "platform/file_utils.h"
 #include "platform/format.h"
+#include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "platform/string_list.h"
 #include "platform/text.h"
@@ -110,20 +111,40 @@ void SortUsers(std::vector<TUsers> &table) {
     table = std::move(sorted);
 }
 
-void GetUserProps(ViewerContext &ctx) {
-    ctx.UserTable.clear();
-    for (const std::string &line : ctx.UserLines.Lines()) {
+namespace {
+
+// The users and owner fields of the users file's lines; an owner field without its line stays.
+void ParseUsersLines(const std::vector<std::string> &lines, uint32_t defaultColor, std::vector<TUsers> &table,
+                     std::string &owner, std::string &email) {
+    table.clear();
+    for (const std::string &line : lines) {
         if (line.find('|') != std::string::npos) {
-            if (std::optional<TUsers> u = ParseUserLine(line, ctx.reg.DefaultUserColor))
-                ctx.UserTable.push_back(std::move(*u));
+            if (std::optional<TUsers> u = ParseUserLine(line, defaultColor))
+                table.push_back(std::move(*u));
             continue;
         }
         if (line.find("Owner=") != std::string::npos)
-            ctx.OwnerName = RemoveAll(line, "Owner=");
+            owner = RemoveAll(line, "Owner=");
         if (line.find("OwnerEmail=") != std::string::npos)
-            ctx.OwnerEmail = RemoveAll(line, "OwnerEmail=");
+            email = RemoveAll(line, "OwnerEmail=");
     }
-    SortUsers(ctx.UserTable);
+    SortUsers(table);
+}
+
+std::vector<std::string> FileLines(const std::vector<TUsers> &table, const std::string &owner,
+                                   const std::string &email) {
+    std::vector<std::string> lines{"Owner=" + owner, "OwnerEmail=" + email};
+    for (const TUsers &u : table)
+        if (IsWrittenUser(u.Name))
+            lines.push_back(UserLine(u));
+    return lines;
+}
+
+} // namespace
+
+void GetUserProps(ViewerContext &ctx) {
+    ParseUsersLines(ctx.UserLines.Lines(), ctx.reg.DefaultUserColor, ctx.UserTable, ctx.OwnerName,
+                    ctx.OwnerEmail);
 }
 
 void RebuildUserTable(ViewerContext &ctx) {
@@ -134,20 +155,50 @@ void RebuildUserTable(ViewerContext &ctx) {
 }
 
 std::vector<std::string> UsersFileLines(const ViewerContext &ctx) {
-    std::vector<std::string> lines{"Owner=" + ctx.OwnerName, "OwnerEmail=" + ctx.OwnerEmail};
-    for (const TUsers &u : ctx.UserTable)
-        if (IsWrittenUser(u.Name))
-            lines.push_back(UserLine(u));
-    return lines;
+    return FileLines(ctx.UserTable, ctx.OwnerName, ctx.OwnerEmail);
+}
+
+std::vector<std::string> UsersFileLinesOf(const std::vector<std::string> &lines, uint32_t defaultColor) {
+    std::vector<TUsers> table;
+    std::string owner, email;
+    ParseUsersLines(lines, defaultColor, table, owner, email);
+    return FileLines(table, owner, email);
 }
 
 bool SetUserProps(const ViewerContext &ctx, const std::string &path) {
     if (ctx.UserTable.empty())
         return true;
-    StringList file;
+    std::vector<std::string> changes;
     for (std::string &line : UsersFileLines(ctx))
-        file.Add(std::move(line));
-    return ForceDirectoryPath(ExtractFilePath(path)) && file.SaveToFile(path);
+        if (std::find(ctx.UsersRead.begin(), ctx.UsersRead.end(), line) == ctx.UsersRead.end())
+            changes.push_back(std::move(line));
+    if (changes.empty())
+        return true;
+    if (!ForceDirectoryPath(ExtractFilePath(path)))
+        return false;
+    const UpdateResult result = LockedUpdate(
+        path, kDefaultLockWait,
+        [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+            StringList file;
+            if (current)
+                file.SetText(*current);
+            for (const std::string &change : changes) {
+                const std::string key = UserLineName(change);
+                auto &lines = file.Lines();
+                auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string &line) {
+                    return line.find('=') != std::string::npos && UserLineName(line) == key;
+                });
+                if (at == lines.end())
+                    file.Add(change);
+                else
+                    file.Set(static_cast<int>(at - lines.begin()), change);
+            }
+            if (current && file.Text() == *current)
+                return std::nullopt;
+            return file.Text();
+        },
+        FileAccess::Private);
+    return result == UpdateResult::Written || result == UpdateResult::Unchanged;
 }
 
 void AddUser(ViewerContext &ctx, const std::string &name, std::optional<uint32_t> color) {

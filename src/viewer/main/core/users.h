@@ -44,7 +44,12 @@ void GetUserProps(ViewerContext &ctx);
 void RebuildUserTable(ViewerContext &ctx);
 // "Owner=", "OwnerEmail=" and the written users in table order.
 std::vector<std::string> UsersFileLines(const ViewerContext &ctx);
-// Writes the users file atomically; true when written or when there was nothing to write.
+// The same of lines as the users file holds them (what UsersFileLines would give after reading them).
+std::vector<std::string> UsersFileLinesOf(const std::vector<std::string> &lines, uint32_t defaultColor);
+// Writes this viewer's changes into the users file, under its lock: each line of UsersFileLines
+// that is not in UsersRead replaces the file's line of that user (or owner field) or is added;
+// every other line stays as the file on disk has it (another viewer may have changed it). Nothing
+// is written when this viewer changed nothing. True when written or nothing was to write.
 bool SetUserProps(const ViewerContext &ctx, const std::string &path);
 
 // Appends an Active user with the default colour (or color) and hours unless the name is known.

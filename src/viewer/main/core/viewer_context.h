@@ -76,6 +76,9 @@ struct ViewerContext {
     StringList TreeFilterFolders{true};
     StringList CheckedFiles{true};
     StringList UserLines{true};
+    // The users file as this viewer last read it, in the form it writes (UsersFileLines): a line
+    // of its own that differs is a change of this viewer.
+    std::vector<std::string> UsersRead;
 
     // The users table and what the users file keeps besides it.
     std::vector<TUsers> UserTable;

@@ -8,6 +8,7 @@
 #include "platform/user.h"
 #include "shared/analytics_lines.h"
 #include "shared/line_cipher.h"
+#include "viewer/main/core/users.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -180,6 +181,8 @@ void LoadUserLines(ViewerContext &ctx) {
     for (int i = ctx.UserLines.Count() - 1; i >= 0; --i)
         if (Trim(ctx.UserLines[i]).empty())
             ctx.UserLines.Delete(i);
+    // What the close compares with: a line of this viewer that differs is its change.
+    ctx.UsersRead = UsersFileLinesOf(ctx.UserLines.Lines(), ctx.reg.DefaultUserColor);
     if (ctx.UserLines.Empty())
         ctx.UserLines.Add(GetCurrentUserName() + "=Active|" + std::to_string(ctx.reg.DefaultUserColor) + "|" +
                           ctx.reg.DefaultDayHoursText + "|" + ctx.reg.DefaultWeekHoursText + "|");

@@ -41,7 +41,7 @@ void AddInformationMenu(QMainWindow &window, ViewerContext &ctx, std::function<s
     QAction *about = info->addAction(QObject::tr("About..."));
     QObject::connect(about, &QAction::triggered, &window, [&ctx] {
         ctx.prompter->ShowMessage("About WendrakeView",
-                                  "WendrakeView " + QCoreApplication::applicationVersion().toStdString() +
+                                  std::string("WendrakeView ") + WENDRAKE_VERSION +
                                       "\rTime tracking for drawings and documents",
                                   MessageIcon::Information);
     });

@@ -57,6 +57,7 @@ int main(int argc, char **argv) {
     if (HasDisplay(*probe)) {
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName("Wendrake View");
+        QApplication::setApplicationVersion(WENDRAKE_VERSION);
         // The window's sizes were laid out for an 8-point interface font.
         QFont font = QApplication::font();
         font.setPointSize(8);
