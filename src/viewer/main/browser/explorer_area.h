@@ -56,6 +56,8 @@ public:
     FiguresInputs CurrentFiguresInputs() const;
     // "Format": the list's time columns and the figures in the other unit.
     void RadioGroup1Click();
+    // The display settings changed (precision): the list's time columns and the figures again.
+    void ShowDisplaySettings();
     // The chart's tab changed.
     void PageControl1Change(ChartTab tab);
     // Loads the folders below the viewed one that hold checked files ("Include Sub-Dirs").
