@@ -35,7 +35,8 @@ namespace wd {
 namespace {
 
 struct OptionsViewer : test::StartedViewer {
-    explicit OptionsViewer(const char *tab, DiscoveryPlaces places = {}) {
+    explicit OptionsViewer(const char *tab, DiscoveryPlaces places = {}, const std::string &users = {})
+        : StartedViewer(users) {
         form->show();
         QTest::mouseClick(form->SectionButton(Section::Options), Qt::LeftButton);
         QApplication::processEvents();
@@ -406,6 +407,30 @@ TEST(OptionsControls, NoTabMakesTheWindowTaller) {
         EXPECT_LE(v.form->width(), before.width()) << tab;
         EXPECT_TRUE(v.Find<QPushButton>("Button8")->isVisible()) << tab;
     }
+}
+
+} // namespace
+} // namespace wd
+
+namespace wd {
+namespace {
+
+TEST(OptionsControls, ShowRemovedUsersBringsTheirCellsBack) {
+    OptionsViewer v("All Users", {}, "amy=Removed|255|8.00|40.00|\r\nBob=Active|1|8.00|40.00|\r\n");
+    auto shown = [&](const char *name) {
+        for (QLabel *l : v.Find<QWidget>("UsersScrollBox")->findChildren<QLabel *>())
+            if (l->text() == name && l->isVisible())
+                return true;
+        return false;
+    };
+    auto *box = v.Find<QCheckBox>("ShowRemovedUsers");
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_TRUE(shown("Bob"));
+    EXPECT_FALSE(shown("amy"));
+    test::ClickBox(box);
+    EXPECT_TRUE(shown("amy"));
+    test::ClickBox(box);
+    EXPECT_FALSE(shown("amy"));
 }
 
 } // namespace
