@@ -85,6 +85,11 @@ void BarChart::Render(QPainter &p, const QRect &area) const {
     p.fillRect(area, Qt::white);
     const QFontMetrics fm(p.font());
     const QRect plot = PlotRect(area, fm);
+    if (const QString note = EmptyNote(); !note.isEmpty()) {
+        p.setPen(Qt::gray);
+        p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, note);
+        p.setPen(Qt::black);
+    }
     // Title centred on top, footer left-aligned at the bottom.
     int y = area.top() + fm.ascent() + 4;
     QFont bold = p.font();

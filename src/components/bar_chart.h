@@ -25,6 +25,9 @@ public:
     void SetBars(std::vector<ChartBar> bars);
     void SetTitle(const QString &title) { title_ = title, update(); }
     void SetFooter(const QString &footer) { footer_ = footer, update(); }
+    // What the plot area says while there is no bar.
+    void SetEmptyNote(const QString &note) { emptyNote_ = note, update(); }
+    QString EmptyNote() const { return bars_.empty() ? emptyNote_ : QString(); }
     void Clear();
     const std::vector<ChartBar> &Bars() const { return bars_; }
     QString Title() const { return title_; }
@@ -52,7 +55,7 @@ private:
     double Scale() const;
 
     std::vector<ChartBar> bars_;
-    QString title_, footer_;
+    QString title_, footer_, emptyNote_;
     double viewFirst_ = 0, viewCount_ = 0; // count 0: everything
     QPoint pressAt_;
     double pressFirst_ = 0;

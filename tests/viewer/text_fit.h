@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,11 @@ inline std::vector<TextMisfit> TextMisfits(QWidget *root) {
             if (label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText)
                 continue;
             const QMargins m = label->contentsMargins();
-            const int need = label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
-                             2 * label->margin() + 2 * label->frameWidth();
+            // A label of several lines needs the width of its widest line.
+            int widest = 0;
+            for (const QString &line : label->text().split('\n'))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            const int need = widest + m.left() + m.right() + 2 * label->margin() + 2 * label->frameWidth();
             if (need > label->width())
                 out.push_back({WidgetName(label), label->text().toStdString(), need, label->width()});
             // A label placed by hand may also run past the edge of what holds it.

@@ -1,13 +1,18 @@
-// A user's hand on the started window: menu items chosen through their menus with the mouse, and
-// clicks on the rows of item views.
+// A user's hand on the started window: menu items chosen through their menus with the mouse,
+// clicks on tabs, on the rows of item views and on their check boxes.
 #pragma once
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -50,6 +55,36 @@ inline void ClickRow(QAbstractItemView *view, const QModelIndex &index,
 // click, not the rest of a box stretched by its layout.
 inline void ClickBox(QAbstractButton *box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QApplication::processEvents();
+}
+
+// Clicks the tab captioned text; false when there is none.
+inline bool ClickTab(QTabWidget *tabs, const QString &text) {
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == text) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QApplication::processEvents();
+            return tabs->currentIndex() == i;
+        }
+    return false;
+}
+
+// Clicks a list row's check box where the style draws it.
+inline void ClickListCheck(QListWidget *list, int row) {
+    QListWidgetItem *item = list->item(row);
+    list->scrollToItem(item);
+    QStyleOptionViewItem opt;
+    opt.initFrom(list->viewport());
+    opt.rect = list->visualItemRect(item);
+    opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    if (!item->icon().isNull())
+        opt.features |= QStyleOptionViewItem::HasDecoration;
+    opt.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+    opt.text = item->text();
+    opt.checkState = item->checkState();
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     QApplication::processEvents();
 }
 

@@ -198,6 +198,8 @@ ApplicationsTab::ApplicationsTab(ViewerContext &ctx, std::vector<MonitoredApp> &
     setObjectName("ApplicationsTab");
     ListView3 = MakeList(this, "ListView3", 18);
     ListView4 = MakeList(this, "ListView4", 0);
+    for (QListWidget *list : {ListView3, ListView4})
+        list->setIconSize(QSize(32, 32)); // one size for every program's icon
     Button4 = MakeButton(this, "Button4", "<--", tr("Add to monitored list"));
     Button5 = MakeButton(this, "Button5", "-->", tr("Remove from monitored list"));
     Button7 = MakeButton(this, "Button7", tr("Browse..."), QString());
@@ -218,7 +220,9 @@ void ApplicationsTab::ShowApps(const DiscoveryPlaces &places) {
     discovered_ = DiscoverApps(places);
     ListView4->clear();
     for (const TListViewApp &a : discovered_)
-        ListView4->addItem(new QListWidgetItem(ProgramIcon(a.Icon), QString::fromStdString(a.Caption)));
+        // The caption's carriage return puts the program's id on a line of its own.
+        ListView4->addItem(
+            new QListWidgetItem(ProgramIcon(a.Icon), QString::fromStdString(a.Caption).replace('\r', '\n')));
     ShowMonitored();
     ApplicationsLoaded = true;
 }

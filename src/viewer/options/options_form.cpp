@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,14 +24,23 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QTabWidget(this);
     pages_->setObjectName("PageControl1");
-    allUsers_ = new AllUsersTab(ctx_, pages_);
-    pages_->addTab(allUsers_, tr("All Users"));
-    fileTypes_ = new FileTypesTab(ctx_, values_.exts, pages_);
-    pages_->addTab(fileTypes_, tr("File Types"));
-    applications_ = new ApplicationsTab(ctx_, values_.apps, pages_);
-    pages_->addTab(applications_, tr("Applications"));
-    settings_ = new SettingsTab(ctx_, pages_);
-    pages_->addTab(settings_, tr("Settings"));
+    // Each tab scrolls when the panel is lower than it: the page never makes the window taller
+    // than the screen.
+    auto addTab = [this](QWidget *page, const QString &caption) {
+        auto *scroll = new QScrollArea(pages_);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        pages_->addTab(scroll, caption);
+    };
+    allUsers_ = new AllUsersTab(ctx_);
+    addTab(allUsers_, tr("All Users"));
+    fileTypes_ = new FileTypesTab(ctx_, values_.exts);
+    addTab(fileTypes_, tr("File Types"));
+    applications_ = new ApplicationsTab(ctx_, values_.apps);
+    addTab(applications_, tr("Applications"));
+    settings_ = new SettingsTab(ctx_);
+    addTab(settings_, tr("Settings"));
     layout->addWidget(pages_, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -39,7 +49,7 @@ TOptionsForm::TOptionsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     Memo3->setObjectName("Memo3");
     Memo3->setReadOnly(true);
     Memo3->setFrameShape(QFrame::NoFrame);
-    Memo3->setMaximumHeight(60);
+    Memo3->setMaximumHeight(ctx_.scaled(44));
     bottom->addWidget(Memo3, 1);
     Button8 = new QPushButton(tr("Apply Changes"), this);
     Button8->setObjectName("Button8");
@@ -81,6 +91,8 @@ void TOptionsForm::WatchHints(QWidget *root) {
 bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Enter)
         Memo3->setPlainText(QString::fromStdString(HintText(watched->property("Tag").toInt())));
+    else if (event->type() == QEvent::Leave)
+        Memo3->clear(); // over a control without a hint the memo is empty
     return QWidget::eventFilter(watched, event);
 }
 

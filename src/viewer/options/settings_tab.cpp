@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,6 +35,14 @@ QSpinBox *MakeSpin(QWidget *parent, const char *name, int min, int max, int step
     return spin;
 }
 
+// A caption whose hint is that of the control beside it.
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int tag) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setProperty("Tag", tag);
+    return label;
+}
+
 std::vector<std::string> MemoLines(const QPlainTextEdit *memo) {
     std::vector<std::string> lines;
     for (const QString &line : memo->toPlainText().split('\n'))
@@ -56,27 +65,29 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     SpinEdit1 = MakeSpin(logger, "SpinEdit1", 0, 999999, 30, 5);
     SpinEdit2 = MakeSpin(logger, "SpinEdit2", 0, kMaxLatency, 9, 6);
     SpinEdit9 = MakeSpin(logger, "SpinEdit9", kMinDaysInRecent, kMaxDaysInRecent, 1, 19);
-    StaticText3 = new QLabel(logger);
-    StaticText4 = new QLabel(logger);
-    lg->addWidget(new QLabel(tr("Idle Timer (Seconds)"), logger), 0, 0);
+    StaticText3 = MakeLabel(logger, "StaticText3", QString(), 5);
+    StaticText4 = MakeLabel(logger, "StaticText4", QString(), 6);
+    lg->addWidget(MakeLabel(logger, "StaticText1", tr("Idle Timer (Seconds)"), 5), 0, 0);
     lg->addWidget(SpinEdit1, 0, 1);
     lg->addWidget(StaticText3, 0, 2);
-    lg->addWidget(new QLabel(tr("Focus Latency (Seconds)"), logger), 1, 0);
+    lg->addWidget(MakeLabel(logger, "StaticText2", tr("Focus Latency (Seconds)"), 6), 1, 0);
     lg->addWidget(SpinEdit2, 1, 1);
     lg->addWidget(StaticText4, 1, 2);
-    lg->addWidget(new QLabel(tr("Days in Most Recent:"), logger), 2, 0);
+    lg->addWidget(MakeLabel(logger, "StaticText7", tr("Days in Most Recent:"), 19), 2, 0);
     lg->addWidget(SpinEdit9, 2, 1);
     grid->addWidget(logger, 0, 0);
 
     auto *purge = new QGroupBox(tr("Purge"), this);
-    auto *pv = new QVBoxLayout(purge);
+    auto *pv = new QGridLayout(purge);
     CheckBox9 = AddCheck("CheckBox9", tr("Purge Outdated Data"), 1);
     CheckBox10 = AddCheck("CheckBox10", tr("Retain Percent"), 2);
     CheckBox12 = AddCheck("CheckBox12", tr("Purge Previous Data "), 3);
     CheckBox1 = AddCheck("CheckBox1", tr("Compare Paths"), 4);
     CheckBox14 = AddCheck("CheckBox14", tr("Display Extended Info"), 11);
+    int at = 0;
     for (QCheckBox *c : {CheckBox9, CheckBox10, CheckBox12, CheckBox1, CheckBox14}) {
-        pv->addWidget(c);
+        pv->addWidget(c, at / 2, at % 2);
+        ++at;
         connect(c, &QCheckBox::clicked, this, [this] { CheckBox9Click(); });
     }
     grid->addWidget(purge, 1, 0);
@@ -105,10 +116,13 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     Memo2 = new QPlainTextEdit(activity);
     Memo2->setObjectName("Memo2");
     Memo2->setProperty("Tag", 15);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{CheckBox6, CheckBox13, CheckBox18, Edit2,
-                                          new QLabel(tr("Activity (Minutes)"), activity), SpinEdit5, Memo2})
+    for (QWidget *w : std::initializer_list<QWidget *>{CheckBox6, CheckBox13, CheckBox18, Edit2})
         av->addWidget(w);
+    auto *minutes = new QHBoxLayout;
+    minutes->addWidget(MakeLabel(activity, "StaticText5", tr("Activity (Minutes)"), 14));
+    minutes->addWidget(SpinEdit5, 1);
+    av->addLayout(minutes);
+    av->addWidget(Memo2);
     grid->addWidget(activity, 0, 2, 2, 1);
 
     auto *viewer = new QGroupBox(tr("Viewer Options"), this);
@@ -122,43 +136,54 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     ComboBox1->addItems({tr("Sunday"), tr("Monday"), tr("Tuesday"), tr("Wednesday"), tr("Thursday"),
                          tr("Friday"), tr("Saturday")});
     vg->addWidget(CheckBox4, 0, 0);
-    vg->addWidget(CheckBox11, 1, 0);
-    vg->addWidget(CheckBox16, 2, 0);
-    vg->addWidget(new QLabel(tr("Display Precision"), viewer), 0, 1);
-    vg->addWidget(SpinEdit8, 0, 2);
-    vg->addWidget(new QLabel(tr("Calendar Start"), viewer), 1, 1);
-    vg->addWidget(ComboBox1, 1, 2);
+    vg->addWidget(CheckBox11, 0, 1);
+    vg->addWidget(CheckBox16, 1, 0);
+    vg->addWidget(new QLabel(tr("Display Precision"), viewer), 2, 0);
+    vg->addWidget(SpinEdit8, 2, 1);
+    vg->addWidget(new QLabel(tr("Calendar Start"), viewer), 3, 0);
+    vg->addWidget(ComboBox1, 3, 1);
     auto *html = new QPushButton(tr("Html  Formatting..."), viewer);
     html->setObjectName("Button9");
     auto *print = new QPushButton(tr("Printer Formatting..."), viewer);
     print->setObjectName("Button10");
-    vg->addWidget(html, 2, 1);
-    vg->addWidget(print, 2, 2);
+    vg->addWidget(html, 5, 0);
+    vg->addWidget(print, 5, 1);
     auto *excel = new QGroupBox(tr("Excel Format"), viewer);
     excel->setObjectName("RadioGroup1");
-    auto *ev = new QVBoxLayout(excel);
+    auto *ev = new QHBoxLayout(excel);
     const char *formats[] = {"Excel 5", "Excel 97"};
     for (int i = 0; i < 2; ++i) {
         RadioGroup1[i] = new QRadioButton(tr(formats[i]), excel);
         ev->addWidget(RadioGroup1[i]);
         connect(RadioGroup1[i], &QRadioButton::clicked, this, [this, i] { RadioGroup1Click(i); });
     }
-    vg->addWidget(excel, 0, 3, 2, 1);
+    vg->addWidget(excel, 4, 0);
     CheckBox2 = AddCheck("CheckBox2", tr("Save Formulas"), 0);
-    vg->addWidget(CheckBox2, 2, 3);
+    vg->addWidget(CheckBox2, 4, 1);
     connect(CheckBox2, &QCheckBox::clicked, this, [this](bool on) { CheckBox2Click(on); });
     connect(html, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(print, &QPushButton::clicked, this, [this] { Button10Click(); });
     execDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
-    grid->addWidget(viewer, 2, 0, 1, 2);
+    grid->addWidget(viewer, 0, 3, 2, 1);
 
     Label11 = new QLabel(this);
+    Label11->setObjectName("Label11");
     Label9 = new QLabel(tr("Display Privacy Code"), this);
     Label9->setObjectName("Label9");
     Label9->setCursor(Qt::PointingHandCursor);
     Label9->installEventFilter(this);
-    grid->addWidget(Label11, 3, 0, 1, 3);
-    grid->addWidget(Label9, 4, 0, 1, 3);
+    auto *where = new QHBoxLayout;
+    where->addWidget(Label11, 1);
+    where->addWidget(Label9);
+    grid->addLayout(where, 2, 0, 1, 4);
+
+    // Tight rows: the whole tab fits the options panel of a 1366 x 768 screen.
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    for (QGroupBox *g : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly)) {
+        g->layout()->setContentsMargins(6, 2, 6, 2);
+        g->layout()->setSpacing(2);
+    }
 
     for (QSpinBox *s : {SpinEdit1, SpinEdit2, SpinEdit9, SpinEdit5})
         connect(s, &QSpinBox::valueChanged, this, [this, s] { SpinEdit1Change(s); });

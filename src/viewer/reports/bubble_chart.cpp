@@ -61,6 +61,12 @@ void BubbleChartWidget::ClearTitle() {
     update();
 }
 
+QString BubbleChartWidget::EmptyNote() const {
+    return model_.Bubbles.isEmpty()
+               ? tr("No program of the selected users reaches the minimum time in this period.")
+               : QString();
+}
+
 void BubbleChartWidget::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -127,6 +133,11 @@ void BubbleChartWidget::paintEvent(QPaintEvent *) {
             painter.setPen(Qt::black);
             painter.drawText(box, Qt::AlignCenter, label);
         }
+    }
+    if (const QString note = EmptyNote(); !note.isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(Qt::gray);
+        painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, note);
     }
     Chart3AfterDraw(painter);
 }

@@ -17,6 +17,8 @@ public:
     const BubbleChartModel &Model() const { return model_; }
     // Empties the title (the minimum-time slider does this before the redraw).
     void ClearTitle();
+    // What the plot area says when there is no bubble to draw; empty while there are bubbles.
+    QString EmptyNote() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

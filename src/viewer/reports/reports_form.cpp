@@ -104,7 +104,8 @@ TReportsForm::TReportsForm(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     BuildHistoryTab(pageControl1_->widget(ActiveHistory));
     BuildAnalyticsTab(pageControl1_->widget(Analytics));
     BuildTimelineTab(pageControl1_->widget(Timeline));
-    panel7_ = LeftPanel(pageControl1_->widget(Teskavon), "Panel7");
+    // The service tab's own left panel holds its controls; the user list does not come here.
+    new QHBoxLayout(pageControl1_->widget(Teskavon));
     teskavon_ = AddTeskavonTab(ctx_, pageControl1_->widget(Teskavon));
     BuildDisplayPages();
     BuildAnalyticsCharts();
@@ -173,6 +174,9 @@ void TReportsForm::BuildChartTools() {
     button(tr("Reset"), "Button9", &TReportsForm::Button9Click);
     buttons->addStretch(1);
     h->addLayout(buttons);
+    // "Grid Lines" over "Add Note": the tools stay narrow enough for the trend's "Display" group
+    // beside them in the lower pane of a 1366 x 768 window.
+    auto *boxes = new QVBoxLayout;
     auto *grid = new QGroupBox(tr("Grid Lines"), chartTools_);
     grid->setObjectName("GroupBox1");
     auto *gl = new QVBoxLayout(grid);
@@ -186,8 +190,7 @@ void TReportsForm::BuildChartTools() {
     connect(checkBox4_, &QCheckBox::clicked, this, [this] { CheckBox4Click(); });
     gl->addWidget(checkBox3_);
     gl->addWidget(checkBox4_);
-    gl->addStretch(1);
-    h->addWidget(grid);
+    boxes->addWidget(grid);
     auto *note = new QGroupBox(tr("Add Note"), chartTools_);
     note->setObjectName("GroupBox2");
     auto *nl = new QVBoxLayout(note);
@@ -195,8 +198,9 @@ void TReportsForm::BuildChartTools() {
     edit1_->setObjectName("Edit1");
     connect(edit1_, &QLineEdit::textEdited, this, [this] { Edit1KeyUp(); });
     nl->addWidget(edit1_);
-    nl->addStretch(1);
-    h->addWidget(note);
+    boxes->addWidget(note);
+    boxes->addStretch(1);
+    h->addLayout(boxes);
     h->addStretch(1);
     pageControl2_->widget(Trend)->layout()->addWidget(chartTools_);
 }

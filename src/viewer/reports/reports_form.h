@@ -187,7 +187,7 @@ private:
     bool created_ = false;
     QTabWidget *pageControl1_ = nullptr;
     QTabWidget *pageControl2_ = nullptr;
-    QWidget *panel6_ = nullptr, *panel4_ = nullptr, *panel26_ = nullptr, *panel7_ = nullptr;
+    QWidget *panel6_ = nullptr, *panel4_ = nullptr, *panel26_ = nullptr;
     class TTeskavonTab *teskavon_ = nullptr; // the analytics service tab's controls
     QListWidget *listView1_ = nullptr;
     QListWidget *listView2_ = nullptr;

@@ -54,6 +54,7 @@ void TReportsForm::BuildHistoryTab(QWidget *tab) {
     chart1_ = new BarChart(tab);
     chart1_->setObjectName("Chart1");
     chart1_->SetTitle(tr("History"));
+    chart1_->SetEmptyNote(tr("Populate charts the documents used on the calendar's days."));
     chart1_->barClicked = [this](int bar) { Chart1ClickSeries(bar); };
     tab->layout()->addWidget(chart1_);
     static_cast<QHBoxLayout *>(tab->layout())->setStretchFactor(chart1_, 1);
@@ -96,6 +97,8 @@ void TReportsForm::RedrawChart1(int filesAfterPopulate) {
     for (const ActHistBar &b : chart.bars)
         bars.push_back({b.hours, ToQColor(b.color), QString::fromStdString(b.label)});
     chart1_->SetBars(std::move(bars));
+    chart1_->SetEmptyNote(
+        tr("No document of the selected users was used longer than the threshold on these days."));
     chart1_->SetTitle(QString::fromStdString(chart.title));
     chart1_->SetFooter(QString::fromStdString(chart.footer));
 }

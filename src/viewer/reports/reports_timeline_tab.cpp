@@ -42,6 +42,7 @@ public:
         auto *memo = new QPlainTextEdit(parent);
         memo->setObjectName("MemoEditLink1");
         memo->setWordWrapMode(QTextOption::WordWrap);
+        memo->setTabChangesFocus(true); // Enter starts a line, so Tab is the key that keeps the text
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         return memo;
@@ -166,6 +167,7 @@ void TReportsForm::BuildSessionChart() {
     // Until the first drawing the axis shows this week, not the clock's zero.
     const int today = DaySerial(ctx_.clock->Now());
     x->setRange(QDateTime(DateOfSerial(today), QTime(0, 0)), QDateTime(DateOfSerial(today + 1), QTime(0, 0)));
+    x->setTickCount(2); // one label a day: more ticks on one day would repeat its date
     l->addWidget(chart2_, 1);
     footer2_ = new QLabel(page);
     footer2_->setObjectName("Chart2Footer");

@@ -32,7 +32,7 @@ SqlClientFactory LoadServiceClientFactory(std::string &problem) {
 TTeskavonTab::TTeskavonTab(ViewerContext &ctx, SqlClientFactory factory, QWidget *parent)
     : QWidget(parent), ctx_(ctx), factory_(std::move(factory)),
       settingsPath_(ServiceSettingsPath(ctx.keyStore.Folder())) {
-    setObjectName("TabSheet5");
+    setObjectName("TeskavonPage");
     auto *layout = new QHBoxLayout(this);
     auto *left = new QWidget(this);
     left->setObjectName("Panel7");
@@ -57,7 +57,7 @@ TTeskavonTab::TTeskavonTab(ViewerContext &ctx, SqlClientFactory factory, QWidget
 
     auto *right = new QVBoxLayout;
     WebAddress = new QLabel(this);
-    WebAddress->setObjectName("Panel8");
+    WebAddress->setObjectName("WebAddress");
     WebAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     right->addWidget(WebAddress);
     Progress = new QProgressBar(this);

@@ -19,9 +19,11 @@
 #include "viewer/options/options_form.h"
 #include "viewer/reports/analytics_charts.h"
 #include "viewer/reports/bubble_chart.h"
+#include "viewer/reports/teskavon_tab.h"
 #include "viewer/reports/trend_chart.h"
 #include "viewer/reports/varn_chart.h"
 #include "viewer/started_viewer.h"
+#include "viewer/user_input.h"
 #include "viewer/viewer_fixture.h"
 
 #include <QAbstractButton>
@@ -34,6 +36,8 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
@@ -48,6 +52,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace wd {
 namespace {
@@ -444,6 +450,304 @@ TEST(ReportsPage, ShowingAnalyticsWithTrendActiveRunsTheTrend) {
     // The trend's rows are weeks, not the applications of the bubbles.
     EXPECT_EQ(v.reports->Charts()->ThisAppRecords().size(), 5);
     EXPECT_EQ(v.reports->Chart4()->Line(0)->count(), 5);
+}
+
+} // namespace
+} // namespace wd
+
+// The reports page by hand: every tab, list, box, button and edit of the page clicked or typed
+// into in the started window, and what the page then shows.
+namespace wd {
+namespace {
+
+// The reports section opened with a click on its side button.
+template <typename Base> struct ByHand : Base {
+    ByHand() {
+        this->form->show();
+        this->form->activateWindow(); // editors close when their window is not the active one
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this->form.get()));
+        QTest::mouseClick(this->form->SectionButton(Section::Reports), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    template <typename T> T *Find(const char *name) {
+        T *w = this->reports->template findChild<T *>(name);
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    void Tab(const char *top, const char *sub = nullptr) {
+        EXPECT_TRUE(test::ClickTab(this->reports->PageControl1(), top)) << top;
+        if (sub) {
+            EXPECT_TRUE(test::ClickTab(this->reports->PageControl2(), sub)) << sub;
+        }
+    }
+    QAbstractButton *Button(QButtonGroup *group, const QString &text) {
+        for (QAbstractButton *b : group->buttons())
+            if (b->text() == text)
+                return b;
+        ADD_FAILURE() << text.toStdString();
+        return nullptr;
+    }
+};
+
+TEST(ReportsByHand, TabsAndSubTabsShowTheirPages) {
+    ByHand<AnalyticsViewer> v;
+    struct Case {
+        const char *tab, *sub, *shown;
+    } cases[] = {
+        {"Analytics", "Trend", "Chart4"},        {"Analytics", "Varn Trend", "Chart5"},
+        {"Analytics", "Applications", "Chart3"}, {"Timeline", nullptr, "Chart2Page"},
+        {"Teskavon", nullptr, "Panel8"},         {"Active History", nullptr, "grid"},
+    };
+    for (const Case &c : cases) {
+        v.Tab(c.tab, c.sub);
+        EXPECT_EQ(v.Shown().toStdString(), c.shown) << c.tab << "/" << (c.sub ? c.sub : "");
+    }
+}
+
+TEST(ReportsByHand, ListChecksFollowTheirRulesAndRedraw) {
+    ByHand<AnalyticsViewer> v;
+    v.Tab("Analytics", "Applications");
+    QListWidget *users = v.reports->ListView1(), *apps = v.reports->ListView2();
+    ASSERT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 2);
+    test::ClickListCheck(users, 2); // Bob: "All Users" goes, and Bob has no excel.exe
+    EXPECT_EQ(v.reports->UserChecks(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 1);
+    test::ClickListCheck(users, 0);
+    EXPECT_EQ(v.reports->UserChecks(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 2);
+    test::ClickListCheck(users, 0); // the only check taken away: the chart stays
+    EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 2);
+    test::ClickListCheck(users, 0);
+
+    struct Case {
+        int click;
+        std::vector<bool> checks; // All, Production, Non-Production, acad.exe, excel.exe
+        int bubbles;
+    } cases[] = {
+        {3, {false, false, false, true, false}, 1}, {4, {false, false, false, true, true}, 2},
+        {1, {false, true, false, false, false}, 2}, {4, {false, false, false, false, true}, 1},
+        {2, {false, false, true, false, false}, 0}, {0, {true, false, false, false, false}, 2},
+    };
+    for (const Case &c : cases) {
+        test::ClickListCheck(apps, c.click);
+        EXPECT_EQ(v.reports->AppChecks(), c.checks) << "after " << c.click;
+        EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), c.bubbles) << "after " << c.click;
+        // An empty chart says so in its plot area.
+        EXPECT_EQ(v.reports->Chart3()->EmptyNote().isEmpty(), c.bubbles > 0) << "after " << c.click;
+    }
+}
+
+TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {
+    ByHand<AnalyticsViewer> v;
+    v.Tab("Analytics", "Applications");
+    QAbstractButton *ytd = v.Button(v.reports->PegtopRadioGroup1(), "YTD");
+    ASSERT_TRUE(ytd);
+    test::ClickBox(ytd);
+    EXPECT_TRUE(v.reports->Chart3()->Model().Title.join(" ").contains("YTD"));
+    QSlider *minimum = v.reports->PegtopTrackBar1();
+    ASSERT_TRUE(minimum->isVisible());
+    minimum->setFocus();
+    QTest::keyClick(minimum, Qt::Key_End); // 600 minutes: excel.exe's 300 are not enough
+    EXPECT_EQ(minimum->value(), 600);
+    EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 1);
+    QTest::keyClick(minimum, Qt::Key_Home);
+    EXPECT_EQ(v.reports->Chart3()->Model().Bubbles.size(), 2);
+    QTest::keyClick(minimum, Qt::Key_Right); // steps of 5 minutes, shown beside the bar
+    EXPECT_EQ(minimum->value(), 5);
+    EXPECT_EQ(v.template Find<QLabel>("PegtopTrackBar1Value")->text(), "5");
+    test::ClickBox(v.Button(v.reports->PegtopRadioGroup1(), "Calendar"));
+    EXPECT_FALSE(v.reports->Chart3()->Model().Title.join(" ").contains("YTD"));
+}
+
+TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
+    ByHand<ReportsViewer> v;
+    const std::string doc = v.inst.common + "/plans/a.dwg";
+    ASSERT_TRUE(ForceDirectoryPath(v.inst.common + "/plans"));
+    ASSERT_TRUE(test::WriteDrawing(doc, "drawing",
+                                   {{"Ann", 100, 200, {std::to_string(kWed) + "=(.2500-.5000)|"}},
+                                    {"Bob", 100, 200, {std::to_string(kWed - 1) + "=(.5000-.6250)|"}}},
+                                   v.ctx->common.settings.PrivacyCode));
+    v.ctx->RecentDocsList.Add(doc);
+    v.Tab("Active History");
+    auto *assign = v.Find<QPushButton>("Button6");
+    EXPECT_FALSE(assign->isEnabled());
+    EXPECT_EQ(assign->toolTip(), "Add page to spreadsheet");
+    EXPECT_EQ(v.Find<QPushButton>("Button1")->toolTip(), "Create temporary view");
+    EXPECT_EQ(v.reports->Chart1()->EmptyNote(), "Populate charts the documents used on the calendar's days.");
+    QTest::mouseClick(v.Find<QPushButton>("Button1"), Qt::LeftButton);
+    ASSERT_EQ(v.reports->Chart1()->Bars().size(), 2u);
+    EXPECT_TRUE(assign->isEnabled());
+    // The threshold: checked, then 200 typed: only the 6-hour bar passes.
+    test::ClickBox(v.reports->CheckBox19());
+    EXPECT_TRUE(v.reports->Chart1()->Title().endsWith("2 Files greater than 5 minutes"))
+        << v.reports->Chart1()->Title().toStdString();
+    QSpinBox *minutes = v.reports->Edit2();
+    minutes->setFocus();
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "200");
+    EXPECT_EQ(v.reports->Chart1()->Bars().size(), 1u);
+    EXPECT_TRUE(v.reports->Chart1()->EmptyNote().isEmpty());
+    QTest::keyClicks(minutes, "0"); // 2000 minutes: no bar, and the chart says why
+    EXPECT_TRUE(v.reports->Chart1()->Bars().empty());
+    EXPECT_TRUE(v.reports->Chart1()->EmptyNote().startsWith("No document of the selected users"));
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "200");
+    QTest::keyClick(minutes, Qt::Key_Up);
+    EXPECT_TRUE(v.reports->Chart1()->Title().endsWith("1 Files greater than 201 minutes"))
+        << v.reports->Chart1()->Title().toStdString();
+    test::ClickBox(v.reports->CheckBox19());
+    EXPECT_EQ(v.reports->Chart1()->Bars().size(), 2u);
+    // Its hint names the mouse's work: a drag to the right zooms in, one to the left undoes it.
+    BarChart *chart = v.reports->Chart1();
+    EXPECT_TRUE(chart->toolTip().startsWith("Zoom In: Left Button Click/Drag Left to Right"));
+    const int y = chart->height() / 2;
+    QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(chart->width() / 4, y));
+    QTest::mouseMove(chart, QPoint(chart->width() / 2, y));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, y));
+    EXPECT_GT(chart->ViewCount(), 0.0);
+    QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, y));
+    QTest::mouseMove(chart, QPoint(chart->width() / 4, y));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(chart->width() / 4, y));
+    EXPECT_EQ(chart->ViewCount(), 0.0);
+    QTest::mouseClick(assign, Qt::LeftButton);
+    EXPECT_EQ(v.ctx->ShadowWorkbook.Active().name, "Hist_5-5-2024_to_5-11-2024");
+}
+
+TEST(ReportsByHand, TimelineLabelsWeekendsAndMilestones) {
+    ByHand<ReportsViewer> v;
+    v.ctx->SessionLines.Add("Ann" + std::to_string(kWed) + "=(.2500-.5000)|");
+    v.ctx->SessionLines.Add("Bob" + std::to_string(kWed + 3) + "=(.5000-.6250)|"); // Saturday
+    v.Tab("Timeline");
+    auto *series = qobject_cast<QLineSeries *>(v.reports->Chart2()->chart()->series().value(0));
+    ASSERT_TRUE(series);
+    EXPECT_TRUE(series->pointLabelsVisible());
+    test::ClickBox(v.Find<QCheckBox>("CheckBox1")); // "Show Labels"
+    EXPECT_FALSE(series->pointLabelsVisible());
+    EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Default: 28.00"), std::string::npos)
+        << v.reports->Chart2Footer().toStdString();
+    test::ClickBox(v.reports->IncludeWeekends());
+    EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Spent: 9.00"), std::string::npos)
+        << v.reports->Chart2Footer().toStdString();
+    EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Default: 14.00"), std::string::npos)
+        << "Saturday adds no default day: " << v.reports->Chart2Footer().toStdString();
+
+    // A click on Wednesday 8 May shows its cell; a milestone typed and added goes into it.
+    QTableWidget *grid = v.reports->CalendarGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 4)).center());
+    QPlainTextEdit *memo = v.reports->Memo4();
+    EXPECT_EQ(memo->toPlainText().toStdString(), "8");
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "Design review");
+    QTest::mouseClick(v.Find<QPushButton>("Button5"), Qt::LeftButton);
+    EXPECT_EQ(v.reports->Cells().At(4, 2), "8\r\nDesign review\r\n");
+    const std::string file = v.ctx->common.UserDataFolder + "/BenchMarks/2024_5_BenchMarks.tbl";
+    EXPECT_NE(test::ReadTextFile(file).find("4,2,8\\nDesign review\\n"), std::string::npos);
+    // F2 on a filled day opens the memo editor; Enter starts a line, Tab keeps it.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 6)).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = grid->findChild<QPlainTextEdit *>("MemoEditLink1");
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "Handover");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->item(2, 6)->text().toStdString(), "10\nHandover");
+    EXPECT_NE(test::ReadTextFile(file).find("6,2,10\\nHandover"), std::string::npos);
+}
+
+TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {
+    ByHand<AnalyticsViewer> v;
+    v.Tab("Analytics", "Trend");
+    TrendChartView *trend = v.reports->Chart4();
+    test::ClickBox(v.Button(v.reports->RadioGroup1(), "Production Applications"));
+    EXPECT_TRUE(trend->TitleText().startsWith("Weekly Engagement Trend (Production Applications)"))
+        << trend->TitleText().toStdString();
+    // The note becomes the footer's first line as it is typed.
+    auto *note = v.Find<QLineEdit>("Edit1");
+    note->setFocus();
+    QTest::keyClicks(note, "Site visit");
+    ASSERT_FALSE(trend->FooterLines().isEmpty());
+    EXPECT_EQ(trend->FooterLines().first(), "Site visit");
+    // Grid lines of both charts follow the two boxes.
+    auto axisGrid = [](AnalyticsChartView *chart, Qt::Orientation o) {
+        return chart->chart()->axes(o).value(0)->isGridLineVisible();
+    };
+    test::ClickBox(v.Find<QCheckBox>("CheckBox3"));
+    test::ClickBox(v.Find<QCheckBox>("CheckBox4"));
+    for (AnalyticsChartView *chart :
+         {static_cast<AnalyticsChartView *>(trend), static_cast<AnalyticsChartView *>(v.reports->Chart5())}) {
+        EXPECT_FALSE(axisGrid(chart, Qt::Vertical));
+        EXPECT_FALSE(axisGrid(chart, Qt::Horizontal));
+    }
+    test::ClickBox(v.Find<QCheckBox>("CheckBox3"));
+    EXPECT_TRUE(axisGrid(trend, Qt::Vertical));
+    EXPECT_FALSE(axisGrid(trend, Qt::Horizontal));
+    // The week window dragged narrower draws fewer weeks; "Reset" brings them all back.
+    RangeBar *bar = v.reports->RangeBar2();
+    const int weeks = trend->Line(0)->count();
+    ASSERT_EQ(weeks, 5);
+    const int y = bar->height() / 2;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, y));
+    QTest::mouseMove(bar, QPoint(bar->width() / 3, y));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 3, y));
+    EXPECT_LT(trend->Line(0)->count(), weeks);
+    QTest::mouseClick(v.Find<QPushButton>("Button9"), Qt::LeftButton);
+    EXPECT_EQ(trend->Line(0)->count(), weeks);
+    // "Save..." and "Print..." take the shown chart.
+    const std::string jpg = v.inst.dir.Path() + "/trend.JPG", pdf = v.inst.dir.Path() + "/trend.pdf";
+    v.prompter.fileAnswers.push_back(jpg);
+    QTest::mouseClick(v.Find<QPushButton>("Button11"), Qt::LeftButton);
+    EXPECT_EQ(test::ReadTextFile(jpg).substr(0, 2), "\xFF\xD8");
+    v.prompter.printTo = PrintSetup{"", pdf, 1};
+    QTest::mouseClick(v.Find<QPushButton>("Button12"), Qt::LeftButton);
+    EXPECT_EQ(test::ReadTextFile(pdf).substr(0, 5), "%PDF-");
+    // The score's week window and "Reset" on "Varn Trend".
+    v.Tab("Analytics", "Varn Trend");
+    VarnChartView *varn = v.reports->Chart5();
+    RangeBar *bar1 = v.form->findChild<RangeBar *>("PegtopRangeBar1");
+    ASSERT_TRUE(bar1);
+    const int points = varn->Line(0)->count();
+    QTest::mousePress(bar1, Qt::LeftButton, {}, QPoint(2, y));
+    QTest::mouseMove(bar1, QPoint(bar1->width() / 2, y));
+    QTest::mouseRelease(bar1, Qt::LeftButton, {}, QPoint(bar1->width() / 2, y));
+    EXPECT_LT(varn->Line(0)->count(), points);
+    QTest::mouseClick(v.Find<QPushButton>("Button9"), Qt::LeftButton);
+    EXPECT_EQ(varn->Line(0)->count(), points);
+}
+
+TEST(ReportsByHand, TeskavonButtonsAndBoxes) {
+    ByHand<ReportsViewer> v;
+    std::vector<std::string> urls;
+    v.ctx->openUrl = [&](const std::string &url) {
+        urls.push_back(url);
+        return true;
+    };
+    v.Tab("Teskavon");
+    TTeskavonTab *tab = v.reports->findChild<TTeskavonTab *>();
+    ASSERT_TRUE(tab);
+    // The service's boxes start at the tab's left edge: no empty panel before them.
+    EXPECT_LT(tab->Edit3->mapTo(v.reports->PageControl1()->currentWidget(), QPoint()).x(), 40);
+    test::WriteTextFile(tab->SettingsPath(),
+                        "[AnalyticsService]\r\nHost=127.0.0.1\r\nUser=u\r\nPassword=p\r\nDatabase=d\r\n"
+                        "WebHost=teskavon.example\r\n");
+    ::chmod(tab->SettingsPath().c_str(), 0600);
+    QTest::mouseClick(tab->Button2, Qt::LeftButton);
+    EXPECT_EQ(urls, std::vector<std::string>{"https://teskavon.example/yuxo"});
+    // The boxes keep what is typed as the users file's owner.
+    tab->Edit3->clear();
+    tab->Edit3->setFocus();
+    QTest::keyClicks(tab->Edit3, "o'hara;--");
+    EXPECT_EQ(v.ctx->OwnerName, "o'hara;--");
+    tab->Edit4->clear();
+    QTest::mouseClick(tab->Button3, Qt::LeftButton);
+    if (tab->Button3->isEnabled()) { // the client library is there
+        for (int n = 0; n < 500 && tab->Busy(); ++n)
+            QTest::qWait(5);
+        ASSERT_FALSE(v.prompter.shown.empty());
+        EXPECT_EQ(v.prompter.shown.back().text, "Please enter your email");
+    }
 }
 
 } // namespace

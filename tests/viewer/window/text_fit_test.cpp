@@ -1,14 +1,18 @@
 // Every section of the started main window, at 1366 x 768 and at the first-run size, with a
-// folder of drawings chosen and in both time formats: no text may be wider than its box.
+// folder of drawings chosen and in both time formats: no text may be wider than its box. The
+// options and reports pages are seen on every tab and sub-tab.
 #include "components/shell_list_model.h"
 #include "support/drawing_fixture.h"
 #include "viewer/main/browser/explorer_area.h"
+#include "viewer/options/options_form.h"
+#include "viewer/reports/reports_form.h"
 #include "viewer/started_viewer.h"
 #include "viewer/text_fit.h"
 #include "viewer/user_input.h"
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -20,15 +24,11 @@ namespace {
 
 // Texts that do not fit yet, by where they are; each goes once it fits.
 const std::set<std::string> kKnownMisfits = {
-    "Label5", // the options page's users note (its page is another room's)
     // The summary grid scrolls sideways in a narrow file pane; the figures under its last columns
     // run past the panel's edge (a panel wide enough would push the window past a 1024 screen).
-    "Summary0_3 past its holder's edge",
-    "Summary1_3 past its holder's edge",
-    "Summary2_3 past its holder's edge",
-    "Summary0_4 past its holder's edge",
-    "Summary1_4 past its holder's edge",
-    "Summary2_4 past its holder's edge",
+    "Summary0_3 past its holder's edge", "Summary1_3 past its holder's edge",
+    "Summary2_3 past its holder's edge", "Summary0_4 past its holder's edge",
+    "Summary1_4 past its holder's edge", "Summary2_4 past its holder's edge",
 };
 
 struct SizeCase {
@@ -75,12 +75,29 @@ TEST_P(TextFit, EverySectionsTextsFitTheirBoxes) {
             QTest::mouseClick(form.SectionButton(s), Qt::LeftButton);
             test::SpinUntil([&] { return form.SizeMoveSettled(); });
             QApplication::processEvents();
-            for (const test::TextMisfit &m : test::TextMisfits(&form)) {
-                if (kKnownMisfits.count(m.where))
-                    continue;
-                found.push_back(std::string(format) + " section " + std::to_string(static_cast<int>(s)) +
-                                ": " + m.where + " \"" + m.text + "\" needs " + std::to_string(m.need) +
-                                ", has " + std::to_string(m.have));
+            auto collect = [&](const std::string &where) {
+                for (const test::TextMisfit &m : test::TextMisfits(&form)) {
+                    if (kKnownMisfits.count(m.where))
+                        continue;
+                    found.push_back(std::string(format) + " section " + std::to_string(static_cast<int>(s)) +
+                                    where + ": " + m.where + " \"" + m.text + "\" needs " +
+                                    std::to_string(m.need) + ", has " + std::to_string(m.have));
+                }
+            };
+            collect("");
+            std::vector<std::pair<QTabWidget *, QString>> pages;
+            if (s == Section::Options)
+                for (const char *tab : {"File Types", "Applications", "Settings", "All Users"})
+                    pages.push_back({viewer.options->findChild<QTabWidget *>("PageControl1"), tab});
+            if (s == Section::Reports) {
+                QTabWidget *top = viewer.reports->PageControl1(), *sub = viewer.reports->PageControl2();
+                pages = {{top, "Analytics"}, {sub, "Trend"},    {sub, "Varn Trend"},    {sub, "Applications"},
+                         {top, "Timeline"},  {top, "Teskavon"}, {top, "Active History"}};
+            }
+            for (const auto &[tabs, tab] : pages) {
+                EXPECT_TRUE(test::ClickTab(tabs, tab)) << tab.toStdString();
+                test::SpinUntil([&] { return form.SizeMoveSettled(); });
+                collect(" tab " + tab.toStdString());
             }
         }
     }
