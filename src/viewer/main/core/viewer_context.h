@@ -32,7 +32,7 @@ inline constexpr size_t kSectionCount = 5;
 // Opens a URL (web page or mailto:) in the desktop's program for it; false when nothing opened it.
 using UrlOpener = std::function<bool(const std::string &url)>;
 
-// The maker's addresses from the install file's [Links]; an empty one disables its menu item.
+// The maker's addresses from the install file's [Links]; an empty one leaves its menu item out.
 struct LinkSettings {
     std::string WebSite, MakerSite, SalesMail, SupportMail;
 };

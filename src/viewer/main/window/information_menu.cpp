@@ -13,24 +13,32 @@ namespace wd {
 
 namespace {
 
-// A menu item that opens url, greyed when the install file names no address for it.
+// A menu item that opens url; left out when the install file names no address for it, so no
+// item on show is dead.
 void AddLink(QMenu *menu, const QString &caption, ViewerContext &ctx, std::function<std::string()> url) {
+    if (url().empty())
+        return;
     QAction *a = menu->addAction(caption);
-    a->setEnabled(!url().empty());
-    QObject::connect(a, &QAction::triggered, menu, [&ctx, url] {
-        if (ctx.openUrl)
-            ctx.openUrl(url()); // no browser: nothing happens
+    QObject::connect(a, &QAction::triggered, menu, [&ctx, caption, url] {
+        const std::string address = url();
+        if (!ctx.openUrl || !ctx.openUrl(address))
+            ctx.prompter->ShowMessage(caption.toStdString(), "The address could not be opened: " + address,
+                                      MessageIcon::Error);
     });
 }
 
 void AddMail(QMenu *menu, ViewerContext &ctx, const std::string &address, const char *subject) {
+    if (address.empty())
+        return;
     QAction *a = menu->addAction(QString::fromStdString(address));
-    a->setEnabled(!address.empty());
     QObject::connect(a, &QAction::triggered, menu, [&ctx, address, subject] {
         MailMessage m;
         m.Subject = subject;
         m.Recipients = {address};
-        SendMail(m, ctx.openUrl); // the result is not shown
+        if (SendMail(m, ctx.openUrl) != 0)
+            ctx.prompter->ShowMessage("E-Mail Vendor",
+                                      "No mail program could open a message to " + address + ".",
+                                      MessageIcon::Error);
     });
 }
 
@@ -53,6 +61,7 @@ void AddInformationMenu(QMainWindow &window, ViewerContext &ctx, std::function<s
     QMenu *mail = info->addMenu(QObject::tr("E-Mail Vendor"));
     AddMail(mail, ctx, ctx.links.SalesMail, "Wendrake Sales Inquiry");
     AddMail(mail, ctx, ctx.links.SupportMail, "Wendrake Support Inquiry");
+    mail->menuAction()->setVisible(!mail->isEmpty());
     // The user count is read when the link is followed.
     AddLink(info, QObject::tr("Visit Wendrake Web Site"), ctx,
             [&ctx] { return WebSiteUrl(ctx.links, ctx.UserLines.Count()); });
