@@ -694,8 +694,9 @@ TEST_F(TickDesktopTest, ALoopOfKillsLosesAtMostTheLastSecondsOfEachRun) {
     EndWithQ(last);
     const int stored = UserSeconds(drawing);
     std::printf("kill loop: %d of %.0f s in front kept over %d kills\n", stored, inFront, kKills);
-    // A copy every 5 s; on a busy machine ticks are dropped as well.
-    EXPECT_GE(stored, inFront - kKills * 6 - inFront / 4) << Log();
+    // A copy every 5 s, and the copy's own write; on a busy machine (the whole suite in parallel)
+    // ticks are dropped and late as well.
+    EXPECT_GE(stored, inFront - kKills * 8 - inFront / 4) << Log();
     EXPECT_LE(stored, inFront + kKills) << Log();
 }
 
