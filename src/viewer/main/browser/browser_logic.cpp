@@ -7,9 +7,13 @@
 namespace wd {
 
 const std::vector<VirtualTopRule> &VirtualTops() {
+    // In the order the desktop's file managers show them; the home folder is a plain folder.
     static const std::vector<VirtualTopRule> rules = {
-        {VirtualTop::Desktop, "Desktop", false},         {VirtualTop::Computer, "Computer", false},
-        {VirtualTop::MyDocuments, "My Documents", true}, {VirtualTop::Network, "Network", false},
+        {VirtualTop::Home, "", true},
+        {VirtualTop::Desktop, "", false},
+        {VirtualTop::MyDocuments, "", true},
+        {VirtualTop::Computer, "File System", false},
+        {VirtualTop::Network, "Network", false},
         {VirtualTop::NetworkServer, "", false},
     };
     return rules;

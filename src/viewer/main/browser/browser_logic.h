@@ -20,10 +20,10 @@ struct BrowserState {
 };
 
 // The tree's virtual tops and what a click on each may do.
-enum class VirtualTop { None, Desktop, Computer, MyDocuments, Network, NetworkServer };
+enum class VirtualTop { None, Desktop, Computer, MyDocuments, Network, NetworkServer, Home };
 struct VirtualTopRule {
     VirtualTop top;
-    const char *name;
+    const char *name;  // shown text; empty: the folder's own name
     bool loadsOnClick; // a click lists and loads its files
 };
 const std::vector<VirtualTopRule> &VirtualTops();

@@ -91,12 +91,15 @@ std::vector<NetworkMount> NetworkMounts(std::string_view mountinfo) {
 }
 
 std::vector<TreeEntry> BrowserTops() {
+    const std::string home = ExcludeTrailingSlash(HomeFolder());
     std::vector<TreeEntry> tops;
     for (const VirtualTopRule &r : VirtualTops()) {
         TreeEntry e;
-        e.label = QObject::tr(r.name);
         e.kind = static_cast<int>(r.top);
         switch (r.top) {
+        case VirtualTop::Home:
+            e.path = home;
+            break;
         case VirtualTop::Desktop:
             e.path = XdgUserDir("DESKTOP");
             break;
@@ -111,6 +114,12 @@ std::vector<TreeEntry> BrowserTops() {
         default:
             continue; // servers are listed below "Network"
         }
+        // A folder not made is not shown; a user folder set to the home folder is switched off.
+        const bool userDir = r.top == VirtualTop::Desktop || r.top == VirtualTop::MyDocuments;
+        if ((userDir || r.top == VirtualTop::Home) &&
+            (!IsDirectory(e.path) || (userDir && e.path == home) || e.path == "/"))
+            continue;
+        e.label = *r.name ? QObject::tr(r.name) : DisplayName(ExtractFileName(e.path));
         tops.push_back(std::move(e));
     }
     return tops;

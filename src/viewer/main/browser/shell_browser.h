@@ -19,7 +19,8 @@ struct NetworkMount {
 // Mounts of network file systems (cifs, smb3, nfs, nfs4, sshfs, ...) in /proc/self/mountinfo text.
 std::vector<NetworkMount> NetworkMounts(std::string_view mountinfo);
 
-// "Desktop", "Computer" (/), "My Documents" and "Network", kinds being VirtualTop values.
+// The home folder, the desktop and documents folders (by their own names), the file system (/) and
+// "Network", kinds being VirtualTop values.
 std::vector<TreeEntry> BrowserTops();
 // The children of a tree node: servers below "Network", their shares below a server, folders
 // below a folder (never ".wendrake"; in "Most Recent" mode only the recent folders).
