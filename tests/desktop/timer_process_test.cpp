@@ -65,6 +65,22 @@ QProcessEnvironment ProcessEnvironment(const std::map<std::string, std::string> 
 
 // Xvfb with a session of its own, whose system bus carries the logind stand-in; shared by the tests
 // of this file.
+// xdotool on the screen's display; what it printed.
+std::string Xdotool(const XvfbFixture &screen, const QStringList &args) {
+    QProcess p;
+    p.setProcessEnvironment(ProcessEnvironment(screen.Env()));
+    p.start("xdotool", args);
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput().trimmed().toStdString();
+}
+
+// The window of the timer's error box once it shows; empty when it does not.
+std::string ErrorBoxOn(const XvfbFixture &screen) {
+    std::string window;
+    WaitFor([&] { return !(window = Xdotool(screen, {"search", "--name", "^Wendrake Error$"})).empty(); });
+    return window;
+}
+
 class TimerProcessTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -231,18 +247,9 @@ TEST_F(TimerProcessTest, MissingSettingsFileIsAMessageBoxOnADisplay) {
     ASSERT_TRUE(screen->Ok()) << screen->Error();
     fs::remove(IniPath());
     auto timer = StartTimer({}, true, "data", {}, screen->Display());
-    QProcessEnvironment env = ProcessEnvironment(screen->Env());
-    auto xdotool = [&env](const QStringList &args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start("xdotool", args);
-        p.waitForFinished(10000);
-        return p.readAllStandardOutput().trimmed().toStdString();
-    };
-    std::string window;
-    ASSERT_TRUE(WaitFor([&] {
-        return !(window = xdotool({"search", "--name", "^Wendrake Error$"})).empty();
-    })) << "no message box";
+    auto xdotool = [&screen](const QStringList &args) { return Xdotool(*screen, args); };
+    const std::string window = ErrorBoxOn(*screen);
+    ASSERT_FALSE(window.empty()) << "no message box";
     EXPECT_EQ(timer->state(), QProcess::Running) << "the box waits for its answer";
     xdotool({"windowactivate", "--sync", QString::fromStdString(window)});
     xdotool({"key", "--window", QString::fromStdString(window), "Return"});
@@ -285,18 +292,7 @@ TEST_F(TimerProcessTest, SigtermWhileASettingsBoxIsShownEndsTheTimer) {
     fs::remove(IniPath());
     fs::create_directories(IniPath()); // there, but no file to read
     auto timer = StartTimer({}, true, "data", {}, screen->Display());
-    QProcessEnvironment env = ProcessEnvironment(screen->Env());
-    auto xdotool = [&env](const QStringList &args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start("xdotool", args);
-        p.waitForFinished(10000);
-        return p.readAllStandardOutput().trimmed().toStdString();
-    };
-    std::string window;
-    ASSERT_TRUE(WaitFor([&] {
-        return !(window = xdotool({"search", "--name", "^Wendrake Error$"})).empty();
-    })) << "no message box";
+    ASSERT_FALSE(ErrorBoxOn(*screen).empty()) << "no message box";
     EXPECT_EQ(timer->state(), QProcess::Running) << "the box waits for its answer";
     timer->terminate();
     EXPECT_TRUE(Finished(*timer, 10000)) << "the timer ignored SIGTERM behind its box";
