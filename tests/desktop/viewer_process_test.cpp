@@ -136,19 +136,25 @@ TEST(ViewerProcess, WithoutTheRuntimeVariableSaysNothingAboutIt) {
     ASSERT_TRUE(status.has_value());
 }
 
+// The installation's environment with TMPDIR at tmp (made) and a private runtime folder, without
+// which Qt would put its own runtime folder into TMPDIR.
+std::map<std::string, std::string> TempFolderEnv(const Installation &inst, const std::string &tmp) {
+    std::filesystem::create_directories(tmp);
+    auto env = inst.Env();
+    env["TMPDIR"] = tmp;
+    const std::string runtime = inst.dir.File("run");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    env["XDG_RUNTIME_DIR"] = runtime;
+    return env;
+}
+
 TEST(ViewerProcess, EndOfSessionSavesAndRemovesTheTemporaryFolder) {
     XvfbFixture x;
     ASSERT_TRUE(x.Ok()) << x.Error();
     Installation inst;
     const std::string tmp = inst.dir.File("tmp");
-    std::filesystem::create_directories(tmp);
-    auto env = inst.Env();
-    env["TMPDIR"] = tmp;
-    // Qt would put its own runtime folder into TMPDIR without one.
-    const std::string runtime = inst.dir.File("run");
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    env["XDG_RUNTIME_DIR"] = runtime;
+    auto env = TempFolderEnv(inst, tmp);
 
     ChildProcess viewer;
     ASSERT_TRUE(x.Launch(viewer, {inst.program}, env)) << viewer.Error();
@@ -169,13 +175,7 @@ TEST(ViewerProcess, TheNextStartRemovesAKilledViewersTemporaryFolder) {
     ASSERT_TRUE(x.Ok()) << x.Error();
     Installation inst;
     const std::string tmp = inst.dir.File("tmp");
-    std::filesystem::create_directories(tmp);
-    auto env = inst.Env();
-    env["TMPDIR"] = tmp;
-    const std::string runtime = inst.dir.File("run");
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    env["XDG_RUNTIME_DIR"] = runtime;
+    auto env = TempFolderEnv(inst, tmp);
     auto folders = [&] {
         std::vector<std::string> names;
         for (const auto &e : std::filesystem::directory_iterator(tmp))
