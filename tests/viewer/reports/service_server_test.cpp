@@ -225,21 +225,23 @@ TEST_F(ServiceServer, TwoUploadersAtOnceLeaveNoDuplicates) {
 }
 
 TEST_F(ServiceServer, AnUploadLockHeldElsewhereEndsInItsOwnMessage) {
+    // An installation of its own: the other cases upload as kId at the same time.
+    const std::string id = "431000000000000055";
     std::unique_ptr<SqlClient> holder = db->Factory()();
     std::string error;
     ASSERT_TRUE(holder->Connect(db->Settings(), error)) << error;
     SqlResult held =
-        holder->Run("SELECT GET_LOCK(?, 0)", {SqlValue::Text(UploadLockName(kId))}, {SqlType::Int});
+        holder->Run("SELECT GET_LOCK(?, 0)", {SqlValue::Text(UploadLockName(id))}, {SqlType::Int});
     ASSERT_TRUE(held.ok && held.rows.size() == 1 && held.rows[0][0].i == 1) << held.error;
     // The wait outlasts the connection's 10 s read time-out, yet the connection stays.
-    UploadOutcome out = Upload(test::WeeksOfUploads({"ann"}, 1, 1));
+    UploadOutcome out = Upload(test::WeeksOfUploads({"ann"}, 1, 1), id);
     EXPECT_TRUE(out.connected);
     EXPECT_EQ(out.failures, 1);
     EXPECT_THAT(lines,
                 Contains("Another upload of this installation is still running; please try again later."));
     for (const std::string &l : lines)
         EXPECT_EQ(l.find("Lost connection"), std::string::npos) << l;
-    EXPECT_EQ(Rows("yuxo_wendrake_varn_data"), 0);
+    EXPECT_EQ(Rows("yuxo_wendrake_varn_data", id), 0);
     holder->Close();
 }
 
