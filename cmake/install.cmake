@@ -15,9 +15,11 @@ if(WENDRAKE_INSTALL_STRIP)
 endif()" COMPONENT Wendrake)
 endif()
 install(TARGETS Wendrake WendrakeView RUNTIME DESTINATION lib/wendrake COMPONENT Wendrake)
-# The help pages lie in Help/ beside the programs, in the build folder too.
+# The help pages and their pictures lie in Help/ beside the programs, in the build folder too
+# (copied at every build, so a new or changed page reaches the tests and build/bin).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Help DESTINATION lib/wendrake COMPONENT Wendrake)
-file(COPY ${CMAKE_SOURCE_DIR}/Help DESTINATION ${CMAKE_BINARY_DIR}/bin)
+add_custom_target(wendrake_help ALL COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Help
+                                            ${CMAKE_BINARY_DIR}/bin/Help)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh ${CMAKE_SOURCE_DIR}/tools/uninstall.sh
         DESTINATION lib/wendrake COMPONENT Wendrake)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/viewer/Styles DESTINATION lib/wendrake COMPONENT Wendrake)

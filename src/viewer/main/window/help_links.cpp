@@ -45,6 +45,13 @@ std::string HelpTopicFor(Section open, int optionsTab) {
     return {};
 }
 
+bool OpenAddress(ViewerContext &ctx, const std::string &caption, const std::string &url) {
+    if (ctx.openUrl && ctx.openUrl(url))
+        return true;
+    ctx.prompter->ShowMessage(caption, "The address could not be opened: " + url, MessageIcon::Error);
+    return false;
+}
+
 std::string WebSiteUrl(const LinkSettings &links, int userCount) {
     if (links.WebSite.empty())
         return {};

@@ -16,6 +16,9 @@ namespace wd {
 std::string HelpTopicFor(Section open, int optionsTab);
 inline constexpr char kContentsTopic[] = "Introduction.htm";
 
+// Opens url through the context's opener; when nothing opens it, a message under caption says so.
+bool OpenAddress(ViewerContext &ctx, const std::string &caption, const std::string &url);
+
 // "?U" + user count on the product site; the forum lies under "/supportbb/". Empty without a site.
 std::string WebSiteUrl(const LinkSettings &links, int userCount);
 std::string SupportForumUrl(const LinkSettings &links, int userCount);

@@ -19,12 +19,8 @@ void AddLink(QMenu *menu, const QString &caption, ViewerContext &ctx, std::funct
     if (url().empty())
         return;
     QAction *a = menu->addAction(caption);
-    QObject::connect(a, &QAction::triggered, menu, [&ctx, caption, url] {
-        const std::string address = url();
-        if (!ctx.openUrl || !ctx.openUrl(address))
-            ctx.prompter->ShowMessage(caption.toStdString(), "The address could not be opened: " + address,
-                                      MessageIcon::Error);
-    });
+    QObject::connect(a, &QAction::triggered, menu,
+                     [&ctx, caption, url] { OpenAddress(ctx, caption.toStdString(), url()); });
 }
 
 void AddMail(QMenu *menu, ViewerContext &ctx, const std::string &address, const char *subject) {

@@ -7,7 +7,6 @@
 #include "platform/signal_events.h"
 #include "platform/temp_folder.h"
 #include "platform/ui/qt_prompter.h"
-#include "viewer/main/core/custom_message_box.h"
 #include "viewer/main/core/ok_right_dlg.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/main/core/viewer_startup.h"
@@ -79,11 +78,6 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "WendrakeView: no display to show the window on.\n");
         return 1;
     }
-    const std::string programFolder = ctx.ViewerProgramFolder;
-    ctx.openHelp = [programFolder](const std::string &topic) {
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QString::fromStdString(HelpTopicPath(programFolder, topic))));
-    };
     // Arguments go to the desktop's opener as a URL, never through a shell.
     ctx.openUrl = [](const std::string &url) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));

@@ -22,6 +22,7 @@
 #include "viewer/main/sheets/script_maker_box.h"
 #include "viewer/main/sheets/workbook_pane.h"
 #include "viewer/main/window/help_links.h"
+#include "viewer/main/window/help_window.h"
 #include "viewer/main/window/information_menu.h"
 #include "viewer/main/window/lower_area.h"
 #include "viewer/main/window/section_column.h"
@@ -63,6 +64,10 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     setWindowTitle("Wendrake Viewer");
     ctx_.ScreenDpi = logicalDpiY();
     ctx_.ScreenScale = ctx_.ScreenDpi / 96.0;
+    if (!ctx_.openHelp) {
+        ctx_.openHelp = [this](const std::string &topic) { ShowHelp(topic); };
+        ownHelpOpener_ = true;
+    }
     BuildMenus();
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
@@ -150,7 +155,16 @@ TWendrakeForm::TWendrakeForm(ViewerContext &ctx, QWidget *parent) : QMainWindow(
     });
 }
 
-TWendrakeForm::~TWendrakeForm() = default;
+TWendrakeForm::~TWendrakeForm() {
+    if (ownHelpOpener_)
+        ctx_.openHelp = nullptr;
+}
+
+void TWendrakeForm::ShowHelp(const std::string &topic) {
+    if (!help_)
+        help_ = new HelpWindow(ctx_, this);
+    help_->ShowTopic(topic);
+}
 
 void TWendrakeForm::BuildMenus() {
     QMenu *file = menuBar()->addMenu(tr("&File"));

@@ -27,6 +27,7 @@ namespace wd {
 
 class ChartPane;
 class ExplorerArea;
+class HelpWindow;
 class WorkbookPane;
 class LowerArea;
 class RangeCalendar;
@@ -137,6 +138,10 @@ public:
     RangeCalendar *Calendar() const;
     QString StatusText(int panel) const;
     QString ViewingFileText() const;
+    // The help window on topic; made at the first request. Unless the program gave the context an
+    // opener of its own, every help request of the viewer comes here.
+    void ShowHelp(const std::string &topic);
+    HelpWindow *Help() const { return help_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -175,6 +180,9 @@ private:
     QSplitter *mainSplitter_ = nullptr;
     QAction *splitAction_ = nullptr;
     std::array<QLabel *, 4> status_{};
+
+    HelpWindow *help_ = nullptr;
+    bool ownHelpOpener_ = false;
 
     TOptionsForm *options_ = nullptr;
     TReportsForm *reports_ = nullptr;
