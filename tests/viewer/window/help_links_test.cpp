@@ -47,6 +47,9 @@ TEST(HelpLinks, WebLinksCarryTheUserCount) {
     EXPECT_EQ(WebSiteUrl(links, 3), "https://wendrake.example/?U3");
     EXPECT_EQ(SupportForumUrl(links, 0), "https://maker.example/supportbb/?U0");
     EXPECT_EQ(WebSiteUrl(LinkSettings{}, 3), "");
+    // The installation's own page on this machine is opened as it stands.
+    EXPECT_EQ(WebSiteUrl({"file:///usr/share/doc/wendrake/README.md", "", "", ""}, 3),
+              "file:///usr/share/doc/wendrake/README.md");
     EXPECT_EQ(SupportForumUrl(LinkSettings{}, 3), "");
 }
 

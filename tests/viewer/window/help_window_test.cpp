@@ -4,6 +4,7 @@
 #include "viewer/main/window/help_window.h"
 
 #include "platform/paths.h"
+#include "platform/ui/qt_prompter.h"
 #include "viewer/main/window/help_links.h"
 #include "viewer/started_viewer.h"
 #include "viewer/text_fit.h"
@@ -12,12 +13,14 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -175,6 +178,43 @@ TEST(HelpWindow, LinksBackForwardHomeAndTheContentsList) {
     }
 }
 
+// The question at close about options not applied: its Help button opens the topic in a help
+// window that takes clicks while the box waits, and the box is still there to answer.
+TEST(HelpWindow, TheQuestionBoxsHelpButtonOpensAWindowThatCanBeUsed) {
+    HelpViewer h;
+    QtPrompter boxes;
+    h.v.ctx->prompter = &boxes;
+    h.v.ctx->SettingsChanged = true;
+    Texts shown;
+    bool answered = false;
+    QTimer::singleShot(200, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QAbstractButton *help = nullptr;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == "Help")
+                help = b;
+        ASSERT_NE(help, nullptr);
+        QTest::mouseClick(help, Qt::LeftButton);
+        QApplication::processEvents();
+        shown.push_back(h.Shown());
+        HelpWindow *window = h.v.form->Help();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(ClickLink(window->Browser(), "Options04.htm"));
+        shown.push_back(h.Shown());
+        // The box is answered while the help window stays open.
+        ASSERT_TRUE(box->isVisible());
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        answered = true;
+    });
+    h.v.form->close();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(shown, (Texts{"Options05.htm", "Options04.htm"}));
+    // The main window's close takes the help window with it, so the program can end.
+    EXPECT_FALSE(h.v.form->Help()->isVisible());
+}
+
 TEST(HelpWindow, AddressesOutsideGoToTheDesktopAndFilesOutsideAreNotShown) {
     test::TempDir help;
     test::WriteTextFile(help.File("Contents.htm"),
@@ -206,6 +246,51 @@ TEST(HelpWindow, AddressesOutsideGoToTheDesktopAndFilesOutsideAreNotShown) {
     // A topic that is not installed says so instead of an empty page.
     h.v.form->ShowHelp("::/Navigation01.htm");
     EXPECT_TRUE(w->Browser()->toPlainText().contains("Navigation01.htm"));
+}
+
+// Every topic the viewer asks for, and every page of the Help folder: it is there, each picture it
+// shows is a picture that loads, and each link between pages leads to a page that is there.
+TEST(HelpWindow, EveryTopicItsPicturesAndItsLinksAreThere) {
+    const QDir folder(QString::fromStdString(ShippedHelp()));
+    QStringList pages = folder.entryList({"*.htm"}, QDir::Files);
+    for (const char *topic : {kContentsTopic, kHelpHomeTopic, "Options05.htm"})
+        pages << topic;
+    for (Section s : {Section::Files, Section::Session, Section::Reports, Section::Options, Section::Charts})
+        for (int tab = 0; tab < 4; ++tab)
+            if (!HelpTopicFor(s, tab).empty())
+                pages << QString::fromStdString(HelpTopicFor(s, tab));
+    pages.removeDuplicates();
+    ASSERT_GE(pages.size(), 10);
+    for (const QString &page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        QFile file(folder.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        doc.setHtml(QString::fromUtf8(file.readAll()));
+        EXPECT_FALSE(doc.metaInformation(QTextDocument::DocumentTitle).isEmpty());
+        int pictures = 0, links = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.isImageFormat()) {
+                    ++pictures;
+                    const QString name = f.toImageFormat().name();
+                    EXPECT_FALSE(QImage(folder.filePath(name)).isNull()) << name.toStdString();
+                }
+                if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+                    const QUrl href(f.anchorHref());
+                    if (!href.isRelative())
+                        continue;
+                    ++links;
+                    EXPECT_TRUE(folder.exists(href.path())) << f.anchorHref().toStdString();
+                }
+            }
+        // Every topic shows its part of the window and leads back to the contents.
+        if (page != kHelpHomeTopic) {
+            EXPECT_GE(pictures, 1);
+        }
+        EXPECT_GE(links, 1);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "components/shell_list_model.h"
 #include "support/drawing_fixture.h"
 #include "viewer/main/browser/explorer_area.h"
+#include "viewer/main/window/help_window.h"
 #include "viewer/options/options_form.h"
 #include "viewer/reports/reports_form.h"
 #include "viewer/started_viewer.h"
@@ -101,6 +102,15 @@ TEST_P(TextFit, EverySectionsTextsFitTheirBoxes) {
             }
         }
     }
+    // The help window that F1 opens over the window.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F1);
+    ASSERT_NE(form.Help(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Help()));
+    for (const test::TextMisfit &m : test::TextMisfits(form.Help()))
+        found.push_back("help window: " + m.where + " \"" + m.text + "\" needs " + std::to_string(m.need) +
+                        ", has " + std::to_string(m.have));
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (const std::string &f : found)

@@ -55,6 +55,10 @@ bool OpenAddress(ViewerContext &ctx, const std::string &caption, const std::stri
 std::string WebSiteUrl(const LinkSettings &links, int userCount) {
     if (links.WebSite.empty())
         return {};
+    // A page on this machine (the installed README) has no server to count users, and a file
+    // address with a query names no file for some desktops' openers.
+    if (StartsWithText(links.WebSite, "file:"))
+        return links.WebSite;
     return WithQuery(links.WebSite, userCount);
 }
 

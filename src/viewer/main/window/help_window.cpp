@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace wd {
 
@@ -85,7 +86,7 @@ HelpWindow::HelpWindow(ViewerContext &ctx, QWidget *parent) : QWidget(parent, Qt
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
     layout->addWidget(split, 1);
-    resize(960, 660);
+    resize(960, 600);
 
     back_->setEnabled(false);
     forward_->setEnabled(false);
@@ -124,18 +125,17 @@ void HelpWindow::ShowTopic(const std::string &topic) {
                                    QString::fromStdString(HelpFolder()).toHtmlEscaped()));
         MarkContents({});
     }
-    // Help asked for from a modal box (the question box's Help button) must be usable while the
-    // box waits, so the window then takes its turn above it.
-    QWidget *modal = QApplication::activeModalWidget();
-    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
-    if (isVisible() && windowModality() != wanted)
-        hide();
-    setWindowModality(wanted);
     if (!isVisible()) {
         if (const QScreen *screen = this->screen())
             resize(size().boundedTo(screen->availableGeometry().size()));
         show();
     }
+    // Help asked for from a modal box (the question box's Help button) belongs to the box while
+    // it waits, so both take clicks: the window is not blocked by the box and blocks nothing.
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *owner = modal && modal != this ? modal : parentWidget();
+    if (windowHandle() && owner && owner->window()->windowHandle())
+        windowHandle()->setTransientParent(owner->window()->windowHandle());
     raise();
     activateWindow();
 }

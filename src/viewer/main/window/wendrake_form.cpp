@@ -706,6 +706,9 @@ void TWendrakeForm::FormClose() {
 
 void TWendrakeForm::closeEvent(QCloseEvent *event) {
     FormClose();
+    // An open help window would keep the program running without its main window.
+    if (help_)
+        help_->close();
     event->accept();
 }
 
