@@ -23,6 +23,9 @@ add_custom_target(wendrake_help ALL COMMAND ${CMAKE_COMMAND} -E copy_directory $
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh ${CMAKE_SOURCE_DIR}/tools/uninstall.sh
         DESTINATION lib/wendrake COMPONENT Wendrake)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/viewer/Styles DESTINATION lib/wendrake COMPONENT Wendrake)
+# The viewer's "Visit Wendrake Web Site" opens it (make_installation.sh names it in [Links]), so it
+# is installed before the installation is made below.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/wendrake COMPONENT Wendrake)
 # Relative links, so that they hold in a staged (DESTDIR) tree too; the programs find their
 # Configure/ folder through their own resolved path.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)

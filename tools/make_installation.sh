@@ -47,6 +47,32 @@ fi
 
 configure="$bin/Configure"
 
+# The project's own page for the viewer's "Visit Wendrake Web Site": the README beside the sources
+# (run.sh's installation) or the one installed with the programs. The project has no web site,
+# forum or mailboxes of its own, so the install file names none and the viewer leaves those
+# items out.
+here="$(cd "$(dirname "$(realpath "$0")")" && pwd)"
+readme=""
+for candidate in "$here/../README.md" "$here/../../share/doc/wendrake/README.md"; do
+    if [[ -f "$candidate" ]]; then
+        readme="$(realpath "$candidate")"
+        break
+    fi
+done
+
+# The file:// address of absolute path $1, every byte but letters, digits and "/._~-" escaped.
+file_url() {
+    local LC_ALL=C path="$1" url="file://" c i
+    for ((i = 0; i < ${#path}; i++)); do
+        c="${path:i:1}"
+        case "$c" in
+        [A-Za-z0-9/._~-]) url+="$c" ;;
+        *) url+="$(printf '%%%02X' "'$c")" ;;
+        esac
+    done
+    echo "$url"
+}
+
 # A key's value in one of our ini files (CR LF lines).
 ini_value() {
     tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1
@@ -172,8 +198,10 @@ write_ini "$configure/Wendrake.ini" \
     "[FileOperations]" "TriggerUpdate=No" \
     "[Applications]" "acad.exe=1" "freecad.exe=1" "librecad.exe=1" "qcad.exe=1" \
     "[FileExtensions]" "*.dwg=1" "*.dxf=1" "*.fcstd=1"
+links=()
+[[ -z "$readme" ]] || links=("[Links]" "WebSite=$(file_url "$readme")")
 write_ini "$configure/SetUp.ini" \
-    "[Install]" "LogProgramLocation=$bin" "CommonFileLocation=$common" "PrivacyCode=$code"
+    "[Install]" "LogProgramLocation=$bin" "CommonFileLocation=$common" "PrivacyCode=$code" "${links[@]}"
 if [[ -n "$group" ]]; then
     chgrp "$group" "$configure"
     chmod 0750 "$configure"

@@ -85,6 +85,14 @@ expect_eq "$(mode_of "$dir/Configure")" 700 "mode of Configure"
 expect_eq "$(mode_of "$wendrake_ini")" 600 "mode of Wendrake.ini"
 expect_eq "$(mode_of "$setup_ini")" 600 "mode of SetUp.ini"
 expect_eq "$(mode_of "$common/Installation.ini")" 600 "mode of the common folder's Installation.ini"
+# The help pages with their pictures beside the viewer; the install file's web page is the README
+# installed with the programs (the project has no site, forum or mailboxes of its own).
+for page in Contents.htm Introduction.htm Navigation01.png; do
+    [[ -f "$dir/Help/$page" ]] || fail "no Help/$page"
+done
+[[ -f "$prefix/share/doc/wendrake/README.md" ]] || fail "no README in share/doc/wendrake"
+expect_eq "$(ini_value "$setup_ini" WebSite)" "file://$tmp/pre%20fix%241/share/doc/wendrake/README.md" "WebSite of SetUp.ini"
+grep -qE '^(MakerSite|SalesMail|SupportMail)=' "$setup_ini" && fail "SetUp.ini names an address the project does not have"
 grep -q Configure "$(manifest_of "$prefix")" && fail "the installation is in the manifest (an uninstall would lose its privacy code)"
 
 # A second install keeps the installation and its code.
@@ -162,6 +170,9 @@ for order in runsh-first install-first; do
     expect_eq "$(ini_value "$h/.local/lib/wendrake/Configure/SetUp.ini" PrivacyCode)" "$first" "$order: code of SetUp.ini"
 done
 h="$tmp/runsh-first"
+# run.sh's installation names the README of the sources.
+[[ "$(ini_value "$h/build/bin/Configure/SetUp.ini" WebSite)" == file://*/README.md ]] ||
+    fail "run.sh's installation does not name the README"
 first="$(ini_value "$h/build/bin/Configure/Wendrake.ini" PrivacyCode)"
 env -i PATH="$PATH" HOME="$h" "$setup" "$h/third" --second-code >/dev/null || fail "--second-code"
 [[ "$(ini_value "$h/third/Configure/Wendrake.ini" PrivacyCode)" != "$first" ]] || fail "--second-code gave the folder's code"
