@@ -69,6 +69,32 @@ TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
     EXPECT_NE(users.find("=Active|$0004E29F|8.00|40.00|"), std::string::npos) << users;
 }
 
+// F1 in the real window under a window manager shows the help window on the Files topic, and
+// closing the main window ends the program although the help window was open.
+TEST(ViewerProcess, F1ShowsTheHelpWindowThatClosesWithTheMainWindow) {
+    XvfbFixture::Options options;
+    options.screen = "1366x768x24";
+    XvfbFixture x(options);
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    std::filesystem::create_directory_symlink(test::BinFolder() + "/Help", inst.bin + "/Help");
+    ChildProcess viewer;
+    ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
+    std::string window;
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+    std::this_thread::sleep_for(1500ms); // the second start-up stage
+    std::string help;
+    for (int attempt = 0; attempt < 3 && help.empty(); ++attempt) {
+        x.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", window, "key", "F1"});
+        test::WaitUntil([&] { return !(help = FindWindow(x, "WendrakeView Help - Files")).empty(); }, 5000ms);
+    }
+    ASSERT_FALSE(help.empty());
+    const std::optional<int> status = KeyUntilExit(x, viewer, window, "alt+F4");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
 TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {
     XvfbFixture x;
     ASSERT_TRUE(x.Ok()) << x.Error();
