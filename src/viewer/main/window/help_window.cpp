@@ -25,6 +25,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+#include <vector>
+
 namespace wd {
 
 namespace {
