@@ -669,6 +669,10 @@ void TWendrakeForm::FormClose() {
     RunCloseStep("options", [this] {
         if (!(ctx_.SettingsChanged || ctx_.ApplicationsChanged || ctx_.ExtensionsChanged))
             return;
+        if (endingSession_) {
+            ctx_.common.log.AppendLogLine("Changed options not saved: the session ended");
+            return;
+        }
         const std::string text = "You have made changes that can affect the operation of the logger.\n\n" +
                                  std::string(20, ' ') + "Do you want to save your changes?";
         if (MakeCustomMessageBox("WendrakeView Message", text, "", "Options05.htm").result && options_)
@@ -688,6 +692,12 @@ void TWendrakeForm::FormClose() {
         if (!SetUserProps(ctx_, ctx_.UsersFilePath()))
             ctx_.common.log.AppendLogLine("Unable to write " + ctx_.UsersFilePath());
     });
+}
+
+void TWendrakeForm::EndSession(int signalNumber) {
+    ctx_.common.log.AppendLogLine("Quit signal " + std::to_string(signalNumber) + " received");
+    endingSession_ = true;
+    close();
 }
 
 void TWendrakeForm::closeEvent(QCloseEvent *event) {
