@@ -21,7 +21,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -183,6 +185,23 @@ TEST(HistoryControls, FontFromTheMenuOfTreeAndGridChangesTheTreeAndStays) {
         EXPECT_TRUE(same(d.Tree()->viewport()->font()))
             << d.Tree()->viewport()->font().toString().toStdString();
     }
+    // Every row can be read whole: the column is as wide as its widest row, and the tree scrolls
+    // sideways to it.
+    QTreeView *tree = d.Tree();
+    tree->expandAll();
+    QApplication::processEvents();
+    const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    std::vector<QModelIndex> rows = {tree->model()->index(0, 0)};
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int r = 0; r < tree->model()->rowCount(rows[i]); ++r)
+            rows.push_back(tree->model()->index(r, 0, rows[i]));
+    ASSERT_GT(rows.size(), 2u);
+    for (const QModelIndex &i : rows) {
+        const QString text = i.data().toString();
+        EXPECT_GE(tree->visualRect(i).width(), tree->fontMetrics().horizontalAdvance(text) + margin)
+            << text.toStdString();
+    }
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
     // Cancelled, the font stays as it was.
     d.v.prompter.fontTo.reset();
     const QFont kept = d.Tree()->font();
