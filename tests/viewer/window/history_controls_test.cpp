@@ -185,6 +185,14 @@ TEST(HistoryControls, FontFromTheMenuOfTreeAndGridChangesTheTreeAndStays) {
         EXPECT_TRUE(same(d.Tree()->viewport()->font()))
             << d.Tree()->viewport()->font().toString().toStdString();
     }
+    // The printout is in the chosen font too.
+    const std::string pdf = d.v.inst.dir.File("tree.pdf");
+    d.v.prompter.printTo = PrintSetup{"", pdf, 1};
+    d.v.prompter.fontTo = FontChoice{"DejaVu Serif", 12, true, false};
+    ClickItem(RightClick(d.Tree()), "Font...");
+    ClickItem(RightClick(d.Grid()), "Print...");
+    const std::string printed = test::ReadTextFile(pdf);
+    EXPECT_NE(printed.find("DejaVuSerif-Bold"), std::string::npos);
     // Every row can be read whole: the column is as wide as its widest row, and the tree scrolls
     // sideways to it.
     QTreeView *tree = d.Tree();
