@@ -298,6 +298,48 @@ TEST(HistoryControls, SplitFromTheMenuTurnsThePaneAndIsKept) {
     EXPECT_EQ(tree->height(), next.ctx->reg.SplitHeight);
 }
 
+// With no history to show the tree is empty, and the menu's outputs say so instead of writing a
+// caption alone: at start with no file, and on the Session section without records (sample data
+// declined).
+TEST(HistoryControls, WithoutHistoryTheMenuSaysThereIsNoData) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    test::SpinUntil([&] { return v.form->SizeMoveSettled(); });
+    v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 3));
+    auto *tree = v.form->findChild<QTreeView *>("HistoryTree");
+    auto *grid = v.form->findChild<HourGrid *>("HourGrid");
+    const std::string out = v.inst.dir.File("out.txt");
+    const auto tryOutputs = [&](const char *where) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(tree->model()->rowCount(), 0) << tree->model()->index(0, 0).data().toString().toStdString();
+        const struct {
+            QAbstractScrollArea *on;
+            const char *item, *message;
+        } cases[] = {{tree, "Save to Text...", "No data, select the date range in the calendar"},
+                     {grid, "Print...", "No data to print. Select the date range in the calendar"}};
+        for (const auto &c : cases) {
+            v.prompter.shown.clear();
+            v.prompter.fileAnswers = {out};
+            v.prompter.printTo = PrintSetup{"", v.inst.dir.File("out.pdf"), 1};
+            const size_t questions = v.prompter.fileQuestions.size();
+            const int dialogs = v.prompter.printDialogs;
+            ClickItem(RightClick(c.on), c.item);
+            ASSERT_EQ(v.prompter.shown.size(), 1u) << c.item;
+            EXPECT_EQ(v.prompter.shown[0].caption, "Wendrake Viewer Message.");
+            EXPECT_EQ(v.prompter.shown[0].text, c.message);
+            EXPECT_EQ(v.prompter.fileQuestions.size(), questions);
+            EXPECT_EQ(v.prompter.printDialogs, dialogs);
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+    };
+    tryOutputs("Files, no file");
+    v.prompter.answers = {MessageAnswer::No};
+    QPushButton *session = v.form->SectionButton(Section::Session);
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+    tryOutputs("Session, no records");
+}
+
 TEST(HistoryControls, CtrlPPrintsTheTreeFromTheKeyboard) {
     DrawingInView d({{"ann", 3600, 3600, {std::to_string(kDay) + "=(.3750-.4167)|"}}}, kAnnActive);
     d.PickDays(DateOf(kDay), DateOf(kDay));

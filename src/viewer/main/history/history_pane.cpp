@@ -129,9 +129,13 @@ void AddTreeRows(QStandardItem *parent, const TreeNode &node) {
 }
 } // namespace
 
-void HistoryPane::ShowTree(const TreeNode &root) {
+void HistoryPane::ClearTree() {
     history_->clear();
     history_->setHorizontalHeaderLabels({tr("History")});
+}
+
+void HistoryPane::ShowTree(const TreeNode &root) {
+    ClearTree();
     auto *top = new QStandardItem(QString::fromStdString(root.text));
     top->setEditable(false);
     AddTreeRows(top, root);

@@ -274,7 +274,10 @@ void TWendrakeForm::ShowHistoryItems(const std::vector<THistory> &items, Display
         o.timeFormat = ctx_.reg.TimeFormat;
         o.precision = ctx_.reg.DisplayPrecision;
         o.rootExpanded = true;
-        pane->ShowTree(CreateLogTree(items, ctx_, o));
+        if (items.empty())
+            pane->ClearTree();
+        else
+            pane->ShowTree(CreateLogTree(items, ctx_, o));
     }
 }
 
