@@ -20,9 +20,11 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
@@ -279,6 +281,25 @@ TEST(HistoryControls, SplitFromTheMenuTurnsThePaneAndIsKept) {
     ClickItem(RightClick(d.Grid()), "Split Horizontally");
     EXPECT_EQ(d.v.ctx->reg.SplitStyle, "Horizontal");
     EXPECT_GT(d.Tree()->y(), d.Grid()->y());
+    // A size the user dragged the tree to is kept through a turn and back.
+    QSplitter *split = d.v.form->findChild<QSplitter *>("HistorySplitter");
+    ASSERT_NE(split, nullptr);
+    QSplitterHandle *handle = split->handle(1);
+    const QPoint from = handle->rect().center();
+    const auto mouse = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    const int heightBefore = d.Tree()->height();
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(0, -40), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(0, -40), Qt::NoButton);
+    QApplication::processEvents();
+    const int dragged = d.Tree()->height();
+    ASSERT_NEAR(dragged, heightBefore + 40, 2);
+    ClickItem(RightClick(d.Grid()), "Split Vertically");
+    ClickItem(RightClick(d.Grid()), "Split Horizontally");
+    EXPECT_EQ(d.Tree()->height(), dragged);
     ClickItem(RightClick(d.Grid()), "Split Vertically");
     d.v.form->close();
     const std::string key = test::ReadTextFile(d.v.KeyFile());
