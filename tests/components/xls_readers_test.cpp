@@ -221,18 +221,8 @@ TEST(XlsReaders, SsconvertRecomputesOurGridsValues) {
     }
 }
 
-// LibreOffice is a third reader, of its own make; without it the cases say so and skip (CI has it).
-#define REQUIRE_LIBREOFFICE()                                                                                \
-    do {                                                                                                     \
-        if (test::LibreOfficeProgram().empty()) {                                                            \
-            if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")                         \
-                FAIL() << "soffice is needed on CI";                                                         \
-            GTEST_SKIP() << "soffice (LibreOffice) is not installed: the third reader is left out";          \
-        }                                                                                                    \
-    } while (false)
-
 TEST(XlsReaders, LibreOfficeRecomputesOurGridsValues) {
-    REQUIRE_LIBREOFFICE();
+    WD_REQUIRE_LIBREOFFICE();
     QTemporaryDir dir;
     std::vector<Written> written = WrittenWorkbooks();
     for (Written &w : written) {
@@ -270,7 +260,7 @@ void ExpectShownCells(const std::vector<std::vector<std::string>> &rows, const W
 // The HTML export of a sheet as LibreOffice's spreadsheet reads it: the cells as our grid shows
 // them, numbers as numbers.
 TEST(XlsReaders, LibreOfficeReadsTheHtmlExport) {
-    REQUIRE_LIBREOFFICE();
+    WD_REQUIRE_LIBREOFFICE();
     QTemporaryDir dir;
     const Workbook wb = SampleWorkbook(true);
     for (size_t i = 0; i < wb.sheets.size(); ++i) {
@@ -292,7 +282,7 @@ TEST(XlsReaders, LibreOfficeReadsTheHtmlExport) {
 // The RTF export as LibreOffice's spreadsheet reads it: each sheet's name, then its rows with the
 // cells as our grid shows them, numbers as numbers.
 TEST(XlsReaders, LibreOfficeReadsTheRtfExport) {
-    REQUIRE_LIBREOFFICE();
+    WD_REQUIRE_LIBREOFFICE();
     QTemporaryDir dir;
     Workbook wb = SampleWorkbook(true);
     const std::string base = dir.path().toStdString() + "/book";

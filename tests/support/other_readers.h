@@ -2,6 +2,9 @@
 // the CSV they write, and LibreOffice run headless on a profile of its own.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,3 +33,13 @@ inline constexpr const char *kLibreOfficeCsvFirstSheet =
     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false";
 
 } // namespace wd::test
+
+// In a test's body: without soffice the case says so and skips, or fails on CI, which has it.
+#define WD_REQUIRE_LIBREOFFICE()                                                                             \
+    do {                                                                                                     \
+        if (::wd::test::LibreOfficeProgram().empty()) {                                                      \
+            if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")                         \
+                FAIL() << "soffice (LibreOffice) is needed on CI";                                           \
+            GTEST_SKIP() << "soffice (LibreOffice) is not installed: the third reader is left out";          \
+        }                                                                                                    \
+    } while (false)

@@ -103,11 +103,7 @@ TEST(LogSheetFiles, GnumericRecomputesTheSavedTaskSheetToOurValues) {
 }
 
 TEST(LogSheetFiles, LibreOfficeRecomputesTheSavedTaskSheetToOurValues) {
-    if (test::LibreOfficeProgram().empty()) {
-        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
-            FAIL() << "soffice is missing";
-        GTEST_SKIP() << "soffice (LibreOffice) is not installed: the third reader is left out";
-    }
+    WD_REQUIRE_LIBREOFFICE();
     QTemporaryDir dir;
     const std::string xls = dir.path().toStdString() + "/tasks.xls";
     const Workbook wb = SavedTaskSheet(xls);

@@ -135,12 +135,7 @@ TEST(ReportSheetsInGnumeric, RecalculatedValuesEqualOurs) {
 
 // LibreOffice, a reader of its own make, recomputes the same values from Excel 97 and Excel 5.
 TEST(ReportSheetsInLibreOffice, RecalculatedValuesEqualOurs) {
-    if (test::LibreOfficeProgram().empty()) {
-        const char *ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true")
-            FAIL() << "soffice is needed on CI";
-        GTEST_SKIP() << "soffice (LibreOffice) not installed: the third reader is left out";
-    }
+    WD_REQUIRE_LIBREOFFICE();
     QTemporaryDir dir;
     for (BiffVersion version : {BiffVersion::Biff8, BiffVersion::Biff5}) {
         const std::string base = version == BiffVersion::Biff8 ? "reports97" : "reports5";
