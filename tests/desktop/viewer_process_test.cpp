@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include <csignal>
@@ -218,6 +219,40 @@ TEST(ViewerProcess, EndOfSessionEndsTheViewerAlsoWhileABoxIsOpen) {
         EXPECT_TRUE(std::filesystem::exists(inst.dir.File("data/Ostra/Wendrake/WendrakeUsers.ini")));
         EXPECT_TRUE(std::filesystem::is_empty(tmp));
     }
+}
+
+// The window's place and size as the key holds them.
+std::map<std::string, std::string> StoredFrame(const Installation &inst) {
+    std::map<std::string, std::string> values;
+    const std::string key = test::ReadTextFile(inst.dir.File("config/Ostra/Wendrake/Main Form.key"));
+    for (const char *name : {"Form Width", "Form Height", "Form Top", "Form Left"}) {
+        const size_t at = key.find(std::string(name) + "=");
+        values[name] = at == std::string::npos ? "" : key.substr(at, key.find('\n', at) - at);
+    }
+    return values;
+}
+
+// Started again and again under a window manager that frames it, the window comes back where and
+// as large as it was closed.
+TEST(ViewerProcess, TheWindowKeepsItsPlaceAndSizeFromRunToRun) {
+    XvfbFixture::Options options;
+    options.screen = "1366x768x24";
+    XvfbFixture x(options);
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    std::vector<std::map<std::string, std::string>> runs;
+    for (int run = 0; run < 3; ++run) {
+        ChildProcess viewer;
+        ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
+        ASSERT_TRUE(test::WaitUntil([&] { return !FindWindow(x, "Wendrake Viewer").empty(); }, 15000ms));
+        std::this_thread::sleep_for(1500ms); // the second start-up stage and the frame's fitting
+        kill(viewer.Pid(), SIGTERM);
+        ASSERT_TRUE(viewer.Wait(10000ms).has_value());
+        runs.push_back(StoredFrame(inst));
+    }
+    EXPECT_FALSE(runs[1]["Form Height"].empty());
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_EQ(runs[2], runs[1]);
 }
 
 // A viewer killed with SIGKILL cannot remove its temporary folder; the next start does.
