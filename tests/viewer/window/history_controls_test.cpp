@@ -113,6 +113,19 @@ void ClickItem(QMenu *menu, const QString &text) {
     ADD_FAILURE() << "no item " << text.toStdString();
 }
 
+// The item reached with the arrow keys and taken with Return, as a user does without the mouse.
+void KeyItem(QMenu *menu, const QString &text) {
+    for (int i = 0; i < menu->actions().size() + 1; ++i) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() && menu->activeAction()->text() == text) {
+            QTest::keyClick(menu, Qt::Key_Return);
+            QApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << text.toStdString();
+}
+
 const std::string kAnnActive = "ann=Active|clRed|8.00|40.00|\n";
 
 TEST(HistoryControls, TreeAndHourGridShareTheMenuWithTheHistoryReport) {
@@ -235,9 +248,11 @@ TEST(HistoryControls, SaveToTextFromTheMenuWritesTheTreesLines) {
         SCOPED_TRACE(from);
         const std::string path = out + "/" + from + ".txt";
         d.v.prompter.fileAnswers = {path};
-        QAbstractScrollArea *w = std::string(from) == "tree" ? static_cast<QAbstractScrollArea *>(d.Tree())
-                                                             : static_cast<QAbstractScrollArea *>(d.Grid());
-        ClickItem(RightClick(w), "Save to Text...");
+        // From the tree with the mouse, from the grid with the keys.
+        if (std::string(from) == "tree")
+            ClickItem(RightClick(d.Tree()), "Save to Text...");
+        else
+            KeyItem(RightClick(d.Grid()), "Save to Text...");
         ASSERT_FALSE(d.v.prompter.fileQuestions.empty());
         EXPECT_EQ(d.v.prompter.fileQuestions.back().fileName, "plan1.txt");
         const std::vector<std::string> want = ExpectedTextLines(tree, d.v.form->ViewingFileText());
