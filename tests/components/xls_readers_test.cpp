@@ -1,6 +1,9 @@
-// Other programs read what we write: python3-xlrd (names, types, values, formats) and gnumeric's
-// ssconvert, which recomputes every formula and must reach our grid's values.
+// Other programs read what we write: python3-xlrd (names, types, values, formats), gnumeric's
+// ssconvert and LibreOffice, which recompute every formula and must reach our grid's values, and
+// LibreOffice reads the HTML and RTF exports.
+#include "components/workbook_export.h"
 #include "components/workbook_files.h"
+#include "support/other_readers.h"
 #include "workbook_sample.h"
 
 #include <QFile>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace wd {
 namespace {
@@ -44,44 +48,6 @@ for s in b.sheets():
     out.append({"name": s.name, "cells": cells})
 print(json.dumps(out))
 )";
-
-// A few RFC 4180 lines as cells.
-std::vector<std::vector<std::string>> ParseCsv(const QByteArray &bytes) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false, any = false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char ch = bytes[i];
-        any = true;
-        if (quoted) {
-            if (ch == '"' && i + 1 < bytes.size() && bytes[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (ch == '"') {
-                quoted = false;
-            } else {
-                field += ch;
-            }
-        } else if (ch == '"') {
-            quoted = true;
-        } else if (ch == ',') {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (ch == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-            any = false;
-        } else if (ch != '\r') {
-            field += ch;
-        }
-    }
-    if (any)
-        rows.back().push_back(field);
-    else
-        rows.pop_back();
-    return rows;
-}
 
 Workbook BigWorkbook() {
     Workbook wb;
@@ -210,6 +176,34 @@ print(json.dumps({"fills": fills, "average": s.cell(1, 1).value}))
     }
 }
 
+// Every cell of ours up to the last used row, as the other program wrote it in CSV: numbers to
+// the last bits, texts as they are.
+void ExpectCsvHoldsOurValues(const std::vector<std::vector<std::string>> &rows, const WbSheet &ours,
+                             const std::string &label) {
+    EXPECT_EQ(static_cast<int>(rows.size()), ours.LastUsedRow()) << label;
+    for (int r = 1; r < ours.Rows(); ++r)
+        for (int c = 1; c < ours.Cols(); ++c) {
+            const std::string theirs =
+                static_cast<size_t>(r - 1) < rows.size() && static_cast<size_t>(c - 1) < rows[r - 1].size()
+                    ? rows[r - 1][c - 1]
+                    : std::string();
+            const CellValue v = CellValueAt(ours, r, c);
+            const std::string where = label + " " + std::to_string(r) + "," + std::to_string(c);
+            if (v.kind == CellValue::Kind::Number) {
+                const double d = std::strtod(theirs.c_str(), nullptr);
+                EXPECT_NEAR(d, v.number, 1e-9 * std::max(1.0, std::fabs(v.number))) << where << " " << theirs;
+            } else {
+                EXPECT_EQ(theirs, v.text) << where;
+            }
+        }
+}
+
+QByteArray ReadAll(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
 TEST(XlsReaders, SsconvertRecomputesOurGridsValues) {
     QTemporaryDir dir;
     for (Written &w : WrittenWorkbooks()) {
@@ -219,30 +213,97 @@ TEST(XlsReaders, SsconvertRecomputesOurGridsValues) {
         RunTool("ssconvert",
                 {"--recalc", "-S", path, dir.path() + "/" + QString::fromStdString(w.label) + "_%n.csv"});
         for (size_t i = 0; i < w.wb.sheets.size(); ++i) {
-            const WbSheet &ours = w.wb.sheets[i];
-            QFile csv(dir.path() + "/" + QString::fromStdString(w.label) + "_" + QString::number(i) + ".csv");
-            ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << w.label << i;
-            const auto rows = ParseCsv(csv.readAll());
-            EXPECT_EQ(static_cast<int>(rows.size()), ours.LastUsedRow()) << w.label << i;
-            for (int r = 1; r < ours.Rows(); ++r)
-                for (int c = 1; c < ours.Cols(); ++c) {
-                    const std::string theirs = static_cast<size_t>(r - 1) < rows.size() &&
-                                                       static_cast<size_t>(c - 1) < rows[r - 1].size()
-                                                   ? rows[r - 1][c - 1]
-                                                   : std::string();
-                    const CellValue v = CellValueAt(ours, r, c);
-                    const std::string where =
-                        w.label + " " + std::to_string(i) + " " + std::to_string(r) + "," + std::to_string(c);
-                    if (v.kind == CellValue::Kind::Number) {
-                        const double d = std::strtod(theirs.c_str(), nullptr);
-                        EXPECT_NEAR(d, v.number, 1e-9 * std::max(1.0, std::fabs(v.number)))
-                            << where << " " << theirs;
-                    } else {
-                        EXPECT_EQ(theirs, v.text) << where;
-                    }
-                }
+            const QByteArray csv = ReadAll(dir.path() + "/" + QString::fromStdString(w.label) + "_" +
+                                           QString::number(i) + ".csv");
+            ExpectCsvHoldsOurValues(test::ParseCsv(csv.toStdString()), w.wb.sheets[i],
+                                    w.label + " " + std::to_string(i));
         }
     }
+}
+
+TEST(XlsReaders, LibreOfficeRecomputesOurGridsValues) {
+    WD_REQUIRE_LIBREOFFICE();
+    QTemporaryDir dir;
+    std::vector<Written> written = WrittenWorkbooks();
+    for (Written &w : written) {
+        const std::string path = dir.path().toStdString() + "/" + w.label + ".xls";
+        std::string error;
+        ASSERT_TRUE(SaveXlsFile(w.wb, path, w.version, "0.00", error)) << error;
+        ASSERT_EQ(test::LibreOfficeConvert(path, dir.path().toStdString(), test::kLibreOfficeCsvEverySheet),
+                  "");
+        for (const WbSheet &ours : w.wb.sheets) {
+            const QByteArray csv =
+                ReadAll(dir.path() + "/" + QString::fromStdString(w.label + "-" + ours.name) + ".csv");
+            ExpectCsvHoldsOurValues(test::ParseCsv(csv.toStdString()), ours, w.label + " " + ours.name);
+        }
+    }
+}
+
+// The cells of an export (HTML, RTF) as another program read them: our grid's shown texts, numbers
+// as the numbers shown.
+void ExpectShownCells(const std::vector<std::vector<std::string>> &rows, const WbSheet &ours,
+                      std::string_view floatFormat) {
+    for (int r = 1; r <= ours.LastUsedRow(); ++r)
+        for (int c = 1; c <= ours.LastUsedCol(); ++c) {
+            const size_t ri = static_cast<size_t>(r - 1), ci = static_cast<size_t>(c - 1);
+            const std::string theirs = ri < rows.size() && ci < rows[ri].size() ? rows[ri][ci] : "";
+            const std::string shown = CellDisplayText(ours, r, c, floatFormat);
+            const std::string where = ours.name + " " + std::to_string(r) + "," + std::to_string(c);
+            if (CellValueAt(ours, r, c).kind == CellValue::Kind::Number)
+                EXPECT_NEAR(std::strtod(theirs.c_str(), nullptr), std::strtod(shown.c_str(), nullptr), 1e-9)
+                    << where << " " << theirs;
+            else
+                EXPECT_EQ(theirs, shown) << where;
+        }
+}
+
+// The HTML export of a sheet as LibreOffice's spreadsheet reads it: the cells as our grid shows
+// them, numbers as numbers.
+TEST(XlsReaders, LibreOfficeReadsTheHtmlExport) {
+    WD_REQUIRE_LIBREOFFICE();
+    QTemporaryDir dir;
+    const Workbook wb = SampleWorkbook(true);
+    for (size_t i = 0; i < wb.sheets.size(); ++i) {
+        const WbSheet &ours = wb.sheets[i];
+        const std::string base = dir.path().toStdString() + "/sheet" + std::to_string(i);
+        {
+            QFile html(QString::fromStdString(base + ".html"));
+            ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+            html.write(QByteArray::fromStdString(SheetHtml(ours, "0.00", false)));
+        }
+        ASSERT_EQ(test::LibreOfficeConvert(base + ".html", dir.path().toStdString(),
+                                           test::kLibreOfficeCsvFirstSheet, "HTML (StarCalc)"),
+                  "");
+        ExpectShownCells(test::ParseCsv(ReadAll(QString::fromStdString(base + ".csv")).toStdString()), ours,
+                         "0.00");
+    }
+}
+
+// The RTF export as LibreOffice's spreadsheet reads it: each sheet's name, then its rows with the
+// cells as our grid shows them, numbers as numbers.
+TEST(XlsReaders, LibreOfficeReadsTheRtfExport) {
+    WD_REQUIRE_LIBREOFFICE();
+    QTemporaryDir dir;
+    Workbook wb = SampleWorkbook(true);
+    const std::string base = dir.path().toStdString() + "/book";
+    {
+        QFile rtf(QString::fromStdString(base + ".rtf"));
+        ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+        rtf.write(QByteArray::fromStdString(WorkbookRtf(wb)));
+    }
+    ASSERT_EQ(test::LibreOfficeConvert(base + ".rtf", dir.path().toStdString(),
+                                       test::kLibreOfficeCsvFirstSheet, "Rich Text Format (StarCalc)"),
+              "");
+    const auto rows = test::ParseCsv(ReadAll(QString::fromStdString(base + ".csv")).toStdString());
+    size_t at = 0;
+    for (const WbSheet &ours : wb.sheets) {
+        ASSERT_LT(at, rows.size());
+        EXPECT_EQ(rows[at].front(), ours.name);
+        ExpectShownCells(std::vector(rows.begin() + static_cast<std::ptrdiff_t>(at + 1), rows.end()), ours,
+                         wb.floatFormat);
+        at += 1 + static_cast<size_t>(ours.LastUsedRow()) + 1; // the name, the rows, an empty line
+    }
+    EXPECT_LE(rows.size(), at); // nothing after the last sheet but its empty line, which ends the text
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include <csignal>
@@ -193,6 +194,91 @@ TEST(ViewerProcess, EndOfSessionSavesAndRemovesTheTemporaryFolder) {
     EXPECT_TRUE(std::filesystem::exists(inst.dir.File("config/Ostra/Wendrake/Main Form.key")));
     EXPECT_TRUE(std::filesystem::exists(inst.dir.File("data/Ostra/Wendrake/WendrakeUsers.ini")));
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// The end of the session while one of the viewer's own boxes waits: the close steps save, the box
+// goes and the process ends, without a question.
+TEST(ViewerProcess, EndOfSessionEndsTheViewerAlsoWhileABoxIsOpen) {
+    XvfbFixture x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    const struct {
+        const char *what;
+        int signal;
+        bool warning; // the file dialog answered with a folder that is not there, which warns
+    } cases[] = {{"file dialog, SIGTERM", SIGTERM, false},
+                 {"warning box, SIGTERM", SIGTERM, true},
+                 {"warning box, SIGHUP", SIGHUP, true},
+                 {"file dialog, SIGINT", SIGINT, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        const std::string tmp = inst.dir.File("tmp");
+        ChildProcess viewer;
+        ASSERT_TRUE(x.Launch(viewer, {inst.program}, TempFolderEnv(inst, tmp))) << viewer.Error();
+        std::string window;
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+        std::this_thread::sleep_for(1000ms); // the second start-up stage
+        // File > Save to Text... from the keyboard opens the file dialog.
+        std::string dialog;
+        for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
+            x.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", window, "key", "--delay", "200",
+                         "alt+f", "Down", "Return"});
+            test::WaitUntil([&] { return !(dialog = FindWindow(x, "Save to Text")).empty(); }, 5000ms);
+        }
+        ASSERT_FALSE(dialog.empty());
+        if (c.warning) {
+            x.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", dialog, "key", "ctrl+a", "type",
+                         "--delay", "20", inst.dir.File("no such folder/report.txt")});
+            x.FirstLine({"/usr/bin/xdotool", "key", "Return"});
+            std::string box;
+            ASSERT_TRUE(test::WaitUntil(
+                [&] { return !(box = FindWindow(x, "Save to Text")).empty() && box != dialog; }, 10000ms));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        kill(viewer.Pid(), c.signal);
+        const std::optional<int> status = viewer.Wait(10000ms);
+        ASSERT_TRUE(status.has_value()) << "still running with the box open";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5000ms);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_TRUE(std::filesystem::exists(inst.dir.File("config/Ostra/Wendrake/Main Form.key")));
+        EXPECT_TRUE(std::filesystem::exists(inst.dir.File("data/Ostra/Wendrake/WendrakeUsers.ini")));
+        EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    }
+}
+
+// The window's place and size as the key holds them.
+std::map<std::string, std::string> StoredFrame(const Installation &inst) {
+    std::map<std::string, std::string> values;
+    const std::string key = test::ReadTextFile(inst.dir.File("config/Ostra/Wendrake/Main Form.key"));
+    for (const char *name : {"Form Width", "Form Height", "Form Top", "Form Left"}) {
+        const size_t at = key.find(std::string(name) + "=");
+        values[name] = at == std::string::npos ? "" : key.substr(at, key.find('\n', at) - at);
+    }
+    return values;
+}
+
+// Started again and again under a window manager that frames it, the window comes back where and
+// as large as it was closed.
+TEST(ViewerProcess, TheWindowKeepsItsPlaceAndSizeFromRunToRun) {
+    XvfbFixture::Options options;
+    options.screen = "1366x768x24";
+    XvfbFixture x(options);
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    std::vector<std::map<std::string, std::string>> runs;
+    for (int run = 0; run < 3; ++run) {
+        ChildProcess viewer;
+        ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
+        ASSERT_TRUE(test::WaitUntil([&] { return !FindWindow(x, "Wendrake Viewer").empty(); }, 15000ms));
+        std::this_thread::sleep_for(1500ms); // the second start-up stage and the frame's fitting
+        kill(viewer.Pid(), SIGTERM);
+        ASSERT_TRUE(viewer.Wait(10000ms).has_value());
+        runs.push_back(StoredFrame(inst));
+    }
+    EXPECT_FALSE(runs[1]["Form Height"].empty());
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_EQ(runs[2], runs[1]);
 }
 
 // A viewer killed with SIGKILL cannot remove its temporary folder; the next start does.

@@ -1,7 +1,8 @@
-// A task sheet in other programs: gnumeric recomputes the saved Excel file to our grid's values;
-// and the sheet in the workbook pane (a picture of it when WENDRAKE_SHOT_DIR is set).
+// A task sheet in other programs: gnumeric and LibreOffice recompute the saved Excel file to our
+// grid's values; and the sheet in the workbook pane (a picture of it when WENDRAKE_SHOT_DIR is set).
 #include "components/workbook_files.h"
 #include "components/workbook_grid.h"
+#include "support/other_readers.h"
 #include "viewer/log_fixture.h"
 #include "viewer/main/sheets/log_sheets.h"
 #include "viewer/main/sheets/workbook_pane.h"
@@ -53,28 +54,8 @@ std::vector<std::vector<std::string>> CsvCells(const QByteArray &bytes) {
     return rows;
 }
 
-TEST(LogSheetFiles, GnumericRecomputesTheSavedTaskSheetToOurValues) {
-    if (QStandardPaths::findExecutable("ssconvert").isEmpty()) {
-        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
-            FAIL() << "ssconvert is missing";
-        GTEST_SKIP() << "ssconvert is not installed";
-    }
-    Workbook wb;
-    wb.sheets.push_back(BuildTaskSheet(SampleTasks(), 2, "Tasks_3-2-2026_to_3-8-2026"));
-    QTemporaryDir dir;
-    const std::string xls = dir.path().toStdString() + "/tasks.xls";
-    std::string error;
-    ASSERT_TRUE(SaveXlsFile(wb, xls, BiffVersion::Biff8, "0.00", error)) << error;
-    const QString csv = dir.path() + "/tasks.csv";
-    QProcess p;
-    p.start("ssconvert", {"--recalc", "-T", "Gnumeric_stf:stf_assistant", "-O",
-                          "format=raw quoting-mode=never", QString::fromStdString(xls), csv});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto rows = CsvCells(file.readAll());
-    const WbSheet &ours = wb.sheets[0];
+// Every cell of the sheet as the other program wrote it; the three formulas are computed again.
+void ExpectOurValues(const WbSheet &ours, const std::vector<std::vector<std::string>> &rows) {
     ASSERT_EQ(static_cast<int>(rows.size()), ours.LastUsedRow());
     int formulas = 0;
     for (int r = 1; r <= ours.LastUsedRow(); ++r)
@@ -91,6 +72,45 @@ TEST(LogSheetFiles, GnumericRecomputesTheSavedTaskSheetToOurValues) {
                 EXPECT_EQ(theirs, v.text) << r << "," << c;
         }
     EXPECT_EQ(formulas, 3);
+}
+
+Workbook SavedTaskSheet(const std::string &xls) {
+    Workbook wb;
+    wb.sheets.push_back(BuildTaskSheet(SampleTasks(), 2, "Tasks_3-2-2026_to_3-8-2026"));
+    std::string error;
+    EXPECT_TRUE(SaveXlsFile(wb, xls, BiffVersion::Biff8, "0.00", error)) << error;
+    return wb;
+}
+
+TEST(LogSheetFiles, GnumericRecomputesTheSavedTaskSheetToOurValues) {
+    if (QStandardPaths::findExecutable("ssconvert").isEmpty()) {
+        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "ssconvert is missing";
+        GTEST_SKIP() << "ssconvert is not installed";
+    }
+    QTemporaryDir dir;
+    const std::string xls = dir.path().toStdString() + "/tasks.xls";
+    const Workbook wb = SavedTaskSheet(xls);
+    const QString csv = dir.path() + "/tasks.csv";
+    QProcess p;
+    p.start("ssconvert", {"--recalc", "-T", "Gnumeric_stf:stf_assistant", "-O",
+                          "format=raw quoting-mode=never", QString::fromStdString(xls), csv});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ExpectOurValues(wb.sheets[0], CsvCells(file.readAll()));
+}
+
+TEST(LogSheetFiles, LibreOfficeRecomputesTheSavedTaskSheetToOurValues) {
+    WD_REQUIRE_LIBREOFFICE();
+    QTemporaryDir dir;
+    const std::string xls = dir.path().toStdString() + "/tasks.xls";
+    const Workbook wb = SavedTaskSheet(xls);
+    ASSERT_EQ(test::LibreOfficeConvert(xls, dir.path().toStdString(), test::kLibreOfficeCsvFirstSheet), "");
+    QFile file(dir.path() + "/tasks.csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ExpectOurValues(wb.sheets[0], test::ParseCsv(file.readAll().toStdString()));
 }
 
 TEST(LogSheetFiles, TheTaskSheetShowsInThePane) {

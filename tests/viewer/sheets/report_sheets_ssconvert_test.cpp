@@ -1,6 +1,8 @@
-// Each report sheet saved as Excel 97 and recomputed by gnumeric's ssconvert gives the values our
-// grid shows: the formulas mean the same in another program.
+// Each report sheet saved as Excel 97 and recomputed by gnumeric's ssconvert, and by LibreOffice
+// from Excel 97 and Excel 5, gives the values our grid shows: the formulas mean the same in other
+// programs.
 #include "components/workbook_files.h"
+#include "support/other_readers.h"
 #include "viewer/main/sheets/report_folder_sheets.h"
 #include "viewer/main/sheets/report_week_grid.h"
 
@@ -25,37 +27,7 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                field += text[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(std::move(field));
-            field.clear();
-        } else if (c == '\n') {
-            rows.back().push_back(std::move(field));
-            field.clear();
-            rows.emplace_back();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (!field.empty() || !rows.back().empty())
-        rows.back().push_back(std::move(field));
-    else
-        rows.pop_back();
-    return rows;
+    return test::ParseCsv(buffer.str());
 }
 
 // Compares every cell up to the last used one; numbers within the shown decimals.
@@ -84,14 +56,7 @@ void ExpectSameValues(const WbSheet &sheet, const std::vector<std::vector<std::s
         }
 }
 
-TEST(ReportSheetsInGnumeric, RecalculatedValuesEqualOurs) {
-    const QString ssconvert = QStandardPaths::findExecutable("ssconvert");
-    if (ssconvert.isEmpty()) {
-        const char *ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true")
-            FAIL() << "ssconvert is needed on CI";
-        GTEST_SKIP() << "ssconvert not installed";
-    }
+std::vector<WbSheet> ReportSheets() {
     const std::vector<TUsers> users = {{"Ann", "Active", 7.5, 37.5, 0x000000FF},
                                        {"Bob", "Active", 8, 40, 0x0000FF00}};
     const std::vector<THistory> lines = {HistoryItem("Ann", 46022, {"(.9000-.9990)"}),
@@ -138,9 +103,19 @@ TEST(ReportSheetsInGnumeric, RecalculatedValuesEqualOurs) {
     HistoryReportInputs history;
     history.allUsersTab = true;
     sheets.push_back(BuildHistorySheet(history, lines, "Session_History"));
+    return sheets;
+}
 
+TEST(ReportSheetsInGnumeric, RecalculatedValuesEqualOurs) {
+    const QString ssconvert = QStandardPaths::findExecutable("ssconvert");
+    if (ssconvert.isEmpty()) {
+        const char *ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << "ssconvert is needed on CI";
+        GTEST_SKIP() << "ssconvert not installed";
+    }
     QTemporaryDir dir;
-    for (const WbSheet &sheet : sheets) {
+    for (const WbSheet &sheet : ReportSheets()) {
         Workbook wb;
         wb.sheets = {sheet};
         const std::string xls = dir.path().toStdString() + "/" + sheet.name + ".xls";
@@ -155,6 +130,26 @@ TEST(ReportSheetsInGnumeric, RecalculatedValuesEqualOurs) {
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         ExpectSameValues(sheet, ReadCsv(csv), 2);
+    }
+}
+
+// LibreOffice, a reader of its own make, recomputes the same values from Excel 97 and Excel 5.
+TEST(ReportSheetsInLibreOffice, RecalculatedValuesEqualOurs) {
+    WD_REQUIRE_LIBREOFFICE();
+    QTemporaryDir dir;
+    for (BiffVersion version : {BiffVersion::Biff8, BiffVersion::Biff5}) {
+        const std::string base = version == BiffVersion::Biff8 ? "reports97" : "reports5";
+        SCOPED_TRACE(base);
+        Workbook wb;
+        wb.sheets = ReportSheets();
+        const std::string xls = dir.path().toStdString() + "/" + base + ".xls";
+        std::string error;
+        ASSERT_TRUE(SaveXlsFile(wb, xls, version, "0.00", error)) << error;
+        ASSERT_EQ(test::LibreOfficeConvert(xls, dir.path().toStdString(), test::kLibreOfficeCsvEverySheet),
+                  "");
+        for (const WbSheet &sheet : wb.sheets)
+            ExpectSameValues(sheet,
+                             ReadCsv(dir.path().toStdString() + "/" + base + "-" + sheet.name + ".csv"), 2);
     }
 }
 

@@ -20,8 +20,12 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -109,6 +113,19 @@ void ClickItem(QMenu *menu, const QString &text) {
     ADD_FAILURE() << "no item " << text.toStdString();
 }
 
+// The item reached with the arrow keys and taken with Return, as a user does without the mouse.
+void KeyItem(QMenu *menu, const QString &text) {
+    for (int i = 0; i < menu->actions().size() + 1; ++i) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() && menu->activeAction()->text() == text) {
+            QTest::keyClick(menu, Qt::Key_Return);
+            QApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << text.toStdString();
+}
+
 const std::string kAnnActive = "ann=Active|clRed|8.00|40.00|\n";
 
 TEST(HistoryControls, TreeAndHourGridShareTheMenuWithTheHistoryReport) {
@@ -128,6 +145,235 @@ TEST(HistoryControls, TreeAndHourGridShareTheMenuWithTheHistoryReport) {
     ClickItem(RightClick(d.Grid()), "Create History Report");
     EXPECT_EQ(d.v.ctx->ShadowWorkbook.Active().name, "plan1.dwg_History");
     EXPECT_EQ(d.v.ctx->OpenSection, Section::Reports);
+}
+
+// The tree's lines as "Save to Text..." writes them: the caption, then every node below an
+// expanded one, day nodes indented four spaces and leaves so that "Begin" starts in column 7.
+std::vector<std::string> ExpectedTextLines(const QTreeView *tree, const QString &caption) {
+    std::vector<std::string> lines = {caption.toStdString()};
+    const QAbstractItemModel *m = tree->model();
+    const QModelIndex root = m->index(0, 0);
+    if (tree->isExpanded(root))
+        for (int r = 0; r < m->rowCount(root); ++r) {
+            const QModelIndex day = m->index(r, 0, root);
+            lines.push_back("    " + day.data().toString().toStdString());
+            if (tree->isExpanded(day))
+                for (int l = 0; l < m->rowCount(day); ++l) {
+                    const std::string leaf = m->index(l, 0, day).data().toString().toStdString();
+                    lines.push_back((leaf[0] == ' ' ? "     " : "      ") + leaf);
+                }
+        }
+    lines.push_back("");
+    return lines;
+}
+
+TEST(HistoryControls, FontFromTheMenuOfTreeAndGridChangesTheTreeAndStays) {
+    DrawingInView d({{"ann", 3600, 3600, {std::to_string(kDay) + "=(.3750-.4167)|"}}}, kAnnActive);
+    d.PickDays(DateOf(kDay), DateOf(kDay + 2));
+    d.ClickDrawing();
+    const struct {
+        const char *from;
+        FontChoice font;
+    } cases[] = {{"tree", {"DejaVu Serif", 13, true, false}},
+                 {"grid", {"DejaVu Sans Mono", 11, false, true}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        d.v.prompter.fontTo = c.font;
+        const int before = d.v.prompter.fontDialogs;
+        QAbstractScrollArea *w = std::string(c.from) == "tree" ? static_cast<QAbstractScrollArea *>(d.Tree())
+                                                               : static_cast<QAbstractScrollArea *>(d.Grid());
+        QMenu *menu = RightClick(w);
+        ASSERT_NE(menu, nullptr);
+        ClickItem(menu, "Font...");
+        EXPECT_EQ(d.v.prompter.fontDialogs, before + 1);
+        const auto same = [&c](const QFont &f) {
+            return f.family().toStdString() == c.font.family && f.pointSize() == c.font.pointSize &&
+                   f.bold() == c.font.bold && f.italic() == c.font.italic;
+        };
+        EXPECT_TRUE(same(d.Tree()->font())) << d.Tree()->font().toString().toStdString();
+        // The tree is built again by a new range, another section and the way back.
+        d.PickDays(DateOf(kDay), DateOf(kDay + 1));
+        d.ClickSection(Section::Session);
+        d.ClickSection(Section::Files);
+        d.ClickDrawing();
+        EXPECT_TRUE(same(d.Tree()->font())) << d.Tree()->font().toString().toStdString();
+        EXPECT_TRUE(same(d.Tree()->viewport()->font()))
+            << d.Tree()->viewport()->font().toString().toStdString();
+    }
+    // The printout is in the chosen font too.
+    const std::string pdf = d.v.inst.dir.File("tree.pdf");
+    d.v.prompter.printTo = PrintSetup{"", pdf, 1};
+    d.v.prompter.fontTo = FontChoice{"DejaVu Serif", 12, true, false};
+    ClickItem(RightClick(d.Tree()), "Font...");
+    ClickItem(RightClick(d.Grid()), "Print...");
+    const std::string printed = test::ReadTextFile(pdf);
+    EXPECT_NE(printed.find("DejaVuSerif-Bold"), std::string::npos);
+    // Every row can be read whole: the column is as wide as its widest row, and the tree scrolls
+    // sideways to it.
+    QTreeView *tree = d.Tree();
+    tree->expandAll();
+    QApplication::processEvents();
+    const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    std::vector<QModelIndex> rows = {tree->model()->index(0, 0)};
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int r = 0; r < tree->model()->rowCount(rows[i]); ++r)
+            rows.push_back(tree->model()->index(r, 0, rows[i]));
+    ASSERT_GT(rows.size(), 2u);
+    for (const QModelIndex &i : rows) {
+        const QString text = i.data().toString();
+        EXPECT_GE(tree->visualRect(i).width(), tree->fontMetrics().horizontalAdvance(text) + margin)
+            << text.toStdString();
+    }
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    // Cancelled, the font stays as it was.
+    d.v.prompter.fontTo.reset();
+    const QFont kept = d.Tree()->font();
+    ClickItem(RightClick(d.Tree()), "Font...");
+    EXPECT_EQ(d.Tree()->font(), kept);
+}
+
+TEST(HistoryControls, SaveToTextFromTheMenuWritesTheTreesLines) {
+    DrawingInView d({{"ann", 5400, 5400, {std::to_string(kDay) + "=(.3750-.4167)|(.5625-.5833)|"}}},
+                    kAnnActive);
+    d.PickDays(DateOf(kDay), DateOf(kDay + 2));
+    d.ClickDrawing();
+    QTreeView *tree = d.Tree();
+    // Root and day opened as a user opens them, so the file holds the leaves too.
+    tree->collapseAll();
+    tree->expand(tree->model()->index(0, 0));
+    tree->expand(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+    const std::string out = d.v.inst.dir.File("out");
+    std::filesystem::create_directories(out);
+    for (const char *from : {"tree", "grid"}) {
+        SCOPED_TRACE(from);
+        const std::string path = out + "/" + from + ".txt";
+        d.v.prompter.fileAnswers = {path};
+        // From the tree with the mouse, from the grid with the keys.
+        if (std::string(from) == "tree")
+            ClickItem(RightClick(d.Tree()), "Save to Text...");
+        else
+            KeyItem(RightClick(d.Grid()), "Save to Text...");
+        ASSERT_FALSE(d.v.prompter.fileQuestions.empty());
+        EXPECT_EQ(d.v.prompter.fileQuestions.back().fileName, "plan1.txt");
+        const std::vector<std::string> want = ExpectedTextLines(tree, d.v.form->ViewingFileText());
+        ASSERT_EQ(want.size(), 5u); // caption, day, two leaves, the final empty line
+        std::string text = test::ReadTextFile(path);
+        std::vector<std::string> got;
+        for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+            got.push_back(text.substr(at, nl - at));
+        for (std::string &l : got)
+            if (!l.empty() && l.back() == '\r')
+                l.pop_back();
+        EXPECT_EQ(got, want) << text;
+        EXPECT_EQ(got[2].find("Begin"), 6u);
+        EXPECT_EQ(got[3].find("Begin"), 6u);
+    }
+    // The folder is offered again next time.
+    d.v.prompter.fileAnswers = {};
+    ClickItem(RightClick(d.Tree()), "Save to Text...");
+    EXPECT_EQ(d.v.prompter.fileQuestions.back().initialFolder, out);
+}
+
+TEST(HistoryControls, SplitFromTheMenuTurnsThePaneAndIsKept) {
+    DrawingInView d({{"ann", 3600, 3600, {std::to_string(kDay) + "=(.3750-.4167)|"}}}, kAnnActive);
+    d.PickDays(DateOf(kDay), DateOf(kDay + 2));
+    d.ClickDrawing();
+    ASSERT_GT(d.Tree()->y(), d.Grid()->y());
+    ClickItem(RightClick(d.Tree()), "Split Vertically");
+    EXPECT_EQ(d.v.ctx->reg.SplitStyle, "Vertical");
+    // The tree stands right of the grid, as wide as stored, and the grid's hours fill the rest.
+    EXPECT_GT(d.Tree()->x(), d.Grid()->x() + d.Grid()->width() - 1);
+    EXPECT_EQ(d.Tree()->y(), d.Grid()->y());
+    EXPECT_EQ(d.Tree()->width(), d.v.ctx->reg.SplitWidth);
+    EXPECT_EQ(ItemTexts(RightClick(d.Grid())).back(), "Split Horizontally");
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    // Bars are drawn again for the new column width.
+    ASSERT_EQ(d.Grid()->Bars().size(), 1u);
+    // Kept through a section change and in the key at close.
+    d.ClickSection(Section::Session);
+    d.ClickSection(Section::Files);
+    EXPECT_GT(d.Tree()->x(), d.Grid()->x());
+    ClickItem(RightClick(d.Grid()), "Split Horizontally");
+    EXPECT_EQ(d.v.ctx->reg.SplitStyle, "Horizontal");
+    EXPECT_GT(d.Tree()->y(), d.Grid()->y());
+    // A size the user dragged the tree to is kept through a turn and back.
+    QSplitter *split = d.v.form->findChild<QSplitter *>("HistorySplitter");
+    ASSERT_NE(split, nullptr);
+    QSplitterHandle *handle = split->handle(1);
+    const QPoint from = handle->rect().center();
+    const auto mouse = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    const int heightBefore = d.Tree()->height();
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(0, -40), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(0, -40), Qt::NoButton);
+    QApplication::processEvents();
+    const int dragged = d.Tree()->height();
+    ASSERT_NEAR(dragged, heightBefore + 40, 2);
+    ClickItem(RightClick(d.Grid()), "Split Vertically");
+    ClickItem(RightClick(d.Grid()), "Split Horizontally");
+    EXPECT_EQ(d.Tree()->height(), dragged);
+    ClickItem(RightClick(d.Grid()), "Split Vertically");
+    d.v.form->close();
+    const std::string key = test::ReadTextFile(d.v.KeyFile());
+    EXPECT_NE(key.find("Split=string:Vertical"), std::string::npos) << key;
+    // The next start lays the pane out so.
+    StartedViewer next({}, QSize(1366, 768), [&key](test::ViewerInstall &inst, ViewerContext &) {
+        test::WriteTextFile(inst.config + "/Ostra/Wendrake/Main Form.key", key);
+    });
+    next.form->show();
+    test::SpinUntil([&] { return next.form->SizeMoveSettled(); });
+    auto *tree = next.form->findChild<QTreeView *>("HistoryTree");
+    auto *grid = next.form->findChild<HourGrid *>("HourGrid");
+    EXPECT_GT(tree->x(), grid->x() + grid->width() - 1);
+    EXPECT_EQ(tree->width(), next.ctx->reg.SplitWidth);
+    ClickItem(RightClick(tree), "Split Horizontally");
+    EXPECT_GT(tree->y(), grid->y());
+    EXPECT_EQ(tree->height(), next.ctx->reg.SplitHeight);
+}
+
+// With no history to show the tree is empty, and the menu's outputs say so instead of writing a
+// caption alone: at start with no file, and on the Session section without records (sample data
+// declined).
+TEST(HistoryControls, WithoutHistoryTheMenuSaysThereIsNoData) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    test::SpinUntil([&] { return v.form->SizeMoveSettled(); });
+    v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 3));
+    auto *tree = v.form->findChild<QTreeView *>("HistoryTree");
+    auto *grid = v.form->findChild<HourGrid *>("HourGrid");
+    const std::string out = v.inst.dir.File("out.txt");
+    const auto tryOutputs = [&](const char *where) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(tree->model()->rowCount(), 0) << tree->model()->index(0, 0).data().toString().toStdString();
+        const struct {
+            QAbstractScrollArea *on;
+            const char *item, *message;
+        } cases[] = {{tree, "Save to Text...", "No data, select the date range in the calendar"},
+                     {grid, "Print...", "No data to print. Select the date range in the calendar"}};
+        for (const auto &c : cases) {
+            v.prompter.shown.clear();
+            v.prompter.fileAnswers = {out};
+            v.prompter.printTo = PrintSetup{"", v.inst.dir.File("out.pdf"), 1};
+            const size_t questions = v.prompter.fileQuestions.size();
+            const int dialogs = v.prompter.printDialogs;
+            ClickItem(RightClick(c.on), c.item);
+            ASSERT_EQ(v.prompter.shown.size(), 1u) << c.item;
+            EXPECT_EQ(v.prompter.shown[0].caption, "Wendrake Viewer Message.");
+            EXPECT_EQ(v.prompter.shown[0].text, c.message);
+            EXPECT_EQ(v.prompter.fileQuestions.size(), questions);
+            EXPECT_EQ(v.prompter.printDialogs, dialogs);
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+    };
+    tryOutputs("Files, no file");
+    v.prompter.answers = {MessageAnswer::No};
+    QPushButton *session = v.form->SectionButton(Section::Session);
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+    tryOutputs("Session, no records");
 }
 
 TEST(HistoryControls, CtrlPPrintsTheTreeFromTheKeyboard) {

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace wd {
 namespace {
 
@@ -331,6 +333,22 @@ TEST(WendrakeForm, ChangedOptionsAskAndNoStillSaves) {
         EXPECT_TRUE(IsRegularFile(v.KeyFile()));
         EXPECT_TRUE(IsRegularFile(v.ctx->UsersFilePath()));
     }
+}
+
+// No one answers at the end of the session: the close steps save without the question, and the
+// options' changes stay unapplied.
+TEST(WendrakeForm, EndOfSessionSavesWithoutTheQuestion) {
+    StartedViewer v;
+    v.form->show();
+    v.ctx->SettingsChanged = true;
+    v.form->EndSession(SIGTERM);
+    EXPECT_TRUE(v.prompter.customShown.empty());
+    EXPECT_FALSE(v.form->isVisible());
+    EXPECT_TRUE(v.ctx->SettingsChanged);
+    EXPECT_TRUE(IsRegularFile(v.KeyFile()));
+    EXPECT_TRUE(IsRegularFile(v.ctx->UsersFilePath()));
+    v.form->close(); // the steps ran once
+    EXPECT_TRUE(v.prompter.customShown.empty());
 }
 
 TEST(WendrakeForm, EachCloseStepRunsOnItsOwn) {

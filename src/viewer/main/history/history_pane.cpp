@@ -51,6 +51,10 @@ HistoryPane::HistoryPane(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     historyTree_ = new QTreeView(splitter_);
     historyTree_->setObjectName("HistoryTree");
     historyTree_->setModel(history_);
+    // Its rows are often wider than the pane, more so in a larger font: the column takes its widest
+    // row and the tree scrolls sideways, so no total is cut off.
+    historyTree_->header()->setStretchLastSection(false);
+    historyTree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     splitter_->addWidget(hourGrid_);
     splitter_->addWidget(historyTree_);
     // The tree keeps its height (or width) and the hour grid takes what is left, so a resize never
@@ -125,9 +129,13 @@ void AddTreeRows(QStandardItem *parent, const TreeNode &node) {
 }
 } // namespace
 
-void HistoryPane::ShowTree(const TreeNode &root) {
+void HistoryPane::ClearTree() {
     history_->clear();
     history_->setHorizontalHeaderLabels({tr("History")});
+}
+
+void HistoryPane::ShowTree(const TreeNode &root) {
+    ClearTree();
     auto *top = new QStandardItem(QString::fromStdString(root.text));
     top->setEditable(false);
     AddTreeRows(top, root);

@@ -42,6 +42,8 @@ public:
     // Bars of the items the filter lets through; sessions sit 10 pixels further left.
     void ShowBars(const std::vector<THistory> &items, const UserFilter &filter, bool sessions);
     void ShowTree(const TreeNode &root);
+    // No history to show: no root either, so the outputs of the tree say there is no data.
+    void ClearTree();
     // The tree as shown, with each node's expanded state; nullopt when it is empty.
     std::optional<TreeNode> ShownTree() const;
     QTreeView *Tree() const { return historyTree_; }

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -87,14 +88,30 @@ int main(int argc, char **argv) {
     SignalEvents signalEvents;
     signalEvents.Install();
     TWendrakeForm form(ctx);
+    // The end of the session (SIGTERM and friends) runs the close steps as File > Exit does, and
+    // the temporary folder goes. The signal arrives through the event loop, also the loop of a box
+    // or dialog waiting for an answer: exit() ends that loop and every one below it. One that
+    // arrives while the window is being built is taken up once it stands.
+    std::optional<int> quitSignal;
+    bool built = false;
+    QObject::connect(&signalEvents, &SignalEvents::QuitRequested, &form, [&](int signalNumber) {
+        if (quitSignal)
+            return;
+        quitSignal = signalNumber;
+        if (built)
+            form.EndSession(signalNumber);
+        QCoreApplication::exit(0);
+    });
     qtPrompter.screenScale = ctx.ScreenScale;
     form.FormCreate(args);
     TOptionsForm options(ctx);
     TReportsForm reports(ctx);
     TOKRightDlg scriptList(ctx, &form);
     form.AttachPages(&options, &reports, &scriptList);
-    // The end of the session (SIGTERM and friends) closes the window as File > Exit does, so the
-    // close steps save and the temporary folder goes. The signal arrives through the event loop.
-    QObject::connect(&signalEvents, &SignalEvents::QuitRequested, &form, [&form] { form.close(); });
+    built = true;
+    if (quitSignal) {
+        form.EndSession(*quitSignal);
+        return 0;
+    }
     return app->exec();
 }

@@ -562,24 +562,25 @@ void TWendrakeForm::WMEnterSizeMove() {
 }
 
 void TWendrakeForm::KeepFrameOnScreen() {
-    // The stored size is the client area; once the window manager has framed the window after
-    // the start, the frame is kept inside the work area too.
+    // The stored size is the client area and the stored place the frame's (x() and y() at close),
+    // but before the window manager framed the window the place went to its client area. Once it
+    // is framed, the frame goes to the stored place, inside the work area, and the size gives way
+    // only where the frame would pass the work area's edge: so a window closed on the screen comes
+    // back as it was, run after run.
     const QRect frame = frameGeometry();
     const QScreen *screen = this->screen();
     if (frameFitted_ || !screen || frame == geometry())
         return;
     frameFitted_ = true;
     const QRect avail = screen->availableGeometry();
-    // A title bar above the screen comes down onto it; the height gives way below.
-    if (frame.top() < avail.top()) {
-        const int down = avail.top() - frame.top();
-        move(x(), y() + down);
-        resize(width(), std::max(kMinFormHeight, height() - down));
-        return;
-    }
-    if (frame.bottom() > avail.bottom() || frame.right() > avail.right())
-        resize(std::max(kMinFormWidth, width() - std::max(0, frame.right() - avail.right())),
-               std::max(kMinFormHeight, height() - std::max(0, frame.bottom() - avail.bottom())));
+    const QPoint at(std::max(avail.left(), ctx_.reg.FormLeft), std::max(avail.top(), ctx_.reg.FormTop));
+    if (frame.topLeft() != at)
+        move(at);
+    const int overRight = at.x() + frame.width() - 1 - avail.right();
+    const int overBottom = at.y() + frame.height() - 1 - avail.bottom();
+    if (overRight > 0 || overBottom > 0)
+        resize(std::max(kMinFormWidth, width() - std::max(0, overRight)),
+               std::max(kMinFormHeight, height() - std::max(0, overBottom)));
 }
 
 void TWendrakeForm::WMExitSizeMove() {
@@ -683,6 +684,10 @@ void TWendrakeForm::FormClose() {
     RunCloseStep("options", [this] {
         if (!(ctx_.SettingsChanged || ctx_.ApplicationsChanged || ctx_.ExtensionsChanged))
             return;
+        if (endingSession_) {
+            ctx_.common.log.AppendLogLine("Changed options not saved: the session ended");
+            return;
+        }
         const std::string text = "You have made changes that can affect the operation of the logger.\n\n" +
                                  std::string(20, ' ') + "Do you want to save your changes?";
         if (MakeCustomMessageBox("WendrakeView Message", text, "", "Options05.htm").result && options_)
@@ -702,6 +707,12 @@ void TWendrakeForm::FormClose() {
         if (!SetUserProps(ctx_, ctx_.UsersFilePath()))
             ctx_.common.log.AppendLogLine("Unable to write " + ctx_.UsersFilePath());
     });
+}
+
+void TWendrakeForm::EndSession(int signalNumber) {
+    ctx_.common.log.AppendLogLine("Quit signal " + std::to_string(signalNumber) + " received");
+    endingSession_ = true;
+    close();
 }
 
 void TWendrakeForm::closeEvent(QCloseEvent *event) {

@@ -64,6 +64,9 @@ public:
     void DeferredStartup();
     // The close steps; each runs on its own. Also run by closeEvent (once).
     void FormClose();
+    // The end of the session (SIGTERM, SIGHUP, SIGINT): the close steps without the question about
+    // changed options, whose changes are left unapplied, and the window closed.
+    void EndSession(int signalNumber);
     void Exit1Click();
     void Panel19Resize();
     // False when the drag is refused (the sizes are put back).
@@ -199,6 +202,7 @@ private:
     bool deferredDone_ = false;
     bool inPanel19Resize_ = false; // laying out the calendar resizes its pane again
     bool closed_ = false;
+    bool endingSession_ = false; // no one is there to answer the close question
     bool frameFitted_ = false;
     QSize startSize_; // the stored size, applied again once the start-up layout has settled
     int savedUserTabIndex_ = 0;

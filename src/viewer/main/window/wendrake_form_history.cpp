@@ -75,6 +75,8 @@ void TWendrakeForm::Splitter5CanResize() {
 }
 
 void TWendrakeForm::SplitVertically1Click() {
+    // The size the tree was dragged to is the one it comes back with.
+    lower_->History()->KeepRegValues(ctx_.reg);
     ctx_.reg.SplitStyle = ctx_.reg.SplitStyle == "Horizontal" ? "Vertical" : "Horizontal";
     ApplyHistorySplit();
     // The hour columns refit to the grid's new width; the rows and bars follow.
@@ -274,7 +276,10 @@ void TWendrakeForm::ShowHistoryItems(const std::vector<THistory> &items, Display
         o.timeFormat = ctx_.reg.TimeFormat;
         o.precision = ctx_.reg.DisplayPrecision;
         o.rootExpanded = true;
-        pane->ShowTree(CreateLogTree(items, ctx_, o));
+        if (items.empty())
+            pane->ClearTree();
+        else
+            pane->ShowTree(CreateLogTree(items, ctx_, o));
     }
 }
 
