@@ -10,6 +10,7 @@
 #include "viewer/window/browser_window.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListView>
 
 #include <sys/time.h>
@@ -41,7 +42,7 @@ TEST(ThumbnailerWindow, TheThumbnailListShowsWhatTheDesktopsThumbnailerMakesAndK
     test::BrowserWindow w(test::kUsers, [&](test::ViewerInstall &inst) {
         cedar = inst.dir.File("work/cedar");
         std::filesystem::create_directories(cedar);
-        plain = cedar + "/plain.dwg";
+        plain = cedar + "/aa plain.dwg";
         odd = cedar + "/-rf 'q' \"d\";touch HIT;$(touch HIT) `touch HIT`|x.dwg";
         hang = cedar + "/hang.dwg";
         fail = cedar + "/fail.dwg";
@@ -62,12 +63,18 @@ TEST(ThumbnailerWindow, TheThumbnailListShowsWhatTheDesktopsThumbnailerMakesAndK
     test::SpinUntil(
         [&] { return thumbs->HasPicture(plain) && thumbs->HasPicture(odd) && thumbs->HasPicture(own); });
     // While the hanging thumbnailer still runs, the window answers.
-    test::ClickRow(w.area->FileList(), w.Row("plain.dwg"));
+    // The chosen folder put its first file in focus before its picture was made; the preview
+    // above the list follows the picture.
+    ASSERT_TRUE(w.area->FocusedFilePath() == plain || w.area->FocusedFilePath() == odd)
+        << w.area->FocusedFilePath();
+    const QImage preview = w.area->Figures()->PreviewImage()->pixmap().toImage();
+    EXPECT_EQ(preview.pixel(preview.width() / 2, preview.height() / 2), test::kThumbnailerGreen);
+    test::ClickRow(w.area->FileList(), w.Row("aa plain.dwg"));
     EXPECT_EQ(w.area->FocusedFilePath(), plain);
     EXPECT_LT(clock.elapsed(), kThumbnailerTimeLimit.count());
     EXPECT_FALSE(std::filesystem::exists(fake.FailEntry(hang))) << "not yet killed";
 
-    EXPECT_GT(PixelsOf(view, w.Row("plain.dwg"), test::kThumbnailerGreen), 40 * 40) << "drawn in the list";
+    EXPECT_GT(PixelsOf(view, w.Row("aa plain.dwg"), test::kThumbnailerGreen), 40 * 40) << "drawn in the list";
     EXPECT_EQ(fake.RunsOf(plain), 1);
     EXPECT_EQ(fake.RunsOf(odd), 1) << "the name arrived as it is";
     EXPECT_FALSE(std::filesystem::exists(cedar + "/HIT"));
@@ -88,7 +95,7 @@ TEST(ThumbnailerWindow, TheThumbnailListShowsWhatTheDesktopsThumbnailerMakesAndK
     w.ChooseInTree(cedar);
     test::SpinUntil([&] { return thumbs->HasPicture(plain) && thumbs->HasPicture(odd); });
     thumbs->Loader().WaitForDone();
-    EXPECT_GT(PixelsOf(view, w.Row("plain.dwg"), test::kThumbnailerGreen), 40 * 40);
+    EXPECT_GT(PixelsOf(view, w.Row("aa plain.dwg"), test::kThumbnailerGreen), 40 * 40);
     for (const std::string &path : {plain, odd, hang, fail})
         EXPECT_EQ(fake.RunsOf(path), 1) << path;
 
@@ -99,7 +106,7 @@ TEST(ThumbnailerWindow, TheThumbnailListShowsWhatTheDesktopsThumbnailerMakesAndK
     w.ChooseInTree(cedar);
     test::SpinUntil([&] { return thumbs->HasPicture(plain) && fake.RunsOf(plain) == 2; });
     EXPECT_EQ(fake.RunsOf(plain), 2);
-    EXPECT_GT(PixelsOf(view, w.Row("plain.dwg"), test::kThumbnailerGreen), 40 * 40);
+    EXPECT_GT(PixelsOf(view, w.Row("aa plain.dwg"), test::kThumbnailerGreen), 40 * 40);
     thumbs->Loader().WaitForDone();
 }
 
