@@ -170,6 +170,12 @@ TEST(Thumbnailers, AFailureIsNotedAndNotTriedAgainUntilTheFileChanges) {
     EXPECT_TRUE(MakeDesktopThumbnail(left, table, [] { return true; }).isNull());
     EXPECT_FALSE(std::filesystem::exists(fake.FailEntry(left)));
 
+    // Nor one whose thumbnailer went away after the table was read.
+    ASSERT_EQ(chmod(fake.script.c_str(), 0644), 0);
+    EXPECT_TRUE(MakeDesktopThumbnail(left, table).isNull());
+    EXPECT_FALSE(std::filesystem::exists(fake.FailEntry(left)));
+    ASSERT_EQ(chmod(fake.script.c_str(), 0755), 0);
+
     // Changed, it is tried again.
     Touch(failing, "AC1009", 1700000200);
     EXPECT_FALSE(MakeDesktopThumbnail(failing, table).isNull());

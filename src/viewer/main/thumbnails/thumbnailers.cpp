@@ -107,7 +107,8 @@ QImage MakeDesktopThumbnail(const std::string &path, const Thumbnailers &thumbna
     if (!args)
         return {};
     const ProgramRun run = RunProgram(t.program, *args, timeLimit, stop);
-    if (run.stopped)
+    // A thumbnailer removed since the table was read, or one stopped, says nothing of the file.
+    if (!run.started || run.stopped)
         return {};
     QImage image = run.Succeeded() ? ReadBoundedImageFile(output) : QImage();
     if (image.isNull()) {

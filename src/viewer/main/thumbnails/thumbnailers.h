@@ -38,7 +38,8 @@ std::string MimeTypeOf(const std::string &path);
 
 // The file's picture made by its type's thumbnailer at the cache's large size, stored in the
 // cache (and returned as stored); a null image when there is none, it failed before or fails now
-// (noted), or stop() turned true while it ran (not noted: it was not its fault).
+// (noted), or it could not be started or stop() turned true while it ran (not noted: neither is
+// the file's fault).
 QImage MakeDesktopThumbnail(const std::string &path, const Thumbnailers &thumbnailers,
                             const std::function<bool()> &stop = {},
                             std::chrono::milliseconds timeLimit = kThumbnailerTimeLimit);
