@@ -55,6 +55,7 @@ Thumbnailers ReadThumbnailers(const std::vector<std::string> &dataDirs, const st
             std::optional<DesktopEntry> e = ReadDesktopEntry(entry, "Thumbnailer Entry");
             if (!e || e->Exec.empty() || (!e->TryExec.empty() && !FindProgram(e->TryExec, searchPath)))
                 continue;
+            // Only the program is wanted here: any field values do.
             std::optional<std::vector<std::string>> args =
                 SplitExec(e->Exec, {{'i', "i"}, {'o', "o"}, {'s', "s"}, {'u', "u"}});
             std::optional<std::string> program = args ? FindProgram(args->front(), searchPath) : std::nullopt;
