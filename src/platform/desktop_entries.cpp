@@ -42,17 +42,18 @@ bool IsExecutableFile(const std::string &path) {
 
 } // namespace
 
-std::optional<DesktopEntry> ParseDesktopEntry(std::string_view text) {
+std::optional<DesktopEntry> ParseDesktopEntry(std::string_view text, std::string_view group) {
     if (text.find('\0') != std::string_view::npos)
         return std::nullopt;
     DesktopEntry e;
+    const std::string header = "[" + std::string(group) + "]";
     bool inGroup = false, found = false;
     for (const std::string &raw : SplitLines(text)) {
         std::string line = Trim(raw);
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {
-            inGroup = line == "[Desktop Entry]";
+            inGroup = line == header;
             found = found || inGroup;
             continue;
         }
@@ -78,23 +79,27 @@ std::optional<DesktopEntry> ParseDesktopEntry(std::string_view text) {
             e.NoDisplay = IsTrue(value);
         else if (key == "Hidden")
             e.Hidden = IsTrue(value);
+        else if (key == "MimeType")
+            for (const std::string &type : SplitFields(value, ';'))
+                if (!Trim(type).empty())
+                    e.MimeType.push_back(Trim(type));
     }
     if (!found)
         return std::nullopt;
     return e;
 }
 
-std::optional<DesktopEntry> ReadDesktopEntry(const std::string &path) {
+std::optional<DesktopEntry> ReadDesktopEntry(const std::string &path, std::string_view group) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > off_t(kMaxDesktopEntryBytes))
         return std::nullopt;
     std::optional<std::string> bytes = ReadFileBytes(path, kMaxDesktopEntryBytes + 1);
     if (!bytes || bytes->size() > kMaxDesktopEntryBytes)
         return std::nullopt;
-    return ParseDesktopEntry(*bytes);
+    return ParseDesktopEntry(*bytes, group);
 }
 
-std::optional<std::vector<std::string>> SplitExec(std::string_view exec) {
+std::optional<std::vector<std::string>> SplitExec(std::string_view exec, const ExecFields &fields) {
     std::vector<std::string> args;
     std::string arg;
     bool inArg = false, quoted = false, onlyField = false;
@@ -131,6 +136,9 @@ std::optional<std::vector<std::string>> SplitExec(std::string_view exec) {
             char code = exec[++i];
             if (code == '%') {
                 arg += '%';
+                onlyField = false;
+            } else if (auto value = fields.find(code); value != fields.end()) {
+                arg += value->second;
                 onlyField = false;
             } else if (!IsFieldCode(code)) {
                 return std::nullopt; // not a field code the rules know

@@ -1,7 +1,9 @@
-// freedesktop desktop entries (installed programs and launchers): the [Desktop Entry] group, the
-// Exec line split by the entry rules, and the program a command starts with its program id.
+// freedesktop desktop entries (installed programs and launchers, and the thumbnailers' entries of
+// the same format): a group of keys, the Exec line split by the entry rules, and the program a
+// command starts with its program id.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,21 +13,31 @@ namespace wd {
 
 struct DesktopEntry {
     std::string Type, Name, Exec, TryExec, Icon;
+    std::vector<std::string> MimeType;
     bool NoDisplay = false, Hidden = false;
 };
 
 // Entries larger than this are not read (no desktop entry comes near it).
 inline constexpr size_t kMaxDesktopEntryBytes = 64 * 1024;
 
-// The [Desktop Entry] group of an entry's text; nothing for binary text or no such group.
-std::optional<DesktopEntry> ParseDesktopEntry(std::string_view text);
+inline constexpr std::string_view kDesktopEntryGroup = "Desktop Entry";
+
+// The group (by default [Desktop Entry]) of an entry's text; nothing for binary text or no such
+// group.
+std::optional<DesktopEntry> ParseDesktopEntry(std::string_view text,
+                                              std::string_view group = kDesktopEntryGroup);
 // Reads a regular file (never a FIFO or device) of at most kMaxDesktopEntryBytes.
-std::optional<DesktopEntry> ReadDesktopEntry(const std::string &path);
+std::optional<DesktopEntry> ReadDesktopEntry(const std::string &path,
+                                             std::string_view group = kDesktopEntryGroup);
+
+// Values of field codes, by their letter.
+using ExecFields = std::map<char, std::string>;
 
 // The arguments of an Exec value: string escapes, double quotes with their backslash escapes,
-// field codes (%f %U ...) dropped and "%%" kept as "%". Nothing for an open quote or an empty
-// command.
-std::optional<std::vector<std::string>> SplitExec(std::string_view exec);
+// a field code of fields replaced by its value, other field codes (%f %U ...) dropped and "%%"
+// kept as "%". Values go in after the split, so whatever a value holds (blanks, quotes, ';') stays
+// inside its own argument. Nothing for an open quote, an unknown code or an empty command.
+std::optional<std::vector<std::string>> SplitExec(std::string_view exec, const ExecFields &fields = {});
 
 // The first executable regular file of that name on searchPath (':' separated), or the file
 // itself when the name holds a '/'; links followed.

@@ -154,6 +154,15 @@ std::string XdgCacheHome() {
     return v.empty() ? JoinPath(HomeFolder(), ".cache") : v;
 }
 
+std::vector<std::string> XdgDataDirs() {
+    std::vector<std::string> dirs{XdgDataHome()};
+    const char *v = std::getenv("XDG_DATA_DIRS");
+    for (const std::string &d : SplitFields(v && *v ? v : "/usr/local/share:/usr/share", ':'))
+        if (!d.empty() && d[0] == '/')
+            dirs.push_back(d);
+    return dirs;
+}
+
 std::optional<std::string> XdgRuntimeDir() {
     std::string v = AbsoluteEnv("XDG_RUNTIME_DIR");
     if (!v.empty())

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wd {
 
@@ -25,6 +26,9 @@ std::string HomeFolder();
 std::string XdgDataHome();   // $XDG_DATA_HOME or ~/.local/share
 std::string XdgConfigHome(); // $XDG_CONFIG_HOME or ~/.config
 std::string XdgCacheHome();  // $XDG_CACHE_HOME or ~/.cache
+// XdgDataHome(), then the absolute folders of $XDG_DATA_DIRS (default /usr/local/share:/usr/share),
+// in the order a search goes.
+std::vector<std::string> XdgDataDirs();
 // $XDG_RUNTIME_DIR, else XdgCacheHome()/Ostra/Wendrake/runtime-<host>, made 0700 (ForcePrivateFolder);
 // nullopt when that folder cannot be made private to this user.
 std::optional<std::string> XdgRuntimeDir();

@@ -35,6 +35,35 @@ TEST(DesktopEntries, SplitExecFollowsTheQuotingAndFieldCodeRules) {
         EXPECT_EQ(SplitExec(c.exec), c.args) << c.exec;
 }
 
+TEST(DesktopEntries, FieldValuesStayInsideTheirOwnArgument) {
+    const ExecFields fields{{'i', "/w/a b\"c';rm -rf ~;$(x)`y`.dwg"},
+                            {'o', "/t/out.png"},
+                            {'s', "256"},
+                            {'u', "file:///w/a%20b"}};
+    const struct {
+        const char *exec;
+        std::optional<Args> args;
+    } cases[] = {
+        {"thumb -s %s %i %o", Args{"thumb", "-s", "256", fields.at('i'), "/t/out.png"}},
+        {"thumb --size=%s --uri=%u %o", Args{"thumb", "--size=256", "--uri=file:///w/a%20b", "/t/out.png"}},
+        {"thumb %f %i", Args{"thumb", fields.at('i')}}, // a code without a value is dropped
+        {"thumb 100%% %z", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitExec(c.exec, fields), c.args) << c.exec;
+}
+
+TEST(DesktopEntries, AThumbnailerEntryIsReadFromItsOwnGroup) {
+    const std::string text = "[Thumbnailer Entry]\nTryExec=fake-thumb\nExec=fake-thumb -s %s %u %o\n"
+                             "MimeType=application/x-a;application/x-b ; ;\n";
+    auto e = ParseDesktopEntry(text, "Thumbnailer Entry");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->TryExec, "fake-thumb");
+    EXPECT_EQ(e->Exec, "fake-thumb -s %s %u %o");
+    EXPECT_EQ(e->MimeType, (Args{"application/x-a", "application/x-b"}));
+    EXPECT_FALSE(ParseDesktopEntry(text)) << "no [Desktop Entry] group";
+}
+
 TEST(DesktopEntries, ParseTakesThePlainKeysOfTheMainGroup) {
     auto e =
         ParseDesktopEntry("# c\n[Desktop Entry]\nType=Application\nName=Free CAD\nName[de]=Frei\n"

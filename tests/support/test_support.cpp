@@ -44,9 +44,17 @@ std::map<std::string, std::string> PrivateSessionEnv(const std::string &folder) 
         {"XDG_CACHE_HOME", folder + "/cache"},
         {"XDG_STATE_HOME", folder + "/state"},
         {"XDG_RUNTIME_DIR", folder + "/run"},
+        // The machine's shared data (thumbnailers, applications) stays out too, but for its MIME
+        // database and window themes: the platform's, as its fonts are.
+        {"XDG_DATA_DIRS", folder + "/share"},
     };
     for (const auto &[name, path] : env)
         std::filesystem::create_directories(path);
+    for (const char *platform : {"mime", "themes"}) {
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(std::string("/usr/share/") + platform,
+                                                  folder + "/share/" + platform, ec);
+    }
     ::chmod(env["XDG_RUNTIME_DIR"].c_str(), 0700);
     // Addresses of sockets that are never made: a program that asks a bus finds none.
     env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + folder + "/run/no-session-bus";

@@ -27,8 +27,8 @@ std::string ReadTextFile(const std::string &path);
 void EnsureCoreApplication();
 
 // The variables that tell a program where its user's files and session are, all pointing into
-// folder: home, XDG folders, a runtime folder of mode 0700, and buses that do not answer. Makes
-// the folders.
+// folder: home, XDG folders (data folders holding only the machine's MIME types and themes), a runtime
+// folder of mode 0700, and buses that do not answer. Makes the folders.
 std::map<std::string, std::string> PrivateSessionEnv(const std::string &folder);
 
 } // namespace wd::test

@@ -88,10 +88,7 @@ std::string RegisteredCaption(const Found &f) {
 
 DiscoveryPlaces DefaultDiscoveryPlaces() {
     DiscoveryPlaces p;
-    std::vector<std::string> dataDirs{XdgDataHome()};
-    for (const std::string &d : SplitFields(EnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"), ':'))
-        if (!d.empty())
-            dataDirs.push_back(d);
+    const std::vector<std::string> dataDirs = XdgDataDirs();
     std::vector<std::string> configDirs{XdgConfigHome()};
     for (const std::string &d : SplitFields(EnvOr("XDG_CONFIG_DIRS", "/etc/xdg"), ':'))
         if (!d.empty())

@@ -3,14 +3,17 @@
 #include "viewer/main/thumbnails/thumbnail_extract.h"
 #include "viewer/main/thumbnails/thumbnail_icons.h"
 #include "viewer/main/thumbnails/thumbnail_loader.h"
+#include "viewer/main/thumbnails/thumbnailers.h"
 
 #include "components/shell_list_model.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
 #include "viewer/picture_bytes.h"
+#include "viewer/thumbnails/fake_thumbnailer.h"
 #include "viewer/viewer_fixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
@@ -98,6 +101,29 @@ TEST(ThumbnailLoader, PicturesOnTheListModelsOwnRows) {
     }
     icons.SetThumbnailSize(0);
     EXPECT_FALSE(picture(0).isValid());
+}
+
+TEST(ThumbnailLoader, AFolderLeftEndsItsThumbnailersAtOnceWithoutNotingThem) {
+    test::FakeThumbnailer fake;
+    std::filesystem::create_directories(fake.dir.File("f"));
+    const std::string hang = fake.dir.File("f/hang.dwg");
+    test::WriteTextFile(hang, "HANG");
+    QElapsedTimer clock;
+    clock.start();
+    {
+        ThumbnailLoader loader(4);
+        loader.LoadFolder(fake.dir.File("f"), {hang}, 64);
+        test::SpinUntil([&] { return fake.RunsOf(hang) == 1; });
+        ASSERT_EQ(fake.RunsOf(hang), 1);
+        loader.Cancel();
+        loader.WaitForDone();
+        EXPECT_LT(clock.elapsed(), kThumbnailerTimeLimit.count()) << "killed when the folder was left";
+        // Closing the window waits for no thumbnailer either.
+        loader.LoadFolder(fake.dir.File("f"), {hang}, 64);
+        test::SpinUntil([&] { return fake.RunsOf(hang) == 2; });
+    }
+    EXPECT_LT(clock.elapsed(), kThumbnailerTimeLimit.count());
+    EXPECT_FALSE(std::filesystem::exists(fake.FailEntry(hang))) << "tried again next time";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // several releases built byte by byte, the thumbnail cache, and extraction on several threads.
 #include "viewer/main/thumbnails/dib_image.h"
 #include "viewer/main/thumbnails/dwg_preview.h"
+#include "viewer/main/thumbnails/thumbnail_cache.h"
 #include "viewer/main/thumbnails/thumbnail_extract.h"
 
 #include "platform/file_utils.h"

@@ -274,6 +274,13 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     thumbView_->setWordWrap(true);
     // Pictures come through the list's own model; their loader lives as long as the model.
     thumbs_ = new ThumbnailIcons(*files_, files_);
+    // A picture a thumbnailer made after the file was chosen reaches the preview too.
+    connect(&thumbs_->Loader(), &ThumbnailLoader::ThumbnailReady, this,
+            [this](const QByteArray &path, const QImage &image) {
+                if (!image.isNull() && path.toStdString() == FocusedFilePath() &&
+                    (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts))
+                    figures_->ShowPreview(path.toStdString(), thumbSize_);
+            });
     thumbView_->setModel(files_);
     thumbView_->setSelectionModel(fileList_->selectionModel());
     lv->addWidget(thumbView_);

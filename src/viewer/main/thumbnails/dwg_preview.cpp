@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace wd {
 
@@ -53,6 +54,17 @@ QImage DecodeBoundedImage(std::string_view bytes, const char *format) {
     if (!size.isValid() || size.width() > kMaxPreviewSide || size.height() > kMaxPreviewSide)
         return {};
     return reader.read();
+}
+
+QImage ReadBoundedImageFile(const std::string &path, const char *format) {
+    UniqueFd fd = OpenRegularFile(path);
+    struct stat st {};
+    std::string bytes;
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || st.st_size <= 0 ||
+        uint64_t(st.st_size) > kMaxPreviewBytes ||
+        !ReadAt(fd.Get(), 0, static_cast<size_t>(st.st_size), bytes))
+        return {};
+    return DecodeBoundedImage(bytes, format);
 }
 
 QImage ReadDwgPreview(const ReadBytesAt &read) {

@@ -22,5 +22,7 @@ QImage ReadDwgPreviewFile(const std::string &path);
 
 // The image in the bytes when its size stays within the preview limits, else a null image.
 QImage DecodeBoundedImage(std::string_view bytes, const char *format = nullptr);
+// The same for a regular file's bytes (never a FIFO, device or folder).
+QImage ReadBoundedImageFile(const std::string &path, const char *format = nullptr);
 
 } // namespace wd

@@ -6,34 +6,18 @@
 #include "viewer/main/thumbnails/dib_image.h"
 #include "viewer/main/thumbnails/dwg_preview.h"
 #include "viewer/main/thumbnails/ole2_preview.h"
+#include "viewer/main/thumbnails/thumbnail_cache.h"
 
-#include <QCryptographicHash>
 #include <QPainter>
-#include <QUrl>
 
 #include <cmath>
-#include <sys/stat.h>
 
 namespace wd {
 
 namespace {
 
-constexpr size_t kMaxCachePng = 8u << 20;
-
 bool IsDrawing(const std::string &ext) {
     return ext == ".dwg" || ext == ".dwt" || ext == ".bak";
-}
-
-QImage FileAsPicture(const std::string &path) {
-    UniqueFd fd = OpenRegularFile(path);
-    struct stat st {};
-    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || st.st_size <= 0 ||
-        uint64_t(st.st_size) > kMaxPreviewBytes)
-        return {};
-    std::string bytes;
-    if (!ReadAt(fd.Get(), 0, static_cast<size_t>(st.st_size), bytes))
-        return {};
-    return DecodeBoundedImage(bytes);
 }
 
 bool IsInventor(const std::string &ext) {
@@ -55,7 +39,7 @@ QImage OwnPicture(const std::string &path) {
         if (!image.isNull())
             return image;
     }
-    return FileAsPicture(path);
+    return ReadBoundedImageFile(path);
 }
 
 } // namespace
@@ -79,42 +63,14 @@ QImage ReCreateTestBitmap(int width, int height) {
     return image;
 }
 
-std::string ThumbnailUri(const std::string &path) {
-    return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
-}
-
-QImage CachedThumbnail(const std::string &path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    const std::string uri = ThumbnailUri(path);
-    const std::string name = QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5)
-                                 .toHex()
-                                 .toStdString() +
-                             ".png";
-    for (const char *size : {"large", "normal"}) {
-        UniqueFd fd = OpenRegularFile(JoinPath(JoinPath(JoinPath(XdgCacheHome(), "thumbnails"), size), name));
-        struct stat pst {};
-        std::string bytes;
-        if (fd.Get() < 0 || fstat(fd.Get(), &pst) != 0 || pst.st_size <= 0 ||
-            uint64_t(pst.st_size) > kMaxCachePng ||
-            !ReadAt(fd.Get(), 0, static_cast<size_t>(pst.st_size), bytes))
-            continue;
-        QImage image = DecodeBoundedImage(bytes, "PNG");
-        // A thumbnail of another file or of an older version of this one is stale.
-        if (image.isNull() || image.text("Thumb::URI").toStdString() != uri ||
-            image.text("Thumb::MTime") != QString::number(static_cast<qlonglong>(st.st_mtime)))
-            continue;
-        return image;
-    }
-    return {};
-}
-
 QImage ExtractCadThumbnail(const std::string &path, int tw, bool useCache) {
     if (tw <= 0)
         return {};
-    const QImage picture = useCache ? CachedThumbnail(path) : OwnPicture(path);
-    if (picture.isNull())
+    return FitIntoSquare(useCache ? CachedThumbnail(path) : OwnPicture(path), tw);
+}
+
+QImage FitIntoSquare(const QImage &picture, int tw) {
+    if (picture.isNull() || tw <= 0)
         return {};
     QImage out = ReCreateTestBitmap(tw, tw);
     QPainter painter(&out);

@@ -17,17 +17,15 @@ QRect FitRectKeepAspect(QSize size, QSize box);
 // A white 24-bit picture of that size (the chart's work picture).
 QImage ReCreateTestBitmap(int width, int height);
 
-// The freedesktop thumbnail cache ($XDG_CACHE_HOME/thumbnails, "large" then "normal"): the PNG
-// named by the MD5 of the file's file:// URI, when its Thumb::URI and Thumb::MTime match the file.
-std::string ThumbnailUri(const std::string &path);
-QImage CachedThumbnail(const std::string &path);
+// The picture drawn into a tw x tw white square, fitted; a null image for a null picture.
+QImage FitIntoSquare(const QImage &picture, int tw);
 
 // The document's picture drawn into a tw x tw white square, or a null image when no source has
-// one. useCache chooses the source: true asks only the thumbnail cache (in place of the shell's
-// cached extractor), false only the file's own picture: drawings (.dwg .dwt .bak) their preview,
-// Inventor documents their summary thumbnail, SolidWorks documents their preview streams,
-// anything else the file read as a picture. InitOle2Readers must have run. The preview asks the cache first,
-// then the file; the chart thumbnail the other way round.
+// one. useCache chooses the source: true asks only the thumbnail cache (thumbnail_cache.h, in
+// place of the shell's cached extractor), false only the file's own picture: drawings (.dwg .dwt .bak) their
+// preview, Inventor documents their summary thumbnail, SolidWorks documents their preview streams, anything
+// else the file read as a picture. InitOle2Readers must have run. The preview asks the cache first, then the
+// file; the chart thumbnail the other way round.
 QImage ExtractCadThumbnail(const std::string &path, int tw, bool useCache);
 
 } // namespace wd

@@ -1,6 +1,7 @@
 #include "viewer/main/thumbnails/thumbnail_loader.h"
 
 #include "viewer/main/thumbnails/thumbnail_extract.h"
+#include "viewer/main/thumbnails/thumbnailers.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -26,13 +27,19 @@ void ThumbnailLoader::LoadFolder(const std::string &folder, const std::vector<st
     Cancel();
     folder_ = folder;
     const uint64_t mine = *generation_;
+    // Read once per listing: a thumbnailer installed meanwhile counts from the next folder on.
+    auto thumbnailers = std::make_shared<const Thumbnailers>(DesktopThumbnailers());
     for (const std::string &path : paths) {
-        pool_.start([this, generation = generation_, mine, path, size] {
+        pool_.start([this, generation = generation_, mine, path, size, thumbnailers] {
             if (*generation != mine)
                 return;
             QImage image = ExtractCadThumbnail(path, size, true);
             if (image.isNull())
                 image = ExtractCadThumbnail(path, size, false);
+            // A thumbnailer of a folder left is killed at once.
+            if (image.isNull())
+                image = FitIntoSquare(
+                    MakeDesktopThumbnail(path, *thumbnailers, [&] { return *generation != mine; }), size);
             // Queued to the main thread; the loader waits for its workers before it goes, and
             // the check there drops pictures of a folder left meanwhile.
             QMetaObject::invokeMethod(

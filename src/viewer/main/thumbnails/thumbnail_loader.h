@@ -22,7 +22,8 @@ public:
     ~ThumbnailLoader() override;
 
     // Starts on the folder's files at size x size; what is still coming for another folder is
-    // dropped. Each picture: the thumbnail cache first, then the file's own.
+    // dropped. Each picture: the thumbnail cache first, then the file's own, then what the
+    // desktop's thumbnailer of its type makes (cached for the next time).
     void LoadFolder(const std::string &folder, const std::vector<std::string> &paths, int size);
     // The user left the folder: nothing more of it is delivered.
     void Cancel();
