@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace wd {
 
@@ -250,11 +251,12 @@ void PendingMergeFailed(StoreSyncState &store, CommonState &common, const std::s
 
 // The result of a read on the store thread, for the cache's entries of the document that wait for
 // it: each takes the store's users, totals and day lines, with what it counted meanwhile added.
-void TakeStoreRead(DocCache &cache, const std::string &docPath, const TDocAndUsers *stored) {
-    for (int i : cache.PathIndex.FindAll(cache.AllDocsArray, docPath)) {
+// The day lines go to the last such entry without a copy.
+void TakeStoreRead(DocCache &cache, const std::string &docPath, TDocAndUsers *stored) {
+    std::vector<int> waiting = cache.PathIndex.FindAll(cache.AllDocsArray, docPath);
+    std::erase_if(waiting, [&](int i) { return !DocEntry(cache, i).AwaitingStore; });
+    for (int i : waiting) {
         TDocAndUsers &entry = DocEntry(cache, i);
-        if (!entry.AwaitingStore)
-            continue;
         entry.AwaitingStore = false;
         if (!stored)
             continue; // no store yet: the entry's counts are all there is
@@ -273,9 +275,13 @@ void TakeStoreRead(DocCache &cache, const std::string &docPath, const TDocAndUse
             own->ReadElapsedSeconds = read.ElapsedSeconds;
         }
         // Today's spans stay those counted here: the write unites them with the stored day line.
-        for (const std::string &line : stored->DayLines)
-            if (!line.empty())
-                entry.DayLines.push_back(line);
+        if (entry.DayLines.size() <= 1 && i == waiting.back()) {
+            entry.DayLines = std::move(stored->DayLines);
+        } else {
+            for (const std::string &line : stored->DayLines)
+                if (!line.empty())
+                    entry.DayLines.push_back(line);
+        }
         entry.EditSeconds = 0;
         entry.ElapsedSeconds = 0;
         for (const TUserData &u : entry.Users) {
@@ -577,7 +583,7 @@ void QueueStoreRead(TimerState &s, int index) {
                 stored = std::move(cache.AllDocsArray.front());
         } catch (const std::exception &) {
         }
-        return [path, stored = std::move(stored)](TimerState &st) {
+        return [path, stored = std::move(stored)](TimerState &st) mutable {
             TakeStoreRead(st.cache, path, stored ? &*stored : nullptr);
         };
     });
@@ -587,7 +593,11 @@ void QueueEntryWrite(TimerState &s, int index, WriteOrigin origin) {
     if (!ValidDocIndex(s.cache, index) || !s.services.store)
         return;
     const uint64_t job = ++s.store.LastJob;
-    const TDocAndUsers &entry = s.store.WritesInFlight.emplace(job, DocEntry(s.cache, index)).first->second;
+    // Not the stored day lines (100,000 of a large store): the write reads the store itself.
+    TDocAndUsers &source = DocEntry(s.cache, index);
+    std::vector<std::string> dayLines = std::exchange(source.DayLines, {});
+    const TDocAndUsers &entry = s.store.WritesInFlight.emplace(job, source).first->second;
+    source.DayLines = std::move(dayLines);
     s.store.Worker.Submit([context = ContextOf(s.common, s.services.store, TickTimeOrNow(s.tick, *s.clock)),
                            entry, job, origin] {
         const StoreMerge merge = WriteOnStoreThread(context, entry.Doc.FullPath, entry);

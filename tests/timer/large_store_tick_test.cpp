@@ -1,7 +1,7 @@
 // A drawing whose time store is large (or slow to read and write) costs the tick nothing: its
 // store is read and written on the store thread, and every second worked is stored.
 #include "platform/format.h"
-#include "shared/line_cipher.h"
+#include "support/large_store_fixture.h"
 #include "tick_fixture.h"
 #include "timer/timer_events.h"
 
@@ -26,25 +26,9 @@ protected:
     LargeStoreTick() {
         large = Drawing("large.dwg");
         small = Drawing("small.dwg");
-        const std::string p = state.common.settings.LinePrefix;
-        StringList lines;
-        lines.Add(p + "00=" + large);
-        lines.Add(p + "01?OrigName=" + large);
-        std::string spans;
-        for (int s = 0; s < 20; ++s)
-            spans += "(." + std::to_string(3000 + s * 250) + "-." + std::to_string(3100 + s * 250) + ")|";
-        const int today = DaySerial(clock.Now());
-        for (int u = 0; u < 40; ++u) {
-            const std::string user = u == 0 ? "Ann" : "User " + std::to_string(u);
-            lines.Add(p + "02?" + user + "=" + std::to_string(kStoredEdit) + "|" +
-                      std::to_string(kStoredElapsed) + "***");
-            for (int d = 100; d >= 1; --d)
-                lines.Add(p + "03?" + user + DaySerialText(today - d) + "=" + spans);
-        }
-        lines.Add(p + "99");
-        FixedSaltSource salts({1234567});
-        EncipherLines(lines, state.common.settings.PrivacyCode, salts);
-        store.stores[large] = lines.Text();
+        const Settings &set = state.common.settings;
+        store.stores[large] = LargeStoreText({set.PrivacyCode, set.LinePrefix, large, 40, 100,
+                                              DaySerial(clock.Now()), "Ann", kStoredEdit, kStoredElapsed});
     }
     ~LargeStoreTick() override { FinishStoreJobs(state); } // nothing may run past the store
 
@@ -153,6 +137,24 @@ TEST_F(LargeStoreTick, AWriteUnderWayKeepsItsCopyAgainstACrash) {
     EXPECT_EQ(PendingElapsed(large), 0);
     store.delays.clear();
     EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 12);
+}
+
+// The midnight write of a large store goes to the store thread too; both days are stored.
+TEST_F(LargeStoreTick, MidnightWritesOnTheStoreThread) {
+    clock.Set(EncodeDate(2026, 3, 10) + EncodeTime(23, 59, 50, 0));
+    lastInput = clock.Now();
+    store.delays[large] = milliseconds(1500);
+    OpenCad("AutoCAD - [" + large + "]");
+    milliseconds longest{0};
+    for (int second = 0; second < 20; ++second)
+        longest = std::max(longest, TimedTick());
+    EXPECT_LT(longest.count(), 500);
+    HandleStateChange(state, "Shutdown");
+    store.delays.clear();
+    const UserTime stored = Stored(large);
+    EXPECT_EQ(stored.elapsed, kStoredElapsed + 19);
+    for (int day : {DaySerial(clock.Now()) - 1, DaySerial(clock.Now())})
+        EXPECT_NE(stored.spans.find("03?Ann" + DaySerialText(day) + "=("), std::string::npos) << day;
 }
 
 // A write that fails on the store thread goes the way of a failed write: tried again at later
