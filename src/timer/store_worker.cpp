@@ -37,11 +37,6 @@ std::vector<StoreWorker::Apply> StoreWorker::WaitAll() {
     return std::exchange(finished_, {});
 }
 
-size_t StoreWorker::Outstanding() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return queued_.size() + running_ + finished_.size();
-}
-
 void StoreWorker::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

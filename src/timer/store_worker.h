@@ -35,13 +35,11 @@ public:
     std::vector<Apply> TakeFinished();
     // Waits until every job given has finished; their results, in order.
     std::vector<Apply> WaitAll();
-    // Jobs given whose results have not been taken yet.
-    size_t Outstanding() const;
 
 private:
     void Run();
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Work> queued_;
     std::vector<Apply> finished_;

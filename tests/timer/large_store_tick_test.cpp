@@ -4,11 +4,14 @@
 #include "support/large_store_fixture.h"
 #include "tick_fixture.h"
 #include "timer/timer_events.h"
+#include "timer/timer_harness.h"
+#include "timer/timer_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -94,33 +97,52 @@ TEST_F(LargeStoreTick, TheEntryTakesTheStoredTotalsWhenTheReadComesBack) {
               1);
 }
 
-// A write handed to the store thread as the window closes, then at once the save of a shut-down:
-// the time lands in the store, or in the pending file when the store cannot be written.
-class ShutDownWithAWriteUnderWay : public LargeStoreTick, public ::testing::WithParamInterface<bool> {};
+// A write handed to the store thread as the window closes, then at once an event that saves or
+// ends the timer: the time lands in the store, or in the pending file when the store cannot be
+// written.
+struct EndingEvent {
+    const char *name;
+    void (*deliver)(TimerProcess &);
+    bool storeWritable;
+};
+void PrintTo(const EndingEvent &event, std::ostream *os) {
+    *os << event.name;
+}
 
-TEST_P(ShutDownWithAWriteUnderWay, TheTimeLandsInTheStoreOrThePendingFile) {
-    const bool storeWritable = GetParam();
+class WriteUnderWay : public LargeStoreTick, public ::testing::WithParamInterface<EndingEvent> {};
+
+TEST_P(WriteUnderWay, LandsInTheStoreOrThePendingFile) {
+    StandardProcess timer(state);
     store.delays[large] = milliseconds(800);
     const WindowId w = OpenCad("AutoCAD - [" + large + "]");
     Tick(20);
-    store.failWrites = !storeWritable;
+    store.failWrites = !GetParam().storeWritable;
     desk.RemoveWindow(w);
     desk.SetForeground(0);
     EXPECT_LT(TimedTick().count(), 500);
-    HandleStateChange(state, "Shutdown");
+    GetParam().deliver(timer.process);
+    EXPECT_TRUE(state.store.WritesInFlight.empty());
     store.delays.clear();
     store.failWrites = false;
-    if (storeWritable) {
+    if (GetParam().storeWritable) {
         EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 20);
         EXPECT_EQ(PendingElapsed(large), 0);
     } else {
         EXPECT_EQ(Stored(large).elapsed, kStoredElapsed);
         EXPECT_EQ(PendingElapsed(large), 20);
     }
-    EXPECT_TRUE(state.store.WritesInFlight.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(StoreWritable, ShutDownWithAWriteUnderWay, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    Events, WriteUnderWay,
+    ::testing::Values(
+        EndingEvent{"QuitSignal", [](TimerProcess &p) { p.OnQuitSignal(15); }, true},
+        EndingEvent{"QuitSignalStoreRefused", [](TimerProcess &p) { p.OnQuitSignal(15); }, false},
+        EndingEvent{"EndOfSession", [](TimerProcess &p) { p.OnQueryEndSession(); }, true},
+        EndingEvent{"EndOfSessionStoreRefused", [](TimerProcess &p) { p.OnQueryEndSession(); }, false},
+        EndingEvent{"Lock", [](TimerProcess &p) { p.OnSessionChange(SessionChange::Lock); }, true},
+        EndingEvent{"CloseWithoutSaving", [](TimerProcess &p) { p.OnClose(kCloseWithoutSaving); }, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // While the store thread writes, the checkpoint keeps the copy of what the write holds; once the
 // write is in the store, the copy leaves the pending file and nothing is added twice.
