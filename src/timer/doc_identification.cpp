@@ -317,12 +317,13 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
             AppendOpenSpan(c, now, settings);
         }
         int readIndex = -1; // the entry the store was read into
-        // A large store is read on the store thread; the entry counts from zero until it comes.
-        const bool readOffTick = StoreOffTick(s, path);
+        bool readOffTick = false;
         bool added = false;
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
+            // A large store is read on the store thread; the entry counts from zero until it comes.
+            readOffTick = StoreOffTick(s, path);
             if (!readOffTick && ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
                 ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
