@@ -467,7 +467,7 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
             it->second = std::min(it->second, e.Kept);
     }
     for (const auto &[doc, kept] : docs) {
-        // A large store is merged on the store thread (a save merges at once, on its own thread).
+        // A large store is merged on the store thread (a save merges at once, itself).
         if (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes) {
             if (!store.MergesInFlight.insert(LowerCase(doc)).second)
                 continue;
