@@ -58,6 +58,9 @@ struct TDocAndUsers {
     // The timer's: ids of the pending file's lines that hold what this entry counted while the
     // timer runs start with this (a crash then loses little); empty while there are none.
     std::string CheckpointId;
+    // The timer's: the store is being read on the store thread; until it comes the entry counts
+    // from zero (what it counts is the difference to add whatever the store holds).
+    bool AwaitingStore = false;
 };
 
 // The working copy of the document whose store is being read.

@@ -7,6 +7,9 @@
 
 #include <QCryptographicHash>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace wd {
 
 namespace {
@@ -84,6 +87,17 @@ bool SidecarStreamStore::Update(const std::string &docPath, const Change &change
     UpdateResult result =
         LockedUpdate(*folder, SidecarStoreName(ExtractFileName(docPath)), lockWait_, change);
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;
+}
+
+uint64_t SidecarStreamStore::StoredBytes(const std::string &docPath) {
+    auto folder = OpenSidecarFolder(docPath, false);
+    struct stat st {};
+    if (!folder ||
+        fstatat(folder->Fd(), SidecarStoreName(ExtractFileName(docPath)).c_str(), &st, AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
 }
 
 } // namespace wd

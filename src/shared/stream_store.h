@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ public:
     // False when the document is no regular file, its folder cannot keep the store, the lock
     // is not had in time, or the store cannot be read or written.
     virtual bool Update(const std::string &docPath, const Change &change) = 0;
+    // The size of the document's store in bytes (0 when there is none): what reading or writing
+    // it will cost, asked without reading it.
+    virtual uint64_t StoredBytes(const std::string &docPath) = 0;
 };
 
 // The store's name in D/.wendrake for document D/F: "F.Wendrake4.dat". When that name, its lock's
@@ -38,6 +42,7 @@ public:
         : lockWait_(lockWait) {}
     std::optional<std::string> Read(const std::string &docPath) override;
     bool Update(const std::string &docPath, const Change &change) override;
+    uint64_t StoredBytes(const std::string &docPath) override;
 
 private:
     std::chrono::milliseconds lockWait_;

@@ -240,14 +240,17 @@ void FeedTodaySpans(CommonState &common, DocCache &cache, const LineKinds &k, st
     cache.DocXData.Users[static_cast<size_t>(index)].TodaySpans = cache.CurrentTodaySpans;
 }
 
-bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
+bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path,
+               bool stampDocument) {
     const Settings &settings = common.settings;
     const LineKinds k(settings.LinePrefix);
     const std::string expanded = UncForm(path);
 
-    cache.CurrentDoc.ModifiedDate = GetFileModifiedDate(path);
-    if (uint32_t sum = GetCheckSum(path))
-        cache.CurrentDoc.DocLastChecksum = sum;
+    if (stampDocument) {
+        cache.CurrentDoc.ModifiedDate = GetFileModifiedDate(path);
+        if (uint32_t sum = GetCheckSum(path))
+            cache.CurrentDoc.DocLastChecksum = sum;
+    }
     std::optional<std::string> bytes = store.Read(path);
     if (!bytes)
         return false;
@@ -654,7 +657,10 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
     }
 }
 
-bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
+namespace {
+
+bool ReadPropsOf(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path,
+                 bool stampDocument) {
     cache.PurgeApplied = false;
     cache.CurrentTodaySpans.clear();
     cache.CurrentUserData.TodaySpans.clear();
@@ -666,10 +672,20 @@ bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const s
     if (!TestMyFileExists(path))
         return false;
     try {
-        return ReadStore(common, store, cache, path);
+        return ReadStore(common, store, cache, path, stampDocument);
     } catch (const std::exception &) {
         return false;
     }
+}
+
+} // namespace
+
+bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
+    return ReadPropsOf(common, store, cache, path, true);
+}
+
+bool ReadStoredProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
+    return ReadPropsOf(common, store, cache, path, false);
 }
 
 std::vector<StoreDelta> EntryDeltas(const TDocAndUsers &entry, const std::string &currentUser) {
@@ -707,6 +723,7 @@ namespace {
 
 // After a write, the entry's users hold what was written, and count on from there.
 void TakeWrittenTotals(TDocAndUsers &entry, const std::vector<TUserData> &written) {
+    entry.AwaitingStore = false; // a read under way is older than this write
     for (TUserData &u : entry.Users) {
         for (const TUserData &w : written) {
             if (u.Name.empty() || !SameText(u.Name, w.Name))

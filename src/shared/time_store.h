@@ -23,6 +23,9 @@ namespace wd {
 // document is missing, has no readable store, or the store belongs to another file under
 // Log_PurgePrevious. In the timer, today's spans of the current user get a new open span.
 bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path);
+// ReadProps without opening the document for its modification date and checksum (the timer takes
+// those on its tick; a read on another thread must not look like a program opening the file).
+bool ReadStoredProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path);
 
 // Writes the cache entry at index into its document's store. True when written, and for an
 // "Unnamed Document" entry (nothing is written); false for an invalid index or a failed write.

@@ -317,10 +317,14 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
             AppendOpenSpan(c, now, settings);
         }
         int readIndex = -1; // the entry the store was read into
+        bool readOffTick = false;
+        bool added = false;
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
-            if (ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
+            // A large store is read on the store thread; the entry counts from zero until it comes.
+            readOffTick = StoreOffTick(s, path);
+            if (!readOffTick && ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
                 ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
                 SetWindowValues(c.CurrentDoc, window);
@@ -355,8 +359,11 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
                     StoreNewDocEntry(c, file, window, user, now);
                     result.FileAdded = true;
                 }
+                added = true;
             }
         }
+        if (added && readOffTick)
+            QueueStoreRead(s, c.CurrentDocIndex);
     } catch (const std::exception &) {
         // The remaining steps are skipped; the entry found so far stays current.
     }

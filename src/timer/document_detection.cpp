@@ -435,6 +435,11 @@ void DetectActiveDocument(TimerState &s) {
     TickClockScope tickClock(s);
     s.tick.TickTime = tickClock.Now();
     FollowClockSetBack(s);
+    try {
+        CollectStoreResults(s);
+    } catch (const std::exception &e) {
+        Log(s, std::string("Store results: ") + e.what());
+    }
     // Likewise the desktop: one round trip brings what is cached up to date.
     std::optional<DesktopSnapshot> desktopView;
     if (s.services.desktop)

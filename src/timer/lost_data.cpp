@@ -7,6 +7,7 @@
 #include "timer/timer_state.h"
 
 #include <string>
+#include <vector>
 
 namespace wd {
 
@@ -21,7 +22,13 @@ void Lost(TimerState &state, const std::string &text) {
 
 void ReportLostData(TimerState &state) {
     const std::string &common = state.common.settings.CommonFileLocation;
-    for (const TDocAndUsers &entry : state.cache.AllDocsArray) {
+    std::vector<const TDocAndUsers *> entries;
+    for (const TDocAndUsers &entry : state.cache.AllDocsArray)
+        entries.push_back(&entry);
+    for (const auto &[job, entry] : state.store.WritesInFlight) // a store thread that never finished
+        entries.push_back(&entry);
+    for (const TDocAndUsers *e : entries) {
+        const TDocAndUsers &entry = *e;
         if (entry.Doc.FileName == kUnnamedDocument)
             continue;
         for (const StoreDelta &d : UncopiedDeltas(state.common, entry))

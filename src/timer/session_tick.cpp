@@ -56,7 +56,11 @@ void MidnightSplit(TimerState &s) {
     Log(s, ">>> New day - writing documents, task and session");
     DocCache &c = s.cache;
     for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
-        if (WriteDocumentProps(s.cache, s.common, s.services.store, i)) {
+        const bool offTick = DocEntry(s.cache, i).Doc.FileName != kUnnamedDocument &&
+                             StoreOffTick(s, DocEntry(s.cache, i).Doc.FullPath);
+        if (offTick)
+            QueueEntryWrite(s, i, WriteOrigin::Midnight);
+        if (offTick || WriteDocumentProps(s.cache, s.common, s.services.store, i)) {
             RemoveDocEntry(c, i);
             s.cache.PreviousDocIndex = -1;
             s.tick.FileNameUnderCur.clear();

@@ -49,6 +49,8 @@ bool HaveDesktop(const TimerServices &services) {
 // Writes the stores of every tracked document; those written leave the cache. The time of one
 // that cannot be written goes to the pending file (the entry stays: the timer may run on).
 void WriteAllDocuments(TimerState &state) {
+    // What the store thread still has comes first: its writes land, or their entries come back.
+    Attempt(state.common.log, "Store thread", [&] { FinishStoreJobs(state); });
     for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         Attempt(state.common.log, "WriteProps", [&] {
             if (WriteDocumentProps(state.cache, state.common, state.services.store, i))

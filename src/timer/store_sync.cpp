@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace wd {
 
@@ -125,6 +126,7 @@ void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
                 o.ElapsedSeconds = elapsed;
                 o.ReadEditSeconds = w.EditSeconds;
                 o.ReadElapsedSeconds = w.ElapsedSeconds;
+                other.AwaitingStore = false; // a read under way is older than this write
             }
         }
     }
@@ -157,6 +159,187 @@ int CountWriteFailure(StoreSyncState &store, const std::string &key, DateTime ti
         failure.second = tickTime;
     }
     return failure.first;
+}
+
+// What a job of the store thread works with: copies of the common state's parts it reads.
+struct StoreJobContext {
+    StreamStore *streams = nullptr;
+    Settings settings;
+    std::string currentUser;
+    std::string userDataFolder;
+    std::string logPath;
+    bool logging = false;
+    std::function<DateTime(const std::string &)> fileCreated;
+    DateTime now = 0; // the tick's time: the job's clock stands still there
+};
+
+StoreJobContext ContextOf(const CommonState &common, StreamStore *streams, DateTime now) {
+    return {streams,
+            common.settings,
+            common.CurrentUser,
+            common.UserDataFolder,
+            common.log.Path(),
+            common.log.LoggingEnabled(),
+            common.FileCreated,
+            now};
+}
+
+// The common state of one job, on the store thread.
+struct JobCommon {
+    explicit JobCommon(const StoreJobContext &context)
+        : clock(context.now), common(ProgramKind::Timer, clock) {
+        common.settings = context.settings;
+        common.CurrentUser = context.currentUser;
+        common.UserDataFolder = context.userDataFolder;
+        common.FileCreated = context.fileCreated;
+        common.log.SetPath(context.logPath);
+        common.log.SetLoggingEnabled(context.logging);
+    }
+    FrozenClock clock;
+    CommonState common;
+};
+
+// The write of a copy of an entry (none: the pending deltas alone), on the store thread.
+StoreMerge WriteOnStoreThread(const StoreJobContext &context, const std::string &docPath,
+                              const std::optional<TDocAndUsers> &entry) {
+    JobCommon job(context);
+    DocCache cache;
+    if (entry)
+        cache.AllDocsArray.push_back(*entry);
+    try {
+        return AddDocument(cache, job.common, *context.streams, docPath, entry ? 0 : -1);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// A write of the entry that failed: tried again at later ticks, then its time goes to the
+// pending file. Kept when it stays in the cache; Pending when the caller drops it.
+DropResult AfterFailedWrite(TimerState &s, int index) {
+    const TDocData doc = DocEntry(s.cache, index).Doc;
+    const std::string key = EntryKey(doc);
+    if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts
+                                                    : CountWriteFailure(s.store, key, s.tick.TickTime);
+        tries < kWriteAttempts) {
+        if (tries == 1)
+            Report(s.common,
+                   "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
+        return DropResult::Kept;
+    }
+    if (KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index))
+        return DropResult::Pending;
+    s.store.WriteFailures.erase(key); // tried again for another round of ticks
+    return DropResult::Kept;
+}
+
+// The pending time of a document could not be written: said once; dropped after kPendingKeepDays
+// when the document can never be written.
+void PendingMergeFailed(StoreSyncState &store, CommonState &common, const std::string &doc, DateTime kept,
+                        DateTime now) {
+    if (MayNeverBeWritten(doc) && now - kept > kPendingKeepDays) {
+        std::vector<std::string> ids;
+        for (const PendingEntry &e : ReadPending(common))
+            if (SameText(e.DocPath, doc) && !CopyOfRunningTimer(e))
+                ids.push_back(e.Delta.Id);
+        ClearPending(common, ids);
+        Report(common,
+               "Pending time of " + doc + " dropped: the document is gone or its folder cannot keep a store");
+    } else if (store.PendingReported.insert(doc).second) {
+        Report(common, "Pending time of " + doc + " not written yet: tried again later");
+    }
+}
+
+// The result of a read on the store thread, for the cache's entries of the document that wait for
+// it: each takes the store's users, totals and day lines, with what it counted meanwhile added.
+// The day lines go to the last such entry without a copy.
+void TakeStoreRead(DocCache &cache, const std::string &docPath, TDocAndUsers *stored) {
+    std::vector<int> waiting = cache.PathIndex.FindAll(cache.AllDocsArray, docPath);
+    std::erase_if(waiting, [&](int i) { return !DocEntry(cache, i).AwaitingStore; });
+    for (int i : waiting) {
+        TDocAndUsers &entry = DocEntry(cache, i);
+        entry.AwaitingStore = false;
+        if (!stored)
+            continue; // no store yet: the entry's counts are all there is
+        for (const TUserData &read : stored->Users) {
+            if (read.Name.empty())
+                continue;
+            auto own = std::find_if(entry.Users.begin(), entry.Users.end(),
+                                    [&](const TUserData &u) { return SameText(u.Name, read.Name); });
+            if (own == entry.Users.end()) {
+                entry.Users.push_back(read);
+                continue;
+            }
+            own->EditSeconds = read.EditSeconds + (own->EditSeconds - own->ReadEditSeconds);
+            own->ElapsedSeconds = read.ElapsedSeconds + (own->ElapsedSeconds - own->ReadElapsedSeconds);
+            own->ReadEditSeconds = read.EditSeconds;
+            own->ReadElapsedSeconds = read.ElapsedSeconds;
+        }
+        // Today's spans stay those counted here: the write unites them with the stored day line.
+        if (entry.DayLines.size() <= 1 && i == waiting.back()) {
+            entry.DayLines = std::move(stored->DayLines);
+        } else {
+            for (const std::string &line : stored->DayLines)
+                if (!line.empty())
+                    entry.DayLines.push_back(line);
+        }
+        entry.EditSeconds = 0;
+        entry.ElapsedSeconds = 0;
+        for (const TUserData &u : entry.Users) {
+            entry.EditSeconds += u.EditSeconds;
+            entry.ElapsedSeconds += u.ElapsedSeconds;
+        }
+        if (i != cache.CurrentDocIndex)
+            continue;
+        cache.CurrentDocEditSeconds = entry.EditSeconds;
+        cache.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
+        if (cache.CurrentUserIndex >= 0 && cache.CurrentUserIndex < static_cast<int>(entry.Users.size())) {
+            cache.CurrentUserData = entry.Users[static_cast<size_t>(cache.CurrentUserIndex)];
+            cache.CurrentUserEditSeconds = cache.CurrentUserData.EditSeconds;
+            cache.CurrentUserElapsedSeconds = cache.CurrentUserData.ElapsedSeconds;
+        }
+    }
+}
+
+// The result of an entry's write on the store thread.
+void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const StoreMerge &merge) {
+    auto it = s.store.WritesInFlight.find(job);
+    if (it == s.store.WritesInFlight.end())
+        return;
+    TDocAndUsers entry = std::move(it->second);
+    s.store.WritesInFlight.erase(it);
+    const std::string key = EntryKey(entry.Doc);
+    if (merge.written) {
+        s.store.WriteFailures.erase(key);
+        ShareWrittenTime(s.cache, entry.Doc.FullPath, -1, merge.totals);
+        Log(s, ">>> Props Written " + entry.Doc.FileName);
+        return;
+    }
+    // Back in the cache, as a write that failed on the tick leaves it.
+    entry.AwaitingStore = false;
+    s.cache.AllDocsArray.push_back(std::move(entry));
+    s.cache.PathIndex.Appended(s.cache.AllDocsArray);
+    const int index = static_cast<int>(s.cache.AllDocsArray.size()) - 1;
+    bool pending = false;
+    if (origin == WriteOrigin::Midnight) {
+        RetireStaleTodaySpans(DocEntry(s.cache, index), s.tick.TickTime, s.common.settings);
+        pending = KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index);
+    } else {
+        pending = AfterFailedWrite(s, index) == DropResult::Pending;
+    }
+    if (pending) {
+        s.store.WriteFailures.erase(key);
+        RemoveDocEntry(s.cache, index);
+    }
+}
+
+void ApplyResults(TimerState &s, std::vector<StoreWorker::Apply> results) {
+    for (StoreWorker::Apply &apply : results) {
+        try {
+            apply(s);
+        } catch (const std::exception &e) {
+            Log(s, std::string("Store result not applied: ") + e.what());
+        }
+    }
 }
 
 } // namespace
@@ -284,21 +467,29 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
             it->second = std::min(it->second, e.Kept);
     }
     for (const auto &[doc, kept] : docs) {
+        // A large store is merged on the store thread (a save merges at once, itself).
+        if (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes) {
+            if (!store.MergesInFlight.insert(LowerCase(doc)).second)
+                continue;
+            store.Worker.Submit([context = ContextOf(common, streams, now), doc, kept] {
+                const StoreMerge merge = WriteOnStoreThread(context, doc, std::nullopt);
+                return [doc, kept, merge](TimerState &s) {
+                    s.store.MergesInFlight.erase(LowerCase(doc));
+                    if (!merge.written) {
+                        PendingMergeFailed(s.store, s.common, doc, kept, TickTimeOrNow(s.tick, *s.clock));
+                        return;
+                    }
+                    ShareWrittenTime(s.cache, doc, -1, merge.totals);
+                    s.store.PendingReported.erase(doc);
+                };
+            });
+            continue;
+        }
         if (AddDocument(cache, common, *streams, doc, -1).written) {
             store.PendingReported.erase(doc);
             continue;
         }
-        if (MayNeverBeWritten(doc) && now - kept > kPendingKeepDays) {
-            std::vector<std::string> ids;
-            for (const PendingEntry &e : entries)
-                if (SameText(e.DocPath, doc))
-                    ids.push_back(e.Delta.Id);
-            ClearPending(common, ids);
-            Report(common, "Pending time of " + doc +
-                               " dropped: the document is gone or its folder cannot keep a store");
-        } else if (store.PendingReported.insert(doc).second) {
-            Report(common, "Pending time of " + doc + " not written yet: tried again later");
-        }
+        PendingMergeFailed(store, common, doc, kept, now);
     }
 }
 
@@ -310,14 +501,21 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         store.Owner = OwnProcessTag();
     std::vector<PendingEntry> copies;
     std::set<std::string> usedIds; // an entry copied from another must not share its lines
-    for (TDocAndUsers &entry : cache.AllDocsArray) {
+    auto copy = [&](TDocAndUsers &entry, bool inFlight) {
         if (entry.Doc.FileName == kUnnamedDocument || entry.Doc.FullPath.empty())
-            continue;
+            return;
         std::vector<StoreDelta> deltas = EntryDeltas(entry, common.CurrentUser);
         std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
         if (deltas.empty())
-            continue;
-        if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second) {
+            return;
+        if (inFlight) {
+            // Its write reads the pending file while it runs and records the copies it finds there
+            // under the id it carries; a first copy made now might come too late for that, and a
+            // crash after the write would then add it again. Its earlier copies stay, brought up to
+            // what the write holds.
+            if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second)
+                return;
+        } else if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second) {
             entry.CheckpointId = NewPendingId();
             usedIds.insert(entry.CheckpointId);
         }
@@ -325,7 +523,11 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
             deltas[i].Id = entry.CheckpointId + "-" + std::to_string(i);
             copies.push_back(PendingEntry{std::move(deltas[i]), entry.Doc.FullPath, 0, store.Owner});
         }
-    }
+    };
+    for (auto &[job, entry] : store.WritesInFlight)
+        copy(entry, true);
+    for (TDocAndUsers &entry : cache.AllDocsArray)
+        copy(entry, false);
     const std::string text = PendingFileText(copies);
     if (text == store.LastCheckpoint)
         return; // nothing counted since the last copy
@@ -361,6 +563,56 @@ std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndU
     return deltas;
 }
 
+bool StoreOffTick(TimerState &s, const std::string &docPath) {
+    return s.services.store && !docPath.empty() &&
+           s.services.store->StoredBytes(docPath) >= s.store.OffTickFromBytes;
+}
+
+void QueueStoreRead(TimerState &s, int index) {
+    if (!ValidDocIndex(s.cache, index) || !s.services.store)
+        return;
+    TDocAndUsers &entry = DocEntry(s.cache, index);
+    entry.AwaitingStore = true;
+    const std::string path = entry.Doc.FullPath;
+    s.store.Worker.Submit([context = ContextOf(s.common, s.services.store, s.tick.TickTime), path] {
+        JobCommon job(context);
+        DocCache cache;
+        std::optional<TDocAndUsers> stored;
+        try {
+            if (ReadStoredProps(job.common, *context.streams, cache, path) && !cache.AllDocsArray.empty())
+                stored = std::move(cache.AllDocsArray.front());
+        } catch (const std::exception &) {
+        }
+        return [path, stored = std::move(stored)](TimerState &st) mutable {
+            TakeStoreRead(st.cache, path, stored ? &*stored : nullptr);
+        };
+    });
+}
+
+void QueueEntryWrite(TimerState &s, int index, WriteOrigin origin) {
+    if (!ValidDocIndex(s.cache, index) || !s.services.store)
+        return;
+    const uint64_t job = ++s.store.LastJob;
+    // Not the stored day lines (100,000 of a large store): the write reads the store itself.
+    TDocAndUsers &source = DocEntry(s.cache, index);
+    std::vector<std::string> dayLines = std::exchange(source.DayLines, {});
+    const TDocAndUsers &entry = s.store.WritesInFlight.emplace(job, source).first->second;
+    source.DayLines = std::move(dayLines);
+    s.store.Worker.Submit([context = ContextOf(s.common, s.services.store, TickTimeOrNow(s.tick, *s.clock)),
+                           entry, job, origin] {
+        const StoreMerge merge = WriteOnStoreThread(context, entry.Doc.FullPath, entry);
+        return [job, origin, merge](TimerState &st) { FinishEntryWrite(st, job, origin, merge); };
+    });
+}
+
+void CollectStoreResults(TimerState &s) {
+    ApplyResults(s, s.store.Worker.TakeFinished());
+}
+
+void FinishStoreJobs(TimerState &s) {
+    ApplyResults(s, s.store.Worker.WaitAll());
+}
+
 DropResult WriteAndDropEntry(TimerState &s, int index) {
     if (!ValidDocIndex(s.cache, index))
         return DropResult::Kept;
@@ -370,21 +622,19 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     if (doc.FileName == kUnnamedDocument) {
         Log(s, "  >>> Remove Unnamed Doc <<<");
         result = DropResult::Unnamed;
+    } else if (StoreOffTick(s, doc.FullPath)) {
+        // Its failures are counted when the store thread's result comes back.
+        QueueEntryWrite(s, index, WriteOrigin::Drop);
+        Log(s, ">>> Props handed to the store thread");
+        RemoveDocEntry(s.cache, index);
+        s.cache.PreviousDocIndex = -1;
+        s.cache.CurrentUserIndex = -1;
+        return DropResult::Queued;
     } else if (WriteDocumentProps(s.cache, s.common, s.services.store, index)) {
         Log(s, ">>> Props Written");
         result = DropResult::Written;
-    } else if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts
-                                                           : CountWriteFailure(s.store, key, s.tick.TickTime);
-               tries < kWriteAttempts) {
-        if (tries == 1)
-            Report(s.common,
-                   "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
-        return DropResult::Kept;
-    } else if (KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index)) {
-        result = DropResult::Pending;
-    } else {
-        s.store.WriteFailures.erase(key); // tried again for another round of ticks
-        return DropResult::Kept;
+    } else if (result = AfterFailedWrite(s, index); result == DropResult::Kept) {
+        return result;
     }
     s.store.WriteFailures.erase(key);
     RemoveDocEntry(s.cache, index);

@@ -9,7 +9,9 @@
 
 #include "platform/datetime.h"
 #include "shared/time_store.h"
+#include "timer/store_worker.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -24,9 +26,20 @@ struct DocCache;
 struct TDocAndUsers;
 struct TimerState;
 
+// Stores of at least this many bytes are read and written on the store thread: reading or
+// writing one costs more than a small part of a tick.
+inline constexpr uint64_t kOffTickStoreBytes = 1 << 20;
+
 // The store part of the timer's state: what the writes of the stores and the pending file keep
 // between ticks.
 struct StoreSyncState {
+    uint64_t OffTickFromBytes = kOffTickStoreBytes;
+    StoreWorker Worker;
+    // Entries whose write the store thread has, by job: copied by the checkpoint, and back in the
+    // cache when the write fails.
+    std::map<uint64_t, TDocAndUsers> WritesInFlight;
+    uint64_t LastJob = 0;
+    std::set<std::string> MergesInFlight; // documents whose pending time the store thread merges
     std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
     DateTime NextPendingMerge = 0;         // the pending file's deltas are tried again from here on
     std::set<std::string> PendingReported; // documents whose pending time was said to wait
@@ -83,13 +96,30 @@ inline constexpr double kCheckpointSeconds = 5;
 std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndUsers &entry);
 inline constexpr double kPendingKeepDays = 30;
 
+// The document's store is large enough to be read and written on the store thread.
+bool StoreOffTick(TimerState &state, const std::string &docPath);
+// Hands the read of the entry's store to the store thread. Until its result is applied the entry
+// counts from zero; then it takes the store's users and totals, with what it counted added.
+void QueueStoreRead(TimerState &state, int index);
+// How the write of an entry handed to the store thread came about: a failed one goes the way the
+// same write on the tick would have gone.
+enum class WriteOrigin { Drop, Midnight };
+// Hands the write of the entry to the store thread; the caller drops the entry from the cache.
+void QueueEntryWrite(TimerState &state, int index, WriteOrigin origin);
+// Applies the results the store thread has finished; the tick does this first.
+void CollectStoreResults(TimerState &state);
+// Waits for every job of the store thread and applies the results: before a save writes the
+// stores itself, and before the process ends.
+void FinishStoreJobs(TimerState &state);
+
 // How a write-and-drop ended.
-enum class DropResult { Written, Pending, Unnamed, Kept };
-// Writes the entry's store and drops it from the cache. A failing write is tried again at later
-// ticks, up to kWriteAttempts ticks; after that, and at once for a document that is gone or whose
-// folder cannot keep a store, its time goes to the pending file and the entry is dropped. When
-// even the pending file cannot be written, the entry stays. The caller forgets the file in front
-// when the entry went (DroppedEntry).
+enum class DropResult { Written, Queued, Pending, Unnamed, Kept };
+// Writes the entry's store and drops it from the cache (a large store is written on the store
+// thread: Queued). A failing write is tried again at later ticks, up to kWriteAttempts ticks;
+// after that, and at once for a document that is gone or whose folder cannot keep a store, its
+// time goes to the pending file and the entry is dropped. When even the pending file cannot be
+// written, the entry stays. The caller forgets the file in front when the entry went
+// (DroppedEntry).
 DropResult WriteAndDropEntry(TimerState &state, int index);
 inline constexpr int kWriteAttempts = 30;
 inline bool DroppedEntry(DropResult result) {

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "timer/lost_data.h"
+#include "timer/store_sync.h"
 
 #include <cmath>
 
@@ -106,6 +107,8 @@ void TimerProcess::Quit(int code) {
     quitRequested_ = true;
     exitCode_ = code;
     KillTimers();
+    // Writes still under way on the store thread land (or come back) before anything is said lost.
+    FinishStoreJobs(*state_);
     ReportLostData(*state_);
     if (deps_.quit)
         deps_.quit(code);
@@ -226,6 +229,7 @@ void TimerProcess::OnDisplayLost() {
         return;
     Log("Display connection lost");
     SaveAndPause({});
+    FinishStoreJobs(*state_);
     ReportLostData(*state_);
     quitRequested_ = true;
 }

@@ -1,8 +1,22 @@
 #include "support/memory_stream_store.h"
 
+#include <thread>
+
 namespace wd {
 
+void MemoryStreamStore::Wait(const std::string &docPath) {
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = delays.find(docPath); it != delays.end())
+            delay = it->second;
+    }
+    std::this_thread::sleep_for(delay);
+}
+
 std::optional<std::string> MemoryStreamStore::Read(const std::string &docPath) {
+    Wait(docPath);
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = stores.find(docPath);
     if (it == stores.end())
         return std::nullopt;
@@ -12,12 +26,27 @@ std::optional<std::string> MemoryStreamStore::Read(const std::string &docPath) {
 bool MemoryStreamStore::Update(const std::string &docPath, const Change &change) {
     if (beforeUpdate)
         beforeUpdate();
+    Wait(docPath);
     if (failWrites)
         return false;
-    std::optional<std::string> next = change(Read(docPath));
-    if (next)
+    std::optional<std::string> current;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = stores.find(docPath); it != stores.end())
+            current = it->second;
+    }
+    std::optional<std::string> next = change(current);
+    if (next) {
+        std::lock_guard<std::mutex> lock(mutex_);
         stores[docPath] = *next;
+    }
     return true;
+}
+
+uint64_t MemoryStreamStore::StoredBytes(const std::string &docPath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = stores.find(docPath);
+    return it == stores.end() ? 0 : it->second.size();
 }
 
 } // namespace wd

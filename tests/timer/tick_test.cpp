@@ -512,11 +512,7 @@ struct SessionEndEvent {
 class SessionEndedOutsideTheTick : public TickTest, public ::testing::WithParamInterface<SessionEndEvent> {};
 
 TEST_P(SessionEndedOutsideTheTick, ForgetsTheFileNamesFoundInTheWindow) {
-    EnsureQtApp();
-    StandardTimerRoutines routines;
-    TimerDeps deps;
-    deps.routines = &routines;
-    TimerProcess process(state, std::move(deps));
+    StandardProcess timer(state);
     std::string plan = Drawing("plan.dwg");
     OpenCad("AutoCAD - [" + plan + "]");
     Tick(30);
@@ -524,7 +520,7 @@ TEST_P(SessionEndedOutsideTheTick, ForgetsTheFileNamesFoundInTheWindow) {
     ASSERT_EQ(state.tick.FileNameUnderCur, plan);
     ASSERT_EQ(state.tick.FileNameInParent, plan);
 
-    GetParam().deliver(process);
+    GetParam().deliver(timer.process);
 
     StringList lines = LoadRecordLines(RecordFilePath(dir.Path(), RecordKind::Session),
                                        state.common.settings.PrivacyCode, RecordKind::Session);

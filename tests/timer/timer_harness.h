@@ -60,6 +60,22 @@ public:
     const FakeSessionEvents *session = nullptr;
 };
 
+// A timer process running the program's own routines on a state: events from outside the tick
+// as the program delivers them.
+struct StandardProcess {
+    explicit StandardProcess(TimerState &state) : process((EnsureQtApp(), state), Deps()) {}
+
+    StandardTimerRoutines routines;
+    TimerProcess process;
+
+private:
+    TimerDeps Deps() {
+        TimerDeps d;
+        d.routines = &routines;
+        return d;
+    }
+};
+
 struct TimerHarness {
     TimerHarness() : state(clock), process(state, Deps()) {
         EnsureQtApp();

@@ -58,6 +58,7 @@ class RefusingStore final : public StreamStore {
 public:
     std::optional<std::string> Read(const std::string &docPath) override { return inner_.Read(docPath); }
     bool Update(const std::string &, const Change &) override { return false; }
+    uint64_t StoredBytes(const std::string &docPath) override { return inner_.StoredBytes(docPath); }
 
 private:
     SidecarStreamStore inner_;
