@@ -326,8 +326,9 @@ void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
     Calendar()->SetFirstDayOfWeek(c.reg.CalendarFirstDay);
 
     startSize_ = QSize(c.reg.FormWidth, c.reg.FormHeight);
+    startPos_ = QPoint(c.reg.FormLeft, c.reg.FormTop);
     resize(startSize_);
-    move(c.reg.FormLeft, c.reg.FormTop);
+    move(startPos_);
     show();
     activateWindow();
     ApplyRegValues();
@@ -548,24 +549,33 @@ void TWendrakeForm::WMEnterSizeMove() {
 }
 
 void TWendrakeForm::KeepFrameOnScreen() {
-    // The stored size is the client area; once the window manager has framed the window after
-    // the start, the frame is kept inside the work area too.
-    const QRect frame = frameGeometry();
+    // Until the window manager has framed the window, Qt places the client area where the frame
+    // was asked for (a resize before the frame is known drops the frame's offset): once it is
+    // known, the frame goes to the stored position and is kept inside the work area, the size
+    // giving way. The stored size is the client area.
+    const QRect frame = frameGeometry(), client = geometry();
     const QScreen *screen = this->screen();
-    if (frameFitted_ || !screen || frame == geometry())
+    if (frameFitted_ || !screen)
         return;
-    frameFitted_ = true;
-    const QRect avail = screen->availableGeometry();
-    // A title bar above the screen comes down onto it; the height gives way below.
-    if (frame.top() < avail.top()) {
-        const int down = avail.top() - frame.top();
-        move(x(), y() + down);
-        resize(width(), std::max(kMinFormHeight, height() - down));
+    if (frame == client) {
+        if (frameWaits_++ < 50)
+            QTimer::singleShot(100, this, [this] { KeepFrameOnScreen(); });
         return;
     }
-    if (frame.bottom() > avail.bottom() || frame.right() > avail.right())
-        resize(std::max(kMinFormWidth, width() - std::max(0, frame.right() - avail.right())),
-               std::max(kMinFormHeight, height() - std::max(0, frame.bottom() - avail.bottom())));
+    frameFitted_ = true;
+    const QPoint at = framePlaced_ ? frame.topLeft() : startPos_;
+    framePlaced_ = true;
+    const QRect avail = screen->availableGeometry();
+    const QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                     frame.bottom() - client.bottom());
+    const int mw = m.left() + m.right(), mh = m.top() + m.bottom();
+    const ScreenRect fitted = FitFrameToWorkArea({at.x(), at.y(), width() + mw, height() + mh},
+                                                 {avail.left(), avail.top(), avail.width(), avail.height()},
+                                                 std::max(kMinFormWidth, minimumWidth()) + mw,
+                                                 std::max(kMinFormHeight, minimumHeight()) + mh);
+    const QRect want(fitted.left + m.left(), fitted.top + m.top(), fitted.width - mw, fitted.height - mh);
+    if (want != client)
+        setGeometry(want);
 }
 
 void TWendrakeForm::WMExitSizeMove() {
@@ -647,6 +657,7 @@ void TWendrakeForm::DeferredStartup() {
     // until it settled: the stored size is taken again and the frame fitted to the screen.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     frameFitted_ = false;
+    frameWaits_ = 0;
     resize(startSize_);
     raise();
     activateWindow();
