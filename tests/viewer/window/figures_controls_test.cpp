@@ -155,6 +155,37 @@ TEST(FiguresControls, TheFocusedFilesPictureShowsAboveTheList) {
     EXPECT_EQ(w.area->Figures()->PreviewImage()->pixmap().toImage().pixelColor(128, 94), QColor(Qt::white));
 }
 
+// "Include Thumbnail" draws the drawing's picture in the chart's bottom-right corner; the pie's
+// legend stays readable beside it, on a 1366 x 768 screen and at the first-run size.
+TEST(FiguresControls, TheChartsThumbnailLeavesTheLegendUncovered) {
+    for (const QSize size : {QSize(1366, 740), QSize()}) {
+        BrowserWindow w(test::kUsers, {}, size);
+        ASSERT_TRUE(test::WriteDrawing(
+            w.alder + "/p.dwg",
+            test::Drawing("AC1018", {{2, test::Dib(40, 20, qRgb(255, 0, 0), qRgb(0, 0, 255))}}),
+            {{"ann", 3600, 7200, {}}, {"bob", 600, 900, {}}}, w.code));
+        QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
+        w.ChooseInTree(w.alder);
+        test::ClickRow(w.area->FileList(), w.Row("p.dwg"));
+        ChartPane *chart = w.viewer.form->Chart();
+        test::ClickBox(chart->IncludeThumbnail());
+        FiguresPie *pie = chart->Pie();
+        // The first paint lays out the room for the thumbnail, the next one shows it.
+        for (int paint = 0; paint < 3; ++paint) {
+            pie->viewport()->repaint();
+            QApplication::processEvents();
+        }
+        const QRect legend = pie->mapFromScene(pie->chart()->legend()->geometry()).boundingRect();
+        const QRect thumbnail(PlanChartOverlay(pie->viewport()->size(), kChartThumbnailSize).thumbnailAt,
+                              kChartThumbnailSize);
+        EXPECT_GT(legend.width(), 20) << size.width();
+        EXPECT_FALSE(legend.intersects(thumbnail))
+            << "window " << w.viewer.form->width() << " wide: the legend " << legend.x() << "," << legend.y()
+            << " " << legend.width() << "x" << legend.height() << " under the thumbnail at " << thumbnail.x()
+            << "," << thumbnail.y();
+    }
+}
+
 TEST(FiguresControls, TheFolderTabShowsAsSoonAsFolderTotalIsTicked) {
     BrowserWindow w;
     QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
