@@ -7,6 +7,7 @@
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/main/window/lower_area.h"
 #include "viewer/picture_bytes.h"
+#include "viewer/text_fit.h"
 #include "viewer/window/browser_window.h"
 
 #include <QChart>
@@ -183,6 +184,50 @@ TEST(FiguresControls, TheChartsThumbnailLeavesTheLegendUncovered) {
             << "window " << w.viewer.form->width() << " wide: the legend " << legend.x() << "," << legend.y()
             << " " << legend.width() << "x" << legend.height() << " under the thumbnail at " << thumbnail.x()
             << "," << thumbnail.y();
+    }
+}
+
+// With the file pane made as narrow as the splitter lets it, the figures under the summary grid
+// ("Avg. Edit", "Avg. Total" and the folder's averages) stay inside their panel and readable: whole,
+// or shortened with the whole text in their tool tip.
+TEST(FiguresControls, TheFiguresStayInsideANarrowFilePane) {
+    for (const char *format : {"Hours", "Days"}) {
+        BrowserWindow w;
+        w.ChooseInTree(w.alder);
+        test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+        // The folder's figures count the checked files.
+        for (const char *name : {"a.dwg", "b.dwg"}) {
+            const QRect row = w.area->FileList()->visualRect(w.Row(name));
+            QTest::mouseClick(w.area->FileList()->viewport(), Qt::LeftButton, {},
+                              QPoint(row.left() + 10, row.center().y()));
+        }
+        test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+        for (QRadioButton *r : w.viewer.form->findChildren<QRadioButton *>())
+            if (r->text() == format)
+                test::ClickBox(r);
+        QWidget *pane = w.area->Splitter()->widget(1);
+        const int before = pane->width();
+        test::DragSplitterHandle(w.area->Splitter(), 1, 900);
+        ASSERT_LT(pane->width(), before) << "the drag narrowed the file pane";
+        ASSERT_LE(pane->width(), pane->minimumSizeHint().width() + 1) << "down to its least width";
+        FiguresArea *figures = w.area->Figures();
+        ASSERT_EQ(figures->SummaryText(0, 3), "Avg. Edit");
+        ASSERT_FALSE(figures->SummaryText(1, 3).isEmpty()) << "the folder's average edit time";
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 5; ++c) {
+                QLabel *label = figures->SummaryLabel(row, c);
+                const QString whole = figures->SummaryText(row, c);
+                const int end = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+                EXPECT_LE(end, label->parentWidget()->width())
+                    << format << " " << row << "," << c << " \"" << label->text().toStdString()
+                    << "\" past the edge";
+                EXPECT_EQ(label->text().isEmpty(), whole.isEmpty()) << format << " " << row << "," << c;
+                EXPECT_TRUE(label->text() == whole || label->toolTip() == whole)
+                    << format << " " << row << "," << c << " shows \"" << label->text().toStdString() << "\"";
+            }
+        for (const test::TextMisfit &m : test::TextMisfits(figures))
+            ADD_FAILURE() << format << ": " << m.where << " \"" << m.text << "\" needs " << m.need << ", has "
+                          << m.have;
     }
 }
 
