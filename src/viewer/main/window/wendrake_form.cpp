@@ -274,6 +274,7 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
             scriptMaker_ = new ScriptMakerBox(
                 ctx_, scriptList_, [this] { return explorer_->CurrentFolder(); }, group);
             group->layout()->addWidget(scriptMaker_);
+            column_->FitWidth();
         }
 }
 
