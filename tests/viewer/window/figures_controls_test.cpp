@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -229,6 +230,27 @@ TEST(FiguresControls, TheFiguresStayInsideANarrowFilePane) {
             ADD_FAILURE() << format << ": " << m.where << " \"" << m.text << "\" needs " << m.need << ", has "
                           << m.have;
     }
+}
+
+// "First Access" and "Last Access" hold any date of their format from the start: a drawing last
+// opened on 12/28 after one of 5/8 shows its date whole, and the columns do not jump.
+TEST(FiguresControls, TheAccessColumnsHoldAnyDateWithoutJumping) {
+    BrowserWindow w;
+    ASSERT_TRUE(test::WriteDrawing(w.alder + "/may.dwg", "AC1027",
+                                   {{"ann", 600, 900, {"45420=(.3750-.4375)|"}}}, w.code));
+    ASSERT_TRUE(test::WriteDrawing(w.alder + "/december.dwg", "AC1027",
+                                   {{"ann", 600, 900, {"45654=(.9000-.9375)|"}}}, w.code));
+    test::ClickBox(w.viewer.form->findChild<QCheckBox *>("CheckBox12")); // "Display Full History"
+    w.ChooseInTree(w.alder);
+    QTableView *grid = w.area->Figures()->UsersGrid();
+    test::ClickRow(w.area->FileList(), w.Row("may.dwg"));
+    ASSERT_EQ(grid->model()->index(0, 6).data().toString(), "5/8/2024");
+    const std::array<int, 3> before{grid->columnWidth(5), grid->columnWidth(6), grid->columnWidth(7)};
+    test::ClickRow(w.area->FileList(), w.Row("december.dwg"));
+    ASSERT_EQ(grid->model()->index(0, 6).data().toString(), "12/28/2024");
+    EXPECT_EQ((std::array<int, 3>{grid->columnWidth(5), grid->columnWidth(6), grid->columnWidth(7)}), before);
+    for (const test::TextMisfit &m : test::TextMisfits(grid))
+        ADD_FAILURE() << m.where << " \"" << m.text << "\" needs " << m.need << ", has " << m.have;
 }
 
 TEST(FiguresControls, TheFolderTabShowsAsSoonAsFolderTotalIsTicked) {

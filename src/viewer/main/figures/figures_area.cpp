@@ -281,9 +281,10 @@ void FiguresArea::StringGrid2MouseUp() {
             QLabel *label = summary_[r][c];
             const QString &text = summaryTexts_[r][c];
             label->setGeometry(frame + boxes[c].left, y, boxes[c].width, rowHeight_);
-            const QString shown = fm.horizontalAdvance(text) <= boxes[c].width
-                                      ? text
-                                      : fm.elidedText(text, Qt::ElideRight, boxes[c].width);
+            // A gap before the next column's text.
+            const int room = boxes[c].width - (c + 1 < summary_[r].size() ? 8 : 0);
+            const QString shown =
+                fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideRight, room);
             label->setText(shown);
             label->setToolTip(shown == text ? QString() : text);
         }
