@@ -48,10 +48,10 @@ TEST(SummaryGrid, LabelsStayUnderTheirColumnsWhileTheyFitThenGiveWay) {
          {70, 70, 40, 70, 70},
          430,
          {{{104, 76}, {180, 70}, {250, 40}, {290, 70}, {360, 70}}}},
-        {"too narrow: shares of the room",
+        {"too narrow: the short text whole, the long ones share the rest",
          {100, 100, 40, 100, 100},
          324,
-         {{{104, 50}, {154, 50}, {204, 20}, {224, 50}, {274, 50}}}},
+         {{{104, 45}, {149, 45}, {194, 40}, {234, 45}, {279, 45}}}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FitSummaryLabels(lefts, 120, c.needs, c.room), c.want) << c.what;

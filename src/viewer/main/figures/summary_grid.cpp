@@ -25,13 +25,18 @@ std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int la
     for (size_t c = 1; c < at.size(); ++c)
         at[c] = std::max(at[c], at[c - 1] + needs[c - 1]);
     if (at[4] + needs[4] > room) {
-        // Too narrow even side by side: each column gets its share of the room.
-        int total = 0;
-        for (int n : needs)
-            total += n;
-        const int share = std::max(0, room - lefts[0]);
+        // Too narrow even side by side: the short texts keep their room, the long ones share
+        // what is left.
+        std::array<size_t, 5> order{0, 1, 2, 3, 4};
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return needs[a] < needs[b]; });
+        std::array<int, 5> width{};
+        int left = std::max(0, room - lefts[0]);
+        for (size_t k = 0; k < order.size(); ++k) {
+            width[order[k]] = std::min(needs[order[k]], left / static_cast<int>(order.size() - k));
+            left -= width[order[k]];
+        }
         for (size_t c = 1; c < at.size(); ++c)
-            at[c] = at[c - 1] + (total > 0 ? needs[c - 1] * share / total : 0);
+            at[c] = at[c - 1] + width[c - 1];
     }
     std::array<LabelBox, 5> boxes{};
     for (size_t c = 0; c < at.size(); ++c) {

@@ -23,8 +23,8 @@ struct LabelBox {
 // The label columns inside a panel room pixels wide: at lefts (the last lastWidth wide) while
 // every text ends inside; otherwise those at the right are pulled left as far as their texts
 // (needs: the widest text of each column and its gap) ask, never into the text before them nor
-// left of the first column; when even that is too wide, each column gets a share of the room in
-// proportion to its need. A box narrower than its need elides its texts.
+// left of the first column; when even that is too wide, the columns of short texts keep their
+// need and the others share the rest equally. A box narrower than its need elides its texts.
 std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int lastWidth,
                                          const std::array<int, 5> &needs, int room);
 
