@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -94,6 +95,62 @@ TEST(ViewerProcess, F1ShowsTheHelpWindowThatClosesWithTheMainWindow) {
     const std::optional<int> status = KeyUntilExit(x, viewer, window, "alt+F4");
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// The window's outer rectangle on the screen, frame included, as "left top width height"; empty
+// while the window manager has not framed it.
+std::string FrameOnScreen(const XvfbFixture &x, const std::string &window) {
+    return x.FirstLine(
+        {"/bin/sh", "-c",
+         "set -- $(xprop -id \"$0\" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,); [ $# -eq 4 ] || "
+         "exit; "
+         "xwininfo -id \"$0\" | awk -v l=$1 -v r=$2 -v t=$3 -v b=$4 "
+         "'/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} "
+         "END{print x-l, y-t, w+l+r, h+t+b}'",
+         window});
+}
+
+// The frame once it has kept still for a second.
+std::string SettledFrame(const XvfbFixture &x, const std::string &window) {
+    std::string last, now;
+    int still = 0;
+    test::WaitUntil(
+        [&] {
+            now = FrameOnScreen(x, window);
+            still = !now.empty() && now == last ? still + 1 : 0;
+            last = now;
+            return still >= 4;
+        },
+        15000ms, 250ms);
+    return now;
+}
+
+// On a 1024 x 768 screen the first-run window and its frame lie on the screen, and a window
+// closed and started again comes back with the same frame, neither creeping nor shrinking.
+TEST(ViewerProcess, TheFrameFitsASmallScreenAndComesBackWhereItWas) {
+    XvfbFixture x; // 1024 x 768, openbox
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Installation inst;
+    std::vector<std::string> frames;
+    for (int start = 0; start < 3; ++start) {
+        ChildProcess viewer;
+        ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
+        std::string window;
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+        frames.push_back(SettledFrame(x, window));
+        int left = -1, top = -1, width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(frames.back().c_str(), "%d %d %d %d", &left, &top, &width, &height), 4)
+            << frames.back();
+        EXPECT_TRUE(left >= 0 && top >= 0 && left + width <= 1024 && top + height <= 768)
+            << "start " << start << ": the frame " << frames.back() << " leaves the 1024 x 768 screen";
+        if (start == 0)
+            x.FirstLine({"/usr/bin/import", "-window", "root", inst.dir.File("first_run_1024.png")});
+        const std::optional<int> status = KeyUntilExit(x, viewer, window, "alt+F4");
+        ASSERT_TRUE(status.has_value());
+    }
+    EXPECT_EQ(frames[1], frames[0]) << "the second start's frame";
+    EXPECT_EQ(frames[2], frames[0]) << "the third start's frame";
 }
 
 TEST(ViewerProcess, MissingInstallFileShowsOneMessageAndNoWindow) {

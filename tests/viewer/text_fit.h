@@ -1,6 +1,7 @@
 // Texts that do not fit their boxes: labels, buttons, check boxes and radio buttons (their size
 // hint holds the text with its margins and indicator), header sections and the visible cells of
-// item views (the font's advance of the text plus the style's margins). One helper, so every
+// item views (the font's advance of the text plus the style's margins), and pictures of icon lists
+// cut by their view's edge. One helper, so every
 // window and page of the viewer is held to the same measure.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QStyle>
 #include <QTreeView>
 
@@ -81,8 +83,23 @@ inline std::vector<TextMisfit> TextMisfits(QWidget *root) {
             }
         } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
             QAbstractItemModel *model = view->model();
-            if (!model || view->inherits("QListView"))
+            if (!model)
                 continue;
+            // Pictures in a list of icons: an item may not run past the view's right edge.
+            if (auto *icons = qobject_cast<QListView *>(view)) {
+                if (icons->viewMode() != QListView::IconMode)
+                    continue;
+                const QRect shown = icons->viewport()->rect();
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    const QRect item = icons->visualRect(model->index(r, icons->modelColumn()));
+                    if (item.isValid() && shown.intersects(item) && item.right() > shown.right())
+                        out.push_back(
+                            {WidgetName(icons) + " item " + std::to_string(r) + " past its view's edge",
+                             model->index(r, icons->modelColumn()).data().toString().toStdString(),
+                             item.right() + 1, shown.width()});
+                }
+                continue;
+            }
             const int margin =
                 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
             const QRect shown = view->viewport()->rect();

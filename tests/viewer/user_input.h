@@ -1,5 +1,5 @@
 // A user's hand on the started window: menu items chosen through their menus with the mouse,
-// clicks on tabs, on the rows of item views and on their check boxes.
+// clicks on tabs, on the rows of item views and on their check boxes, splitter handles dragged.
 #pragma once
 
 #include <QAbstractButton>
@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -85,6 +87,24 @@ inline void ClickListCheck(QListWidget *list, int row) {
     opt.checkState = item->checkState();
     const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    QApplication::processEvents();
+}
+
+// Drags the splitter's handle (before the widget at index) by distance pixels along the splitter
+// with the left button held, as a hand does; the splitter moves it where it can.
+inline void DragSplitterHandle(QSplitter *splitter, int index, int distance) {
+    QSplitterHandle *handle = splitter->handle(index);
+    const QPoint from = handle->rect().center();
+    const QPoint by = splitter->orientation() == Qt::Horizontal ? QPoint(distance, 0) : QPoint(0, distance);
+    const QPoint start = handle->mapToGlobal(from); // the handle moves under the hand
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint global = start + by * step / 4;
+        QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(global), global, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(start + by));
     QApplication::processEvents();
 }
 

@@ -338,6 +338,37 @@ TEST(ViewerRegistry, FitWindowToScreens) {
     }
 }
 
+TEST(ViewerRegistry, TheFrameIsKeptInsideTheWorkArea) {
+    const ScreenRect work{0, 24, 1024, 744}; // a panel above
+    struct Case {
+        const char *what;
+        ScreenRect frame;
+        int minWidth, minHeight;
+        ScreenRect want;
+    } cases[] = {
+        {"inside", {10, 40, 800, 600}, 640, 480, {10, 40, 800, 600}},
+        {"first run at 1024 x 768: taller than the work area",
+         {10, 10, 1012, 773},
+         640,
+         480,
+         {10, 24, 1012, 744}},
+        {"wider than the work area", {10, 30, 1300, 600}, 640, 480, {0, 30, 1024, 600}},
+        {"past the right and bottom edges", {500, 500, 800, 600}, 640, 480, {224, 168, 800, 600}},
+        {"title bar above the work area", {-30, 0, 800, 600}, 640, 480, {0, 24, 800, 600}},
+        {"the smallest window wins; its top-left stays on the screen",
+         {10, 10, 1012, 773},
+         1100,
+         800,
+         {0, 24, 1100, 800}},
+    };
+    for (const Case &c : cases) {
+        const ScreenRect got = FitFrameToWorkArea(c.frame, work, c.minWidth, c.minHeight);
+        EXPECT_EQ(std::vector<int>({got.left, got.top, got.width, got.height}),
+                  std::vector<int>({c.want.left, c.want.top, c.want.width, c.want.height}))
+            << c.what;
+    }
+}
+
 TEST(ViewerRegistry, PaneSizesAreClampedToTheWorkArea) {
     ViewerRegValues v;
     v.TreeWidth = 90000, v.History = 5000, v.PreviewBar = 0, v.SplitHeight = -3, v.Col[3] = 70000;

@@ -89,7 +89,9 @@ TEST(ChartDecor, OverlayGeometry) {
     EXPECT_EQ(o.frame, frame);
     EXPECT_EQ(o.thumbnailAt, QPoint(334, 102)); // bottom-right corner 10 pixels inside
     EXPECT_EQ(o.rightMarginPercent, 17);        // 256 div 15
+    EXPECT_EQ(o.rightMarginAtLeast, 272);       // the legend keeps clear of the thumbnail
     EXPECT_EQ(PlanChartOverlay(QSize(600, 300), QSize()).rightMarginPercent, 0);
+    EXPECT_EQ(PlanChartOverlay(QSize(600, 300), QSize()).rightMarginAtLeast, 0);
 }
 
 TEST(ChartDecor, TabsAndSaveNames) {

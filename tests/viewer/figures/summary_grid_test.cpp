@@ -28,6 +28,35 @@ TEST(SummaryGrid, LabelColumnsStartUnderTheGridColumns) {
         EXPECT_EQ(SummaryLabelLefts(c.widths), c.lefts) << c.widths[1];
 }
 
+TEST(SummaryGrid, LabelsStayUnderTheirColumnsWhileTheyFitThenGiveWay) {
+    const std::array<int, 5> lefts{104, 184, 264, 324, 444};
+    struct Case {
+        const char *what;
+        std::array<int, 5> needs;
+        int room;
+        std::array<LabelBox, 5> want;
+    } cases[] = {
+        {"room for all under their columns",
+         {70, 70, 40, 70, 70},
+         700,
+         {{{104, 80}, {184, 80}, {264, 60}, {324, 120}, {444, 120}}}},
+        {"the last ones pulled left, no further than needed",
+         {70, 70, 40, 70, 70},
+         500,
+         {{{104, 80}, {184, 80}, {264, 60}, {324, 106}, {430, 70}}}},
+        {"nearly side by side: each pulled just enough",
+         {70, 70, 40, 70, 70},
+         430,
+         {{{104, 76}, {180, 70}, {250, 40}, {290, 70}, {360, 70}}}},
+        {"too narrow: the short text whole, the long ones share the rest",
+         {100, 100, 40, 100, 100},
+         324,
+         {{{104, 45}, {149, 45}, {194, 40}, {234, 45}, {279, 45}}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FitSummaryLabels(lefts, 120, c.needs, c.room), c.want) << c.what;
+}
+
 TEST(SummaryGrid, SwatchTakesTheFirstUserOfThatExactName) {
     const std::vector<TUsers> users = {{"", "Active", 8, 40, 0x111111},
                                        {"Ann", "Active", 8, 40, 0x0000FF},

@@ -26,10 +26,11 @@ inline constexpr const char *kUsers =
 // Two folders of drawings (all names lower case, as RecentDocs.txt holds them); "alder/a.dwg" is
 // the one recent document.
 struct BrowserWindow {
-    // users: the users file; before: more of the installation (the key, say) before the start.
+    // users: the users file; before: more of the installation (the key, say) before the start;
+    // size: the window's (empty: the first-run size).
     explicit BrowserWindow(const std::string &users = kUsers,
-                           std::function<void(ViewerInstall &)> before = {})
-        : viewer(users, QSize(1366, 740), [this, before](test::ViewerInstall &inst, ViewerContext &ctx) {
+                           std::function<void(ViewerInstall &)> before = {}, QSize size = QSize(1366, 740))
+        : viewer(users, size, [this, before](test::ViewerInstall &inst, ViewerContext &ctx) {
               if (before)
                   before(inst);
               root = inst.dir.File("work");
@@ -49,7 +50,8 @@ struct BrowserWindow {
         // After the second start-up stage, which gives the window its stored size once more, fitted to
         // the screen.
         test::SpinUntil([&] { return viewer.form->DeferredStartupDone() && viewer.form->SizeMoveSettled(); });
-        viewer.form->resize(1366, 740);
+        if (size.isValid())
+            viewer.form->resize(size);
         test::SpinUntil([&] { return viewer.form->SizeMoveSettled(); });
     }
     // The folder chosen with a click on its node in the tree.

@@ -7,6 +7,7 @@
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/main/window/lower_area.h"
 #include "viewer/picture_bytes.h"
+#include "viewer/text_fit.h"
 #include "viewer/window/browser_window.h"
 
 #include <QChart>
@@ -18,6 +19,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -153,6 +155,102 @@ TEST(FiguresControls, TheFocusedFilesPictureShowsAboveTheList) {
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)); // fitted: 256 x 128 in the middle
     test::ClickRow(w.area->FileList(), w.Row("a.dwg"));   // no picture of its own: white
     EXPECT_EQ(w.area->Figures()->PreviewImage()->pixmap().toImage().pixelColor(128, 94), QColor(Qt::white));
+}
+
+// "Include Thumbnail" draws the drawing's picture in the chart's bottom-right corner; the pie's
+// legend stays readable beside it, on a 1366 x 768 screen and at the first-run size.
+TEST(FiguresControls, TheChartsThumbnailLeavesTheLegendUncovered) {
+    for (const QSize size : {QSize(1366, 740), QSize()}) {
+        BrowserWindow w(test::kUsers, {}, size);
+        ASSERT_TRUE(test::WriteDrawing(
+            w.alder + "/p.dwg",
+            test::Drawing("AC1018", {{2, test::Dib(40, 20, qRgb(255, 0, 0), qRgb(0, 0, 255))}}),
+            {{"ann", 3600, 7200, {}}, {"bob", 600, 900, {}}}, w.code));
+        QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
+        w.ChooseInTree(w.alder);
+        test::ClickRow(w.area->FileList(), w.Row("p.dwg"));
+        ChartPane *chart = w.viewer.form->Chart();
+        test::ClickBox(chart->IncludeThumbnail());
+        FiguresPie *pie = chart->Pie();
+        // The first paint lays out the room for the thumbnail, the next one shows it.
+        for (int paint = 0; paint < 3; ++paint) {
+            pie->viewport()->repaint();
+            QApplication::processEvents();
+        }
+        const QRect legend = pie->mapFromScene(pie->chart()->legend()->geometry()).boundingRect();
+        const QRect thumbnail(PlanChartOverlay(pie->viewport()->size(), kChartThumbnailSize).thumbnailAt,
+                              kChartThumbnailSize);
+        EXPECT_GT(legend.width(), 20) << size.width();
+        EXPECT_FALSE(legend.intersects(thumbnail))
+            << "window " << w.viewer.form->width() << " wide: the legend " << legend.x() << "," << legend.y()
+            << " " << legend.width() << "x" << legend.height() << " under the thumbnail at " << thumbnail.x()
+            << "," << thumbnail.y();
+    }
+}
+
+// With the file pane made as narrow as the splitter lets it, the figures under the summary grid
+// ("Avg. Edit", "Avg. Total" and the folder's averages) stay inside their panel and readable: whole,
+// or shortened with the whole text in their tool tip.
+TEST(FiguresControls, TheFiguresStayInsideANarrowFilePane) {
+    for (const char *format : {"Hours", "Days"}) {
+        BrowserWindow w;
+        w.ChooseInTree(w.alder);
+        test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+        // The folder's figures count the checked files.
+        for (const char *name : {"a.dwg", "b.dwg"}) {
+            const QRect row = w.area->FileList()->visualRect(w.Row(name));
+            QTest::mouseClick(w.area->FileList()->viewport(), Qt::LeftButton, {},
+                              QPoint(row.left() + 10, row.center().y()));
+        }
+        test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+        for (QRadioButton *r : w.viewer.form->findChildren<QRadioButton *>())
+            if (r->text() == format)
+                test::ClickBox(r);
+        QWidget *pane = w.area->Splitter()->widget(1);
+        const int before = pane->width();
+        test::DragSplitterHandle(w.area->Splitter(), 1, 900);
+        ASSERT_LT(pane->width(), before) << "the drag narrowed the file pane";
+        ASSERT_LE(pane->width(), pane->minimumSizeHint().width() + 1) << "down to its least width";
+        FiguresArea *figures = w.area->Figures();
+        ASSERT_EQ(figures->SummaryText(0, 3), "Avg. Edit");
+        ASSERT_FALSE(figures->SummaryText(1, 3).isEmpty()) << "the folder's average edit time";
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 5; ++c) {
+                QLabel *label = figures->SummaryLabel(row, c);
+                const QString whole = figures->SummaryText(row, c);
+                const int end = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+                EXPECT_LE(end, label->parentWidget()->width())
+                    << format << " " << row << "," << c << " \"" << label->text().toStdString()
+                    << "\" past the edge";
+                EXPECT_EQ(label->text().isEmpty(), whole.isEmpty()) << format << " " << row << "," << c;
+                EXPECT_TRUE(label->text() == whole || label->toolTip() == whole)
+                    << format << " " << row << "," << c << " shows \"" << label->text().toStdString() << "\"";
+            }
+        for (const test::TextMisfit &m : test::TextMisfits(figures))
+            ADD_FAILURE() << format << ": " << m.where << " \"" << m.text << "\" needs " << m.need << ", has "
+                          << m.have;
+    }
+}
+
+// "First Access" and "Last Access" hold any date of their format from the start: a drawing last
+// opened on 12/28 after one of 5/8 shows its date whole, and the columns do not jump.
+TEST(FiguresControls, TheAccessColumnsHoldAnyDateWithoutJumping) {
+    BrowserWindow w;
+    ASSERT_TRUE(test::WriteDrawing(w.alder + "/may.dwg", "AC1027",
+                                   {{"ann", 600, 900, {"45420=(.3750-.4375)|"}}}, w.code));
+    ASSERT_TRUE(test::WriteDrawing(w.alder + "/december.dwg", "AC1027",
+                                   {{"ann", 600, 900, {"45654=(.9000-.9375)|"}}}, w.code));
+    test::ClickBox(w.viewer.form->findChild<QCheckBox *>("CheckBox12")); // "Display Full History"
+    w.ChooseInTree(w.alder);
+    QTableView *grid = w.area->Figures()->UsersGrid();
+    test::ClickRow(w.area->FileList(), w.Row("may.dwg"));
+    ASSERT_EQ(grid->model()->index(0, 6).data().toString(), "5/8/2024");
+    const std::array<int, 3> before{grid->columnWidth(5), grid->columnWidth(6), grid->columnWidth(7)};
+    test::ClickRow(w.area->FileList(), w.Row("december.dwg"));
+    ASSERT_EQ(grid->model()->index(0, 6).data().toString(), "12/28/2024");
+    EXPECT_EQ((std::array<int, 3>{grid->columnWidth(5), grid->columnWidth(6), grid->columnWidth(7)}), before);
+    for (const test::TextMisfit &m : test::TextMisfits(grid))
+        ADD_FAILURE() << m.where << " \"" << m.text << "\" needs " << m.need << ", has " << m.have;
 }
 
 TEST(FiguresControls, TheFolderTabShowsAsSoonAsFolderTotalIsTicked) {

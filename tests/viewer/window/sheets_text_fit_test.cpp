@@ -9,12 +9,11 @@
 #include "viewer/main/sheets/script_maker_box.h"
 #include "viewer/main/sheets/workbook_pane.h"
 #include "viewer/started_viewer.h"
+#include "viewer/text_fit.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -25,40 +24,13 @@ namespace {
 
 using test::StartedViewer;
 
-// Visible buttons and check boxes below root whose text needs more than their width: a push
-// button's text and margins (its size hint has a minimum width of its own), a check box's hint.
-// The section buttons belong to the frame and are left out.
-std::vector<std::string> CutButtons(const QWidget *root) {
-    std::vector<std::string> cut;
-    for (const QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
-        if (!b->isVisible() || b->text().isEmpty() || b->objectName().startsWith("SpeedButton"))
-            continue;
-        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
-        const int need = qobject_cast<const QPushButton *>(b)
-                             ? b->fontMetrics().horizontalAdvance(b->text()) + 2 * margin + 4
-                             : b->sizeHint().width();
-        if (need > b->width())
-            cut.push_back(b->text().toStdString() + " needs " + std::to_string(need) + ", has " +
-                          std::to_string(b->width()));
-    }
-    return cut;
-}
-
-// Visible text cells of the grid wider than their column.
-std::vector<std::string> CutCells(const QTableView *view) {
-    std::vector<std::string> cut;
-    const QAbstractItemModel *m = view->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QModelIndex i = m->index(r, c);
-            const QRect cell = view->visualRect(i);
-            const QString text = i.data(Qt::DisplayRole).toString();
-            if (!cell.isValid() || !view->viewport()->rect().intersects(cell) || text.isEmpty())
-                continue;
-            if (view->fontMetrics().horizontalAdvance(text) + 4 > cell.width())
-                cut.push_back(text.toStdString() + " at " + std::to_string(r) + "," + std::to_string(c));
-        }
-    return cut;
+// What TextMisfits finds below root, one line each.
+std::vector<std::string> Misfits(QWidget *root) {
+    std::vector<std::string> out;
+    for (const test::TextMisfit &m : test::TextMisfits(root))
+        out.push_back(m.where + " \"" + m.text + "\" needs " + std::to_string(m.need) + ", has " +
+                      std::to_string(m.have));
+    return out;
 }
 
 void ClickSection(StartedViewer &v, Section s) {
@@ -79,13 +51,11 @@ TEST_P(SheetsTextFit, ScriptMakerSheetCommandsAndSheetCellsFit) {
     ASSERT_NE(display, nullptr);
     display->click();
     ClickSection(v, Section::Files);
-    const QWidget *script = v.form->findChild<QWidget *>("ScriptMaker");
+    QWidget *script = v.form->findChild<QWidget *>("ScriptMaker");
     ASSERT_NE(script, nullptr);
     ASSERT_TRUE(script->isVisible());
-    for (const std::string &c : CutButtons(script))
-        // Its text needs a wider side column than the frame gives yet (the frame's own fit work).
-        if (c.rfind("Restore Logged Data ", 0) != 0)
-            ADD_FAILURE() << "Script Maker: " << c;
+    for (const std::string &c : Misfits(script))
+        ADD_FAILURE() << "Script Maker: " << c;
 
     // A task sheet, another sheet in front, then the task sheet again.
     for (int d = 0; d < 3; ++d)
@@ -104,7 +74,7 @@ TEST_P(SheetsTextFit, ScriptMakerSheetCommandsAndSheetCellsFit) {
     v.form->Workbook()->Reload();
     ClickSection(v, Section::Session); // builds the Session Report in front
     ClickSection(v, Section::Reports);
-    for (const std::string &c : CutButtons(v.form->SectionButton(Section::Reports)->parentWidget()))
+    for (const std::string &c : Misfits(v.form->SectionButton(Section::Reports)->parentWidget()))
         ADD_FAILURE() << "Reports - Analytics: " << c;
     auto *grid = v.form->Workbook()->findChild<WorkbookGrid *>();
     ASSERT_NE(grid, nullptr);
@@ -115,7 +85,7 @@ TEST_P(SheetsTextFit, ScriptMakerSheetCommandsAndSheetCellsFit) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tasksTab).center());
     QApplication::processEvents();
     ASSERT_EQ(v.ctx->ShadowWorkbook.Active().name, "Tasks_x");
-    for (const std::string &c : CutCells(grid->View()))
+    for (const std::string &c : Misfits(grid->View()))
         ADD_FAILURE() << "Tasks_x: " << c;
 }
 

@@ -24,13 +24,7 @@ namespace wd {
 namespace {
 
 // Texts that do not fit yet, by where they are; each goes once it fits.
-const std::set<std::string> kKnownMisfits = {
-    // The summary grid scrolls sideways in a narrow file pane; the figures under its last columns
-    // run past the panel's edge (a panel wide enough would push the window past a 1024 screen).
-    "Summary0_3 past its holder's edge", "Summary1_3 past its holder's edge",
-    "Summary2_3 past its holder's edge", "Summary0_4 past its holder's edge",
-    "Summary1_4 past its holder's edge", "Summary2_4 past its holder's edge",
-};
+const std::set<std::string> kKnownMisfits = {};
 
 struct SizeCase {
     const char *name;

@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
@@ -284,6 +285,7 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     thumbView_->setModel(files_);
     thumbView_->setSelectionModel(fileList_->selectionModel());
     lv->addWidget(thumbView_);
+    thumbView_->installEventFilter(this);
     // The splitter may still close the pane to one pixel (the thumbnail rule's "inactive").
     for (QWidget *w : {static_cast<QWidget *>(thumbView_), thumbnailList_, thumbnailPane_})
         w->setMinimumSize(1, 1);
@@ -454,6 +456,8 @@ bool ExplorerArea::eventFilter(QObject *watched, QEvent *event) {
     if (watched == folderTree_ && event->type() == QEvent::KeyRelease &&
         !static_cast<QKeyEvent *>(event)->isAutoRepeat())
         ExplorerTreeview1KeyUp();
+    if (watched == thumbView_ && event->type() == QEvent::Resize)
+        FitThumbnailsToView();
     return QFrame::eventFilter(watched, event);
 }
 
@@ -678,10 +682,34 @@ void ExplorerArea::ApplyThumbnailRule(const ThumbnailState &state) {
     if (state.size)
         thumbSize_ = state.size;
     thumbnailList_->setEnabled(state.active);
-    // No extraction while the pane is closed.
-    thumbs_->SetThumbnailSize(state.active ? thumbSize_ : 0);
-    if (thumbSize_ > 0)
-        thumbView_->setIconSize(QSize(thumbSize_, thumbSize_));
+    FitThumbnailsToView();
+}
+
+int ExplorerArea::ThumbnailRoom() const {
+    // The rule leaves 40 pixels of the pane for the list's chrome; here the check box beside each
+    // picture with the item's margins (the style's), the frames and a vertical scroll bar take
+    // more.
+    QStyleOptionViewItem item;
+    item.initFrom(thumbView_);
+    item.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    item.decorationPosition = QStyleOptionViewItem::Top;
+    item.decorationSize = QSize(64, 64);
+    QStyle *style = thumbView_->style();
+    const int around =
+        style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), thumbView_).width() - 64;
+    return thumbView_->width() - 2 * thumbView_->frameWidth() -
+           style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, thumbView_) - around;
+}
+
+void ExplorerArea::FitThumbnailsToView() {
+    // The rule's size, no wider than the view shows once it is laid out; no extraction while the
+    // pane is closed.
+    int size = thumbState_.active ? thumbSize_ : 0;
+    if (size > 0 && thumbView_->isVisible())
+        size = std::clamp(ThumbnailRoom(), 16, size);
+    thumbs_->SetThumbnailSize(size);
+    if (size > 0)
+        thumbView_->setIconSize(QSize(size, size));
 }
 
 void ExplorerArea::ExplorerListview1HeaderMouseUp() {

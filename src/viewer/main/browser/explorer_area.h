@@ -149,6 +149,9 @@ private:
     QWidget *BuildFilePane(const ViewerContext &ctx);
     void FocusChanged();
     QWidget *BuildThumbnailPane();
+    // The widest picture the thumbnail view shows whole, and the pictures' size fitted to it.
+    int ThumbnailRoom() const;
+    void FitThumbnailsToView();
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool ExplorerListview1KeyDown(QKeyEvent *key);
     void ExplorerTreeview1KeyUp();

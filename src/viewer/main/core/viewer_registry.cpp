@@ -327,4 +327,13 @@ void FitWindowToScreens(ViewerRegValues &v, const ScreenRect &workArea,
         v.Col[n] = std::clamp(v.Col[n], 0, std::max(0, workArea.width));
 }
 
+ScreenRect FitFrameToWorkArea(ScreenRect frame, const ScreenRect &workArea, int minWidth, int minHeight) {
+    frame.width = std::max(minWidth, std::min(frame.width, workArea.width));
+    frame.height = std::max(minHeight, std::min(frame.height, workArea.height));
+    // Left and top edges win when the frame cannot fit: the title bar stays on the screen.
+    frame.left = std::max(workArea.left, std::min(frame.left, workArea.Right() - frame.width));
+    frame.top = std::max(workArea.top, std::min(frame.top, workArea.Bottom() - frame.height));
+    return frame;
+}
+
 } // namespace wd

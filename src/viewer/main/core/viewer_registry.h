@@ -81,4 +81,8 @@ inline constexpr int kMinFormHeight = 480;
 void FitWindowToScreens(ViewerRegValues &v, const ScreenRect &workArea,
                         const std::vector<ScreenRect> &screens);
 
+// A window's outer rectangle (frame included) inside the work area: no larger than it (down to
+// minimum, which wins), then moved onto it.
+ScreenRect FitFrameToWorkArea(ScreenRect frame, const ScreenRect &workArea, int minWidth, int minHeight);
+
 } // namespace wd

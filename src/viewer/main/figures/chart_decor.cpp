@@ -56,6 +56,8 @@ ChartOverlay PlanChartOverlay(QSize chart, QSize thumbnail) {
     o.frame = {QPoint(0, 0), QPoint(r, 0), QPoint(r, b), QPoint(0, b), QPoint(0, 0)};
     o.thumbnailAt = QPoint(chart.width() - thumbnail.width() - 10, chart.height() - thumbnail.height() - 10);
     o.rightMarginPercent = thumbnail.width() / 15;
+    // The legend stands right of the pie: it keeps clear of the thumbnail and 6 pixels more.
+    o.rightMarginAtLeast = thumbnail.isEmpty() ? 0 : thumbnail.width() + 16;
     return o;
 }
 

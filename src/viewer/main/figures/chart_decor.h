@@ -48,6 +48,7 @@ struct ChartOverlay {
     std::array<QPoint, 5> frame; // closed path of the black frame
     QPoint thumbnailAt;          // top-left of the thumbnail: 10 pixels inside the bottom-right
     int rightMarginPercent = 0;  // of the chart's width, room for the thumbnail
+    int rightMarginAtLeast = 0;  // pixels: the legend ends left of the thumbnail on a narrow chart
 };
 ChartOverlay PlanChartOverlay(QSize chart, QSize thumbnail);
 

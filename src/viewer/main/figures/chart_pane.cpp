@@ -258,7 +258,7 @@ void ChartPane::CheckBox14Click() {
 
 void ChartPane::CheckBox9Click() {
     if (!includeThumbnail_->isChecked())
-        pie_->SetRightMarginPercent(0);
+        pie_->SetRightMargin(0);
     if (hooks_.runFigures)
         hooks_.runFigures();
 }
@@ -283,7 +283,7 @@ void ChartPane::Chart1AfterDraw(QPainter &p, QSize size) {
     // Only looks the entry up: painting never changes the current entry.
     const std::string viewing = hooks_.viewingFile ? hooks_.viewingFile().toStdString() : std::string();
     if (!thumbnail_.isNull() && FindDocIndex(ctx_.cache, viewing) >= 0) {
-        pie_->SetRightMarginPercent(o.rightMarginPercent);
+        pie_->SetRightMargin(o.rightMarginPercent, o.rightMarginAtLeast);
         p.drawImage(o.thumbnailAt, thumbnail_);
     }
     p.restore();

@@ -9,8 +9,10 @@
 #include "viewer/main/thumbnails/thumbnail_extract.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -98,6 +100,7 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StringGrid2MouseUp(); });
     grid_->setItemDelegateForColumn(0, new UserSwatchDelegate(ctx, grid_));
     sv->addWidget(labels_);
+    labels_->installEventFilter(this);
     progress_ = new QProgressBar(labels_);
     progress_->setObjectName("ProgressBar");
     progress_->setTextVisible(false);
@@ -151,9 +154,10 @@ void FiguresArea::ClearFigures() {
 
 void FiguresArea::ClearStrGrid() {
     ClearFigures();
-    for (auto &row : summary_)
-        for (QLabel *l : row)
-            l->clear();
+    for (auto &row : summaryTexts_)
+        for (QString &t : row)
+            t.clear();
+    StringGrid2MouseUp();
 }
 
 FiguresResult FiguresArea::refreshFigures(const ViewerContext &ctx, const FiguresInputs &in,
@@ -176,7 +180,7 @@ void FiguresArea::ApplyFigures(const FiguresResult &r) {
     }
     const auto show = [this](int row, const std::array<std::string, 5> &texts) {
         for (size_t c = 0; c < texts.size(); ++c)
-            summary_[static_cast<size_t>(row)][c]->setText(QString::fromStdString(texts[c]));
+            summaryTexts_[static_cast<size_t>(row)][c] = QString::fromStdString(texts[c]);
     };
     show(0, {r.docEdit, r.docTotal, r.docPercent, "Avg. Edit", "Avg. Total"});
     if (r.hasFolder)
@@ -205,14 +209,15 @@ std::string FiguresArea::ShowAccess(const std::vector<THistory> &items) {
 }
 
 void FiguresArea::CheckBox2Click(bool subDirs) {
-    for (QLabel *l : summary_[1])
-        l->clear();
+    for (QString &t : summaryTexts_[1])
+        t.clear();
     includeSubDirs_->setEnabled(folderTotal_->isChecked());
     if (!folderTotal_->isChecked())
         includeSubDirs_->setChecked(false);
     if (subDirs && !includeSubDirs_->isChecked())
-        for (QLabel *l : summary_[2])
-            l->clear();
+        for (QString &t : summaryTexts_[2])
+            t.clear();
+    StringGrid2MouseUp();
     if (checkChanged_)
         checkChanged_(subDirs);
 }
@@ -225,7 +230,7 @@ bool FiguresArea::IncludeSubDirsChecked() const {
 }
 
 QString FiguresArea::SummaryText(int row, int column) const {
-    return summary_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column))->text();
+    return summaryTexts_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
 }
 
 void FiguresArea::ShowRegValues(const ViewerRegValues &r) {
@@ -245,10 +250,9 @@ void FiguresArea::FitColumns() {
                             grid_->fontMetrics().horizontalAdvance(users_->index(row, n).data().toString()));
         // The figure labels under the columns from "Edit Time" on start 8 pixels into theirs.
         if (n >= 2 && n - 2 < 5)
-            for (const auto &labels : summary_) {
-                const QLabel *l = labels[static_cast<size_t>(n - 2)];
-                need = std::max(need, l->fontMetrics().horizontalAdvance(l->text()) + 8);
-            }
+            for (const auto &texts : summaryTexts_)
+                need = std::max(
+                    need, labels_->fontMetrics().horizontalAdvance(texts[static_cast<size_t>(n - 2)]) + 8);
         if (need + margin > grid_->columnWidth(n))
             grid_->setColumnWidth(n, need + margin);
     }
@@ -261,18 +265,40 @@ void FiguresArea::StringGrid2MouseUp() {
         widths[c] = grid_->columnWidth(static_cast<int>(c));
     const std::array<int, 5> left = SummaryLabelLefts(widths);
     const int frame = grid_->frameWidth();
+    // A narrow pane pulls the figures at the right in under other columns; what still does not fit
+    // is elided, its whole text in the tool tip.
+    const QFontMetrics fm = labels_->fontMetrics();
+    std::array<int, 5> needs{};
+    for (const auto &texts : summaryTexts_)
+        for (size_t c = 0; c < needs.size(); ++c)
+            needs[c] = std::max(needs[c], fm.horizontalAdvance(texts[c]) + 8);
+    const std::array<LabelBox, 5> boxes =
+        FitSummaryLabels(left, grid_->columnWidth(6), needs, labels_->width() - frame);
     for (size_t r = 0; r < summary_.size(); ++r) {
         const int y = static_cast<int>(r) * rowHeight_;
         titles_[r]->setGeometry(frame, y, std::max(1, left[0] - frame), rowHeight_);
         for (size_t c = 0; c < summary_[r].size(); ++c) {
-            const int width = c + 1 < left.size() ? left[c + 1] - left[c] : grid_->columnWidth(6);
-            summary_[r][c]->setGeometry(frame + left[c], y, std::max(1, width), rowHeight_);
+            QLabel *label = summary_[r][c];
+            const QString &text = summaryTexts_[r][c];
+            label->setGeometry(frame + boxes[c].left, y, boxes[c].width, rowHeight_);
+            // A gap before the next column's text.
+            const int room = boxes[c].width - (c + 1 < summary_[r].size() ? 8 : 0);
+            const QString shown =
+                fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideRight, room);
+            label->setText(shown);
+            label->setToolTip(shown == text ? QString() : text);
         }
     }
     // The bar starts under the first figure column and ends with the last.
     progress_->setGeometry(frame + left[0], 3 * rowHeight_ + 1,
                            std::max(1, left[4] + grid_->columnWidth(6) - left[0]),
                            progress_->maximumHeight());
+}
+
+bool FiguresArea::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == labels_ && event->type() == QEvent::Resize)
+        StringGrid2MouseUp();
+    return QFrame::eventFilter(watched, event);
 }
 
 void FiguresArea::KeepRegValues(ViewerRegValues &r) const {

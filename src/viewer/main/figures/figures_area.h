@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QSize>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -67,6 +68,9 @@ public:
     void ShowPreview(const std::string &path, int thumbnailWidth);
     static constexpr QSize kPreviewSize{256, 188};
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QStandardItemModel *users_ = nullptr;
     QTableView *grid_ = nullptr;
@@ -76,6 +80,7 @@ private:
     QCheckBox *folderTotal_ = nullptr;
     QCheckBox *includeSubDirs_ = nullptr;
     std::array<std::array<QLabel *, 5>, 3> summary_{};
+    std::array<std::array<QString, 5>, 3> summaryTexts_{}; // whole, as the figures gave them
     std::array<QWidget *, 3> titles_{};
     QWidget *labels_ = nullptr;
     int rowHeight_ = 20;

@@ -10,6 +10,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 
+#include <algorithm>
+
 namespace wd {
 
 namespace {
@@ -87,10 +89,11 @@ void FiguresPie::SetGradient(bool on, uint32_t top, uint32_t bottom) {
     chart()->setBackgroundBrush(g);
 }
 
-void FiguresPie::SetRightMarginPercent(int percent) {
-    if (percent == rightMarginPercent_)
+void FiguresPie::SetRightMargin(int percent, int atLeast) {
+    if (percent == rightMarginPercent_ && atLeast == rightMarginAtLeast_)
         return; // a paint sets it: an unchanged layout asks for no new paint
     rightMarginPercent_ = percent;
+    rightMarginAtLeast_ = atLeast;
     ApplyMargins();
 }
 
@@ -100,7 +103,8 @@ void FiguresPie::ApplyMargins() {
     for (const std::string &l : footnote_)
         lines += l.empty() ? 0 : 1;
     const int bottom = 6 + lines * fm.lineSpacing();
-    chart()->setMargins(QMargins(6, 6, 6 + width() * rightMarginPercent_ / 100, bottom));
+    const int right = std::max(width() * rightMarginPercent_ / 100, rightMarginAtLeast_);
+    chart()->setMargins(QMargins(6, 6, 6 + right, bottom));
 }
 
 QImage FiguresPie::RenderPicture() {

@@ -27,8 +27,9 @@ public:
     // Top and bottom colours ($00BBGGRR); off: a white background.
     void SetGradient(bool on, uint32_t top, uint32_t bottom);
     bool GradientOn() const { return gradient_; }
-    // Room kept right of the pie, in percent of the chart's width.
-    void SetRightMarginPercent(int percent);
+    // Room kept right of the pie and its legend, in percent of the chart's width and at least
+    // atLeast pixels.
+    void SetRightMargin(int percent, int atLeast = 0);
     // Called after every paint with a painter on the chart's surface.
     void SetAfterDraw(std::function<void(QPainter &, QSize)> f) { afterDraw_ = std::move(f); }
     // The chart as it is on screen, drawn in memory.
@@ -43,7 +44,7 @@ private:
 
     std::vector<std::string> footnote_;
     bool gradient_ = false;
-    int rightMarginPercent_ = 0;
+    int rightMarginPercent_ = 0, rightMarginAtLeast_ = 0;
     std::function<void(QPainter &, QSize)> afterDraw_;
 };
 

@@ -1,5 +1,7 @@
 #include "viewer/main/figures/summary_grid.h"
 
+#include <algorithm>
+
 namespace wd {
 
 std::array<int, 5> SummaryLabelLefts(const std::array<int, 6> &w) {
@@ -10,6 +12,38 @@ std::array<int, 5> SummaryLabelLefts(const std::array<int, 6> &w) {
     left[3] = left[2] + w[4];
     left[4] = left[3] + w[5];
     return left;
+}
+
+std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int lastWidth,
+                                         const std::array<int, 5> &needs, int room) {
+    std::array<int, 5> at = lefts;
+    for (int c = 4, limit = room; c >= 0; --c) {
+        at[c] = std::min(at[c], limit - needs[c]);
+        limit = at[c];
+    }
+    at[0] = std::max(at[0], lefts[0]);
+    for (size_t c = 1; c < at.size(); ++c)
+        at[c] = std::max(at[c], at[c - 1] + needs[c - 1]);
+    if (at[4] + needs[4] > room) {
+        // Too narrow even side by side: the short texts keep their room, the long ones share
+        // what is left.
+        std::array<size_t, 5> order{0, 1, 2, 3, 4};
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return needs[a] < needs[b]; });
+        std::array<int, 5> width{};
+        int left = std::max(0, room - lefts[0]);
+        for (size_t k = 0; k < order.size(); ++k) {
+            width[order[k]] = std::min(needs[order[k]], left / static_cast<int>(order.size() - k));
+            left -= width[order[k]];
+        }
+        for (size_t c = 1; c < at.size(); ++c)
+            at[c] = at[c - 1] + width[c - 1];
+    }
+    std::array<LabelBox, 5> boxes{};
+    for (size_t c = 0; c < at.size(); ++c) {
+        const int width = c + 1 < at.size() ? at[c + 1] - at[c] : lastWidth;
+        boxes[c] = {at[c], std::max(1, std::min(width, room - at[c]))};
+    }
+    return boxes;
 }
 
 uint32_t UserSwatchColor(const std::vector<TUsers> &users, const std::string &name) {

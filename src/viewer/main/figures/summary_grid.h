@@ -15,6 +15,19 @@ namespace wd {
 // the widths of the grid's columns 0 to 5.
 std::array<int, 5> SummaryLabelLefts(const std::array<int, 6> &columnWidths);
 
+struct LabelBox {
+    int left = 0, width = 0;
+    bool operator==(const LabelBox &) const = default;
+};
+
+// The label columns inside a panel room pixels wide: at lefts (the last lastWidth wide) while
+// every text ends inside; otherwise those at the right are pulled left as far as their texts
+// (needs: the widest text of each column and its gap) ask, never into the text before them nor
+// left of the first column; when even that is too wide, the columns of short texts keep their
+// need and the others share the rest equally. A box narrower than its need elides its texts.
+std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int lastWidth,
+                                         const std::array<int, 5> &needs, int room);
+
 // The colour of the swatch beside a row whose user cell reads name: the first user of the table
 // with that exact, non-empty name; white ($00FFFFFF) when there is none.
 uint32_t UserSwatchColor(const std::vector<TUsers> &users, const std::string &name);

@@ -38,6 +38,8 @@ ScriptMakerBox::ScriptMakerBox(ViewerContext &ctx, TOKRightDlg *scriptList,
         b->setObjectName(name);
         b->setToolTip(hint);
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        // Never narrower than a push button's least width (its size hint), even side by side.
+        b->setMinimumWidth(b->sizeHint().width());
         grid->addWidget(b, row, col, 1, columns);
         return b;
     };
@@ -54,6 +56,7 @@ ScriptMakerBox::ScriptMakerBox(ViewerContext &ctx, TOKRightDlg *scriptList,
     restore_ = new QPushButton(tr("Restore Logged Data"), this);
     restore_->setObjectName("Button20");
     restore_->setEnabled(false);
+    restore_->setMinimumWidth(restore_->sizeHint().width());
     connect(restore_, &QPushButton::clicked, this, [this] { Button20Click(); });
     grid->addWidget(restore_, 4, 0, 1, 2);
     SetTemplateLines(DefaultScriptTemplate());
@@ -152,6 +155,7 @@ void ScriptMakerBox::Button20Click() {
     RestoreScriptDrawings(ctx_, ctx_.common.Salts, *scriptFileList_);
     scriptFileList_.reset();
     restore_->setEnabled(false);
+    restore_->setMinimumWidth(restore_->sizeHint().width());
 }
 
 } // namespace wd

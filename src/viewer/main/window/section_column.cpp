@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace wd {
 
 namespace {
@@ -26,7 +28,7 @@ SectionColumn::SectionColumn(const ViewerContext &ctx, std::function<void(Sectio
     : QFrame(parent), ctx_(ctx) {
     setObjectName("LeftColumn");
     setFrameShape(QFrame::NoFrame);
-    // A little wider than the design's 148, so the longest button and check box texts fit.
+    // A little wider than the design's 148; FitWidth widens it further when its controls ask.
     setFixedWidth(ctx_.scaled(160));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +65,17 @@ SectionColumn::SectionColumn(const ViewerContext &ctx, std::function<void(Sectio
     BuildSheetCommands(bodies_[static_cast<size_t>(Section::Reports)]);
     for (QGroupBox *box : findChildren<QGroupBox *>())
         box->layout()->setContentsMargins(4, 4, 4, 4);
+    FitWidth();
+}
+
+void SectionColumn::FitWidth() {
+    // Closed sections count too, so the column keeps one width whichever is open.
+    int need = ctx_.scaled(160);
+    for (size_t i = 0; i < kSectionCount; ++i) {
+        const QMargins frame = panels_[i]->contentsMargins();
+        need = std::max(need, bodies_[i]->layout()->minimumSize().width() + frame.left() + frame.right());
+    }
+    setFixedWidth(need);
 }
 
 void SectionColumn::BuildFiles(QWidget *body) {
@@ -206,6 +219,7 @@ void SectionColumn::ShowSheetButtons(bool on) {
 
 void SectionColumn::ShowScriptMaker(bool on) {
     scriptMaker_->setVisible(on);
+    FitWidth();
 }
 
 void SectionColumn::EnableExplorerView(bool on) {

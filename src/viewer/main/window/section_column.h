@@ -29,6 +29,9 @@ public:
     int OpenHeight() const;
     void ShowSheetButtons(bool on);
     void ShowScriptMaker(bool on);
+    // The column as wide as the widest section's controls ask (their size hints), and at least
+    // its design width; again after controls were added or shown.
+    void FitWidth();
     void EnableExplorerView(bool on);
     // " Explorer View ": called with true for "Most Recent", false for "All Files".
     void SetExplorerViewChanged(std::function<void(bool)> f) { explorerViewChanged_ = std::move(f); }

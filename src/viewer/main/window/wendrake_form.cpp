@@ -288,6 +288,7 @@ void TWendrakeForm::AttachPages(TOptionsForm *options, TReportsForm *reports, TO
             scriptMaker_ = new ScriptMakerBox(
                 ctx_, scriptList_, [this] { return explorer_->CurrentFolder(); }, group);
             group->layout()->addWidget(scriptMaker_);
+            column_->FitWidth();
         }
 }
 
@@ -340,8 +341,9 @@ void TWendrakeForm::FormCreate(const std::vector<std::string> &args) {
     Calendar()->SetFirstDayOfWeek(c.reg.CalendarFirstDay);
 
     startSize_ = QSize(c.reg.FormWidth, c.reg.FormHeight);
+    startPos_ = QPoint(c.reg.FormLeft, c.reg.FormTop);
     resize(startSize_);
-    move(c.reg.FormLeft, c.reg.FormTop);
+    move(startPos_);
     show();
     activateWindow();
     ApplyRegValues();
@@ -562,25 +564,33 @@ void TWendrakeForm::WMEnterSizeMove() {
 }
 
 void TWendrakeForm::KeepFrameOnScreen() {
-    // The stored size is the client area and the stored place the frame's (x() and y() at close),
-    // but before the window manager framed the window the place went to its client area. Once it
-    // is framed, the frame goes to the stored place, inside the work area, and the size gives way
-    // only where the frame would pass the work area's edge: so a window closed on the screen comes
-    // back as it was, run after run.
-    const QRect frame = frameGeometry();
+    // Until the window manager has framed the window, Qt places the client area where the frame
+    // was asked for (a resize before the frame is known drops the frame's offset): once it is
+    // known, the frame goes to the stored position and is kept inside the work area, the size
+    // giving way. The stored size is the client area.
+    const QRect frame = frameGeometry(), client = geometry();
     const QScreen *screen = this->screen();
-    if (frameFitted_ || !screen || frame == geometry())
+    if (frameFitted_ || !screen)
         return;
+    if (frame == client) {
+        if (frameWaits_++ < 50)
+            QTimer::singleShot(100, this, [this] { KeepFrameOnScreen(); });
+        return;
+    }
     frameFitted_ = true;
+    const QPoint at = framePlaced_ ? frame.topLeft() : startPos_;
+    framePlaced_ = true;
     const QRect avail = screen->availableGeometry();
-    const QPoint at(std::max(avail.left(), ctx_.reg.FormLeft), std::max(avail.top(), ctx_.reg.FormTop));
-    if (frame.topLeft() != at)
-        move(at);
-    const int overRight = at.x() + frame.width() - 1 - avail.right();
-    const int overBottom = at.y() + frame.height() - 1 - avail.bottom();
-    if (overRight > 0 || overBottom > 0)
-        resize(std::max(kMinFormWidth, width() - std::max(0, overRight)),
-               std::max(kMinFormHeight, height() - std::max(0, overBottom)));
+    const QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                     frame.bottom() - client.bottom());
+    const int mw = m.left() + m.right(), mh = m.top() + m.bottom();
+    const ScreenRect fitted = FitFrameToWorkArea({at.x(), at.y(), width() + mw, height() + mh},
+                                                 {avail.left(), avail.top(), avail.width(), avail.height()},
+                                                 std::max(kMinFormWidth, minimumWidth()) + mw,
+                                                 std::max(kMinFormHeight, minimumHeight()) + mh);
+    const QRect want(fitted.left + m.left(), fitted.top + m.top(), fitted.width - mw, fitted.height - mh);
+    if (want != client)
+        setGeometry(want);
 }
 
 void TWendrakeForm::WMExitSizeMove() {
@@ -662,6 +672,7 @@ void TWendrakeForm::DeferredStartup() {
     // until it settled: the stored size is taken again and the frame fitted to the screen.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     frameFitted_ = false;
+    frameWaits_ = 0;
     resize(startSize_);
     raise();
     activateWindow();

@@ -204,7 +204,10 @@ private:
     bool closed_ = false;
     bool endingSession_ = false; // no one is there to answer the close question
     bool frameFitted_ = false;
+    bool framePlaced_ = false; // the frame went to the stored position once
+    int frameWaits_ = 0;
     QSize startSize_; // the stored size, applied again once the start-up layout has settled
+    QPoint startPos_; // the frame's stored top-left
     int savedUserTabIndex_ = 0;
     bool purging_ = false;         // the reload after a purge shows the history again
     QList<int> mainSplitterSizes_; // the sizes before the lower half's splitter moved
