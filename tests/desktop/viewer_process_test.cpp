@@ -26,6 +26,13 @@ std::string FindWindow(const XvfbFixture &x, const std::string &title) {
     return x.FirstLine({"/usr/bin/xdotool", "search", "--name", "^" + title + "$"});
 }
 
+// The viewer's main window once it shows; empty when it has not shown within 15 s.
+std::string WaitForViewerWindow(const XvfbFixture &x) {
+    std::string window;
+    test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms);
+    return window;
+}
+
 // Presses key in the window until the viewer ends; its exit status, nullopt if it runs on. A key
 // pressed just as the window manager changes the focus can be lost, so it is pressed again.
 std::optional<int> KeyUntilExit(const XvfbFixture &x, ChildProcess &viewer, const std::string &window,
@@ -50,9 +57,8 @@ TEST(ViewerProcess, StartsShowsItsWindowAndSavesOnClose) {
 
     ChildProcess viewer;
     ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
-    std::string window;
-    ASSERT_TRUE(
-        test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+    const std::string window = WaitForViewerWindow(x);
+    ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(1500ms); // the second start-up stage and the first paint
 
     // A picture of the whole screen proves the window was painted.
@@ -82,9 +88,8 @@ TEST(ViewerProcess, F1ShowsTheHelpWindowThatClosesWithTheMainWindow) {
     std::filesystem::create_directory_symlink(test::BinFolder() + "/Help", inst.bin + "/Help");
     ChildProcess viewer;
     ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
-    std::string window;
-    ASSERT_TRUE(
-        test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+    const std::string window = WaitForViewerWindow(x);
+    ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(1500ms); // the second start-up stage
     std::string help;
     for (int attempt = 0; attempt < 3 && help.empty(); ++attempt) {
@@ -135,9 +140,8 @@ TEST(ViewerProcess, TheFrameFitsASmallScreenAndComesBackWhereItWas) {
     for (int start = 0; start < 3; ++start) {
         ChildProcess viewer;
         ASSERT_TRUE(x.Launch(viewer, {inst.program}, inst.Env())) << viewer.Error();
-        std::string window;
-        ASSERT_TRUE(
-            test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+        const std::string window = WaitForViewerWindow(x);
+        ASSERT_FALSE(window.empty());
         frames.push_back(SettledFrame(x, window));
         int left = -1, top = -1, width = 0, height = 0;
         ASSERT_EQ(std::sscanf(frames.back().c_str(), "%d %d %d %d", &left, &top, &width, &height), 4)
@@ -208,9 +212,8 @@ TEST(ViewerProcess, WithoutTheRuntimeVariableSaysNothingAboutIt) {
     // Its standard error read as the shell's standard output.
     ChildProcess viewer;
     ASSERT_TRUE(viewer.Start({"/bin/sh", "-c", "exec \"$0\" 2>&1", inst.program}, env)) << viewer.Error();
-    std::string window;
-    ASSERT_TRUE(
-        test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+    const std::string window = WaitForViewerWindow(x);
+    ASSERT_FALSE(window.empty());
     // What it said while it started.
     std::string output;
     while (std::optional<std::string> line = viewer.ReadLine(1000ms))
@@ -272,9 +275,8 @@ TEST(ViewerProcess, EndOfSessionEndsTheViewerAlsoWhileABoxIsOpen) {
         const std::string tmp = inst.dir.File("tmp");
         ChildProcess viewer;
         ASSERT_TRUE(x.Launch(viewer, {inst.program}, TempFolderEnv(inst, tmp))) << viewer.Error();
-        std::string window;
-        ASSERT_TRUE(
-            test::WaitUntil([&] { return !(window = FindWindow(x, "Wendrake Viewer")).empty(); }, 15000ms));
+        const std::string window = WaitForViewerWindow(x);
+        ASSERT_FALSE(window.empty());
         std::this_thread::sleep_for(1000ms); // the second start-up stage
         // File > Save to Text... from the keyboard opens the file dialog.
         std::string dialog;
