@@ -57,6 +57,22 @@ TEST(SummaryGrid, LabelsStayUnderTheirColumnsWhileTheyFitThenGiveWay) {
         EXPECT_EQ(FitSummaryLabels(lefts, 120, c.needs, c.room), c.want) << c.what;
 }
 
+TEST(SummaryGrid, TheUserColumnGivesWayToTheOthersDownToItsNeed) {
+    struct Case {
+        const char *what;
+        int userWidth, need, others, room, want;
+    } cases[] = {
+        {"room for all: the user's width", 120, 40, 300, 500, 120},
+        {"too narrow: gives way just enough", 120, 40, 300, 380, 80},
+        {"down to its need, then the grid scrolls", 120, 40, 300, 320, 40},
+        {"a long name wider than the user's width", 120, 200, 300, 500, 200},
+        {"a user's width below the need", 30, 40, 300, 500, 40},
+        {"no viewport yet", 120, 40, 300, 0, 40},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FitUserColumn(c.userWidth, c.need, c.others, c.room), c.want) << c.what;
+}
+
 TEST(SummaryGrid, SwatchTakesTheFirstUserOfThatExactName) {
     const std::vector<TUsers> users = {{"", "Active", 8, 40, 0x111111},
                                        {"Ann", "Active", 8, 40, 0x0000FF},

@@ -14,8 +14,10 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -251,6 +253,99 @@ TEST(FiguresControls, TheAccessColumnsHoldAnyDateWithoutJumping) {
     EXPECT_EQ((std::array<int, 3>{grid->columnWidth(5), grid->columnWidth(6), grid->columnWidth(7)}), before);
     for (const test::TextMisfit &m : test::TextMisfits(grid))
         ADD_FAILURE() << m.where << " \"" << m.text << "\" needs " << m.need << ", has " << m.have;
+}
+
+// The summary grid at 1366 x 768 and at the first-run sizes: with short names the "User" column
+// gives way, so that "Last Access" shows whole without scrolling sideways, or when even that is too
+// little, as far as the row title under the column ("Include Sub-Dirs") lets it; a wider window or
+// file pane gives the column its width back; a long name stays whole and the grid scrolls. What is
+// stored at the close is the user's width: the design's, or the one dragged on the header.
+TEST(FiguresControls, TheSummaryGridsColumnsFitThePaneAndTheUserColumnGivesWay) {
+    struct Case {
+        const char *what;
+        QSize size;           // empty: the first-run size on the test's screen
+        bool lastAccessWhole; // false: whole, or the "User" column as narrow as its texts let it be
+        int drag;             // pixels the "User" column's border is dragged by before the close
+    } cases[] = {{"1366 x 768", QSize(1366, 740), true, 0},
+                 {"first run on 1366 x 768", QSize(1346, 748), false, 0},
+                 {"first run", QSize(), false, 0},
+                 {"dragged", QSize(1366, 740), true, 25}};
+    for (const Case &c : cases) {
+        BrowserWindow w(test::kUsers, {}, c.size);
+        ASSERT_TRUE(test::WriteDrawing(
+            w.alder + "/two.dwg", "AC1027",
+            {{"ann", 3600, 7200, {"45420=(.3750-.4375)|"}}, {"bob", 600, 900, {"45654=(.9000-.9375)|"}}},
+            w.code));
+        const std::string longName = "Bartholomew Featherstonehaugh-Cholmondeley";
+        ASSERT_TRUE(test::WriteDrawing(w.alder + "/long.dwg", "AC1027", {{longName, 600, 900, {}}}, w.code));
+        test::ClickBox(w.viewer.form->findChild<QCheckBox *>("CheckBox12")); // "Display Full History"
+        w.ChooseInTree(w.alder);
+        test::ClickRow(w.area->FileList(), w.Row("two.dwg"));
+        QTableView *grid = w.area->Figures()->UsersGrid();
+        QHeaderView *header = grid->horizontalHeader();
+        const auto rightEdge = [&](int column) {
+            return header->sectionViewportPosition(column) + header->sectionSize(column);
+        };
+        const auto misfits = [&](const std::string &when) {
+            for (const test::TextMisfit &m : test::TextMisfits(w.area->Figures()))
+                ADD_FAILURE() << c.what << ", " << when << ": " << m.where << " \"" << m.text << "\" needs "
+                              << m.need << ", has " << m.have;
+        };
+        ASSERT_EQ(grid->model()->index(1, 6).data().toString(), "12/28/2024") << c.what;
+        EXPECT_LT(grid->columnWidth(1), 120) << c.what << ": the \"User\" column gave way";
+        if (c.lastAccessWhole || rightEdge(6) <= grid->viewport()->width()) {
+            EXPECT_LE(rightEdge(6), grid->viewport()->width())
+                << c.what << ": \"Last Access\" cut by the grid's edge";
+        } else {
+            auto *title = w.area->Figures()->findChild<QCheckBox *>("IncludeSubDirs");
+            EXPECT_EQ(title->width(), title->sizeHint().width()) << c.what << ": the column could give more";
+        }
+        misfits("short names");
+
+        // A wider window: the column takes its width back.
+        const QSize size = w.viewer.form->size();
+        w.viewer.form->resize(1700, size.height());
+        test::SpinUntil([&] { return w.viewer.form->SizeMoveSettled(); });
+        QApplication::processEvents();
+        EXPECT_EQ(grid->columnWidth(1), 120) << c.what << ": window " << w.viewer.form->width() << " wide";
+        // The file pane narrowed and widened again with the splitter.
+        test::DragSplitterHandle(w.area->Splitter(), 1, 300);
+        EXPECT_LT(grid->columnWidth(1), 120) << c.what << ": a narrower file pane";
+        test::DragSplitterHandle(w.area->Splitter(), 1, -300);
+        EXPECT_EQ(grid->columnWidth(1), 120) << c.what << ": the file pane as wide as before";
+        w.viewer.form->resize(size);
+        test::SpinUntil([&] { return w.viewer.form->SizeMoveSettled(); });
+        QApplication::processEvents();
+        EXPECT_LT(grid->columnWidth(1), 120) << c.what << ": narrower again";
+
+        // A long name: whole, and the grid scrolls sideways.
+        test::ClickRow(w.area->FileList(), w.Row("long.dwg"));
+        ASSERT_EQ(grid->model()->index(0, 1).data().toString().toStdString(), longName);
+        EXPECT_GE(grid->columnWidth(1),
+                  grid->fontMetrics().horizontalAdvance(QString::fromStdString(longName)))
+            << c.what;
+        EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0) << c.what;
+        misfits("a long name");
+
+        test::ClickRow(w.area->FileList(), w.Row("two.dwg"));
+        int stored = 120;
+        if (c.drag) {
+            // The border between "User" and "Edit Time", dragged with the mouse.
+            const int y = header->height() / 2;
+            const QPoint from(rightEdge(1) - 1, y), to(rightEdge(1) - 1 + c.drag, y);
+            stored = grid->columnWidth(1) + c.drag;
+            QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), header->viewport()->mapToGlobal(QPointF(to)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &move);
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+            ASSERT_EQ(grid->columnWidth(1), stored) << "the drag widened the column";
+        }
+        w.viewer.form->close();
+        const std::string key = ReadFileBytes(w.viewer.KeyFile(), 1 << 20).value_or("");
+        EXPECT_NE(key.find("Col1=dword:" + std::to_string(stored) + "\n"), std::string::npos)
+            << c.what << key;
+    }
 }
 
 TEST(FiguresControls, TheFolderTabShowsAsSoonAsFolderTotalIsTicked) {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -97,10 +98,17 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
         }
     connect(folderTotal_, &QCheckBox::clicked, this, [this] { CheckBox2Click(false); });
     connect(includeSubDirs_, &QCheckBox::clicked, this, [this] { CheckBox2Click(true); });
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { StringGrid2MouseUp(); });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                // A width the user dragged is the one kept; the fitted ones are not.
+                if (column == 1 && !fitting_)
+                    userWidth_ = width;
+                StringGrid2MouseUp();
+            });
     grid_->setItemDelegateForColumn(0, new UserSwatchDelegate(ctx, grid_));
     sv->addWidget(labels_);
     labels_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
     progress_ = new QProgressBar(labels_);
     progress_->setObjectName("ProgressBar");
     progress_->setTextVisible(false);
@@ -234,8 +242,12 @@ QString FiguresArea::SummaryText(int row, int column) const {
 }
 
 void FiguresArea::ShowRegValues(const ViewerRegValues &r) {
-    for (int n = 0; n < users_->columnCount(); ++n)
-        grid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
+    {
+        const QScopedValueRollback fitting(fitting_, true);
+        for (int n = 0; n < users_->columnCount(); ++n)
+            grid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
+    }
+    userWidth_ = r.Col[1];
     FitColumns();
 }
 
@@ -243,19 +255,32 @@ void FiguresArea::FitColumns() {
     // A column is widened to what its header and cells need, never narrowed below the user's width;
     // the hidden last column and the colour swatch keep theirs.
     const int margin = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_) + 4;
-    for (int n = 1; n + 1 < users_->columnCount(); ++n) {
-        int need = grid_->fontMetrics().horizontalAdvance(users_->headerData(n, Qt::Horizontal).toString());
+    const auto need = [&](int n) {
+        int widest = grid_->fontMetrics().horizontalAdvance(users_->headerData(n, Qt::Horizontal).toString());
         for (int row = 0; row < users_->rowCount(); ++row)
-            need = std::max(need,
-                            grid_->fontMetrics().horizontalAdvance(users_->index(row, n).data().toString()));
+            widest = std::max(
+                widest, grid_->fontMetrics().horizontalAdvance(users_->index(row, n).data().toString()));
         // The figure labels under the columns from "Edit Time" on start 8 pixels into theirs.
         if (n >= 2 && n - 2 < 5)
             for (const auto &texts : summaryTexts_)
-                need = std::max(
-                    need, labels_->fontMetrics().horizontalAdvance(texts[static_cast<size_t>(n - 2)]) + 8);
-        if (need + margin > grid_->columnWidth(n))
-            grid_->setColumnWidth(n, need + margin);
-    }
+                widest = std::max(
+                    widest, labels_->fontMetrics().horizontalAdvance(texts[static_cast<size_t>(n - 2)]) + 8);
+        return widest + margin;
+    };
+    const QScopedValueRollback fitting(fitting_, true);
+    for (int n = 2; n + 1 < users_->columnCount(); ++n)
+        if (need(n) > grid_->columnWidth(n))
+            grid_->setColumnWidth(n, need(n));
+    // The "User" column gives way first when the columns are wider than the grid shows, but no
+    // further than its names and the row titles left of the figures ("Include Sub-Dirs") need.
+    const int titlesFrom = SummaryLabelLefts({grid_->columnWidth(0), 0, 0, 0, 0, 0})[0] - grid_->frameWidth();
+    int userNeed = need(1);
+    for (QWidget *title : titles_)
+        userNeed = std::max(userNeed, title->sizeHint().width() - titlesFrom);
+    const int others = grid_->horizontalHeader()->length() - grid_->columnWidth(1);
+    const int user = FitUserColumn(userWidth_, userNeed, others, grid_->viewport()->width());
+    if (user != grid_->columnWidth(1))
+        grid_->setColumnWidth(1, user);
     StringGrid2MouseUp();
 }
 
@@ -298,12 +323,17 @@ void FiguresArea::StringGrid2MouseUp() {
 bool FiguresArea::eventFilter(QObject *watched, QEvent *event) {
     if (watched == labels_ && event->type() == QEvent::Resize)
         StringGrid2MouseUp();
+    // A wider or narrower pane: the "User" column gives way or takes its width back.
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
     return QFrame::eventFilter(watched, event);
 }
 
 void FiguresArea::KeepRegValues(ViewerRegValues &r) const {
     for (int n = 1; n < 8; ++n)
         r.Col[static_cast<size_t>(n)] = grid_->columnWidth(n);
+    // The "User" column narrowed to fit the pane is kept at the width the user gave it.
+    r.Col[1] = userWidth_;
 }
 
 } // namespace wd

@@ -50,7 +50,9 @@ public:
     // percent, average edit, average total.
     QString SummaryText(int row, int column) const;
     void ShowRegValues(const ViewerRegValues &r);
-    // Columns too narrow for their header or cells are widened.
+    // Columns too narrow for their header or cells are widened; the "User" column gives way (down
+    // to what its names and the row titles under it need) while the columns are wider than the grid
+    // shows, and takes its width back as the grid widens.
     void FitColumns();
     // After the grid's columns were resized: the figure labels and the progress bar line up with them.
     void StringGrid2MouseUp();
@@ -84,6 +86,8 @@ private:
     std::array<QWidget *, 3> titles_{};
     QWidget *labels_ = nullptr;
     int rowHeight_ = 20;
+    int userWidth_ = ViewerRegValues{}.Col[1]; // the "User" column's width as stored or dragged
+    bool fitting_ = false;                     // the columns are being fitted, not dragged
     FiguresPie *pie_ = nullptr;
     std::function<void(bool)> checkChanged_;
 };

@@ -46,6 +46,10 @@ std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int la
     return boxes;
 }
 
+int FitUserColumn(int userWidth, int need, int others, int room) {
+    return std::max(need, std::min(userWidth, room - others));
+}
+
 uint32_t UserSwatchColor(const std::vector<TUsers> &users, const std::string &name) {
     if (!name.empty())
         for (const TUsers &u : users)

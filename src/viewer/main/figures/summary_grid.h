@@ -28,6 +28,12 @@ struct LabelBox {
 std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int lastWidth,
                                          const std::array<int, 5> &needs, int room);
 
+// The width of the "User" column in a viewport room pixels wide beside the other columns (others
+// pixels together): the user's own width while everything fits, else narrower, down to need (its
+// header, its names and the titles under it), so the columns at the right come into view; never
+// below need, so a long name stays whole and the grid scrolls instead.
+int FitUserColumn(int userWidth, int need, int others, int room);
+
 // The colour of the swatch beside a row whose user cell reads name: the first user of the table
 // with that exact, non-empty name; white ($00FFFFFF) when there is none.
 uint32_t UserSwatchColor(const std::vector<TUsers> &users, const std::string &name);
