@@ -500,7 +500,8 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
     if (store.Owner.empty())
         store.Owner = OwnProcessTag();
     std::vector<PendingEntry> copies;
-    std::set<std::string> usedIds; // an entry copied from another must not share its lines
+    std::set<std::string> usedIds;   // an entry copied from another must not share its lines
+    std::set<std::string> renewOnly; // copies of writes under way: only brought up, never made anew
     auto copy = [&](TDocAndUsers &entry, bool inFlight) {
         if (entry.Doc.FileName == kUnnamedDocument || entry.Doc.FullPath.empty())
             return;
@@ -521,6 +522,8 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         }
         for (size_t i = 0; i < deltas.size(); ++i) {
             deltas[i].Id = entry.CheckpointId + "-" + std::to_string(i);
+            if (inFlight)
+                renewOnly.insert(deltas[i].Id);
             copies.push_back(PendingEntry{std::move(deltas[i]), entry.Doc.FullPath, 0, store.Owner});
         }
     };
@@ -535,8 +538,16 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         e.Kept = now;
     const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
         const std::string before = PendingFileText(entries);
+        // A write under way that has landed cleared its copies; put back, they could outlive the
+        // store's record of them and be added again after a crash.
+        std::set<std::string> present;
+        for (const PendingEntry &e : entries)
+            if (e.Owner == store.Owner)
+                present.insert(e.Delta.Id);
         std::erase_if(entries, [&](const PendingEntry &e) { return e.Owner == store.Owner; });
-        entries.insert(entries.end(), copies.begin(), copies.end());
+        for (const PendingEntry &c : copies)
+            if (!renewOnly.count(c.Delta.Id) || present.count(c.Delta.Id))
+                entries.push_back(c);
         return PendingFileText(entries) != before;
     });
     if (saved) {

@@ -361,5 +361,46 @@ TEST_F(LargeStoreTick, TheCrashCopyHoldsWhatWasCountedBeforeTheReadCame) {
     EXPECT_LE(PendingElapsed(large), counted + 1 + static_cast<int>(kCheckpointSeconds));
 }
 
+// The write on the store thread has cleared the crash copy of its entry from the pending file, and
+// another timer's write of the store has since dropped the copy's id from the store, while its
+// result has not come back yet. A checkpoint then must not put the copy back: after a crash the
+// next start would add those seconds a second time.
+TEST_F(LargeStoreTick, AWrittenCopyIsNotPutBackBeforeTheWritesResultComes) {
+    std::unique_ptr<TimerState> other = Restarted();
+    other->store.Owner = "other-machine/boot/4242/1";
+    RunningAppsEnv env{desk, procs, analytics};
+    const WindowId w = OpenCad("AutoCAD - [" + large + "]", kCadPid);
+    const WindowId side = OpenCad("AutoCAD - [" + small + "]", kCadPid + 1, false);
+    ScanRunningApps(other->apps, env, other->common.ApplicationList);
+    for (int i = 0; i < 12; ++i) {
+        Tick();
+        DetectActiveDocument(*other);
+    }
+    ASSERT_EQ(PendingElapsed(large), 2 * 10) << "the copies of both timers";
+    FinishStoreJobs(state); // the reads are in
+    FinishStoreJobs(*other);
+    desk.RemoveWindow(w);
+    desk.SetForeground(side);
+    Tick();
+    // The write lands; its result is held back, as when it comes just after a tick began.
+    std::vector<StoreWorker::Apply> held = state.store.Worker.WaitAll();
+    ASSERT_EQ(held.size(), 1u);
+    DetectActiveDocument(*other);
+    FinishStoreJobs(*other);
+    ASSERT_EQ(Stored(large).elapsed, kStoredElapsed + 2 * 12);
+    Tick(static_cast<int>(kCheckpointSeconds) + 1);
+
+    // A crash: the copies of this timer now name a process that no longer runs.
+    std::vector<PendingEntry> entries = ParsePendingFile(ReadTextFile(PendingFilePath(state.common)));
+    const std::string ended = state.store.Owner.substr(0, state.store.Owner.rfind('/')) + "/1";
+    for (PendingEntry &e : entries)
+        if (e.Owner == state.store.Owner)
+            e.Owner = ended;
+    WriteTextFile(PendingFilePath(state.common), PendingFileText(entries));
+    std::unique_ptr<TimerState> next = Restarted();
+    MergePendingStores(next->store, next->cache, next->common, next->services.store, clock.Now(), true);
+    EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 2 * 12);
+}
+
 } // namespace
 } // namespace wd::test
