@@ -300,6 +300,22 @@ void TakeStoreRead(DocCache &cache, const std::string &docPath, TDocAndUsers *st
     }
 }
 
+// Drops an entry that came back from the store thread (the last one) only to have its time kept:
+// the current entry stays current, as if the entry had never come back, so the tick counts on.
+void DropReturnedEntry(DocCache &cache, int index) {
+    const int current = cache.CurrentDocIndex;
+    const int user = cache.CurrentUserIndex;
+    std::string spans = std::move(cache.CurrentTodaySpans);
+    std::string userSpans = std::move(cache.CurrentUserData.TodaySpans);
+    std::vector<TUserData> readUsers = std::move(cache.DocXData.Users);
+    RemoveDocEntry(cache, index);
+    cache.CurrentDocIndex = current;
+    cache.CurrentUserIndex = user;
+    cache.CurrentTodaySpans = std::move(spans);
+    cache.CurrentUserData.TodaySpans = std::move(userSpans);
+    cache.DocXData.Users = std::move(readUsers);
+}
+
 // The result of an entry's write on the store thread.
 void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const StoreMerge &merge) {
     auto it = s.store.WritesInFlight.find(job);
@@ -328,7 +344,7 @@ void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const Sto
     }
     if (pending) {
         s.store.WriteFailures.erase(key);
-        RemoveDocEntry(s.cache, index);
+        DropReturnedEntry(s.cache, index);
     }
 }
 

@@ -181,6 +181,26 @@ TEST_F(LargeStoreTick, MidnightWritesOnTheStoreThread) {
         EXPECT_NE(stored.spans.find("03?Ann" + DaySerialText(day) + "=("), std::string::npos) << day;
 }
 
+// The midnight write refused while the drawing stays in front: the old day's seconds wait in the
+// pending file, the new day's are counted on, and all of them are stored once the store can be.
+TEST_F(LargeStoreTick, ARefusedMidnightWriteKeepsTheOldDayAndCountsOn) {
+    clock.Set(EncodeDate(2026, 3, 10) + EncodeTime(23, 59, 50, 0));
+    lastInput = clock.Now();
+    store.delays[large] = milliseconds(300);
+    OpenCad("AutoCAD - [" + large + "]");
+    Tick(9);
+    store.failWrites = true;
+    Tick(); // the first tick of the new day hands the write over
+    FinishStoreJobs(state);
+    store.failWrites = false;
+    Tick(10);
+    EXPECT_EQ(Cached(large).elapsed, kStoredElapsed + 10) << "the new day counts every second";
+    HandleStateChange(state, "Shutdown");
+    store.delays.clear();
+    EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 19);
+    EXPECT_EQ(PendingElapsed(large), 0);
+}
+
 // A write that fails on the store thread goes the way of a failed write: tried again at later
 // ticks, then its time waits in the pending file.
 TEST_F(LargeStoreTick, AFailedWriteIsTriedAgainThenKeptPending) {
