@@ -251,6 +251,28 @@ TEST_F(LargeStoreTick, AReadUnderWayLosesNothingWhenTheWindowCloses) {
     }
 }
 
+// A read still under way when the drawing is saved under another name in the same window: the
+// seconds before and after are each kept once, under the old name and the new.
+TEST_F(LargeStoreTick, AReadUnderWayLosesNothingWhenTheDrawingIsRenamed) {
+    store.delays[large] = milliseconds(1500);
+    const WindowId w = OpenCad("AutoCAD - [" + large + "]");
+    Tick(6);
+    const std::string renamed = dir.File("proj/renamed.dwg");
+    std::filesystem::rename(large, renamed);
+    desk.SetTitle(w, "AutoCAD - [" + renamed + "]");
+    Tick(4);
+    desk.RemoveWindow(w);
+    desk.SetForeground(0);
+    Tick();
+    FinishStoreJobs(state);
+    Tick(2);
+    FinishStoreJobs(state);
+    store.delays.clear();
+    WriteTextFile(large, "drawing"); // back, to read its store
+    EXPECT_EQ(Stored(large).elapsed - kStoredElapsed + PendingElapsed(large), 6);
+    EXPECT_EQ(std::max(Stored(renamed).elapsed, 0) + PendingElapsed(renamed), 4);
+}
+
 // Two windows of one large drawing, in front by turns: each second is stored once.
 TEST_F(LargeStoreTick, TwoWindowsOfOneDrawingStoreEachSecondOnce) {
     store.delays[large] = milliseconds(400);
