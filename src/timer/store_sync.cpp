@@ -300,6 +300,22 @@ void TakeStoreRead(DocCache &cache, const std::string &docPath, TDocAndUsers *st
     }
 }
 
+// Drops an entry that came back from the store thread (the last one) only to have its time kept:
+// the current entry stays current, as if the entry had never come back, so the tick counts on.
+void DropReturnedEntry(DocCache &cache, int index) {
+    const int current = cache.CurrentDocIndex;
+    const int user = cache.CurrentUserIndex;
+    std::string spans = std::move(cache.CurrentTodaySpans);
+    std::string userSpans = std::move(cache.CurrentUserData.TodaySpans);
+    std::vector<TUserData> readUsers = std::move(cache.DocXData.Users);
+    RemoveDocEntry(cache, index);
+    cache.CurrentDocIndex = current;
+    cache.CurrentUserIndex = user;
+    cache.CurrentTodaySpans = std::move(spans);
+    cache.CurrentUserData.TodaySpans = std::move(userSpans);
+    cache.DocXData.Users = std::move(readUsers);
+}
+
 // The result of an entry's write on the store thread.
 void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const StoreMerge &merge) {
     auto it = s.store.WritesInFlight.find(job);
@@ -328,7 +344,7 @@ void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const Sto
     }
     if (pending) {
         s.store.WriteFailures.erase(key);
-        RemoveDocEntry(s.cache, index);
+        DropReturnedEntry(s.cache, index);
     }
 }
 
@@ -500,7 +516,8 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
     if (store.Owner.empty())
         store.Owner = OwnProcessTag();
     std::vector<PendingEntry> copies;
-    std::set<std::string> usedIds; // an entry copied from another must not share its lines
+    std::set<std::string> usedIds;   // an entry copied from another must not share its lines
+    std::set<std::string> renewOnly; // copies of writes under way: only brought up, never made anew
     auto copy = [&](TDocAndUsers &entry, bool inFlight) {
         if (entry.Doc.FileName == kUnnamedDocument || entry.Doc.FullPath.empty())
             return;
@@ -521,6 +538,8 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         }
         for (size_t i = 0; i < deltas.size(); ++i) {
             deltas[i].Id = entry.CheckpointId + "-" + std::to_string(i);
+            if (inFlight)
+                renewOnly.insert(deltas[i].Id);
             copies.push_back(PendingEntry{std::move(deltas[i]), entry.Doc.FullPath, 0, store.Owner});
         }
     };
@@ -535,8 +554,16 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         e.Kept = now;
     const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
         const std::string before = PendingFileText(entries);
+        // A write under way that has landed cleared its copies; put back, they could outlive the
+        // store's record of them and be added again after a crash.
+        std::set<std::string> present;
+        for (const PendingEntry &e : entries)
+            if (e.Owner == store.Owner)
+                present.insert(e.Delta.Id);
         std::erase_if(entries, [&](const PendingEntry &e) { return e.Owner == store.Owner; });
-        entries.insert(entries.end(), copies.begin(), copies.end());
+        for (const PendingEntry &c : copies)
+            if (!renewOnly.count(c.Delta.Id) || present.count(c.Delta.Id))
+                entries.push_back(c);
         return PendingFileText(entries) != before;
     });
     if (saved) {

@@ -26,6 +26,8 @@ std::optional<std::string> MemoryStreamStore::Read(const std::string &docPath) {
 bool MemoryStreamStore::Update(const std::string &docPath, const Change &change) {
     if (beforeUpdate)
         beforeUpdate();
+    // As the store's lock does: a second writer (another timer's store thread) waits for the first.
+    std::lock_guard<std::mutex> updating(updating_);
     Wait(docPath);
     if (failWrites)
         return false;

@@ -31,6 +31,7 @@ public:
 private:
     void Wait(const std::string &docPath);
     std::mutex mutex_;
+    std::mutex updating_;
 };
 
 } // namespace wd
