@@ -51,6 +51,19 @@ protected:
                 seconds += e.Delta.ElapsedSeconds;
         return seconds;
     }
+    // Five seconds on the large drawing, then its window goes while the store refuses every write:
+    // after ticks the tries are over and the time waits in the pending file.
+    void CountFiveThenCloseWhileTheStoreRefuses(int ticks) {
+        const WindowId w = OpenCad("AutoCAD - [" + large + "]");
+        Tick(5);
+        store.failWrites = true;
+        desk.RemoveWindow(w);
+        desk.SetForeground(0);
+        for (int i = 0; i < ticks; ++i) {
+            Tick();
+            FinishStoreJobs(state); // each try's result comes back before the next tick
+        }
+    }
 
     std::string large, small;
 };
@@ -204,15 +217,7 @@ TEST_F(LargeStoreTick, ARefusedMidnightWriteKeepsTheOldDayAndCountsOn) {
 // A write that fails on the store thread goes the way of a failed write: tried again at later
 // ticks, then its time waits in the pending file.
 TEST_F(LargeStoreTick, AFailedWriteIsTriedAgainThenKeptPending) {
-    const WindowId w = OpenCad("AutoCAD - [" + large + "]");
-    Tick(5);
-    store.failWrites = true;
-    desk.RemoveWindow(w);
-    desk.SetForeground(0);
-    for (int i = 0; i < kWriteAttempts + 5; ++i) {
-        Tick();
-        FinishStoreJobs(state); // each try's result comes back before the next tick
-    }
+    CountFiveThenCloseWhileTheStoreRefuses(kWriteAttempts + 5);
     EXPECT_EQ(EntriesOf(large), 0);
     EXPECT_EQ(PendingElapsed(large), 5);
     store.failWrites = false;
@@ -349,15 +354,7 @@ TEST_F(LargeStoreTick, AFailedWriteComesBackBesideANewEntryOfTheSameFile) {
 // A pending delta of the large drawing merged on the store thread while a write of the same store
 // is handed over: the delta is added once, the write's seconds too.
 TEST_F(LargeStoreTick, APendingMergeAndAWriteOfOneStoreAddEachOnce) {
-    const WindowId w = OpenCad("AutoCAD - [" + large + "]");
-    Tick(5);
-    store.failWrites = true;
-    desk.RemoveWindow(w);
-    desk.SetForeground(0);
-    for (int i = 0; i < kWriteAttempts + 2; ++i) {
-        Tick();
-        FinishStoreJobs(state);
-    }
+    CountFiveThenCloseWhileTheStoreRefuses(kWriteAttempts + 2);
     ASSERT_EQ(PendingElapsed(large), 5);
     store.failWrites = false;
     store.delays[large] = milliseconds(500);
