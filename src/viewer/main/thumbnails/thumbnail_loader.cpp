@@ -6,7 +6,28 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <mutex>
+
 namespace wd {
+
+namespace {
+
+// The desktop's thumbnailers, read by the first worker of a listing that needs one: most pictures
+// come from the cache or the file itself, and a folder's listing on the main thread reads nothing.
+// Once per listing: a thumbnailer installed meanwhile counts from the next folder on.
+class ListingThumbnailers {
+public:
+    const Thumbnailers &Get() {
+        std::call_once(read_, [this] { table_ = DesktopThumbnailers(); });
+        return table_;
+    }
+
+private:
+    std::once_flag read_;
+    Thumbnailers table_;
+};
+
+} // namespace
 
 ThumbnailLoader::ThumbnailLoader(int threads, QObject *parent) : QObject(parent) {
     pool_.setMaxThreadCount(std::max(1, threads));
@@ -27,8 +48,7 @@ void ThumbnailLoader::LoadFolder(const std::string &folder, const std::vector<st
     Cancel();
     folder_ = folder;
     const uint64_t mine = *generation_;
-    // Read once per listing: a thumbnailer installed meanwhile counts from the next folder on.
-    auto thumbnailers = std::make_shared<const Thumbnailers>(DesktopThumbnailers());
+    auto thumbnailers = std::make_shared<ListingThumbnailers>();
     for (const std::string &path : paths) {
         pool_.start([this, generation = generation_, mine, path, size, thumbnailers] {
             if (*generation != mine)
@@ -39,7 +59,8 @@ void ThumbnailLoader::LoadFolder(const std::string &folder, const std::vector<st
             // A thumbnailer of a folder left is killed at once.
             if (image.isNull())
                 image = FitIntoSquare(
-                    MakeDesktopThumbnail(path, *thumbnailers, [&] { return *generation != mine; }), size);
+                    MakeDesktopThumbnail(path, thumbnailers->Get(), [&] { return *generation != mine; }),
+                    size);
             // Queued to the main thread; the loader waits for its workers before it goes, and
             // the check there drops pictures of a folder left meanwhile.
             QMetaObject::invokeMethod(
