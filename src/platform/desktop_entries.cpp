@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace wd {
@@ -154,6 +155,11 @@ std::optional<std::vector<std::string>> SplitExec(std::string_view exec, const E
     if (args.empty())
         return std::nullopt;
     return args;
+}
+
+std::string ProgramSearchPath() {
+    const char *path = std::getenv("PATH");
+    return path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
 }
 
 std::optional<std::string> FindProgram(std::string_view name, std::string_view searchPath) {

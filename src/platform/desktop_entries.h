@@ -42,6 +42,8 @@ std::optional<std::vector<std::string>> SplitExec(std::string_view exec, const E
 // The first executable regular file of that name on searchPath (':' separated), or the file
 // itself when the name holds a '/'; links followed.
 std::optional<std::string> FindProgram(std::string_view name, std::string_view searchPath);
+// This process's $PATH; /usr/local/bin:/usr/bin:/bin when it is unset or empty.
+std::string ProgramSearchPath();
 
 struct ExecProgram {
     std::string Path; // the program file found (as named, not resolved)

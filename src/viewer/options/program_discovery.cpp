@@ -102,7 +102,7 @@ DiscoveryPlaces DefaultDiscoveryPlaces() {
     for (const std::string &d : p.applicationFolders)
         p.mimeListFiles.push_back(JoinPath(d, "mimeinfo.cache"));
     p.desktopFolder = XdgUserDir("DESKTOP");
-    p.searchPath = EnvOr("PATH", "/usr/local/bin:/usr/bin:/bin");
+    p.searchPath = ProgramSearchPath();
     return p;
 }
 

@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -69,8 +68,7 @@ Thumbnailers ReadThumbnailers(const std::vector<std::string> &dataDirs, const st
 }
 
 Thumbnailers DesktopThumbnailers() {
-    const char *path = std::getenv("PATH");
-    return ReadThumbnailers(XdgDataDirs(), path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+    return ReadThumbnailers(XdgDataDirs(), ProgramSearchPath());
 }
 
 std::string MimeTypeOf(const std::string &path) {
