@@ -45,9 +45,7 @@ QToolButton *NavButton(QWidget *parent, const char *name, const QString &text, Q
 }
 
 // The pages a contents page links to, with their link texts, in their order.
-std::vector<std::pair<QString, QString>> LinkedPages(const QString &html) {
-    QTextDocument doc;
-    doc.setHtml(html);
+std::vector<std::pair<QString, QString>> LinkedPages(const QTextDocument &doc) {
     std::vector<std::pair<QString, QString>> pages;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -168,15 +166,14 @@ void HelpWindow::FillContents() {
     QFile file(QString::fromStdString(JoinPath(HelpFolder(), kHelpHomeTopic)));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString html = QString::fromUtf8(file.readAll());
     QTextDocument doc;
-    doc.setHtml(html);
+    doc.setHtml(QString::fromUtf8(file.readAll()));
     auto add = [this](const QString &text, const QString &page) {
         auto *item = new QListWidgetItem(text, contents_);
         item->setData(Qt::UserRole, page);
     };
     add(doc.metaInformation(QTextDocument::DocumentTitle), kHelpHomeTopic);
-    for (const auto &[text, page] : LinkedPages(html))
+    for (const auto &[text, page] : LinkedPages(doc))
         add(text, page);
 }
 
