@@ -30,13 +30,17 @@ CustomBoxResult MakeCustomMessageBox(ViewerContext &ctx, const std::string &capt
     return r;
 }
 
+std::string HelpFolderPath(const std::string &programFolder) {
+    return JoinPath(programFolder, "Help");
+}
+
 std::string HelpTopicPath(const std::string &programFolder, const std::string &topic) {
     std::string page = topic;
     if (page.rfind("::/", 0) == 0)
         page = page.substr(3);
     // A topic names a page, never a path out of the Help folder.
     page = ExtractFileName(page);
-    return JoinPath(JoinPath(programFolder, "Help"), page);
+    return JoinPath(HelpFolderPath(programFolder), page);
 }
 
 } // namespace wd

@@ -21,6 +21,8 @@ struct CustomBoxResult {
 CustomBoxResult MakeCustomMessageBox(ViewerContext &ctx, const std::string &caption, const std::string &text,
                                      const std::string &checkBoxText, const std::string &helpTopic);
 
+// The Help folder beside the program.
+std::string HelpFolderPath(const std::string &programFolder);
 // The page of a help topic ("Options05.htm" or "::/Options05.htm") in the Help folder beside
 // the program.
 std::string HelpTopicPath(const std::string &programFolder, const std::string &topic);

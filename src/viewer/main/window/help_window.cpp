@@ -113,7 +113,7 @@ HelpWindow::HelpWindow(ViewerContext &ctx, QWidget *parent) : QWidget(parent, Qt
 }
 
 std::string HelpWindow::HelpFolder() const {
-    return JoinPath(ctx_.ViewerProgramFolder, "Help");
+    return HelpFolderPath(ctx_.ViewerProgramFolder);
 }
 
 void HelpWindow::ShowTopic(const std::string &topic) {
@@ -163,7 +163,7 @@ void HelpWindow::FollowLink(const QUrl &link) {
 }
 
 void HelpWindow::FillContents() {
-    QFile file(QString::fromStdString(JoinPath(HelpFolder(), kHelpHomeTopic)));
+    QFile file(QString::fromStdString(HelpTopicPath(ctx_.ViewerProgramFolder, kHelpHomeTopic)));
     if (!file.open(QIODevice::ReadOnly))
         return;
     QTextDocument doc;
