@@ -40,20 +40,6 @@ std::vector<TTaskHistoryData> SampleTasks() {
     return tasks;
 }
 
-// Cells of a CSV written without quotes (the sample holds no separator).
-std::vector<std::vector<std::string>> CsvCells(const QByteArray &bytes) {
-    std::vector<std::vector<std::string>> rows;
-    for (const QByteArray &line : bytes.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        std::vector<std::string> cells;
-        for (const QByteArray &cell : line.split(','))
-            cells.push_back(cell.trimmed().toStdString());
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
-
 // Every cell of the sheet as the other program wrote it; the three formulas are computed again.
 void ExpectOurValues(const WbSheet &ours, const std::vector<std::vector<std::string>> &rows) {
     ASSERT_EQ(static_cast<int>(rows.size()), ours.LastUsedRow());
@@ -99,7 +85,7 @@ TEST(LogSheetFiles, GnumericRecomputesTheSavedTaskSheetToOurValues) {
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ExpectOurValues(wb.sheets[0], CsvCells(file.readAll()));
+    ExpectOurValues(wb.sheets[0], test::ParseCsv(file.readAll().toStdString()));
 }
 
 TEST(LogSheetFiles, LibreOfficeRecomputesTheSavedTaskSheetToOurValues) {
