@@ -6,6 +6,7 @@
 #include "viewer/main/sheets/report_folder_sheets.h"
 #include "viewer/main/sheets/report_week_grid.h"
 
+#include "support/test_support.h"
 #include "viewer/viewer_fixture.h"
 
 #include <QProcess>
@@ -15,8 +16,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace wd {
 namespace {
@@ -24,10 +23,7 @@ namespace {
 using test::HistoryItem;
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return test::ParseCsv(buffer.str());
+    return test::ParseCsv(test::ReadTextFile(path));
 }
 
 // Compares every cell up to the last used one; numbers within the shown decimals.
