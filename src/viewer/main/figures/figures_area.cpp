@@ -269,8 +269,8 @@ void FiguresArea::FitColumns() {
     };
     const QScopedValueRollback fitting(fitting_, true);
     for (int n = 2; n + 1 < users_->columnCount(); ++n)
-        if (need(n) > grid_->columnWidth(n))
-            grid_->setColumnWidth(n, need(n));
+        if (const int width = need(n); width > grid_->columnWidth(n))
+            grid_->setColumnWidth(n, width);
     // The "User" column gives way first when the columns are wider than the grid shows, but no
     // further than its names and the row titles left of the figures ("Include Sub-Dirs") need.
     const int titlesFrom = SummaryLabelLefts({grid_->columnWidth(0), 0, 0, 0, 0, 0})[0] - grid_->frameWidth();
