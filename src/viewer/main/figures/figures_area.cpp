@@ -100,8 +100,11 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     connect(includeSubDirs_, &QCheckBox::clicked, this, [this] { CheckBox2Click(true); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
-                // A width the user dragged is the one kept; the fitted ones are not.
-                if (column == 1 && !fitting_)
+                // A width the user dragged is the one kept; the fitted ones are not, and the
+                // labels follow them once the fit is done.
+                if (fitting_)
+                    return;
+                if (column == 1)
                     userWidth_ = width;
                 StringGrid2MouseUp();
             });
