@@ -15,12 +15,12 @@
 #include "viewer/main/core/users.h"
 #include "viewer/sheet_cells.h"
 #include "viewer/started_viewer.h"
+#include "viewer/user_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -299,17 +299,8 @@ TEST(HistoryControls, SplitFromTheMenuTurnsThePaneAndIsKept) {
     // A size the user dragged the tree to is kept through a turn and back.
     QSplitter *split = d.v.form->findChild<QSplitter *>("HistorySplitter");
     ASSERT_NE(split, nullptr);
-    QSplitterHandle *handle = split->handle(1);
-    const QPoint from = handle->rect().center();
-    const auto mouse = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(handle, &e);
-    };
     const int heightBefore = d.Tree()->height();
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    mouse(QEvent::MouseMove, from + QPoint(0, -40), Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, from + QPoint(0, -40), Qt::NoButton);
-    QApplication::processEvents();
+    test::DragSplitterHandle(split, 1, -40);
     const int dragged = d.Tree()->height();
     ASSERT_NEAR(dragged, heightBefore + 40, 2);
     ClickItem(RightClick(d.Grid()), "Split Vertically");
