@@ -103,14 +103,19 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
     TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
     entry.Doc = doc; // same path ignoring case: the index stays as it is
     entry.Users = users;
-    if (entry.EditSeconds == 0 && entry.ElapsedSeconds == 0) {
-        for (const TUserData &u : users) {
-            entry.EditSeconds += u.EditSeconds;
-            entry.ElapsedSeconds += u.ElapsedSeconds;
-        }
-    }
+    if (entry.EditSeconds == 0 && entry.ElapsedSeconds == 0)
+        SumUserTotals(entry);
     entry.DayLines = dayLines;
     return index;
+}
+
+void SumUserTotals(TDocAndUsers &entry) {
+    entry.EditSeconds = 0;
+    entry.ElapsedSeconds = 0;
+    for (const TUserData &u : entry.Users) {
+        entry.EditSeconds += u.EditSeconds;
+        entry.ElapsedSeconds += u.ElapsedSeconds;
+    }
 }
 
 int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view currentUser) {

@@ -139,6 +139,8 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
                   const std::vector<std::string> &dayLines);
 // Index of the user in DocXData.Users by name (ignoring case); appended when missing.
 int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view currentUser);
+// The entry's totals set to the sum of its users'.
+void SumUserTotals(TDocAndUsers &entry);
 // Drops an entry; the last entry takes its place.
 void RemoveDocEntry(DocCache &cache, int index);
 // First entry whose FullPath equals path ignoring case (becomes current), or -1.

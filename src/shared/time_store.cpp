@@ -450,12 +450,7 @@ StringList ViewerStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &
             break;
         }
     }
-    entry.EditSeconds = 0;
-    entry.ElapsedSeconds = 0;
-    for (const TUserData &u : entry.Users) {
-        entry.EditSeconds += u.EditSeconds;
-        entry.ElapsedSeconds += u.ElapsedSeconds;
-    }
+    SumUserTotals(entry);
     StringList list = BuildStoreLines(common, cache, entry);
     for (std::string &mark : marks)
         list.Add(std::move(mark));

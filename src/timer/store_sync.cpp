@@ -282,12 +282,7 @@ void TakeStoreRead(DocCache &cache, const std::string &docPath, TDocAndUsers *st
                 if (!line.empty())
                     entry.DayLines.push_back(line);
         }
-        entry.EditSeconds = 0;
-        entry.ElapsedSeconds = 0;
-        for (const TUserData &u : entry.Users) {
-            entry.EditSeconds += u.EditSeconds;
-            entry.ElapsedSeconds += u.ElapsedSeconds;
-        }
+        SumUserTotals(entry);
         if (i != cache.CurrentDocIndex)
             continue;
         cache.CurrentDocEditSeconds = entry.EditSeconds;
