@@ -520,14 +520,13 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
         if (deltas.empty())
             return;
-        if (inFlight) {
-            // Its write reads the pending file while it runs and records the copies it finds there
-            // under the id it carries; a first copy made now might come too late for that, and a
-            // crash after the write would then add it again. Its earlier copies stay, brought up to
-            // what the write holds.
-            if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second)
+        if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second) {
+            // A write under way reads the pending file while it runs and records the copies it
+            // finds there under the id it carries; a first copy made now might come too late for
+            // that, and a crash after the write would then add it again. Its earlier copies stay,
+            // brought up to what the write holds.
+            if (inFlight)
                 return;
-        } else if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second) {
             entry.CheckpointId = NewPendingId();
             usedIds.insert(entry.CheckpointId);
         }
