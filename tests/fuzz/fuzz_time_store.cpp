@@ -18,6 +18,7 @@ class InputStore final : public wd::StreamStore {
 public:
     explicit InputStore(std::string bytes) : bytes_(std::move(bytes)) {}
     std::optional<std::string> Read(const std::string &) override { return bytes_; }
+    uint64_t StoredBytes(const std::string &) override { return bytes_.size(); }
     bool Update(const std::string &, const Change &change) override {
         if (auto next = change(bytes_))
             bytes_ = *next;
