@@ -651,18 +651,23 @@ TEST_F(TimeStore, WhatTheTimerWritesTheReaderReads) {
     }
 }
 
+// The timer's cache entry of path with Ann's seconds in it, as a tick leaves it for the write.
+void CacheAnnsSeconds(Program &timer, const std::string &path, int seconds) {
+    TDocData d;
+    SetDocPathFields(path, d);
+    TUserData ann;
+    ann.Name = "Ann";
+    ann.EditSeconds = ann.ElapsedSeconds = seconds;
+    StoreDocEntry(timer.cache, d, {TUserData{}, ann}, {""});
+}
+
 TEST_F(TimeStore, SidecarLayoutLeavesTheDocumentAlone) {
     SidecarStreamStore sidecar;
     Program timer(ProgramKind::Timer, clock, "Ann");
     ASSERT_TRUE(SetFileModifiedDate(doc, EncodeDate(2020, 1, 2)));
     const DateTime before = GetFileModifiedDate(doc);
     EXPECT_FALSE(ReadProps(timer.common, sidecar, timer.cache, doc)); // no store yet
-    TDocData d;
-    SetDocPathFields(doc, d);
-    TUserData ann;
-    ann.Name = "Ann";
-    ann.EditSeconds = ann.ElapsedSeconds = 5;
-    StoreDocEntry(timer.cache, d, {TUserData{}, ann}, {""});
+    CacheAnnsSeconds(timer, doc, 5);
     ASSERT_TRUE(WriteProps(timer.common, sidecar, salts, timer.cache, 0));
 
     const std::string store = dir.Path() + "/.wendrake/Part A.dwg.Wendrake4.dat";
@@ -697,12 +702,7 @@ TEST_F(TimeStore, DrawingsWithLongNamesAreStoredUnderShortenedNames) {
         const std::string path = dir.File(name);
         test::WriteTextFile(path, "drawing bytes");
         Program timer(ProgramKind::Timer, clock, "Ann");
-        TDocData d;
-        SetDocPathFields(path, d);
-        TUserData ann;
-        ann.Name = "Ann";
-        ann.EditSeconds = ann.ElapsedSeconds = 7;
-        StoreDocEntry(timer.cache, d, {TUserData{}, ann}, {""});
+        CacheAnnsSeconds(timer, path, 7);
         ASSERT_TRUE(WriteProps(timer.common, sidecar, salts, timer.cache, 0)) << name.size();
         Program viewer(ProgramKind::Viewer, clock, "Ann");
         ASSERT_TRUE(ReadProps(viewer.common, sidecar, viewer.cache, path)) << name.size();

@@ -51,6 +51,11 @@ protected:
                 seconds += e.Delta.ElapsedSeconds;
         return seconds;
     }
+    // The session ends; the stores are then read back without delay.
+    void ShutDown() {
+        HandleStateChange(state, "Shutdown");
+        store.delays.clear();
+    }
     // Five seconds on the large drawing, then its window goes while the store refuses every write:
     // after ticks the tries are over and the time waits in the pending file.
     void CountFiveThenCloseWhileTheStoreRefuses(int ticks) {
@@ -85,8 +90,7 @@ TEST_F(LargeStoreTick, AMinuteOfSwitchingKeepsTheTicksPaceAndStoresEverySecond) 
     EXPECT_LT(longest.count(), 500);
 
     // The save writes what is left; then 60 seconds were counted over 61 ticks, and all are stored.
-    HandleStateChange(state, "Shutdown");
-    store.delays.clear();
+    ShutDown();
     const UserTime inLarge = Stored(large), inSmall = Stored(small);
     EXPECT_EQ(inLarge.elapsed - kStoredElapsed + inSmall.elapsed, 60);
     EXPECT_EQ(inLarge.elapsed - kStoredElapsed, 30);
@@ -186,8 +190,7 @@ TEST_F(LargeStoreTick, MidnightWritesOnTheStoreThread) {
     for (int second = 0; second < 20; ++second)
         longest = std::max(longest, TimedTick());
     EXPECT_LT(longest.count(), 500);
-    HandleStateChange(state, "Shutdown");
-    store.delays.clear();
+    ShutDown();
     const UserTime stored = Stored(large);
     EXPECT_EQ(stored.elapsed, kStoredElapsed + 19);
     for (int day : {DaySerial(clock.Now()) - 1, DaySerial(clock.Now())})
@@ -208,8 +211,7 @@ TEST_F(LargeStoreTick, ARefusedMidnightWriteKeepsTheOldDayAndCountsOn) {
     store.failWrites = false;
     Tick(10);
     EXPECT_EQ(Cached(large).elapsed, kStoredElapsed + 10) << "the new day counts every second";
-    HandleStateChange(state, "Shutdown");
-    store.delays.clear();
+    ShutDown();
     EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 19);
     EXPECT_EQ(PendingElapsed(large), 0);
 }
@@ -345,8 +347,7 @@ TEST_F(LargeStoreTick, AFailedWriteComesBackBesideANewEntryOfTheSameFile) {
     desk.SetForeground(0);
     Tick();
     FinishStoreJobs(state);
-    HandleStateChange(state, "Shutdown");
-    store.delays.clear();
+    ShutDown();
     EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 16);
     EXPECT_EQ(PendingElapsed(large), 0);
 }
@@ -377,8 +378,7 @@ TEST_F(LargeStoreTick, ShutDownWhileAReadIsUnderWayStoresWhatWasCounted) {
     store.delays[large] = milliseconds(1500);
     OpenCad("AutoCAD - [" + large + "]");
     Tick(4);
-    HandleStateChange(state, "Shutdown");
-    store.delays.clear();
+    ShutDown();
     EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 3);
     EXPECT_EQ(PendingElapsed(large), 0);
 }

@@ -8,6 +8,7 @@
 #include "components/serial_date.h"
 #include "components/workbook_grid.h"
 #include "platform/file_utils.h"
+#include "platform/paths.h"
 #include "support/drawing_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
@@ -82,6 +83,15 @@ struct ReportsViewer : test::StartedViewer {
         form->grab().save(QString("%1/%2.png").arg(dir, name));
     }
 };
+
+// A drawing with Ann's time on Wednesday and Bob's the day before; false when it cannot be written.
+bool WriteAnnAndBobsDrawing(const ViewerContext &ctx, const std::string &doc) {
+    return ForceDirectoryPath(ExtractFileDir(doc)) &&
+           test::WriteDrawing(doc, "drawing",
+                              {{"Ann", 100, 200, {std::to_string(kWed) + "=(.2500-.5000)|"}},
+                               {"Bob", 100, 200, {std::to_string(kWed - 1) + "=(.5000-.6250)|"}}},
+                              ctx.common.settings.PrivacyCode);
+}
 
 std::vector<std::string> Items(QListWidget *list) {
     std::vector<std::string> out;
@@ -158,11 +168,7 @@ TEST(ReportsPage, TrendWithoutComputationRunsTheApplicationsFirst) {
 TEST(ReportsPage, PopulateChartsAndAssignsAStoredDrawing) {
     ReportsViewer v;
     const std::string doc = v.inst.common + "/plans/a.dwg";
-    ASSERT_TRUE(ForceDirectoryPath(v.inst.common + "/plans"));
-    ASSERT_TRUE(test::WriteDrawing(doc, "drawing",
-                                   {{"Ann", 100, 200, {std::to_string(kWed) + "=(.2500-.5000)|"}},
-                                    {"Bob", 100, 200, {std::to_string(kWed - 1) + "=(.5000-.6250)|"}}},
-                                   v.ctx->common.settings.PrivacyCode));
+    ASSERT_TRUE(WriteAnnAndBobsDrawing(*v.ctx, doc));
     v.ctx->RecentDocsList.Add(doc);
     v.form->SpeedButton1Click(Section::Reports);
     v.Open(0);
@@ -562,11 +568,7 @@ TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {
 TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
     ByHand<ReportsViewer> v;
     const std::string doc = v.inst.common + "/plans/a.dwg";
-    ASSERT_TRUE(ForceDirectoryPath(v.inst.common + "/plans"));
-    ASSERT_TRUE(test::WriteDrawing(doc, "drawing",
-                                   {{"Ann", 100, 200, {std::to_string(kWed) + "=(.2500-.5000)|"}},
-                                    {"Bob", 100, 200, {std::to_string(kWed - 1) + "=(.5000-.6250)|"}}},
-                                   v.ctx->common.settings.PrivacyCode));
+    ASSERT_TRUE(WriteAnnAndBobsDrawing(*v.ctx, doc));
     v.ctx->RecentDocsList.Add(doc);
     v.Tab("Active History");
     auto *assign = v.Find<QPushButton>("Button6");
