@@ -6,11 +6,11 @@
 // server and pairs them with 300 scripted processes, so every desktop query is a real round trip.
 // BM_WindowListOfProcess_X11 is the per-tick listing of the windows of the process in front.
 // ProcProcessSource reads this machine's /proc.
-#include "platform/x11_desktop.h"
+#include "platform/desktop/x11_desktop.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
-#include "timer/running_apps.h"
-#include "timer/timer_state.h"
+#include "timer/front/running_apps.h"
+#include "timer/process/timer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -58,7 +58,7 @@ struct FakeWorld {
         }
     }
     FakeClock clock{46000.5};
-    TimerState state;
+    Timer state;
     FakeDesktop desk;
     FakeProcessSource procs{kTimerPid};
     NoAppAnalytics analytics;
@@ -127,7 +127,7 @@ struct X11World {
     bool Ok() const { return dpy && desk.Connected(); }
 
     FakeClock clock{46000.5};
-    TimerState state{clock};
+    Timer state{clock};
     Display *dpy = OpenWithWindows(); // before the desktop's own connection
     X11Desktop desk;
     FakeProcessSource procs{kTimerPid};

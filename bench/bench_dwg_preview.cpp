@@ -1,7 +1,7 @@
 // The thumbnail list on a folder of 1,000 drawings: each drawing's preview (a 160 x 120 DIB, as
 // drawings carry) read from its file and drawn into a 200 x 200 thumbnail, serially and on four
 // threads as the list's workers do.
-#include "platform/temp_folder.h"
+#include "platform/session/temp_folder.h"
 #include "viewer/main/thumbnails/thumbnail_extract.h"
 
 #include <benchmark/benchmark.h>

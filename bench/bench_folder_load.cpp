@@ -1,9 +1,9 @@
 // A folder choice on a folder of 10,000 drawings (two users, ten day lines each): every document
 // loaded into the viewer's cache, every row's own column texts taken, the rows sorted by
 // "Edit Time"; beside it the raw read of the same bytes (version, checksum region, store).
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/temp_folder.h"
+#include "platform/files/file_utils.h"
+#include "platform/session/temp_folder.h"
+#include "platform/text/format.h"
 #include "shared/stream_store.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/browser/file_columns.h"

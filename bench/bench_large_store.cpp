@@ -5,19 +5,19 @@
 // overruns its second delays the next to a second after its end), and each charges one second.
 // Reports the longest and the mean tick and the seconds stored of the seconds worked, through the
 // real sidecar store.
-#include "platform/datetime.h"
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/temp_folder.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/session/temp_folder.h"
+#include "platform/text/format.h"
+#include "platform/time/datetime.h"
 #include "shared/stream_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
 #include "support/large_store_fixture.h"
-#include "timer/running_apps.h"
-#include "timer/store_sync.h"
-#include "timer/timer_events.h"
-#include "timer/timer_state.h"
+#include "timer/counting/events.h"
+#include "timer/front/running_apps.h"
+#include "timer/process/timer.h"
+#include "timer/store/sync.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,7 +101,7 @@ struct LargeStoreWorld {
     }
 
     FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0)};
-    TimerState state;
+    Timer state;
     FakeDesktop desk;
     FakeProcessSource procs{kTimerPid};
     NoAppAnalytics analytics;

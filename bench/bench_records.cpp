@@ -1,11 +1,11 @@
 // Cost of one session record: 10,000 records merged into Sessions.dat (10 users, 1,000 days, so
 // the file grows to 10,000 lines), each through the locked update with RecentDocs.txt kept.
-#include "platform/clock.h"
-#include "platform/datetime.h"
-#include "platform/temp_folder.h"
+#include "platform/session/temp_folder.h"
+#include "platform/time/clock.h"
+#include "platform/time/datetime.h"
 #include "support/fake_clock.h"
-#include "timer/records_writer.h"
-#include "timer/timer_state.h"
+#include "timer/process/timer.h"
+#include "timer/records/writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ void BM_AppendSessionRecords(benchmark::State &bench) {
         }
         std::filesystem::create_directories(dir + "/Session Log");
         wd::FakeClock clock(wd::EncodeDate(2024, 1, 1) + 0.5);
-        wd::TimerState state(clock);
+        wd::Timer state(clock);
         state.common.settings.CommonFileLocation = dir;
         state.common.settings.PrivacyCode = "Bench1234";
         state.common.settings.DaysInRecent = 14;

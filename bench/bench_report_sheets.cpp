@@ -1,7 +1,7 @@
 // A Session Report of 400 days for 50 users (every user on every day): built from the session
 // lines, saved as Excel 97 and opened again; each step should stay under 250 ms.
-#include "platform/format.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
 #include "viewer/main/sheets/report_day_lines.h"
 #include "viewer/main/sheets/report_week_grid.h"
 #include "xls_round_trip.h"

@@ -2,9 +2,9 @@
 // throw-away MariaDB server on loopback (tools/service_test_server.sh), through the "Teskavon"
 // tab as the user starts it: the time to "Data Successfully Uploaded." (target: under 10 s) and
 // the longest pause of the window's event loop meanwhile (it must keep answering input).
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/temp_folder.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/session/temp_folder.h"
 #include "support/bench_widgets_main.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"

@@ -1,8 +1,8 @@
 // Cost of the session display's data for a year of work: 20 users' sessions over 400 days
 // (8,000 lines of two spans each), the calendar on all 400 days: the lines taken, the bars and
 // the tree with its totals. Should stay under 150 ms.
-#include "platform/format.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/core/viewer_context.h"

@@ -2,19 +2,19 @@
 // on the scripted desktop (the logic alone); plus the resident memory of this process holding
 // that state and of the real timer running for a few seconds, headless and (with $DISPLAY, e.g.
 // under xvfb-run) on a display (targets: under 1 ms per tick, under 30 MiB).
-#include "platform/datetime.h"
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/temp_folder.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/session/temp_folder.h"
+#include "platform/text/text.h"
+#include "platform/time/datetime.h"
 #include "shared/doc_cache.h"
 #include "shared/stream_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
 #include "support/memory_stream_store.h"
-#include "timer/running_apps.h"
-#include "timer/timer_events.h"
-#include "timer/timer_state.h"
+#include "timer/counting/events.h"
+#include "timer/front/running_apps.h"
+#include "timer/process/timer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +117,7 @@ struct TickWorld {
     PrivateTempFolder temp{"wdbench."};
     std::string folder;
     FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0)};
-    TimerState state;
+    Timer state;
     FakeDesktop desk;
     FakeProcessSource procs{kTimerPid};
     NoAppAnalytics analytics;

@@ -1,8 +1,8 @@
 // Reading and writing the time store of a drawing that ten users worked on daily for a year.
-#include "platform/datetime.h"
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/temp_folder.h"
+#include "platform/files/file_utils.h"
+#include "platform/session/temp_folder.h"
+#include "platform/text/format.h"
+#include "platform/time/datetime.h"
 #include "shared/time_store.h"
 #include "support/fake_clock.h"
 

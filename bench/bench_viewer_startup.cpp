@@ -1,11 +1,11 @@
 // Start-up time of the viewer to its first shown window, with a common folder holding a year of
 // records for 20 users: session, task and activity lines, weekly analytics and a recent list.
-#include "platform/clock.h"
-#include "platform/datetime.h"
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/temp_folder.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/log/prompter.h"
+#include "platform/session/temp_folder.h"
+#include "platform/time/clock.h"
+#include "platform/time/datetime.h"
 #include "shared/line_cipher.h"
 #include "support/bench_widgets_main.h"
 #include "support/fake_prompter.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "components/workbook_files.h"
-#include "platform/temp_folder.h"
+#include "platform/session/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "components/chart_export.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 
 #include <QBuffer>
 

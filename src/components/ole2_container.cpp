@@ -1,6 +1,6 @@
 #include "components/ole2_container.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>

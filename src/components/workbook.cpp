@@ -1,7 +1,7 @@
 #include "components/workbook.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 #include <cmath>

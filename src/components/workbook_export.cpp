@@ -4,8 +4,8 @@
 
 #include "components/biff_format.h"
 #include "components/biff_reader.h"
-#include "platform/color.h"
-#include "platform/format.h"
+#include "platform/text/color.h"
+#include "platform/text/format.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -3,7 +3,7 @@
 #include "components/biff_reader.h"
 #include "components/biff_writer.h"
 #include "components/ole2_container.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #include "components/workbook_formula.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "shared/analytics_lines.h"
 
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "shared/record_file.h"
 
 #include <cstdio>

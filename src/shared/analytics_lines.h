@@ -4,8 +4,8 @@
 //   applications: P + "03?" + user + YYYY-WW + "=" + items "name.exe(weight,ticks)" one after another
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/time/datetime.h"
 
 #include <compare>
 #include <cstdint>

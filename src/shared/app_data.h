@@ -2,7 +2,7 @@
 // monitored and other processes, with the input counters of the weekly application analytics.
 #pragma once
 
-#include "platform/desktop.h"
+#include "platform/desktop/desktop.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "shared/common_state.h"
 
-#include "platform/fs_check.h"
-#include "platform/paths.h"
-#include "platform/user.h"
+#include "platform/files/fs_check.h"
+#include "platform/files/paths.h"
+#include "platform/session/user.h"
 
 namespace wd {
 

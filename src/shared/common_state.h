@@ -1,11 +1,11 @@
 // The shared globals both programs carry: settings, lists, the user and the diagnostic log.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/diagnostic_log.h"
-#include "platform/file_utils.h"
-#include "platform/prompter.h"
-#include "platform/string_list.h"
+#include "platform/files/file_utils.h"
+#include "platform/log/diagnostic_log.h"
+#include "platform/log/prompter.h"
+#include "platform/settings/string_list.h"
+#include "platform/time/clock.h"
 #include "shared/line_cipher.h"
 #include "shared/settings.h"
 

@@ -1,7 +1,7 @@
 #include "shared/day_spans.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 #include <utility>

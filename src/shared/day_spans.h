@@ -2,7 +2,7 @@
 // record's spans, written, joined, added up and merged in one place.
 #pragma once
 
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "shared/doc_cache.h"
 
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 #include <optional>

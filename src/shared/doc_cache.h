@@ -1,8 +1,8 @@
 // The document cache both programs keep (AllDocsArray and its current entry and user).
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/desktop.h"
+#include "platform/desktop/desktop.h"
+#include "platform/time/datetime.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "shared/doc_cache.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 

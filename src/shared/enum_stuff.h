@@ -3,8 +3,8 @@
 // process has exactly one thread entry whose id is the process id.
 #pragma once
 
-#include "platform/desktop.h"
-#include "platform/process_source.h"
+#include "platform/desktop/desktop.h"
+#include "platform/programs/process_source.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // ten-digit salt, followed by the salt enciphered with the privacy code.
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 
 #include <cstdint>
 #include <optional>

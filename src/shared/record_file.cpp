@@ -1,8 +1,8 @@
 #include "shared/record_file.h"
 
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "shared/analytics_lines.h"
 #include "shared/records.h"
 

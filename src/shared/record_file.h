@@ -4,7 +4,7 @@
 // lines are written back byte for byte.
 #pragma once
 
-#include "platform/locked_file.h"
+#include "platform/files/locked_file.h"
 #include "shared/line_cipher.h"
 
 #include <chrono>

@@ -3,8 +3,8 @@
 // record checks and the parsers the viewer uses to read them back.
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/time/datetime.h"
 #include "shared/line_cipher.h"
 
 #include <optional>

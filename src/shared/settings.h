@@ -1,7 +1,7 @@
 // The settings file Configure/Wendrake.ini that both programs read, and the two name lists.
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // Reading Configure/Wendrake.ini into the shared state, and the name lists beside the records.
-#include "platform/file_utils.h"
-#include "platform/ini_file.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/settings/ini_file.h"
+#include "platform/text/text.h"
 #include "shared/common_state.h"
 
 #include <exception>

@@ -1,9 +1,9 @@
 #include "shared/stream_store.h"
 
-#include "platform/file_utils.h"
-#include "platform/fs_check.h"
-#include "platform/locked_file.h"
-#include "platform/paths.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/fs_check.h"
+#include "platform/files/locked_file.h"
+#include "platform/files/paths.h"
 
 #include <QCryptographicHash>
 

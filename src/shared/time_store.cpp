@@ -1,10 +1,10 @@
 #include "shared/time_store.h"
 
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "shared/day_spans.h"
 #include "shared/record_file.h"
 

@@ -2,7 +2,7 @@
 #include "components/biff_writer.h"
 #include "components/ole2_container.h"
 #include "components/workbook_files.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "workbook_sample.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // a user gives them: what the window manager may do with it, Enter and Escape, and where its
 // message boxes open. WD_SCREENSHOT_DIR=folder keeps a picture of the screen at each step.
 #include "desktop/xvfb_fixture.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,14 +4,14 @@
 // for a person to look at).
 #include "desktop/viewer_installation.h"
 #include "desktop/xvfb_fixture.h"
-#include "platform/clock.h"
-#include "platform/datetime.h"
+#include "platform/time/clock.h"
+#include "platform/time/datetime.h"
 #include "shared/analytics_lines.h"
 #include "support/fake_clock.h"
 #include "support/test_support.h"
-#include "timer/analytics_writer.h"
-#include "timer/records_writer.h"
-#include "timer/timer_state.h"
+#include "timer/process/timer.h"
+#include "timer/records/analytics.h"
+#include "timer/records/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ void WriteTimerRecords(const std::string &common) {
     } users[] = {{"Ann", 7.5, 240, 60}, {"Bob", 6, 300, 20}};
     for (const User &u : users) {
         FakeClock clock(today - 70 + 0.375);
-        TimerState state(clock);
+        Timer state(clock);
         Settings &s = state.common.settings;
         s.CommonFileLocation = common;
         s.PrivacyCode = kPrivacyCode;

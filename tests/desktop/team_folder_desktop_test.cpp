@@ -3,7 +3,7 @@
 // 077. Whoever's timer makes the drawing's .wendrake folder first, both users' seconds reach the
 // store. Needs root, to create the two accounts; skipped elsewhere.
 #include "desktop/xvfb_fixture.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "shared/common_state.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"

@@ -3,11 +3,11 @@
 // "Wendrake q" (or the window's closing) the drawing's store holds the user's seconds and
 // today's span.
 #include "desktop/xvfb_fixture.h"
-#include "platform/datetime.h"
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/user.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/session/user.h"
+#include "platform/text/format.h"
+#include "platform/time/datetime.h"
 #include "shared/analytics_lines.h"
 #include "shared/common_state.h"
 #include "shared/records.h"

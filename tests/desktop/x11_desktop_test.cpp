@@ -1,14 +1,14 @@
 // The X11 desktop on a private Xvfb display: the helper window, copied as acad.exe, is found in
 // front with its title, process and program id, and is classified as a monitored application.
 #include "desktop/xvfb_fixture.h"
-#include "platform/file_utils.h"
-#include "platform/process_source.h"
-#include "platform/x11_desktop.h"
+#include "platform/desktop/x11_desktop.h"
+#include "platform/files/file_utils.h"
+#include "platform/programs/process_source.h"
 #include "shared/common_state.h"
 #include "support/fake_clock.h"
 #include "support/test_support.h"
-#include "timer/running_apps.h"
-#include "timer/timer_state.h"
+#include "timer/front/running_apps.h"
+#include "timer/process/timer.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -94,7 +94,7 @@ TEST_F(X11DesktopTest, HelperWindowIsTheMonitoredApplicationInFront) {
     EXPECT_EQ(procs.ProgramIdOf(static_cast<uint32_t>(cad.Pid())), "acad.exe");
 
     FakeClock clock(46000.5);
-    TimerState state(clock);
+    Timer state(clock);
     state.common.ApplicationList.Add("acad.exe=1");
     AddDefaultApplications(state.common.ApplicationList);
     NoAppAnalytics analytics;
@@ -163,7 +163,7 @@ TEST_F(X11DesktopTest, AProgramStartedThroughLinksIsKnownByItsCommand) {
                                                       "\r\n[Applications]\r\nfreecad.exe=1\r\n");
     for (bool scanFirst : {true, false}) {
         SCOPED_TRACE(scanFirst ? "scanned" : "met in front");
-        TimerState state(clock);
+        Timer state(clock);
         ReadIniSettings(dir.File("Wendrake.ini"), state.common);
         AddDefaultApplications(state.common.ApplicationList);
         if (scanFirst) {

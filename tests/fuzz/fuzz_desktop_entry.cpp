@@ -3,8 +3,8 @@
 // recent entry names a local absolute path.
 #include "fuzz_input.h"
 
-#include "platform/desktop_entries.h"
-#include "timer/recent_lists.h"
+#include "platform/programs/desktop_entries.h"
+#include "timer/recent/lists.h"
 
 #include <cstdlib>
 

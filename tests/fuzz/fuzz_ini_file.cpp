@@ -2,7 +2,7 @@
 // parses to the same values.
 #include "fuzz_input.h"
 
-#include "platform/ini_file.h"
+#include "platform/settings/ini_file.h"
 
 #include <cstdlib>
 

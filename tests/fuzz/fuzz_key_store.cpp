@@ -1,7 +1,7 @@
 // A key file of the key store (typed values), parsed and written again: what is written parses.
 #include "fuzz_input.h"
 
-#include "platform/key_store.h"
+#include "platform/settings/key_store.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // taken is a local absolute path without NUL bytes.
 #include "fuzz_input.h"
 
-#include "timer/recent_lists.h"
+#include "timer/recent/lists.h"
 
 #include <cstdlib>
 

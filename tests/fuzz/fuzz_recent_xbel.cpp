@@ -2,7 +2,7 @@
 // without NUL bytes, newest first.
 #include "fuzz_input.h"
 
-#include "timer/recent_lists.h"
+#include "timer/recent/lists.h"
 
 #include <cstdlib>
 

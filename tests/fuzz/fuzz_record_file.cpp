@@ -3,7 +3,7 @@
 // privacy code; with bit 1 the file's lines are enciphered with it first, to reach the records.
 #include "fuzz_input.h"
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 #include "shared/record_file.h"
 #include "shared/records.h"
 

@@ -3,9 +3,9 @@
 // they reach the parser (or, with bit 16, the stored bytes as they are).
 #include "fuzz_input.h"
 
-#include "platform/clock.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/text.h"
+#include "platform/time/clock.h"
 #include "shared/time_store.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // out of its recent lists.
 #include "fuzz_input.h"
 
-#include "timer/recent_lists.h"
+#include "timer/recent/lists.h"
 
 #include <cstdlib>
 

@@ -1,14 +1,14 @@
 // A change saved by the viewer's options page reaches a running timer through its settings-file
 // check: both programs' libraries, one settings file, no display.
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "shared/common_state.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
-#include "timer/running_apps.h"
-#include "timer/state_changes.h"
-#include "timer/timer_state.h"
+#include "timer/counting/state_changes.h"
+#include "timer/front/running_apps.h"
+#include "timer/process/timer.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/main/core/viewer_startup.h"
 #include "viewer/options/settings_writer.h"
@@ -35,7 +35,7 @@ TEST(OptionsUpdate, TheTimerTakesWhatTheOptionsPageApplied) {
             "\r\nPrivacyCode=777\r\n[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
 
     FakeClock clock{46100.25};
-    TimerState timer(clock);
+    Timer timer(clock);
     timer.common.ProgramFolder = timerFolder;
     ReadIniSettings(timer.IniPath(), timer.common);
     AddDefaultApplications(timer.common.ApplicationList);

@@ -1,4 +1,4 @@
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 #include "shared/analytics_lines.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "shared/day_spans.h"
 #include "shared/doc_cache.h"
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 #include "support/drawing_fixture.h"
 
 #include <gtest/gtest.h>

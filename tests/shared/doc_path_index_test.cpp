@@ -2,7 +2,7 @@
 // and path rewrites.
 #include "shared/doc_cache.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "shared/common_state.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"

@@ -1,8 +1,8 @@
 // Stores and shared files in folders that other people can write: links planted there, and a
 // team of two users whose umasks keep new folders and files closed to the group.
-#include "platform/file_utils.h"
-#include "platform/locked_file.h"
-#include "platform/paths.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/locked_file.h"
+#include "platform/files/paths.h"
 #include "shared/analytics_lines.h"
 #include "shared/record_file.h"
 #include "shared/records.h"

@@ -1,6 +1,6 @@
 #include "support/drawing_fixture.h"
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 #include "shared/common_state.h"
 #include "shared/time_store.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 // Scripted time for tests: the clock stands still until a test moves it.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace wd {
 

@@ -1,6 +1,6 @@
 #include "support/fake_desktop.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace wd {
 

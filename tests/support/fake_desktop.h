@@ -2,8 +2,8 @@
 // classes, owners, children and kinds, the window in front, idle time and mouse buttons.
 #pragma once
 
-#include "platform/desktop.h"
-#include "platform/process_source.h"
+#include "platform/desktop/desktop.h"
+#include "platform/programs/process_source.h"
 
 #include <map>
 

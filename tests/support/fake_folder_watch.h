@@ -1,7 +1,7 @@
 // A folder watch for tests: remembers the folders and lets the test report changes.
 #pragma once
 
-#include "platform/folder_watch.h"
+#include "platform/files/folder_watch.h"
 
 #include <algorithm>
 #include <string>

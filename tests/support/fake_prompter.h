@@ -1,7 +1,7 @@
 // A prompter for tests: records every box shown and answers from a script.
 #pragma once
 
-#include "platform/prompter.h"
+#include "platform/log/prompter.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // Session events for tests, delivered when a test says so.
 #pragma once
 
-#include "platform/session_events.h"
+#include "platform/desktop/session_events.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "support/large_store_fixture.h"
 
-#include "platform/format.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
 #include "shared/line_cipher.h"
 
 namespace wd {

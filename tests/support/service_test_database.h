@@ -3,7 +3,7 @@
 // when it goes. For the tests and benchmarks that link the viewer library.
 #pragma once
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "viewer/reports/mariadb_client.h"
 #include "viewer/reports/service_settings.h"
 #include "viewer/reports/service_upload.h"

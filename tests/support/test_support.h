@@ -1,7 +1,7 @@
 // Small helpers the tests share: a private temporary folder, file writing, a private session.
 #pragma once
 
-#include "platform/temp_folder.h"
+#include "platform/session/temp_folder.h"
 
 #include <map>
 #include <string>

@@ -2,13 +2,13 @@
 // process that holds a shared file's lock.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/datetime.h"
-#include "platform/locked_file.h"
+#include "platform/files/locked_file.h"
+#include "platform/time/clock.h"
+#include "platform/time/datetime.h"
 #include "support/fake_clock.h"
 #include "support/test_support.h"
-#include "timer/records_writer.h"
-#include "timer/timer_state.h"
+#include "timer/process/timer.h"
+#include "timer/records/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ struct RecordFixture {
 
     TempDir dir;
     FakeClock clock;
-    TimerState state{clock};
+    Timer state{clock};
 };
 
 // Records what the writers asked of the prompt windows.

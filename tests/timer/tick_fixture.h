@@ -2,22 +2,22 @@
 // windows whose titles name real files in a private folder.
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/file_utils.h"
-#include "platform/paths.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/time/datetime.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
 #include "support/memory_stream_store.h"
 #include "support/test_support.h"
-#include "timer/document_detection.h"
-#include "timer/last_input.h"
-#include "timer/running_apps.h"
-#include "timer/session_tick.h"
-#include "timer/store_sync.h"
-#include "timer/time_accounting.h"
-#include "timer/timer_state.h"
+#include "timer/counting/accounting.h"
+#include "timer/counting/session.h"
+#include "timer/counting/tick.h"
+#include "timer/front/last_input.h"
+#include "timer/front/running_apps.h"
+#include "timer/process/timer.h"
+#include "timer/store/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ protected:
     // The current user's time as the document's store holds it (read back with ReadProps).
     UserTime Stored(const std::string &path) {
         FakeClock readClock(clock.Now());
-        TimerState reader(readClock);
+        Timer reader(readClock);
         reader.common.settings = state.common.settings;
         reader.common.CurrentUser = state.common.CurrentUser;
         if (!ReadProps(reader.common, store, reader.cache, path) || reader.cache.AllDocsArray.empty())
@@ -143,8 +143,8 @@ protected:
     }
     std::string LogText() const { return ReadTextFile(dir.File("WendrakeError.log")); }
     // The timer started again: a new state on the same desktop, stores and data folder.
-    std::unique_ptr<TimerState> Restarted() {
-        auto next = std::make_unique<TimerState>(clock);
+    std::unique_ptr<Timer> Restarted() {
+        auto next = std::make_unique<Timer>(clock);
         next->common.settings = state.common.settings;
         next->common.CurrentUser = state.common.CurrentUser;
         next->common.UserDataFolder = state.common.UserDataFolder;
@@ -159,7 +159,7 @@ protected:
     TempDir dir;
     FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0)};
     DateTime lastInput = clock.Now();
-    TimerState state{clock};
+    Timer state{clock};
     FakeDesktop desk;
     FakeProcessSource procs{kTimerPid};
     NoAppAnalytics analytics;

@@ -2,14 +2,15 @@
 // clock and a log in a private folder.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/prompter.h"
-#include "platform/session_events.h"
+#include "platform/desktop/session_events.h"
+#include "platform/log/prompter.h"
+#include "platform/time/clock.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "support/fake_session_events.h"
 #include "support/test_support.h"
-#include "timer/timer_process.h"
+#include "timer/process/timer.h"
+#include "timer/process/timer_process.h"
 
 #include <QCoreApplication>
 
@@ -100,7 +101,7 @@ struct TimerHarness {
 
     TempDir dir;
     FakeClock clock{45000.5};
-    TimerState state;
+    Timer state;
     RecordingRoutines routines;
     FakeSessionEvents session;
     FakePrompter prompter;

@@ -1,7 +1,7 @@
 // Lines of the weekly analytics files as the timer's writers form them, for the chart tests.
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 #include "shared/analytics_lines.h"
 #include "viewer/main/core/users.h"
 

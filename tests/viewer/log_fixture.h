@@ -2,7 +2,7 @@
 // folder of a test context.
 #pragma once
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 #include "shared/line_cipher.h"
 #include "shared/record_file.h"
 #include "shared/records.h"

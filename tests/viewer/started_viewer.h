@@ -2,7 +2,7 @@
 // dialog pages attached.
 #pragma once
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/core/ok_right_dlg.h"

@@ -1,7 +1,7 @@
 #include "viewer/viewer_fixture.h"
 
-#include "platform/format.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/text/format.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // folders; and a context pointed at it.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/prompter.h"
+#include "platform/log/prompter.h"
+#include "platform/time/clock.h"
 #include "shared/history_line.h"
 #include "support/test_support.h"
 #include "viewer/main/core/viewer_context.h"

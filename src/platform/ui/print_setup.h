@@ -1,7 +1,7 @@
 // A printer set up as the print dialog chose: a PDF file or a printer by name, copies.
 #pragma once
 
-#include "platform/prompter.h"
+#include "platform/log/prompter.h"
 
 #include <QString>
 

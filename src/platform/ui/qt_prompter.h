@@ -1,7 +1,7 @@
 // Message boxes on the screen: topmost, with the icon asked for. Used when a display exists.
 #pragma once
 
-#include "platform/prompter.h"
+#include "platform/log/prompter.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
 #include "viewer/options/applications.h"
 
-#include "platform/paths.h"
-#include "platform/process_source.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/programs/process_source.h"
+#include "platform/text/text.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #include "viewer/options/file_types.h"
 
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 
 #include <QMimeDatabase>

@@ -1,6 +1,6 @@
 #include "viewer/options/list_tabs.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/options/applications.h"
 #include "viewer/options/file_types.h"

@@ -1,7 +1,7 @@
 #include "viewer/options/options_values.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "viewer/options/program_discovery.h"
 
-#include "platform/desktop_entries.h"
-#include "platform/file_utils.h"
-#include "platform/ini_file.h"
-#include "platform/paths.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/programs/desktop_entries.h"
+#include "platform/settings/ini_file.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/text.h"
 #include "viewer/options/options_values.h"
 
 #include <algorithm>

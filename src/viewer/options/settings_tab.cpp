@@ -1,7 +1,7 @@
 #include "viewer/options/settings_tab.h"
 
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/options/sheet_output_dialogs.h"
 

@@ -1,9 +1,9 @@
 #include "viewer/options/settings_writer.h"
 
-#include "platform/ini_file.h"
-#include "platform/locked_file.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/locked_file.h"
+#include "platform/files/paths.h"
+#include "platform/settings/ini_file.h"
+#include "platform/text/text.h"
 #include "shared/common_state.h"
 #include "shared/record_file.h"
 #include "viewer/main/core/viewer_context.h"

@@ -1,8 +1,8 @@
 #include "viewer/reports/active_history.h"
 
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "viewer/main/documents/history_logic.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // never the line (its prefix holds the privacy code).
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 
 #include <string>
 #include <vector>

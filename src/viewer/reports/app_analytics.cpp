@@ -1,7 +1,7 @@
 #include "viewer/reports/app_analytics.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "shared/analytics_lines.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // the chart models drawn from them. Texts use "\r" where a chart breaks the line.
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/time/datetime.h"
 #include "shared/analytics_lines.h"
 #include "viewer/main/core/app_tables.h"
 #include "viewer/reports/analytics_records.h"

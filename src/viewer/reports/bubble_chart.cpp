@@ -1,7 +1,7 @@
 #include "viewer/reports/bubble_chart.h"
 
 #include "components/qt_color.h"
-#include "platform/color.h"
+#include "platform/text/color.h"
 
 #include <QPainter>
 #include <QPainterPath>

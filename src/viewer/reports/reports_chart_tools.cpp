@@ -2,7 +2,7 @@
 // and the note.
 #include "components/chart_export.h"
 #include "components/range_bar.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "platform/ui/print_setup.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/reports_form.h"

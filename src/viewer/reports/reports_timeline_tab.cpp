@@ -1,6 +1,6 @@
 // The "Timeline" tab: the month calendar with its milestones and the session chart.
 #include "components/serial_date.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/main/sheets/report_commands.h"
 #include "viewer/reports/chart_note.h"

@@ -1,9 +1,9 @@
 #include "viewer/reports/service_id.h"
 
-#include "platform/folder_files.h"
-#include "platform/locked_file.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/folder_files.h"
+#include "platform/files/locked_file.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "shared/analytics_lines.h"
 
 #include <random>

@@ -1,8 +1,8 @@
 #include "viewer/reports/service_settings.h"
 
-#include "platform/ini_file.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/settings/ini_file.h"
+#include "platform/text/text.h"
 
 #include <arpa/inet.h>
 #include <sys/stat.h>

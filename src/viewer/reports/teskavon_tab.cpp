@@ -1,7 +1,7 @@
 #include "viewer/reports/teskavon_tab.h"
 
-#include "platform/text.h"
-#include "platform/user.h"
+#include "platform/session/user.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/reports/analytics_upload_rows.h"
 #include "viewer/reports/mariadb_client.h"

@@ -1,10 +1,10 @@
 #include "viewer/reports/timeline.h"
 
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "viewer/main/documents/history_logic.h"
 #include "viewer/reports/active_history.h"
 

@@ -2,7 +2,7 @@
 // the user's data folder) and the session chart of the calendar selection. No widgets here.
 #pragma once
 
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 #include "shared/history_line.h"
 #include "viewer/main/core/user_selection.h"
 

@@ -2,8 +2,8 @@
 // score, and the chart model that folds each week's users into one point.
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/time/datetime.h"
 #include "viewer/reports/analytics_records.h"
 #include "viewer/reports/analytics_selection.h"
 

@@ -4,7 +4,7 @@
 #include "viewer/main/browser/check_sync.h"
 #include "viewer/main/core/view_state.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/main/core/look_presets.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 
 #include <QTableView>
 #include <QTemporaryDir>

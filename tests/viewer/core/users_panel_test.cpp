@@ -1,6 +1,6 @@
 #include "viewer/main/core/users_panel.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/viewer_fixture.h"

@@ -1,6 +1,6 @@
 #include "viewer/main/core/users.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/core/viewer_startup.h"

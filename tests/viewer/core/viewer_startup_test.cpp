@@ -1,9 +1,9 @@
 #include "viewer/main/core/viewer_startup.h"
 
-#include "platform/datetime.h"
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/user.h"
+#include "platform/files/file_utils.h"
+#include "platform/session/user.h"
+#include "platform/text/format.h"
+#include "platform/time/datetime.h"
 #include "shared/line_cipher.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"

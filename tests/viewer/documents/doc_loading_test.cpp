@@ -2,7 +2,7 @@
 // drawing release read from byte-built headers.
 #include "viewer/main/documents/doc_loading.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "support/drawing_fixture.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 #include "viewer/main/documents/history_logic.h"
 
-#include "platform/format.h"
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/core/viewer_context.h"

@@ -3,7 +3,7 @@
 #include "viewer/main/history/history_purge.h"
 
 #include "components/shell_list_model.h"
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
 #include "support/drawing_fixture.h"

@@ -1,7 +1,7 @@
 #include "viewer/main/history/history_tree.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/core/viewer_context.h"

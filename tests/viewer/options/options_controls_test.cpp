@@ -2,7 +2,7 @@
 // the tabs, boxes, buttons and list rows, keys in the edits and spin boxes, the mouse over a
 // control for its hint; each checks what follows on the page, in the main window or on disk.
 #include "components/range_calendar.h"
-#include "platform/ini_file.h"
+#include "platform/settings/ini_file.h"
 #include "shared/common_state.h"
 #include "support/test_support.h"
 #include "viewer/options/all_users_tab.h"

@@ -2,7 +2,7 @@
 // Apply writes what the controls show.
 #include "viewer/options/options_form.h"
 
-#include "platform/ini_file.h"
+#include "platform/settings/ini_file.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/core/viewer_startup.h"

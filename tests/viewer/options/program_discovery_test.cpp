@@ -2,7 +2,7 @@
 // launchers, with programs in a private PATH folder.
 #include "viewer/options/program_discovery.h"
 
-#include "platform/desktop_entries.h"
+#include "platform/programs/desktop_entries.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

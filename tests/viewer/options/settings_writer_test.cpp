@@ -2,7 +2,7 @@
 // place, the name lists, refusals and failures that leave everything as it was.
 #include "viewer/options/settings_writer.h"
 
-#include "platform/ini_file.h"
+#include "platform/settings/ini_file.h"
 #include "shared/common_state.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"

@@ -1,8 +1,8 @@
 #include "viewer/reports/active_history.h"
 
 #include "components/workbook_files.h"
-#include "platform/datetime.h"
-#include "platform/format.h"
+#include "platform/text/format.h"
+#include "platform/time/datetime.h"
 #include "viewer/viewer_fixture.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The upload against a real MariaDB server (tools/service_test_server.sh starts one): what lands
 // in the tables after first, repeated and concurrent uploads, with odd names, over TLS, and when
 // the server is gone.
-#include "platform/file_utils.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/text/text.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "support/service_test_database.h"

@@ -2,8 +2,8 @@
 #include "viewer/reports/service_id.h"
 #include "viewer/reports/service_settings.h"
 
-#include "platform/file_utils.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/text/text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

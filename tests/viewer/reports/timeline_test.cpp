@@ -1,8 +1,8 @@
 #include "viewer/reports/timeline.h"
 
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/string_list.h"
+#include "platform/files/file_utils.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
 #include "support/test_support.h"
 #include "viewer/main/sheets/report_day_lines.h"
 #include "viewer/viewer_fixture.h"

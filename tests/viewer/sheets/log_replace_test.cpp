@@ -1,7 +1,7 @@
 // "Find and Replace..." on task and activity sheets and in the enciphered logs behind them.
 #include "components/workbook_grid.h"
-#include "platform/file_utils.h"
-#include "platform/locked_file.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/locked_file.h"
 #include "viewer/log_fixture.h"
 #include "viewer/main/sheets/log_replace.h"
 #include "viewer/main/sheets/log_replace_dialog.h"

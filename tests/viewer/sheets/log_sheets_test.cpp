@@ -1,6 +1,6 @@
 // The task and activity report sheets: range selection, layout, subtotals and the report buttons
 // over an enciphered log.
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "viewer/log_fixture.h"
 #include "viewer/main/sheets/log_sheets.h"
 

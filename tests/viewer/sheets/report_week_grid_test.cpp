@@ -1,6 +1,6 @@
 #include "viewer/main/sheets/report_week_grid.h"
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 #include "viewer/main/sheets/report_commands.h"
 #include "viewer/main/sheets/report_day_lines.h"
 

@@ -1,7 +1,7 @@
 // The script maker: placeholders, the drawings a script runs over, the script text, and the
 // backup of logged time around the script's run.
-#include "platform/file_utils.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/text/text.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
 #include "support/drawing_fixture.h"

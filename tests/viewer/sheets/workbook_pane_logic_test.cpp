@@ -1,7 +1,7 @@
 #include "viewer/main/sheets/workbook_pane_logic.h"
 
 #include "components/workbook_files.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

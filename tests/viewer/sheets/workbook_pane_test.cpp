@@ -1,7 +1,7 @@
 // The workbook pane's buttons through the dialog interface, and its print-out.
 #include "components/workbook_files.h"
 #include "components/workbook_grid.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
 #include "viewer/main/sheets/workbook_pane.h"

@@ -5,7 +5,7 @@
 // "HANG" makes it hang, one starting with "FAIL" makes it fail.
 #pragma once
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "support/test_support.h"
 #include "viewer/main/thumbnails/thumbnail_cache.h"
 

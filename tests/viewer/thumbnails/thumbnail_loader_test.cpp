@@ -6,7 +6,7 @@
 #include "viewer/main/thumbnails/thumbnailers.h"
 
 #include "components/shell_list_model.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "support/test_support.h"
 #include "viewer/picture_bytes.h"
 #include "viewer/thumbnails/fake_thumbnailer.h"

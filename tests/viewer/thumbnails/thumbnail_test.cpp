@@ -5,7 +5,7 @@
 #include "viewer/main/thumbnails/thumbnail_cache.h"
 #include "viewer/main/thumbnails/thumbnail_extract.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "support/test_support.h"
 #include "viewer/picture_bytes.h"
 

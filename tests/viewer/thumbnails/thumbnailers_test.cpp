@@ -4,7 +4,7 @@
 // folders nothing is written into.
 #include "viewer/main/thumbnails/thumbnailers.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "viewer/main/thumbnails/thumbnail_cache.h"
 #include "viewer/thumbnails/fake_thumbnailer.h"
 

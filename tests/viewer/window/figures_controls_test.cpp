@@ -2,7 +2,7 @@
 // a user uses them: the pie's colours, "Format", the display settings of the key, the first start's
 // day pickers, the close with the Options section open, the first file of a chosen folder and the
 // chart's folder tab.
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "viewer/main/figures/chart_pane.h"
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/main/window/lower_area.h"

@@ -1,8 +1,8 @@
 // Help topics by section, the web links' URLs, mailto: messages and the mail error texts.
 #include "viewer/main/window/help_links.h"
 
-#include "platform/file_utils.h"
-#include "platform/paths.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
 #include "viewer/main/core/custom_message_box.h"
 
 #include <QUrl>

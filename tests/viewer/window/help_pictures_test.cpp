@@ -3,7 +3,7 @@
 // names the folder in WENDRAKE_HELP_PICTURES; without it the case is skipped. Each picture is
 // scaled to the width a topic shows and kept with 256 colours, so the Help folder stays small.
 #include "components/shell_list_model.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "platform/ui/qt_prompter.h"
 #include "support/drawing_fixture.h"
 #include "viewer/main/browser/explorer_area.h"

@@ -3,7 +3,7 @@
 // handed to the opener; and the shipped topics checked page by page.
 #include "viewer/main/window/help_window.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "platform/ui/qt_prompter.h"
 #include "viewer/main/window/help_links.h"
 #include "viewer/started_viewer.h"

@@ -5,7 +5,7 @@
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
 #include "components/workbook_files.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "viewer/main/sheets/workbook_pane.h"
 #include "viewer/started_viewer.h"
 

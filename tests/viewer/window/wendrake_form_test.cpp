@@ -1,7 +1,7 @@
 #include "viewer/main/window/wendrake_form.h"
 
 #include "components/range_calendar.h"
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "shared/line_cipher.h"
 #include "shared/records.h"
 #include "support/fake_clock.h"

@@ -1,7 +1,7 @@
 #include "viewer/main/browser/browser_logic.h"
 
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/app_tables.h"
 
 namespace wd {

@@ -1,6 +1,6 @@
 #include "viewer/main/browser/check_marks.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "viewer/main/core/view_state.h"
 
 #include <set>

@@ -1,6 +1,6 @@
 #include "viewer/main/browser/check_sync.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "components/folder_tree_model.h"
 #include "components/shell_list_model.h"
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "viewer/main/browser/explorer_checks.h"
 #include "viewer/main/browser/file_columns.h"
 #include "viewer/main/browser/hot_track.h"

@@ -2,7 +2,7 @@
 
 #include "components/folder_tree_model.h"
 #include "components/shell_list_model.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "viewer/main/browser/check_marks.h"
 #include "viewer/main/browser/shell_browser.h"
 

@@ -1,7 +1,7 @@
 #include "viewer/main/browser/file_columns.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "viewer/main/documents/figures_logic.h"
 
 namespace wd {

@@ -1,7 +1,7 @@
 // Printing the file list: every row and column as the list shows them, page after page.
 #pragma once
 
-#include "platform/prompter.h"
+#include "platform/log/prompter.h"
 
 #include <QString>
 

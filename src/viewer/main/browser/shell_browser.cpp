@@ -1,8 +1,8 @@
 #include "viewer/main/browser/shell_browser.h"
 
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 
 #include <QFile>
 

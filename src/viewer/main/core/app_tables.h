@@ -2,7 +2,7 @@
 // settings reader's lists and completed from the settings file.
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "viewer/main/core/custom_message_box.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace wd {
 

@@ -1,9 +1,9 @@
 #include "viewer/main/core/look_presets.h"
 
-#include "platform/file_utils.h"
-#include "platform/ini_file.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/settings/ini_file.h"
+#include "platform/text/text.h"
 
 #include <QFont>
 #include <QTableView>

@@ -1,6 +1,6 @@
 #include "viewer/main/core/ok_right_dlg.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "viewer/main/core/user_selection.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "viewer/main/core/view_state.h"
 
-#include "platform/file_utils.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/text/text.h"
 
 namespace wd {
 

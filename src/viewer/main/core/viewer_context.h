@@ -3,11 +3,11 @@
 #pragma once
 
 #include "components/workbook.h"
-#include "platform/clock.h"
-#include "platform/datetime.h"
-#include "platform/key_store.h"
-#include "platform/prompter.h"
-#include "platform/string_list.h"
+#include "platform/log/prompter.h"
+#include "platform/settings/key_store.h"
+#include "platform/settings/string_list.h"
+#include "platform/time/clock.h"
+#include "platform/time/datetime.h"
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
 #include "shared/history_line.h"

@@ -1,6 +1,6 @@
 #include "viewer/main/core/viewer_registry.h"
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // new users. Read once while the main window is built, written when it closes.
 #pragma once
 
-#include "platform/key_store.h"
+#include "platform/settings/key_store.h"
 #include "shared/settings.h"
 
 #include <array>

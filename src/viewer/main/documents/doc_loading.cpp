@@ -1,7 +1,7 @@
 #include "viewer/main/documents/doc_loading.h"
 
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "shared/time_store.h"
 #include "viewer/main/thumbnails/dwg_release.h"
 

@@ -1,9 +1,9 @@
 #include "viewer/main/documents/figures_logic.h"
 
-#include "platform/datetime.h"
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
+#include "platform/time/datetime.h"
 
 #include <algorithm>
 #include <cmath>

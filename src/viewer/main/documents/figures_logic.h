@@ -2,7 +2,7 @@
 // document cache without touching a widget; the window applies the result.
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 #include "shared/doc_cache.h"
 
 #include <cstdint>

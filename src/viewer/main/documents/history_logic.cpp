@@ -1,8 +1,8 @@
 #include "viewer/main/documents/history_logic.h"
 
-#include "platform/format.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 
 #include <algorithm>

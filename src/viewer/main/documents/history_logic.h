@@ -3,7 +3,7 @@
 // session lines taken and the sample sessions. No widgets here.
 #pragma once
 
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 #include "shared/history_line.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "viewer/main/figures/chart_decor.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace wd {
 

@@ -2,8 +2,8 @@
 
 #include "components/chart_export.h"
 #include "components/qt_color.h"
-#include "platform/format.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/text/format.h"
 #include "platform/ui/print_setup.h"
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/main/thumbnails/thumbnail_extract.h"

@@ -1,9 +1,9 @@
 #include "viewer/main/history/history_output.h"
 
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/settings/string_list.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "platform/ui/print_setup.h"
 #include "viewer/main/history/history_tree.h"
 

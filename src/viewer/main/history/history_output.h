@@ -2,7 +2,7 @@
 // lines, and page layouts in device pixels. The printing itself draws what the layouts say.
 #pragma once
 
-#include "platform/prompter.h"
+#include "platform/log/prompter.h"
 #include "shared/doc_cache.h"
 
 #include <functional>

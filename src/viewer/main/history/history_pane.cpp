@@ -2,7 +2,7 @@
 
 #include "components/hour_grid.h"
 #include "components/qt_color.h"
-#include "platform/format.h"
+#include "platform/text/format.h"
 #include "viewer/main/core/pane_widgets.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "viewer/main/history/history_purge.h"
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shared/time_store.h"
 #include "viewer/main/documents/doc_loading.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/main/history/session_display.h"
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/main/documents/history_logic.h"
 

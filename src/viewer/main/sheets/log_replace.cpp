@@ -1,7 +1,7 @@
 #include "viewer/main/sheets/log_replace.h"
 
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "shared/record_file.h"
 #include "shared/records.h"
 #include "viewer/main/core/viewer_context.h"

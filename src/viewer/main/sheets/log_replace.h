@@ -3,8 +3,8 @@
 #pragma once
 
 #include "components/workbook.h"
-#include "platform/datetime.h"
-#include "platform/locked_file.h"
+#include "platform/files/locked_file.h"
+#include "platform/time/datetime.h"
 #include "shared/line_cipher.h"
 #include "viewer/main/sheets/log_sheets.h"
 

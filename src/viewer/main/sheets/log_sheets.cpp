@@ -1,9 +1,9 @@
 #include "viewer/main/sheets/log_sheets.h"
 #include "viewer/main/core/custom_message_box.h"
 
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/viewer_context.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "components/workbook.h"
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 #include "shared/records.h"
 
 #include <optional>

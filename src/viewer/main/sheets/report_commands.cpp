@@ -1,6 +1,6 @@
 #include "viewer/main/sheets/report_commands.h"
 
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 #include "viewer/main/core/section_logic.h"
 #include "viewer/main/documents/history_logic.h"
 #include "viewer/main/sheets/report_week_grid.h"

@@ -1,6 +1,6 @@
 #include "viewer/main/sheets/report_day_lines.h"
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 #include "viewer/main/documents/history_logic.h"
 
 #include <unordered_map>

@@ -1,8 +1,8 @@
 #include "viewer/main/sheets/report_folder_sheets.h"
 
-#include "platform/datetime.h"
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
+#include "platform/time/datetime.h"
 #include "viewer/main/documents/history_logic.h"
 #include "viewer/main/sheets/report_week_grid.h"
 

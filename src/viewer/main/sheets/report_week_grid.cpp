@@ -1,9 +1,9 @@
 #include "viewer/main/sheets/report_week_grid.h"
 
 #include "components/workbook_formula.h"
-#include "platform/datetime.h"
-#include "platform/format.h"
-#include "platform/text.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
+#include "platform/time/datetime.h"
 #include "shared/records.h"
 #include "viewer/main/documents/history_logic.h"
 

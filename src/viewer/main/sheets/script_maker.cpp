@@ -1,7 +1,7 @@
 #include "viewer/main/sheets/script_maker.h"
 
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "shared/doc_cache.h"
 #include "shared/record_file.h"
 #include "shared/time_store.h"

@@ -2,7 +2,7 @@
 // drawings, and the backup of the drawings' logged time around the script's run.
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 #include "shared/line_cipher.h"
 
 #include <string>

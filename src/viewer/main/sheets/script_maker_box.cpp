@@ -1,9 +1,9 @@
 #include "viewer/main/sheets/script_maker_box.h"
 #include "viewer/main/core/custom_message_box.h"
 
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/ok_right_dlg.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/main/sheets/script_maker.h"

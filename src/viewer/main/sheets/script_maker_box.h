@@ -2,7 +2,7 @@
 // "Create...", "Restore Logged Data" and "This Folder Only". The work is script_maker's.
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/settings/string_list.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "viewer/main/sheets/workbook_pane.h"
 
 #include "components/workbook_grid.h"
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "viewer/main/core/busy_cursor.h"
 #include "viewer/main/core/look_presets.h"
 #include "viewer/main/sheets/log_replace.h"

@@ -3,11 +3,11 @@
 #include "components/biff_reader.h"
 #include "components/workbook_export.h"
 #include "components/workbook_files.h"
-#include "platform/color.h"
-#include "platform/file_utils.h"
-#include "platform/format.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/color.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 #include <filesystem>

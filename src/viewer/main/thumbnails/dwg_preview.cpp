@@ -1,6 +1,6 @@
 #include "viewer/main/thumbnails/dwg_preview.h"
 
-#include "platform/file_utils.h"
+#include "platform/files/file_utils.h"
 #include "viewer/main/thumbnails/dib_image.h"
 
 #include <QBuffer>

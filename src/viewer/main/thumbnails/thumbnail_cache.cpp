@@ -1,8 +1,8 @@
 #include "viewer/main/thumbnails/thumbnail_cache.h"
 
-#include "platform/file_utils.h"
-#include "platform/folder_files.h"
-#include "platform/paths.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/folder_files.h"
+#include "platform/files/paths.h"
 #include "viewer/main/thumbnails/dwg_preview.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "viewer/main/thumbnails/thumbnail_extract.h"
 
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "viewer/main/thumbnails/dib_image.h"
 #include "viewer/main/thumbnails/dwg_preview.h"
 #include "viewer/main/thumbnails/ole2_preview.h"

@@ -1,7 +1,7 @@
 #include "viewer/main/thumbnails/thumbnail_icons.h"
 
 #include "components/shell_list_model.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #include "viewer/main/thumbnails/thumbnailers.h"
 
-#include "platform/child_process.h"
-#include "platform/desktop_entries.h"
-#include "platform/file_utils.h"
-#include "platform/paths.h"
-#include "platform/temp_folder.h"
-#include "platform/text.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
+#include "platform/programs/child_process.h"
+#include "platform/programs/desktop_entries.h"
+#include "platform/session/temp_folder.h"
+#include "platform/text/text.h"
 #include "viewer/main/thumbnails/dwg_preview.h"
 #include "viewer/main/thumbnails/thumbnail_cache.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/main/window/help_links.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 #include <QUrl>
 #include <QUrlQuery>

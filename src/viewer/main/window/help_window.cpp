@@ -1,7 +1,7 @@
 #include "viewer/main/window/help_window.h"
 
-#include "platform/file_utils.h"
-#include "platform/paths.h"
+#include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
 #include "viewer/main/core/custom_message_box.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/main/window/help_links.h"

@@ -1,7 +1,7 @@
 #include "viewer/main/window/lower_area.h"
 
 #include "components/range_calendar.h"
-#include "platform/datetime.h"
+#include "platform/time/datetime.h"
 #include "viewer/main/core/pane_widgets.h"
 #include "viewer/main/history/history_pane.h"
 

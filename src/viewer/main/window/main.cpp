@@ -1,11 +1,11 @@
 // WendrakeView: the viewer. Reads the install file, the settings file and its own key, builds the
 // main window and the pages it hosts, and runs until the main window closes.
-#include "platform/clock.h"
-#include "platform/display_probe.h"
-#include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/signal_events.h"
-#include "platform/temp_folder.h"
+#include "platform/desktop/display_probe.h"
+#include "platform/files/paths.h"
+#include "platform/log/prompter.h"
+#include "platform/session/signal_events.h"
+#include "platform/session/temp_folder.h"
+#include "platform/time/clock.h"
 #include "platform/ui/qt_prompter.h"
 #include "viewer/main/core/ok_right_dlg.h"
 #include "viewer/main/core/viewer_context.h"

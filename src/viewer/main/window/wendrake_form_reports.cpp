@@ -6,7 +6,7 @@
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
 #include "components/shell_list_model.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "viewer/main/browser/explorer_area.h"
 #include "viewer/main/core/busy_cursor.h"
 #include "viewer/main/history/history_pane.h"

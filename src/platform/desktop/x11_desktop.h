@@ -1,0 +1,52 @@
+// The desktop over X11 (EWMH window manager properties, XScreenSaver idle time), on a connection
+// of its own. What windows show is cached and kept current by the server's events, so a tick
+// costs one round trip while nothing changes. A window that vanishes between two requests reads
+// as empty, never as an error.
+#pragma once
+
+#include "platform/desktop/desktop.h"
+
+#include <memory>
+#include <string>
+
+namespace wd {
+
+class X11Desktop final : public Desktop {
+public:
+    // displayName empty: $DISPLAY. Without a display every query answers "nothing".
+    explicit X11Desktop(const std::string &displayName = {});
+    ~X11Desktop() override;
+    X11Desktop(const X11Desktop &) = delete;
+    X11Desktop &operator=(const X11Desktop &) = delete;
+
+    bool Connected() const;
+
+    WindowId ForegroundWindow() override;
+    std::vector<WindowId> TopLevelWindows() override;
+    std::vector<WindowId> Children(WindowId w) override;
+    WindowId Parent(WindowId w) override;
+    WindowId Owner(WindowId w) override;
+    std::string WindowText(WindowId w) override;
+    std::string ClassName(WindowId w) override;
+    uint32_t WindowProcessId(WindowId w) override;
+    WindowKind Kind(WindowId w) override;
+    bool IsVisible(WindowId w) override;
+    bool IsEnabled(WindowId w) override;
+    WindowRect Rect(WindowId w) override;
+    bool TopLevelWindowWithTitleExists(std::string_view title) override;
+    uint64_t IdleMilliseconds() override;
+    MouseButtons ButtonsDown() override;
+    // Idle time and buttons in one round trip. Safe beside the other calls: XCB serialises the
+    // connection, and what it reads of ours is set once when the connection is made.
+    InputSample SampleInput() override;
+    // The snapshot's one round trip makes the cache current; until it ends, what is cached is
+    // answered without asking the server.
+    void BeginSnapshot() override;
+    void EndSnapshot() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace wd

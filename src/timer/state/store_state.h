@@ -1,0 +1,40 @@
+// The store part of the timer's state: the store thread and what the writes of the document
+// stores and the pending file keep between ticks.
+#pragma once
+
+#include "platform/time/datetime.h"
+#include "shared/doc_cache.h"
+#include "timer/state/store_worker.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace wd {
+
+// Stores of at least this many bytes are read and written on the store thread: reading or
+// writing one costs more than a small part of a tick.
+inline constexpr uint64_t kOffTickStoreBytes = 1 << 20;
+
+struct StoreSyncState {
+    uint64_t OffTickFromBytes = kOffTickStoreBytes;
+    StoreWorker Worker;
+    // Entries whose write the store thread has, by job: copied by the checkpoint, and back in the
+    // cache when the write fails.
+    std::map<uint64_t, TDocAndUsers> WritesInFlight;
+    uint64_t LastJob = 0;
+    std::set<std::string> MergesInFlight; // documents whose pending time the store thread merges
+    std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
+    DateTime NextPendingMerge = 0;         // the pending file's deltas are tried again from here on
+    std::set<std::string> PendingReported; // documents whose pending time was said to wait
+    // What this process counted and has not written is copied to the pending file every
+    // kCheckpointSeconds, in lines that name this process: a crash loses at most that much.
+    std::string Owner; // the tag of this process (OwnProcessTag); set at the first copy
+    DateTime NextCheckpoint = 0;
+    std::string LastCheckpoint; // the copy last written (without times), to write only changes
+    bool CheckpointFailed = false;
+};
+
+} // namespace wd

@@ -1,0 +1,667 @@
+#include "timer/store/sync.h"
+
+#include "platform/files/file_utils.h"
+#include "platform/files/fs_check.h"
+#include "platform/files/locked_file.h"
+#include "platform/files/paths.h"
+#include "platform/log/journal.h"
+#include "platform/programs/process_source.h"
+#include "platform/text/format.h"
+#include "platform/text/text.h"
+#include "timer/state/timer_state.h"
+#include "timer/store/entries.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+
+namespace wd {
+
+namespace {
+
+constexpr const char *kPendingFile = "PendingTime.dat";
+
+std::string NewPendingId() {
+    std::random_device device;
+    std::uniform_int_distribution<unsigned long long> draw;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llx%08x", draw(device), static_cast<unsigned>(getpid()));
+    return buf;
+}
+
+void Report(CommonState &common, const std::string &text) {
+    common.log.SetSecret(common.settings.PrivacyCode);
+    ReportPostponed(common.log, text);
+}
+
+// Runs change on the pending entries under the file's lock; the file is private to the user.
+bool UpdatePending(const CommonState &common,
+                   const std::function<bool(std::vector<PendingEntry> &)> &change) {
+    if (common.UserDataFolder.empty())
+        return false; // no user data folder: never a pending file in the working folder
+    const std::string path = PendingFilePath(common);
+    if (!ForceDirectoryPath(ExtractFileDir(path)))
+        return false;
+    UpdateResult result = LockedUpdate(
+        path, kDefaultLockWait,
+        [&](const std::optional<std::string> &current) {
+            std::vector<PendingEntry> entries =
+                current ? ParsePendingFile(*current) : std::vector<PendingEntry>();
+            if (!change(entries))
+                return std::optional<std::string>();
+            return std::optional<std::string>(PendingFileText(entries));
+        },
+        FileAccess::Private);
+    return result == UpdateResult::Written || result == UpdateResult::Unchanged;
+}
+
+std::vector<PendingEntry> ReadPending(const CommonState &common) {
+    std::optional<std::string> text = ReadFileBytes(PendingFilePath(common));
+    return text ? ParsePendingFile(*text) : std::vector<PendingEntry>();
+}
+
+// A copy of what a timer that still runs counted: that timer writes the time itself.
+bool CopyOfRunningTimer(const PendingEntry &e) {
+    return !e.Owner.empty() && ProcessTagRunning(e.Owner);
+}
+
+bool IsCheckpointOf(const std::string &checkpointId, const PendingEntry &e) {
+    return !checkpointId.empty() && e.Delta.Id.starts_with(checkpointId + "-");
+}
+
+// The pending deltas of one document as the file is now (read while the store's lock is held).
+// The copies of the written entry's own time (checkpointId) are recorded, not added.
+PendingSource PendingOf(const CommonState &common, const std::string &docPath,
+                        const std::string &checkpointId) {
+    return [&common, docPath, checkpointId] {
+        PendingDeltas held;
+        for (PendingEntry &e : ReadPending(common)) {
+            held.LiveIds.insert(e.Delta.Id);
+            if (!SameText(e.DocPath, docPath))
+                continue;
+            if (IsCheckpointOf(checkpointId, e))
+                held.Included.push_back(std::move(e.Delta));
+            else if (!CopyOfRunningTimer(e))
+                held.Deltas.push_back(std::move(e.Delta));
+        }
+        return held;
+    };
+}
+
+// The store records these ids now: their entries leave the pending file. If this fails the
+// recorded ids keep them from being added twice.
+void ClearPending(const CommonState &common, const std::vector<std::string> &ids) {
+    if (ids.empty())
+        return;
+    const std::set<std::string> gone(ids.begin(), ids.end());
+    UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        return std::erase_if(entries, [&](const PendingEntry &e) { return gone.count(e.Delta.Id) > 0; }) > 0;
+    });
+}
+
+// The store now holds the written totals. The file's other entries in this process (its other
+// windows) count on from them, with what they counted themselves still to add.
+void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
+                      const std::vector<TUserData> &totals) {
+    for (int i = 0; i < static_cast<int>(cache.AllDocsArray.size()); ++i) {
+        TDocAndUsers &other = cache.AllDocsArray[static_cast<size_t>(i)];
+        if (i == written || !SameText(other.Doc.FullPath, docPath))
+            continue;
+        for (const TUserData &w : totals) {
+            for (TUserData &o : other.Users) {
+                if (o.Name.empty() || !SameText(o.Name, w.Name))
+                    continue;
+                const int32_t edit = w.EditSeconds + (o.EditSeconds - o.ReadEditSeconds);
+                const int32_t elapsed = w.ElapsedSeconds + (o.ElapsedSeconds - o.ReadElapsedSeconds);
+                other.EditSeconds += edit - o.EditSeconds;
+                other.ElapsedSeconds += elapsed - o.ElapsedSeconds;
+                o.EditSeconds = edit;
+                o.ElapsedSeconds = elapsed;
+                o.ReadEditSeconds = w.EditSeconds;
+                o.ReadElapsedSeconds = w.ElapsedSeconds;
+                other.AwaitingStore = false; // a read under way is older than this write
+            }
+        }
+    }
+}
+
+StoreMerge AddDocument(DocCache &cache, CommonState &common, StreamStore &store, const std::string &docPath,
+                       int index) {
+    const std::string checkpointId = ValidDocIndex(cache, index) ? DocEntry(cache, index).CheckpointId : "";
+    StoreMerge merge = AddToStore(common, store, common.Salts, cache, docPath, index,
+                                  PendingOf(common, docPath, checkpointId));
+    if (merge.written) {
+        ClearPending(common, merge.storedIds);
+        if (ValidDocIndex(cache, index))
+            DocEntry(cache, index).CheckpointId.clear(); // its next copy is a new one
+        ShareWrittenTime(cache, docPath, index, merge.totals);
+    }
+    return merge;
+}
+
+// A document that is gone, or whose folder can keep no store, may never be written.
+bool MayNeverBeWritten(const std::string &docPath) {
+    return !IsRegularFile(docPath) || !CanKeepSidecarStreams(ExtractFileDir(docPath));
+}
+
+// Failed writes count once per tick, however often the tick tries.
+int CountWriteFailure(StoreSyncState &store, const std::string &key, DateTime tickTime) {
+    auto &failure = store.WriteFailures[key];
+    if (failure.second != tickTime) {
+        failure.first += 1;
+        failure.second = tickTime;
+    }
+    return failure.first;
+}
+
+// What a job of the store thread works with: copies of the common state's parts it reads.
+struct StoreJobContext {
+    StreamStore *streams = nullptr;
+    Settings settings;
+    std::string currentUser;
+    std::string userDataFolder;
+    std::string logPath;
+    bool logging = false;
+    std::function<DateTime(const std::string &)> fileCreated;
+    DateTime now = 0; // the tick's time: the job's clock stands still there
+};
+
+StoreJobContext ContextOf(const CommonState &common, StreamStore *streams, DateTime now) {
+    return {streams,
+            common.settings,
+            common.CurrentUser,
+            common.UserDataFolder,
+            common.log.Path(),
+            common.log.LoggingEnabled(),
+            common.FileCreated,
+            now};
+}
+
+// The common state of one job, on the store thread.
+struct JobCommon {
+    explicit JobCommon(const StoreJobContext &context)
+        : clock(context.now), common(ProgramKind::Timer, clock) {
+        common.settings = context.settings;
+        common.CurrentUser = context.currentUser;
+        common.UserDataFolder = context.userDataFolder;
+        common.FileCreated = context.fileCreated;
+        common.log.SetPath(context.logPath);
+        common.log.SetLoggingEnabled(context.logging);
+    }
+    FrozenClock clock;
+    CommonState common;
+};
+
+// The write of a copy of an entry (none: the pending deltas alone), on the store thread.
+StoreMerge WriteOnStoreThread(const StoreJobContext &context, const std::string &docPath,
+                              const std::optional<TDocAndUsers> &entry) {
+    JobCommon job(context);
+    DocCache cache;
+    if (entry)
+        cache.AllDocsArray.push_back(*entry);
+    try {
+        return AddDocument(cache, job.common, *context.streams, docPath, entry ? 0 : -1);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// A write of the entry that failed: tried again at later ticks, then its time goes to the
+// pending file. Kept when it stays in the cache; Pending when the caller drops it.
+DropResult AfterFailedWrite(TimerState &s, int index) {
+    const TDocData doc = DocEntry(s.cache, index).Doc;
+    const std::string key = EntryKey(doc);
+    if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts
+                                                    : CountWriteFailure(s.store, key, s.tick.TickTime);
+        tries < kWriteAttempts) {
+        if (tries == 1)
+            Report(s.common,
+                   "Could not write the time store of " + doc.FullPath + ": trying again at the next ticks");
+        return DropResult::Kept;
+    }
+    if (KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index))
+        return DropResult::Pending;
+    s.store.WriteFailures.erase(key); // tried again for another round of ticks
+    return DropResult::Kept;
+}
+
+// The pending time of a document could not be written: said once; dropped after kPendingKeepDays
+// when the document can never be written.
+void PendingMergeFailed(StoreSyncState &store, CommonState &common, const std::string &doc, DateTime kept,
+                        DateTime now) {
+    if (MayNeverBeWritten(doc) && now - kept > kPendingKeepDays) {
+        std::vector<std::string> ids;
+        for (const PendingEntry &e : ReadPending(common))
+            if (SameText(e.DocPath, doc) && !CopyOfRunningTimer(e))
+                ids.push_back(e.Delta.Id);
+        ClearPending(common, ids);
+        Report(common,
+               "Pending time of " + doc + " dropped: the document is gone or its folder cannot keep a store");
+    } else if (store.PendingReported.insert(doc).second) {
+        Report(common, "Pending time of " + doc + " not written yet: tried again later");
+    }
+}
+
+// The result of a read on the store thread, for the cache's entries of the document that wait for
+// it: each takes the store's users, totals and day lines, with what it counted meanwhile added.
+// The day lines go to the last such entry without a copy.
+void TakeStoreRead(DocCache &cache, const std::string &docPath, TDocAndUsers *stored) {
+    std::vector<int> waiting = cache.PathIndex.FindAll(cache.AllDocsArray, docPath);
+    std::erase_if(waiting, [&](int i) { return !DocEntry(cache, i).AwaitingStore; });
+    for (int i : waiting) {
+        TDocAndUsers &entry = DocEntry(cache, i);
+        entry.AwaitingStore = false;
+        if (!stored)
+            continue; // no store yet: the entry's counts are all there is
+        for (const TUserData &read : stored->Users) {
+            if (read.Name.empty())
+                continue;
+            auto own = std::find_if(entry.Users.begin(), entry.Users.end(),
+                                    [&](const TUserData &u) { return SameText(u.Name, read.Name); });
+            if (own == entry.Users.end()) {
+                entry.Users.push_back(read);
+                continue;
+            }
+            own->EditSeconds = read.EditSeconds + (own->EditSeconds - own->ReadEditSeconds);
+            own->ElapsedSeconds = read.ElapsedSeconds + (own->ElapsedSeconds - own->ReadElapsedSeconds);
+            own->ReadEditSeconds = read.EditSeconds;
+            own->ReadElapsedSeconds = read.ElapsedSeconds;
+        }
+        // Today's spans stay those counted here: the write unites them with the stored day line.
+        if (entry.DayLines.size() <= 1 && i == waiting.back()) {
+            entry.DayLines = std::move(stored->DayLines);
+        } else {
+            for (const std::string &line : stored->DayLines)
+                if (!line.empty())
+                    entry.DayLines.push_back(line);
+        }
+        SumUserTotals(entry);
+        if (i != cache.CurrentDocIndex)
+            continue;
+        cache.CurrentDocEditSeconds = entry.EditSeconds;
+        cache.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
+        if (cache.CurrentUserIndex >= 0 && cache.CurrentUserIndex < static_cast<int>(entry.Users.size())) {
+            cache.CurrentUserData = entry.Users[static_cast<size_t>(cache.CurrentUserIndex)];
+            cache.CurrentUserEditSeconds = cache.CurrentUserData.EditSeconds;
+            cache.CurrentUserElapsedSeconds = cache.CurrentUserData.ElapsedSeconds;
+        }
+    }
+}
+
+// Drops an entry that came back from the store thread (the last one) only to have its time kept:
+// the current entry stays current, as if the entry had never come back, so the tick counts on.
+void DropReturnedEntry(DocCache &cache, int index) {
+    const int current = cache.CurrentDocIndex;
+    const int user = cache.CurrentUserIndex;
+    std::string spans = std::move(cache.CurrentTodaySpans);
+    std::string userSpans = std::move(cache.CurrentUserData.TodaySpans);
+    std::vector<TUserData> readUsers = std::move(cache.DocXData.Users);
+    RemoveDocEntry(cache, index);
+    cache.CurrentDocIndex = current;
+    cache.CurrentUserIndex = user;
+    cache.CurrentTodaySpans = std::move(spans);
+    cache.CurrentUserData.TodaySpans = std::move(userSpans);
+    cache.DocXData.Users = std::move(readUsers);
+}
+
+// The result of an entry's write on the store thread.
+void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const StoreMerge &merge) {
+    auto it = s.store.WritesInFlight.find(job);
+    if (it == s.store.WritesInFlight.end())
+        return;
+    TDocAndUsers entry = std::move(it->second);
+    s.store.WritesInFlight.erase(it);
+    const std::string key = EntryKey(entry.Doc);
+    if (merge.written) {
+        s.store.WriteFailures.erase(key);
+        ShareWrittenTime(s.cache, entry.Doc.FullPath, -1, merge.totals);
+        Log(s, ">>> Props Written " + entry.Doc.FileName);
+        return;
+    }
+    // Back in the cache, as a write that failed on the tick leaves it.
+    entry.AwaitingStore = false;
+    s.cache.AllDocsArray.push_back(std::move(entry));
+    s.cache.PathIndex.Appended(s.cache.AllDocsArray);
+    const int index = static_cast<int>(s.cache.AllDocsArray.size()) - 1;
+    bool pending = false;
+    if (origin == WriteOrigin::Midnight) {
+        RetireStaleTodaySpans(DocEntry(s.cache, index), s.tick.TickTime, s.common.settings);
+        pending = KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index);
+    } else {
+        pending = AfterFailedWrite(s, index) == DropResult::Pending;
+    }
+    if (pending) {
+        s.store.WriteFailures.erase(key);
+        DropReturnedEntry(s.cache, index);
+    }
+}
+
+void ApplyResults(TimerState &s, std::vector<StoreWorker::Apply> results) {
+    for (StoreWorker::Apply &apply : results) {
+        try {
+            apply(s);
+        } catch (const std::exception &e) {
+            Log(s, std::string("Store result not applied: ") + e.what());
+        }
+    }
+}
+
+} // namespace
+
+std::string PendingFilePath(const CommonState &common) {
+    return JoinPath(common.UserDataFolder, kPendingFile);
+}
+
+std::vector<PendingEntry> ParsePendingFile(const std::string &text) {
+    std::vector<PendingEntry> entries;
+    for (const std::string &line : SplitLines(text)) {
+        std::vector<std::string> fields = SplitFields(line, '\t');
+        if (fields.size() != 7 && fields.size() != 8)
+            continue;
+        PendingEntry e;
+        auto path = PercentUnescape(fields[1]);
+        auto user = PercentUnescape(fields[2]);
+        int32_t edit = 0, elapsed = 0; // a delta is at most what one process counts
+        auto kept = ParseFloat(fields[5]);
+        if (fields[0].empty() || !path || !user || !kept || !TryStrToInt32(fields[3], edit) ||
+            !TryStrToInt32(fields[4], elapsed))
+            continue;
+        e.Delta.Id = fields[0];
+        e.DocPath = *path;
+        e.Delta.User = *user;
+        e.Delta.EditSeconds = edit;
+        e.Delta.ElapsedSeconds = elapsed;
+        e.Kept = *kept;
+        if (fields.size() == 8) {
+            auto owner = PercentUnescape(fields[7]);
+            if (!owner)
+                continue;
+            e.Owner = *owner;
+        }
+        for (const std::string &spans : SplitFields(fields[6], ' '))
+            if (!spans.empty())
+                e.Delta.DaySpans.push_back(spans);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::string PendingFileText(const std::vector<PendingEntry> &entries) {
+    std::string text;
+    for (const PendingEntry &e : entries) {
+        std::string spans;
+        for (const std::string &s : e.Delta.DaySpans)
+            spans += (spans.empty() ? "" : " ") + PercentEscape(s);
+        text += PercentEscape(e.Delta.Id) + "\t" + PercentEscape(e.DocPath) + "\t" +
+                PercentEscape(e.Delta.User) + "\t" + std::to_string(e.Delta.EditSeconds) + "\t" +
+                std::to_string(e.Delta.ElapsedSeconds) + "\t" + FormatFloat("0.00000000", e.Kept) + "\t" +
+                spans + (e.Owner.empty() ? "" : "\t" + PercentEscape(e.Owner)) + "\n";
+    }
+    return text;
+}
+
+bool ReadDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, const std::string &path) {
+    return store && ReadProps(common, *store, cache, path);
+}
+
+bool WriteDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, int index) {
+    if (!store || !ValidDocIndex(cache, index))
+        return false;
+    const TDocAndUsers &entry = DocEntry(cache, index);
+    if (entry.Doc.FileName == kUnnamedDocument)
+        return true;
+    return AddDocument(cache, common, *store, entry.Doc.FullPath, index).written;
+}
+
+bool KeepEntryPending(DocCache &cache, CommonState &common, DateTime now, int index) {
+    if (!ValidDocIndex(cache, index))
+        return false;
+    TDocAndUsers &entry = DocEntry(cache, index);
+    if (entry.Doc.FileName == kUnnamedDocument)
+        return true;
+    std::vector<PendingEntry> kept;
+    for (StoreDelta &d : EntryDeltas(entry, common.CurrentUser)) {
+        if (!HoldsTime(d))
+            continue;
+        d.Id = NewPendingId();
+        kept.push_back(PendingEntry{std::move(d), entry.Doc.FullPath, now, {}});
+    }
+    if (kept.empty())
+        return true;
+    // Time of this document already waiting means the failure was said when it began; a written
+    // store clears its waiting time, so the next failure is said again. The copy of this time
+    // (a line of this process) leaves in the same write.
+    const std::string checkpointId = entry.CheckpointId;
+    bool newFailure = true;
+    const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        newFailure = std::none_of(entries.begin(), entries.end(), [&](const PendingEntry &e) {
+            return e.Owner.empty() && SameText(e.DocPath, entry.Doc.FullPath);
+        });
+        std::erase_if(entries, [&](const PendingEntry &e) { return IsCheckpointOf(checkpointId, e); });
+        entries.insert(entries.end(), kept.begin(), kept.end());
+        return true;
+    });
+    if (!saved) {
+        Report(common, "Time store of " + entry.Doc.FullPath + " not written and the pending file " +
+                           PendingFilePath(common) + " not writable: the time is held in memory");
+        return false;
+    }
+    TakeEntryDeltas(entry, common.CurrentUser);
+    entry.CheckpointId.clear();
+    if (newFailure)
+        Report(common, "Time store of " + entry.Doc.FullPath + " not written: the time is kept in " +
+                           PendingFilePath(common) + " until the store can be written");
+    return true;
+}
+
+void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &common, StreamStore *streams,
+                        DateTime now, bool atOnce) {
+    if (!streams || (!atOnce && now < store.NextPendingMerge))
+        return;
+    store.NextPendingMerge = now + kPendingRetrySeconds / 86400.0;
+    std::vector<PendingEntry> entries = ReadPending(common);
+    std::erase_if(entries, CopyOfRunningTimer);
+    std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
+    for (const PendingEntry &e : entries) {
+        auto it = std::find_if(docs.begin(), docs.end(),
+                               [&](const auto &d) { return SameText(d.first, e.DocPath); });
+        if (it == docs.end())
+            docs.emplace(e.DocPath, e.Kept);
+        else
+            it->second = std::min(it->second, e.Kept);
+    }
+    for (const auto &[doc, kept] : docs) {
+        // A large store is merged on the store thread (a save merges at once, itself).
+        if (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes) {
+            if (!store.MergesInFlight.insert(LowerCase(doc)).second)
+                continue;
+            store.Worker.Submit([context = ContextOf(common, streams, now), doc, kept] {
+                const StoreMerge merge = WriteOnStoreThread(context, doc, std::nullopt);
+                return [doc, kept, merge](TimerState &s) {
+                    s.store.MergesInFlight.erase(LowerCase(doc));
+                    if (!merge.written) {
+                        PendingMergeFailed(s.store, s.common, doc, kept, TickTimeOrNow(s.tick, *s.clock));
+                        return;
+                    }
+                    ShareWrittenTime(s.cache, doc, -1, merge.totals);
+                    s.store.PendingReported.erase(doc);
+                };
+            });
+            continue;
+        }
+        if (AddDocument(cache, common, *streams, doc, -1).written) {
+            store.PendingReported.erase(doc);
+            continue;
+        }
+        PendingMergeFailed(store, common, doc, kept, now);
+    }
+}
+
+void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &common, DateTime now) {
+    if (now < store.NextCheckpoint || common.UserDataFolder.empty())
+        return;
+    store.NextCheckpoint = now + kCheckpointSeconds / 86400.0;
+    if (store.Owner.empty())
+        store.Owner = OwnProcessTag();
+    std::vector<PendingEntry> copies;
+    std::set<std::string> usedIds;   // an entry copied from another must not share its lines
+    std::set<std::string> renewOnly; // copies of writes under way: only brought up, never made anew
+    auto copy = [&](TDocAndUsers &entry, bool inFlight) {
+        if (entry.Doc.FileName == kUnnamedDocument || entry.Doc.FullPath.empty())
+            return;
+        std::vector<StoreDelta> deltas = EntryDeltas(entry, common.CurrentUser);
+        std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
+        if (deltas.empty())
+            return;
+        if (entry.CheckpointId.empty() || !usedIds.insert(entry.CheckpointId).second) {
+            // A write under way reads the pending file while it runs and records the copies it
+            // finds there under the id it carries; a first copy made now might come too late for
+            // that, and a crash after the write would then add it again. Its earlier copies stay,
+            // brought up to what the write holds.
+            if (inFlight)
+                return;
+            entry.CheckpointId = NewPendingId();
+            usedIds.insert(entry.CheckpointId);
+        }
+        for (size_t i = 0; i < deltas.size(); ++i) {
+            deltas[i].Id = entry.CheckpointId + "-" + std::to_string(i);
+            if (inFlight)
+                renewOnly.insert(deltas[i].Id);
+            copies.push_back(PendingEntry{std::move(deltas[i]), entry.Doc.FullPath, 0, store.Owner});
+        }
+    };
+    for (auto &[job, entry] : store.WritesInFlight)
+        copy(entry, true);
+    for (TDocAndUsers &entry : cache.AllDocsArray)
+        copy(entry, false);
+    const std::string text = PendingFileText(copies);
+    if (text == store.LastCheckpoint)
+        return; // nothing counted since the last copy
+    for (PendingEntry &e : copies)
+        e.Kept = now;
+    const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        const std::string before = PendingFileText(entries);
+        // A write under way that has landed cleared its copies; put back, they could outlive the
+        // store's record of them and be added again after a crash.
+        std::set<std::string> present;
+        for (const PendingEntry &e : entries)
+            if (e.Owner == store.Owner)
+                present.insert(e.Delta.Id);
+        std::erase_if(entries, [&](const PendingEntry &e) { return e.Owner == store.Owner; });
+        for (const PendingEntry &c : copies)
+            if (!renewOnly.count(c.Delta.Id) || present.count(c.Delta.Id))
+                entries.push_back(c);
+        return PendingFileText(entries) != before;
+    });
+    if (saved) {
+        store.LastCheckpoint = text;
+        store.CheckpointFailed = false;
+    } else if (!store.CheckpointFailed) {
+        store.CheckpointFailed = true;
+        Report(common, "The pending file " + PendingFilePath(common) +
+                           " is not writable: time counted since the last write of each store is held in "
+                           "memory only, and a crash would lose it");
+    }
+}
+
+std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndUsers &entry) {
+    std::vector<StoreDelta> deltas = EntryDeltas(entry, common.CurrentUser);
+    if (!common.UserDataFolder.empty() && !entry.CheckpointId.empty())
+        for (const PendingEntry &e : ReadPending(common))
+            for (StoreDelta &d : deltas)
+                if (IsCheckpointOf(entry.CheckpointId, e) && d.User == e.Delta.User) {
+                    d.EditSeconds -= e.Delta.EditSeconds;
+                    d.ElapsedSeconds -= e.Delta.ElapsedSeconds;
+                }
+    std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
+    return deltas;
+}
+
+bool StoreOffTick(TimerState &s, const std::string &docPath) {
+    return s.services.store && !docPath.empty() &&
+           s.services.store->StoredBytes(docPath) >= s.store.OffTickFromBytes;
+}
+
+void QueueStoreRead(TimerState &s, int index) {
+    if (!ValidDocIndex(s.cache, index) || !s.services.store)
+        return;
+    TDocAndUsers &entry = DocEntry(s.cache, index);
+    entry.AwaitingStore = true;
+    const std::string path = entry.Doc.FullPath;
+    s.store.Worker.Submit([context = ContextOf(s.common, s.services.store, s.tick.TickTime), path] {
+        JobCommon job(context);
+        DocCache cache;
+        std::optional<TDocAndUsers> stored;
+        try {
+            if (ReadStoredProps(job.common, *context.streams, cache, path) && !cache.AllDocsArray.empty())
+                stored = std::move(cache.AllDocsArray.front());
+        } catch (const std::exception &) {
+        }
+        return [path, stored = std::move(stored)](TimerState &st) mutable {
+            TakeStoreRead(st.cache, path, stored ? &*stored : nullptr);
+        };
+    });
+}
+
+void QueueEntryWrite(TimerState &s, int index, WriteOrigin origin) {
+    if (!ValidDocIndex(s.cache, index) || !s.services.store)
+        return;
+    const uint64_t job = ++s.store.LastJob;
+    // Not the stored day lines (100,000 of a large store): the write reads the store itself.
+    TDocAndUsers &source = DocEntry(s.cache, index);
+    std::vector<std::string> dayLines = std::exchange(source.DayLines, {});
+    const TDocAndUsers &entry = s.store.WritesInFlight.emplace(job, source).first->second;
+    source.DayLines = std::move(dayLines);
+    s.store.Worker.Submit([context = ContextOf(s.common, s.services.store, TickTimeOrNow(s.tick, *s.clock)),
+                           entry, job, origin] {
+        const StoreMerge merge = WriteOnStoreThread(context, entry.Doc.FullPath, entry);
+        return [job, origin, merge](TimerState &st) { FinishEntryWrite(st, job, origin, merge); };
+    });
+}
+
+void CollectStoreResults(TimerState &s) {
+    ApplyResults(s, s.store.Worker.TakeFinished());
+}
+
+void FinishStoreJobs(TimerState &s) {
+    ApplyResults(s, s.store.Worker.WaitAll());
+}
+
+DropResult WriteAndDropEntry(TimerState &s, int index) {
+    if (!ValidDocIndex(s.cache, index))
+        return DropResult::Kept;
+    const TDocData doc = DocEntry(s.cache, index).Doc;
+    const std::string key = EntryKey(doc);
+    DropResult result;
+    if (doc.FileName == kUnnamedDocument) {
+        Log(s, "  >>> Remove Unnamed Doc <<<");
+        result = DropResult::Unnamed;
+    } else if (StoreOffTick(s, doc.FullPath)) {
+        // Its failures are counted when the store thread's result comes back.
+        QueueEntryWrite(s, index, WriteOrigin::Drop);
+        Log(s, ">>> Props handed to the store thread");
+        RemoveDocEntry(s.cache, index);
+        s.cache.PreviousDocIndex = -1;
+        s.cache.CurrentUserIndex = -1;
+        return DropResult::Queued;
+    } else if (WriteDocumentProps(s.cache, s.common, s.services.store, index)) {
+        Log(s, ">>> Props Written");
+        result = DropResult::Written;
+    } else if (result = AfterFailedWrite(s, index); result == DropResult::Kept) {
+        return result;
+    }
+    s.store.WriteFailures.erase(key);
+    RemoveDocEntry(s.cache, index);
+    s.cache.PreviousDocIndex = -1;
+    s.cache.CurrentUserIndex = -1;
+    return result;
+}
+
+} // namespace wd
