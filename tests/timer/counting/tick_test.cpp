@@ -2,12 +2,12 @@
 // limits, switches, closed windows, the midnight split, pauses and the session end.
 #include "platform/text/format.h"
 #include "shared/records.h"
-#include "tick_fixture.h"
 #include "timer/counting/events.h"
 #include "timer/documents/identification.h"
 #include "timer/process/timer.h"
 #include "timer/process/timer_process.h"
 #include "timer/store/entries.h"
+#include "timer/tick_fixture.h"
 #include "timer/timer_harness.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // tool windows of CAD programs, and the document child of a window.
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
-#include "tick_fixture.h"
 #include "timer/documents/identification.h"
 #include "timer/front/this_tick.h"
 #include "timer/front/title_paths.h"
+#include "timer/tick_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // programs' settings and a Wine user.reg, all in the test's own folder.
 #include "platform/text/text.h"
 #include "support/fake_folder_watch.h"
-#include "tick_fixture.h"
 #include "timer/documents/recent_watch.h"
 #include "timer/recent/matched_files.h"
 #include "timer/recent/sources.h"
+#include "timer/tick_fixture.h"
 
 #include <QDateTime>
 

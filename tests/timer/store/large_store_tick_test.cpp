@@ -2,10 +2,10 @@
 // store is read and written on the store thread, and every second worked is stored.
 #include "platform/text/format.h"
 #include "support/large_store_fixture.h"
-#include "tick_fixture.h"
 #include "timer/counting/events.h"
 #include "timer/process/timer.h"
 #include "timer/process/timer_process.h"
+#include "timer/tick_fixture.h"
 #include "timer/timer_harness.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // at a later tick or after a restart; a pending delta is added to a store once.
 #include "platform/programs/process_source.h"
 #include "platform/text/format.h"
-#include "tick_fixture.h"
 #include "timer/counting/events.h"
 #include "timer/process/lost_data.h"
 #include "timer/process/timer.h"
+#include "timer/tick_fixture.h"
 
 #include <gtest/gtest.h>
 
