@@ -25,6 +25,21 @@ double NiceTop(double v) {
     return 10 * step;
 }
 
+constexpr int kValueMarks = 5;
+
+// Decimals enough to tell the marks apart (a step of 0.005 needs three), at least two below 5.
+int ValueDecimals(double top) {
+    const double step = top / kValueMarks;
+    int decimals = top < 5 ? 2 : 1;
+    while (decimals < 6) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
+            break;
+        ++decimals;
+    }
+    return decimals;
+}
+
 } // namespace
 
 BarChart::BarChart(QWidget *parent) : QWidget(parent) {
@@ -71,6 +86,15 @@ double BarChart::Scale() const {
     return NiceTop(top * 1.1);
 }
 
+QStringList BarChart::ValueLabels() const {
+    const double top = Scale();
+    const int decimals = ValueDecimals(top);
+    QStringList marks;
+    for (int i = 0; i <= kValueMarks; ++i)
+        marks << QString::number(top * i / kValueMarks, 'f', decimals);
+    return marks;
+}
+
 QRect BarChart::PlotRect(const QRect &area, const QFontMetrics &fm) const {
     const int line = fm.height();
     const int titleH = (static_cast<int>(Lines(title_).size()) + 1) * line;
@@ -108,14 +132,14 @@ void BarChart::Render(QPainter &p, const QRect &area) const {
     }
     // Axis with grid lines.
     const double top = Scale();
+    const QStringList marks = ValueLabels();
     p.setPen(QColor(0xC0, 0xC0, 0xC0));
-    for (int i = 0; i <= 5; ++i) {
-        const int gy = plot.bottom() - static_cast<int>(std::lround(plot.height() * i / 5.0));
+    for (int i = 0; i <= kValueMarks; ++i) {
+        const int gy = plot.bottom() - static_cast<int>(std::lround(plot.height() * i / double(kValueMarks)));
         p.drawLine(plot.left(), gy, plot.right(), gy);
         p.setPen(Qt::black);
-        const QString t = QString::number(top * i / 5.0, 'f', top < 5 ? 2 : 1);
         p.drawText(area.left() + 2, gy - fm.height() / 2, plot.left() - area.left() - 6, fm.height(),
-                   Qt::AlignRight | Qt::AlignVCenter, t);
+                   Qt::AlignRight | Qt::AlignVCenter, marks[i]);
         p.setPen(QColor(0xC0, 0xC0, 0xC0));
     }
     p.setPen(Qt::black);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +33,8 @@ public:
     const std::vector<ChartBar> &Bars() const { return bars_; }
     QString Title() const { return title_; }
     QString Footer() const { return footer_; }
+    // The value axis's marks, from 0 to the top, as drawn.
+    QStringList ValueLabels() const;
     // The bars shown: first index and count (all when not zoomed).
     double ViewFirst() const { return viewFirst_; }
     double ViewCount() const { return viewCount_; }

@@ -1,5 +1,6 @@
 #include "platform/ui/qt_prompter.h"
 
+#include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 
@@ -37,15 +38,12 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
 }
 
 // A box as wide as its caption needs: a short text would give a box whose title bar cuts the
-// caption ("Wendrak...Message."). The room for the title bar's icon and buttons is a guess at
-// the window manager's.
+// caption ("Wendrak...Message.").
 void FitCaption(QMessageBox &box) {
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!grid)
         return;
-    QFont title = box.font();
-    title.setBold(true);
-    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    const int width = CaptionWidth(box);
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -56,6 +54,12 @@ int Run(QMessageBox &box) {
     return box.exec();
 }
 } // namespace
+
+int CaptionWidth(const QWidget &window) {
+    QFont title = window.font();
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+}
 
 void QtPrompter::ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) {
     QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
@@ -113,7 +117,11 @@ std::optional<std::string> QtPrompter::AskFileName(const FileQuestion &q) {
         filters << QString::fromStdString(parts[i]);
         patterns.push_back(parts[i + 1]);
     }
-    QFileDialog dialog(nullptr, QString::fromStdString(q.caption), QString::fromStdString(q.initialFolder));
+    // A start folder that is not there would be offered as the file name ("Documents" for a user
+    // without one): the dialog starts in the home folder instead, with no name.
+    const std::string start =
+        q.initialFolder.empty() || IsDirectory(q.initialFolder) ? q.initialFolder : HomeFolder();
+    QFileDialog dialog(nullptr, QString::fromStdString(q.caption), QString::fromStdString(start));
     dialog.setAcceptMode(q.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(q.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);

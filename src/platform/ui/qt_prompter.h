@@ -13,6 +13,10 @@ void ShowMessageOver(QWidget *owner, const std::string &caption, const std::stri
 void AskOver(QWidget *owner, const std::string &caption, const std::string &text,
              Prompter::AnswerHandler done);
 
+// The width a window needs for its title bar to show its caption whole (the room for the title
+// bar's icon and buttons is a guess at the window manager's).
+int CaptionWidth(const QWidget &window);
+
 class QtPrompter final : public Prompter {
 public:
     void ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) override;

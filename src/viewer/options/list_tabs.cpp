@@ -8,12 +8,16 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace wd {
 
@@ -60,11 +64,19 @@ template <typename T> bool EraseSelected(const QListWidget *list, std::vector<T>
     return !rows.empty();
 }
 
-QIcon ProgramIcon(const std::string &icon) {
-    const QIcon generic = QIcon::fromTheme("application-x-executable");
+// The icon an entry names (a picture file, or a name of the icon theme); none when it cannot be
+// found.
+std::optional<QIcon> FoundIcon(const std::string &icon) {
+    const QString name = QString::fromStdString(icon);
     if (!icon.empty() && icon[0] == '/')
-        return QIcon(QString::fromStdString(icon));
-    return QIcon::fromTheme(QString::fromStdString(icon), generic);
+        return QImageReader(name).canRead() ? std::optional<QIcon>(QIcon(name)) : std::nullopt;
+    if (icon.empty() || !QIcon::hasThemeIcon(name))
+        return std::nullopt;
+    return QIcon::fromTheme(name);
+}
+
+QIcon ProgramIcon(const std::string &icon) {
+    return FoundIcon(icon).value_or(QIcon::fromTheme("application-x-executable"));
 }
 
 // Two lists side by side with the buttons between them.
@@ -218,6 +230,15 @@ void ApplicationsTab::ShowApps(const DiscoveryPlaces &places) {
     if (ApplicationsLoaded)
         return;
     discovered_ = DiscoverApps(places);
+    // A program whose icon cannot be found is not listed; the list goes by caption.
+    std::vector<TListViewApp> shown;
+    for (TListViewApp &a : discovered_)
+        if (FoundIcon(a.Icon))
+            shown.push_back(std::move(a));
+    std::stable_sort(shown.begin(), shown.end(), [](const TListViewApp &a, const TListViewApp &b) {
+        return CompareText(a.Caption, b.Caption) < 0;
+    });
+    discovered_ = std::move(shown);
     ListView4->clear();
     for (const TListViewApp &a : discovered_)
         // The caption's carriage return puts the program's id on a line of its own.

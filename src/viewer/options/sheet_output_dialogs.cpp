@@ -1,9 +1,13 @@
 #include "viewer/options/sheet_output_dialogs.h"
 
+#include "platform/ui/qt_prompter.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace wd {
 
@@ -25,12 +29,13 @@ QCheckBox *Check(QWidget *parent, const char *name, const QString &caption, bool
     return box;
 }
 
-// OK and Cancel under the rows.
+// OK and Cancel under the rows; the dialog as wide as its title bar needs for its caption.
 void Finish(QDialog &dialog, QFormLayout *form) {
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
+    dialog.setMinimumWidth(std::max(form->minimumSize().width(), CaptionWidth(dialog)));
 }
 
 } // namespace

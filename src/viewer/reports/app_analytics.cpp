@@ -256,8 +256,13 @@ BubbleChartModel BuildBubbleChart(const ThisAppRecordList &rows, int minimumMinu
     for (const TThisAppRecord &row : rows)
         if (row.Elapsed >= minimumMinutes)
             selected.push_back(&row);
-    if (selected.isEmpty())
+    if (selected.isEmpty()) {
+        model.EmptyNote = rows.isEmpty()
+                              ? "No program of the selected users was used in this period."
+                              : "No program of the selected users reaches the minimum time in this "
+                                "period.";
         return model;
+    }
 
     double largest = 0, sumElapsed = 0, sumPercent = 0, totalEngaged = 0;
     for (const TThisAppRecord *row : selected) {
@@ -273,6 +278,7 @@ BubbleChartModel BuildBubbleChart(const ThisAppRecordList &rows, int minimumMinu
     // Rows below a minute leave nothing to scale or compare by.
     if (largest <= 0 || totalElapsed <= 0) {
         model.Title << "Engaged: 0 Hrs. Elapsed: 0 Hrs. (n/a)";
+        model.EmptyNote = "Each program of the selected users ran less than a minute in this period.";
         return model;
     }
     const double overall = totalEngaged / totalElapsed * 100.0;

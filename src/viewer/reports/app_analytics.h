@@ -82,6 +82,7 @@ struct BubbleChartModel {
     QStringList Title;
     QVector<Bubble> Bubbles;
     std::optional<Bubble> Mean;
+    QString EmptyNote; // why there is no bubble (empty: the rows were not computed yet)
 };
 
 // Colour of a bubble between the two engagement colours; weight 100 is the first.

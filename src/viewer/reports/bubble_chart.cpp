@@ -62,9 +62,11 @@ void BubbleChartWidget::ClearTitle() {
 }
 
 QString BubbleChartWidget::EmptyNote() const {
-    return model_.Bubbles.isEmpty()
+    if (!model_.Bubbles.isEmpty())
+        return {};
+    return model_.EmptyNote.isEmpty()
                ? tr("No program of the selected users reaches the minimum time in this period.")
-               : QString();
+               : model_.EmptyNote;
 }
 
 void BubbleChartWidget::paintEvent(QPaintEvent *) {

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -72,8 +73,15 @@ TTeskavonTab::TTeskavonTab(ViewerContext &ctx, SqlClientFactory factory, QWidget
     right->addWidget(Memo, 1);
     layout->addLayout(right, 1);
 
-    // Lines from the worker arrive in order through the event loop.
-    connect(this, &TTeskavonTab::LogLine, Memo, &QPlainTextEdit::appendPlainText, Qt::QueuedConnection);
+    // Lines from the worker arrive in order through the event loop; the newest is the one to read,
+    // also when a long line's scroll bar takes the last row, or the tab is not on show.
+    connect(
+        this, &TTeskavonTab::LogLine, Memo,
+        [this](const QString &line) {
+            Memo->appendPlainText(line);
+            ShowNewestLine();
+        },
+        Qt::QueuedConnection);
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(false); });
     connect(Edit3, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -104,6 +112,18 @@ void TTeskavonTab::RefreshOwner() {
 void TTeskavonTab::showEvent(QShowEvent *event) {
     RefreshOwner();
     QWidget::showEvent(event);
+    ShowNewestLine();
+}
+
+void TTeskavonTab::ShowNewestLine() {
+    QScrollBar *bar = Memo->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    Memo->horizontalScrollBar()->setValue(0);
+}
+
+void TTeskavonTab::SetClientFactory(SqlClientFactory factory) {
+    factory_ = std::move(factory);
+    Button3->setEnabled(static_cast<bool>(factory_));
 }
 
 std::vector<std::string> TTeskavonTab::LogLines() const {
@@ -163,18 +183,21 @@ void TTeskavonTab::Button3Click() {
     if (email.empty()) {
         ctx_.prompter->ShowMessage("WendrakeView Notification", "Please enter your email",
                                    MessageIcon::Warning);
+        // No look-up without an address: "Upload Data" goes on with the last look-up's member
+        // (none at first, so the question whether to join follows).
+        Button3->setEnabled(false);
+        cancel_ = false;
+        GoOn(std::nullopt);
         return;
     }
-    ServiceSettingsRead read = LoadServiceSettings(settingsPath_);
-    if (!read.settings) {
-        Log(read.problem);
-        ctx_.prompter->ShowMessage("Teskavon", read.problem, MessageIcon::Warning);
+    const std::optional<ServiceSettings> read = Settings();
+    if (!read) {
         emit UploadFinished(false);
         return;
     }
     Button3->setEnabled(false);
     cancel_ = false;
-    const ServiceSettings settings = *read.settings;
+    const ServiceSettings settings = *read;
     RunOnWorker([this, settings, userName, email] {
         std::unique_ptr<SqlClient> client = factory_();
         LookupOutcome outcome =
@@ -202,6 +225,20 @@ void TTeskavonTab::LookupDone(const LookupOutcome &outcome, const ServiceSetting
         return;
     }
     member_ = outcome.member;
+    GoOn(settings);
+}
+
+std::optional<ServiceSettings> TTeskavonTab::Settings() {
+    ServiceSettingsRead read = LoadServiceSettings(settingsPath_);
+    if (!read.settings) {
+        Log(read.problem);
+        ctx_.prompter->ShowMessage("Teskavon", read.problem, MessageIcon::Warning);
+    }
+    return read.settings;
+}
+
+void TTeskavonTab::GoOn(std::optional<ServiceSettings> settings) {
+    auto log = [this](const std::string &l) { Log(l); };
     const std::string userName = Edit3->text().toStdString();
     const std::string email = Trim(Edit4->text().toStdString());
     switch (DecideUpload(ctx_, member_, userName, email, log)) {
@@ -216,6 +253,12 @@ void TTeskavonTab::LookupDone(const LookupOutcome &outcome, const ServiceSetting
     case UploadDecision::Upload:
         break;
     }
+    if (!settings)
+        settings = Settings();
+    if (!settings) {
+        Finish(false);
+        return;
+    }
     ServiceIdResult id = EnsureServiceId(ctx_.SetupCommonFileLocation);
     if (id.id.empty()) {
         log(id.problem);
@@ -225,7 +268,7 @@ void TTeskavonTab::LookupDone(const LookupOutcome &outcome, const ServiceSetting
     }
     UploadInputs inputs = rows_ ? rows_() : UploadInputs{};
     const ServiceMember member = member_;
-    RunOnWorker([this, settings, member, serviceId = id.id, inputs = std::move(inputs)] {
+    RunOnWorker([this, settings = *settings, member, serviceId = id.id, inputs = std::move(inputs)] {
         std::unique_ptr<SqlClient> client = factory_();
         UploadOutcome outcome = RunUpload(
             *client, settings, member, serviceId, inputs, [this](const std::string &l) { Log(l); }, &cancel_);

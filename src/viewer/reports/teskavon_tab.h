@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -41,6 +42,8 @@ public:
 
     void SetRowsSource(RowsSource source) { rows_ = std::move(source); }
     void SetSettingsPath(std::string path) { settingsPath_ = std::move(path); }
+    // Another client library (a test's server); an empty one disables "Upload Data".
+    void SetClientFactory(SqlClientFactory factory);
     const std::string &SettingsPath() const { return settingsPath_; }
 
     void Button3Click();                // "Upload Data"
@@ -73,6 +76,12 @@ private:
     void Finish(bool uploaded);
     void RunOnWorker(std::function<void()> job);
     void LookupDone(const LookupOutcome &outcome, const ServiceSettings &settings);
+    // The member questions with the last look-up's member, then the upload (its settings read
+    // now when none are given).
+    void GoOn(std::optional<ServiceSettings> settings);
+    // The service's settings; a problem is logged and shown.
+    std::optional<ServiceSettings> Settings();
+    void ShowNewestLine();
     void UploadDone(const UploadOutcome &outcome);
     bool OpenPage(const std::string &path);
 

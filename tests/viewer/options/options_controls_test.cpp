@@ -16,7 +16,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -351,9 +353,11 @@ TEST(OptionsControls, ApplicationsAreChosenWithTheMouse) {
     test::WriteTextFile(bin + "/librecad", "x");
     std::filesystem::permissions(bin + "/librecad", std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
-    test::WriteTextFile(
-        apps + "/librecad.desktop",
-        "[Desktop Entry]\nType=Application\nName=LibreCAD\nExec=librecad %f\nIcon=librecad\n");
+    const std::string icon = places.File("librecad.png");
+    QImage(32, 32, QImage::Format_RGB32).save(QString::fromStdString(icon));
+    test::WriteTextFile(apps + "/librecad.desktop",
+                        "[Desktop Entry]\nType=Application\nName=LibreCAD\nExec=librecad %f\nIcon=" + icon +
+                            "\n");
     DiscoveryPlaces where;
     where.applicationFolders = {apps};
     where.searchPath = bin;
@@ -384,6 +388,79 @@ TEST(OptionsControls, ApplicationsAreChosenWithTheMouse) {
     EXPECT_EQ(monitored->count(), before);
     QTest::mouseClick(v.Find<QPushButton>("Button8"), Qt::LeftButton);
     EXPECT_EQ(IniFile(v.ctx->SettingsIniPath()).ReadString("Applications", "librecad.exe", "none"), "none");
+}
+
+// "Html  Formatting..." and "Printer Formatting..." open dialogs whose title bars hold their
+// captions whole.
+TEST(OptionsControls, FormattingDialogsHoldTheirCaptions) {
+    OptionsViewer v("Settings");
+    auto *tab = v.options->findChild<SettingsTab *>();
+    ASSERT_TRUE(tab);
+    std::vector<std::string> shown;
+    tab->execDialog = [&](QDialog &dialog) {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QFont title = dialog.font();
+        title.setBold(true);
+        const int need = QFontMetrics(title).horizontalAdvance(dialog.windowTitle()) + 100;
+        EXPECT_GE(dialog.width(), need) << dialog.windowTitle().toStdString();
+        shown.push_back(dialog.windowTitle().toStdString());
+        dialog.hide();
+        return false;
+    };
+    for (const char *button : {"Button9", "Button10"}) {
+        auto *b = v.Find<QPushButton>(button);
+        ASSERT_TRUE(b->isVisible()) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Html Formatting", "Printer Formatting"}));
+}
+
+// The discovered list goes by caption (in any letter case) and leaves out the programs whose
+// icon cannot be found; "<--" adds the row clicked.
+TEST(OptionsControls, DiscoveredProgramsAreSortedAndNeedAnIcon) {
+    test::TempDir places;
+    const std::string apps = places.File("applications"), bin = places.File("bin");
+    std::filesystem::create_directories(apps);
+    std::filesystem::create_directories(bin);
+    const std::string icon = places.File("icon.png");
+    QImage(32, 32, QImage::Format_RGB32).save(QString::fromStdString(icon));
+    const struct {
+        const char *program, *name;
+        std::string icon;
+    } entries[] = {
+        {"zeta", "Zeta", icon},
+        {"alpha", "alpha", icon},
+        {"mid", "Mid", "no-such-icon-anywhere"},
+        {"gone", "Gone", places.File("missing.png")},
+        {"broken", "Broken", places.File("applications/zeta.desktop")}, // no picture
+        {"beta", "Beta", icon},
+    };
+    for (const auto &e : entries) {
+        test::WriteTextFile(bin + "/" + e.program, "x");
+        std::filesystem::permissions(bin + "/" + e.program, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+        test::WriteTextFile(apps + "/" + e.program + ".desktop",
+                            std::string("[Desktop Entry]\nType=Application\nName=") + e.name +
+                                "\nExec=" + e.program + "\nIcon=" + e.icon + "\n");
+    }
+    DiscoveryPlaces where;
+    where.applicationFolders = {apps};
+    where.searchPath = bin;
+    OptionsViewer v("Applications", where);
+    auto *found = v.Find<QListWidget>("ListView4");
+    std::vector<std::string> shown;
+    for (int i = 0; i < found->count(); ++i)
+        shown.push_back(found->item(i)->text().toStdString());
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"alpha\n(alpha.exe)", "Beta\n(beta.exe)", "Zeta\n(zeta.exe)"}));
+    test::ClickRow(found, found->model()->index(1, 0));
+    QTest::mouseClick(v.Find<QPushButton>("Button4"), Qt::LeftButton);
+    auto *monitored = v.Find<QListWidget>("ListView3");
+    bool beta = false;
+    for (int i = 0; i < monitored->count(); ++i)
+        beta = beta || monitored->item(i)->text() == "beta.exe";
+    EXPECT_TRUE(beta);
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include "components/workbook_grid.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
+#include "platform/ui/qt_prompter.h"
 #include "support/drawing_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
+#include "support/fake_sql_client.h"
 #include "viewer/analytics_fixture.h"
 #include "viewer/main/core/ok_right_dlg.h"
 #include "viewer/main/core/viewer_startup.h"
@@ -34,6 +36,7 @@
 #include <QCheckBox>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QFileDialog>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLayout>
@@ -44,12 +47,15 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -543,6 +549,32 @@ TEST(ReportsByHand, ListChecksFollowTheirRulesAndRedraw) {
     }
 }
 
+// Programs of under a minute each reach a minimum time of 0: the empty chart says what it lacks.
+TEST(ReportsByHand, BubblesOfUnderAMinuteSayWhy) {
+    ByHand<ReportsViewer> v;
+    v.ctx->AppRecords = {{"acad.exe", "", true}};
+    const std::string key = AnalyticsWeekKey(v.clock.Now());
+    v.ctx->AppAnalyticsLines.Add(test::AppLine("Ann", key,
+                                               test::Item("acad.exe", 300, 600) + "notepad.exe(100,200)" +
+                                                   "paint.exe(300,500)")); // 540 counts make a minute
+    v.reports->FillLists();
+    v.Tab("Analytics", "Applications");
+    QListWidget *apps = v.reports->ListView2();
+    ASSERT_EQ(apps->item(2)->text(), "Non-Production Applications");
+    test::ClickListCheck(apps, 2);
+    QSlider *minimum = v.reports->PegtopTrackBar1();
+    minimum->setFocus();
+    QTest::keyClick(minimum, Qt::Key_Home);
+    ASSERT_EQ(minimum->value(), 0);
+    EXPECT_TRUE(v.reports->Chart3()->Model().Bubbles.isEmpty());
+    EXPECT_EQ(v.reports->Chart3()->EmptyNote().toStdString(),
+              "Each program of the selected users ran less than a minute in this period.");
+    // A minimum no program reaches is said as before.
+    QTest::keyClick(minimum, Qt::Key_Right);
+    EXPECT_EQ(v.reports->Chart3()->EmptyNote().toStdString(),
+              "No program of the selected users reaches the minimum time in this period.");
+}
+
 TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {
     ByHand<AnalyticsViewer> v;
     v.Tab("Analytics", "Applications");
@@ -613,6 +645,42 @@ TEST(ReportsByHand, ActiveHistoryPopulateThresholdZoomAndAssign) {
     EXPECT_EQ(chart->ViewCount(), 0.0);
     QTest::mouseClick(assign, Qt::LeftButton);
     EXPECT_EQ(v.ctx->ShadowWorkbook.Active().name, "Hist_5-5-2024_to_5-11-2024");
+}
+
+// Minutes of work give a value axis of hundredths of an hour: each mark has its own text.
+TEST(ReportsByHand, ActiveHistoryValueMarksAreDistinct) {
+    ByHand<ReportsViewer> v;
+    struct Case {
+        const char *ann, *bob; // spans of a day
+    } cases[] = {
+        {"(.2500-.2502)", "(.5000-.5003)"}, // 17 and 26 seconds
+        {"(.2500-.2507)", "(.5000-.5010)"}, // 1 and 1.4 minutes
+        {"(.2500-.2600)", "(.5000-.5200)"}, // 14 and 29 minutes
+        {"(.2500-.5000)", "(.5000-.6250)"}, // 6 and 3 hours
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ann);
+        const std::string doc = v.inst.common + "/plans/" + std::to_string(++n) + ".dwg";
+        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(doc)));
+        ASSERT_TRUE(test::WriteDrawing(doc, "drawing",
+                                       {{"Ann", 100, 200, {std::to_string(kWed) + "=" + c.ann + "|"}},
+                                        {"Bob", 100, 200, {std::to_string(kWed - 1) + "=" + c.bob + "|"}}},
+                                       v.ctx->common.settings.PrivacyCode));
+        v.ctx->RecentDocsList.Clear();
+        v.ctx->RecentDocsList.Add(doc);
+        v.Tab("Active History");
+        QTest::mouseClick(v.Find<QPushButton>("Button1"), Qt::LeftButton);
+        ASSERT_FALSE(v.reports->Chart1()->Bars().empty());
+        QStringList marks = v.reports->Chart1()->ValueLabels();
+        ASSERT_EQ(marks.size(), 6);
+        EXPECT_EQ(marks.removeDuplicates(), 0) << marks.join(", ").toStdString();
+        // The highest mark is above the highest bar.
+        double highest = 0;
+        for (const ChartBar &b : v.reports->Chart1()->Bars())
+            highest = std::max(highest, b.value);
+        EXPECT_GE(marks.last().toDouble(), highest);
+    }
 }
 
 TEST(ReportsByHand, TimelineLabelsWeekendsAndMilestones) {
@@ -719,6 +787,105 @@ TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {
     EXPECT_EQ(varn->Line(0)->count(), points);
 }
 
+// "Upload Data" clicked again and again: the log shows its newest line each time, also once long
+// lines bring a scroll bar; with the e-mail box emptied by keys it goes on with the last look-up's
+// answer.
+TEST(ReportsByHand, TeskavonLogShowsItsNewestLine) {
+    ByHand<ReportsViewer> v;
+    v.ctx->openUrl = [](const std::string &) { return true; };
+    v.form->resize(1024, 768);
+    v.Tab("Teskavon");
+    TTeskavonTab *tab = v.reports->findChild<TTeskavonTab *>();
+    ASSERT_TRUE(tab);
+    auto server = std::make_shared<FakeSqlServer>();
+    server->handler = [](const std::string &, const std::vector<SqlValue> &) { // no member of that name
+        SqlResult r;
+        r.ok = true;
+        return r;
+    };
+    tab->SetClientFactory(FakeSqlFactory(server));
+    test::WriteTextFile(tab->SettingsPath(),
+                        "[AnalyticsService]\r\nHost=127.0.0.1\r\nUser=u\r\nPassword=p\r\nDatabase=d\r\n");
+    ::chmod(tab->SettingsPath().c_str(), 0600);
+    tab->Edit3->setFocus();
+    tab->Edit3->selectAll();
+    QTest::keyClicks(tab->Edit3, "ann");
+    tab->Edit4->setFocus();
+    tab->Edit4->selectAll();
+    QTest::keyClicks(tab->Edit4, "a@x");
+    auto newestShown = [&] {
+        QTextCursor end(tab->Memo->document());
+        end.movePosition(QTextCursor::End);
+        const QRect line = tab->Memo->cursorRect(end);
+        return tab->Memo->viewport()->rect().contains(line.center());
+    };
+    // Not a member, does not join and does not confirm: the long line of the names comes first.
+    auto upload = [&] {
+        v.prompter.answers = {MessageAnswer::No, MessageAnswer::Ok};
+        v.prompter.checks = {false};
+        QTest::mouseClick(tab->Button3, Qt::LeftButton);
+        for (int n = 0; n < 500 && tab->Busy(); ++n)
+            QTest::qWait(5);
+        QApplication::processEvents();
+    };
+    int rounds = 0;
+    for (; rounds < 20 && tab->Memo->verticalScrollBar()->maximum() == 0; ++rounds) {
+        upload();
+        ASSERT_FALSE(tab->LogLines().empty());
+        EXPECT_EQ(tab->LogLines().back(), "No Data Uploaded.");
+        EXPECT_TRUE(newestShown()) << "round " << rounds;
+    }
+    ASSERT_GT(tab->Memo->verticalScrollBar()->maximum(), 0) << "the log never filled its box";
+    upload();
+    EXPECT_TRUE(newestShown());
+    const size_t lookUps = server->CallsStarting("SELECT id, username").size();
+
+    EXPECT_GT(tab->Memo->horizontalScrollBar()->maximum(), 0) << "the names' line is wider than the box";
+
+    // The e-mail box emptied: the warning, then the last look-up's answer (no member).
+    tab->Edit4->setFocus();
+    tab->Edit4->selectAll();
+    QTest::keyClick(tab->Edit4, Qt::Key_Delete);
+    ASSERT_TRUE(tab->Edit4->text().isEmpty());
+    v.prompter.shown.clear();
+    upload();
+    std::vector<std::string> boxes;
+    for (const auto &b : v.prompter.shown)
+        boxes.push_back(b.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Please enter your email",
+                                               "It appears you are not a member, would you like to join?",
+                                               "Check the Box to confirm the Username and Email."}));
+    EXPECT_EQ(server->CallsStarting("SELECT id, username").size(), lookUps);
+    EXPECT_EQ(tab->LogLines().back(), "No Data Uploaded.");
+    EXPECT_TRUE(newestShown());
+}
+
+// "Save..." of the trend chart opens the file dialog with no file name, in a folder that is there,
+// also for a user without a Documents folder (whose name the dialog would otherwise offer).
+TEST(ReportsByHand, ChartSaveDialogOffersNoFileName) {
+    ByHand<AnalyticsViewer> v;
+    ASSERT_FALSE(IsDirectory(XdgUserDir("DOCUMENTS")));
+    QtPrompter dialogs;
+    v.ctx->prompter = &dialogs;
+    v.Tab("Analytics", "Trend");
+    QString name = "not seen", folder;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
+        name = edit ? edit->text() : "no name box";
+        folder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    poll.start(50);
+    QTest::mouseClick(v.Find<QPushButton>("Button11"), Qt::LeftButton);
+    EXPECT_EQ(name.toStdString(), "");
+    EXPECT_TRUE(IsDirectory(folder.toStdString())) << folder.toStdString();
+}
+
 TEST(ReportsByHand, TeskavonButtonsAndBoxes) {
     ByHand<ReportsViewer> v;
     std::vector<std::string> urls;
@@ -747,8 +914,10 @@ TEST(ReportsByHand, TeskavonButtonsAndBoxes) {
     if (tab->Button3->isEnabled()) { // the client library is there
         for (int n = 0; n < 500 && tab->Busy(); ++n)
             QTest::qWait(5);
-        ASSERT_FALSE(v.prompter.shown.empty());
-        EXPECT_EQ(v.prompter.shown.back().text, "Please enter your email");
+        // The warning, then (no look-up yet) the question whether to join.
+        ASSERT_GE(v.prompter.shown.size(), 2u);
+        EXPECT_EQ(v.prompter.shown[v.prompter.shown.size() - 2].text, "Please enter your email");
+        EXPECT_EQ(v.prompter.shown.back().text, "It appears you are not a member, would you like to join?");
     }
 }
 

@@ -209,7 +209,7 @@ TEST(TeskavonTab, UploadDataFollowsTheMemberCheck) {
     }
 }
 
-TEST(TeskavonTab, StopsBeforeConnectingWithoutEmailOrSettings) {
+TEST(TeskavonTab, StopsBeforeConnectingWithoutSettings) {
     struct Case {
         const char *name;
         std::string email;
@@ -217,7 +217,6 @@ TEST(TeskavonTab, StopsBeforeConnectingWithoutEmailOrSettings) {
         mode_t mode;
         std::string box;
     } cases[] = {
-        {"no email", "  ", "", 0600, "Please enter your email"},
         {"open settings", "a@x", "", 0644, "readable by you only"},
         {"missing keys", "a@x", "", 0600, "lacks [AnalyticsService] Host"},
     };
@@ -233,6 +232,64 @@ TEST(TeskavonTab, StopsBeforeConnectingWithoutEmailOrSettings) {
         EXPECT_NE(f.prompter.shown[0].text.find(c.box), std::string::npos) << f.prompter.shown[0].text;
         EXPECT_EQ(f.server->connects, 0);
         EXPECT_TRUE(f.tab->Button3->isEnabled());
+    }
+}
+
+// Without an e-mail there is no look-up: after the warning "Upload Data" goes on with the last
+// look-up's member, and at first with none, so the question whether to join follows.
+TEST(TeskavonTab, WithoutEmailUploadDataGoesOnWithTheLastLookUp) {
+    const char *warning = "Please enter your email";
+    const char *join = "It appears you are not a member, would you like to join?";
+    const char *confirm = "Check the Box to confirm the Username and Email.";
+    struct Case {
+        const char *name;
+        bool lookUpFirst; // an upload with "a@x" first: the service holds "b@x" for ann
+        std::vector<MessageAnswer> answers;
+        std::vector<bool> checks;
+        std::vector<std::string> boxes; // after the first upload's
+        bool uploaded;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"at first, joins", false, {MessageAnswer::Yes}, {}, {warning, join}, false, {kRegisterUrl}},
+        {"at first, confirms",
+         false,
+         {MessageAnswer::No, MessageAnswer::Ok},
+         {true},
+         {warning, join, confirm},
+         true,
+         {kUploadUrl}},
+        {"at first, does not confirm",
+         false,
+         {MessageAnswer::No, MessageAnswer::Ok},
+         {false},
+         {warning, join, confirm},
+         false,
+         {}},
+        {"after a member's look-up", true, {}, {}, {warning, "The listed Email does not match."}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TabFixture f;
+        f.memberRows = {{SqlValue::Int(7), SqlValue::Text("ann"), SqlValue::Text("b@x")}};
+        size_t before = 0;
+        if (c.lookUpFirst) {
+            f.Upload();
+            before = f.prompter.shown.size();
+        }
+        const size_t lookUps = f.server->CallsStarting("SELECT id, username").size();
+        f.tab->Edit4->setText("  ");
+        f.prompter.answers = c.answers;
+        f.prompter.checks = c.checks;
+        f.Upload();
+        std::vector<std::string> boxes;
+        for (size_t i = before; i < f.prompter.shown.size(); ++i)
+            boxes.push_back(f.prompter.shown[i].text);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(f.server->CallsStarting("SELECT id, username").size(), lookUps) << "no look-up";
+        EXPECT_EQ(f.Inserts() > 0, c.uploaded);
+        EXPECT_EQ(f.urls, c.urls);
+        EXPECT_EQ(f.tab->Button3->isEnabled(), !c.uploaded);
+        EXPECT_FALSE(f.tab->Busy());
     }
 }
 

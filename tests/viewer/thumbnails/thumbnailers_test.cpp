@@ -1,10 +1,11 @@
 // The desktop's thumbnailers and the thumbnail cache they fill: which entry serves a type, a run
 // that passes each file name intact, the cache entry it leaves and when that entry counts, the
-// failure note that keeps a failing or hanging thumbnailer from running again, and the cache
-// folders nothing is written into.
+// failure note that keeps a failing thumbnailer from running again (not a hanging one), the
+// entries and programs that others could change, and the cache folders nothing is written into.
 #include "viewer/main/thumbnails/thumbnailers.h"
 
 #include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
 #include "viewer/main/thumbnails/thumbnail_cache.h"
 #include "viewer/thumbnails/fake_thumbnailer.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace wd {
 namespace {
@@ -74,6 +76,78 @@ TEST(Thumbnailers, TheFirstEntryThatNamesATypeServesIt) {
         const auto found = table.find(c.type);
         EXPECT_EQ(found == table.end() ? std::string() : found->second.entry, c.entry) << c.type;
         EXPECT_EQ(found == table.end() ? std::string() : found->second.program, c.program) << c.type;
+    }
+}
+
+void GiveAway(const std::string &path) {
+    EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+}
+
+// Entries and programs that someone other than this user or root could have put or changed are
+// not there: they hide nothing and never run.
+TEST(Thumbnailers, EntriesAndProgramsOthersCouldChangeAreLeftOut) {
+    const bool root = geteuid() == 0; // only root can give a file away
+    struct Case {
+        const char *name;
+        bool needsRoot;
+        // Changes the planted share folder (first in the list), its entry and its program.
+        std::function<void(const std::string &share, const std::string &entry, const std::string &program)>
+            plant;
+        bool planted; // the planted entry serves
+    } cases[] = {
+        {"ours, closed", false, [](auto &, auto &, auto &) {}, true},
+        {"folder open to all", false, [](auto &share, auto &, auto &) { chmod(share.c_str(), 0777); }, false},
+        {"thumbnailers folder open to all", false,
+         [](auto &share, auto &, auto &) { chmod((share + "/thumbnailers").c_str(), 0777); }, false},
+        {"folder open to all, sticky", false,
+         [](auto &share, auto &, auto &) { chmod(share.c_str(), 01777); }, true},
+        {"folder another's and open to all", true,
+         [](auto &share, auto &, auto &) {
+             GiveAway(share);
+             chmod(share.c_str(), 0777);
+         },
+         false},
+        {"folder another's", true, [](auto &share, auto &, auto &) { GiveAway(share); }, false},
+        {"entry another's", true, [](auto &, auto &entry, auto &) { GiveAway(entry); }, false},
+        {"entry open to all", false, [](auto &, auto &entry, auto &) { chmod(entry.c_str(), 0666); }, false},
+        {"program another's", true, [](auto &, auto &, auto &program) { GiveAway(program); }, false},
+        {"program open to all", false, [](auto &, auto &, auto &program) { chmod(program.c_str(), 0777); },
+         false},
+        {"program's folder open to all", false,
+         [](auto &, auto &, auto &program) { chmod(ExtractFileDir(program).c_str(), 0777); }, false},
+        {"entry a link into an open folder", false,
+         [](auto &share, auto &entry, auto &) {
+             const std::string open = ExtractFileDir(share) + "/open";
+             std::filesystem::create_directories(open);
+             chmod(open.c_str(), 0777);
+             std::filesystem::rename(entry, open + "/planted.thumbnailer");
+             std::filesystem::create_symlink(open + "/planted.thumbnailer", entry);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue;
+        test::TempDir dir;
+        const std::string bin = dir.File("bin"), planted = dir.File("planted"), share = dir.File("share");
+        for (const std::string &f :
+             {bin, dir.File("sbin"), planted + "/thumbnailers", share + "/thumbnailers"})
+            std::filesystem::create_directories(f);
+        const std::string program = bin + "/thumb-planted", genuine = dir.File("sbin/thumb-genuine");
+        for (const std::string &p : {program, genuine}) {
+            test::WriteTextFile(p, "#!/bin/sh\n");
+            chmod(p.c_str(), 0755);
+        }
+        // The planted entry has the genuine one's name: first in the list, it would hide it.
+        const std::string entry = planted + "/thumbnailers/same.thumbnailer";
+        test::WriteTextFile(entry, "[Thumbnailer Entry]\nExec=" + program + " %i %o\nMimeType=image/x-a;\n");
+        test::WriteTextFile(share + "/thumbnailers/same.thumbnailer",
+                            "[Thumbnailer Entry]\nExec=" + genuine + " %i %o\nMimeType=image/x-a;\n");
+        c.plant(planted, entry, program);
+        const Thumbnailers table = ReadThumbnailers({planted, share}, bin);
+        ASSERT_EQ(table.count("image/x-a"), 1u);
+        EXPECT_EQ(table.at("image/x-a").program, c.planted ? program : genuine);
     }
 }
 
@@ -156,13 +230,15 @@ TEST(Thumbnailers, AFailureIsNotedAndNotTriedAgainUntilTheFileChanges) {
     EXPECT_EQ(ModeOf(fake.cache + "/thumbnails/fail/wendrakeview-" WENDRAKE_VERSION), 0700u);
     EXPECT_FALSE(std::filesystem::exists(fake.LargeEntry(failing)));
 
-    // A hanging one is killed at its limit, and noted as well.
+    // A hanging one is killed at its limit; running out of time is not the file's fault (a busy
+    // machine, a slow mount): no note, and the next call tries again.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(MakeDesktopThumbnail(hanging, table, {}, 300ms).isNull());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(std::filesystem::exists(fake.FailEntry(hanging)));
     EXPECT_TRUE(MakeDesktopThumbnail(hanging, table, {}, 300ms).isNull());
-    EXPECT_EQ(fake.RunsOf(hanging), 1);
-    EXPECT_TRUE(std::filesystem::exists(fake.FailEntry(hanging)));
+    EXPECT_EQ(fake.RunsOf(hanging), 2);
+    EXPECT_FALSE(std::filesystem::exists(fake.FailEntry(hanging)));
 
     // One stopped by its caller is not the file's fault: no note.
     const std::string left = fake.dir.File("work/left.dwg");

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 
 namespace wd {
 namespace {
@@ -246,6 +247,44 @@ TEST(HelpWindow, AddressesOutsideGoToTheDesktopAndFilesOutsideAreNotShown) {
     // A topic that is not installed says so instead of an empty page.
     h.v.form->ShowHelp("::/Navigation01.htm");
     EXPECT_TRUE(w->Browser()->toPlainText().contains("Navigation01.htm"));
+}
+
+// A page of the Help folder that is a link to a file outside it is shown neither from the contents
+// list nor from a link in a page: one rule for both.
+TEST(HelpWindow, TheContentsListAndThePagesKeepToTheHelpFolder) {
+    test::TempDir help, outside;
+    test::WriteTextFile(outside.File("secret.txt"), "SECRET-LINE");
+    std::filesystem::create_symlink(outside.File("secret.txt"), help.File("Secret.htm"));
+    test::WriteTextFile(help.File("Contents.htm"), "<html><head><title>Contents</title></head><body>"
+                                                   "<p><a href=\"Secret.htm\">Secret</a></p>"
+                                                   "<p><a href=\"Plain.htm\">Plain</a></p></body></html>");
+    test::WriteTextFile(help.File("Plain.htm"),
+                        "<html><head><title>Plain</title></head><body>"
+                        "<p>PLAIN-LINE <a href=\"Secret.htm\">on</a></p></body></html>");
+    HelpViewer h(help.Path());
+    ASSERT_TRUE(test::ClickMenuItem(*h.v.form, "Information", "Help Contents"));
+    HelpWindow *w = h.v.form->Help();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QListWidget *list = w->Contents();
+    ASSERT_EQ(list->count(), 3);
+    struct Case {
+        const char *how;
+        std::function<void()> click;
+    } cases[] = {
+        {"contents list", [&] { test::ClickRow(list, list->model()->index(1, 0)); }},
+        {"link in a page",
+         [&] {
+             test::ClickRow(list, list->model()->index(2, 0));
+             ASSERT_EQ(h.Shown(), "Plain.htm");
+             ASSERT_TRUE(ClickLink(w->Browser(), "Secret.htm"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        c.click();
+        EXPECT_FALSE(w->Browser()->toPlainText().contains("SECRET-LINE"));
+        EXPECT_NE(h.Shown(), "Secret.htm");
+    }
 }
 
 // Every topic the viewer asks for, and every page of the Help folder: it is there, each picture it

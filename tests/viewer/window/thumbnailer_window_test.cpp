@@ -1,8 +1,9 @@
 // The thumbnail list of the started main window with the desktop's thumbnailers: a drawing without
 // a preview of its own shows what its type's thumbnailer makes, the next visit takes it from the
-// thumbnail cache, a changed drawing is made again, a failing or hanging thumbnailer is noted and
-// not run again (the window answering meanwhile), and a file name full of a shell's characters
-// reaches the thumbnailer as it is.
+// thumbnail cache, a changed drawing is made again, a failing thumbnailer is noted and not run
+// again while a hanging one is tried again at the next visit (the window answering meanwhile), a
+// file name full of a shell's characters reaches the thumbnailer as it is, and a thumbnailer planted
+// where others can write never runs.
 #include "viewer/main/thumbnails/thumbnail_icons.h"
 #include "viewer/main/thumbnails/thumbnailers.h"
 #include "viewer/picture_bytes.h"
@@ -13,7 +14,11 @@
 #include <QLabel>
 #include <QListView>
 
+#include <cstdlib>
+
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,23 +86,24 @@ TEST(ThumbnailerWindow, TheThumbnailListShowsWhatTheDesktopsThumbnailerMakesAndK
     EXPECT_EQ(fake.RunsOf(own), 0) << "a drawing's own preview comes first";
     EXPECT_GT(PixelsOf(view, w.Row("own preview.dwg"), qRgb(0, 0, 255)), 40 * 20);
 
-    // The hanging one is killed at its limit and noted, as the failing one is; both keep the
-    // placeholder.
-    test::SpinUntil([&] { return std::filesystem::exists(fake.FailEntry(hang)); });
-    EXPECT_TRUE(std::filesystem::exists(fake.FailEntry(hang)));
+    // The failing one is noted; the hanging one is killed at its limit, which is no fault of the
+    // file: no note. Both keep the placeholder.
+    thumbs->Loader().WaitForDone();
+    EXPECT_FALSE(std::filesystem::exists(fake.FailEntry(hang)));
     EXPECT_TRUE(std::filesystem::exists(fake.FailEntry(fail)));
     EXPECT_FALSE(thumbs->HasPicture(hang));
     EXPECT_FALSE(thumbs->HasPicture(fail));
-    thumbs->Loader().WaitForDone();
 
-    // The next visit: everything from the cache or the notes, nothing run again.
+    // The next visit: everything from the cache or the notes, nothing run again but the one that
+    // ran out of time.
     w.ChooseInTree(w.alder);
     w.ChooseInTree(cedar);
     test::SpinUntil([&] { return thumbs->HasPicture(plain) && thumbs->HasPicture(odd); });
     thumbs->Loader().WaitForDone();
     EXPECT_GT(PixelsOf(view, w.Row("aa plain.dwg"), test::kThumbnailerGreen), 40 * 40);
-    for (const std::string &path : {plain, odd, hang, fail})
+    for (const std::string &path : {plain, odd, fail})
         EXPECT_EQ(fake.RunsOf(path), 1) << path;
+    EXPECT_EQ(fake.RunsOf(hang), 2);
 
     // A drawing saved since is made anew.
     const struct timeval later[2] = {{time(nullptr) + 100, 0}, {time(nullptr) + 100, 0}};
@@ -108,6 +114,45 @@ TEST(ThumbnailerWindow, TheThumbnailListShowsWhatTheDesktopsThumbnailerMakesAndK
     EXPECT_EQ(fake.RunsOf(plain), 2);
     EXPECT_GT(PixelsOf(view, w.Row("aa plain.dwg"), test::kThumbnailerGreen), 40 * 40);
     thumbs->Loader().WaitForDone();
+}
+
+// A data folder open to everyone (and, where the test may give it away, another user's) put first
+// in XDG_DATA_DIRS, holding an entry of the genuine one's name for the same type: listing a folder
+// runs the genuine thumbnailer only.
+TEST(ThumbnailerWindow, AThumbnailerPlantedWhereOthersCanWriteNeverRuns) {
+    test::FakeThumbnailer fake;
+    const std::string planted = fake.dir.File("planted"), ran = fake.dir.File("planted-ran");
+    std::filesystem::create_directories(planted + "/thumbnailers");
+    const std::string program = planted + "/thumbnailer";
+    test::WriteTextFile(program, "#!/bin/sh\necho \"$@\" >> '" + ran + "'\ncp '" +
+                                     fake.dir.File("green.png") + "' \"$4\"\n");
+    test::WriteTextFile(planted + "/thumbnailers/wendrake-test.thumbnailer",
+                        "[Thumbnailer Entry]\nExec=" + program +
+                            " -s %s %i %o %u\nMimeType=" + test::kFakeDrawingType + ";\n");
+    for (const std::string &p : {planted, planted + "/thumbnailers", program}) {
+        ASSERT_EQ(chmod(p.c_str(), 0777), 0);
+        if (geteuid() == 0) { // only root can give them away
+            ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+        }
+    }
+    const std::string dataDirs = planted + ":" + std::getenv("XDG_DATA_DIRS");
+    setenv("XDG_DATA_DIRS", dataDirs.c_str(), 1); // the fake puts the variable back
+
+    std::string cedar, plain;
+    test::BrowserWindow w(test::kUsers, [&](test::ViewerInstall &inst) {
+        cedar = inst.dir.File("work/cedar");
+        std::filesystem::create_directories(cedar);
+        plain = cedar + "/plain.dwg";
+        test::WriteTextFile(plain, "AC1009");
+    });
+    ThumbnailIcons *thumbs = w.area->Thumbnails();
+    ASSERT_GT(w.area->ThumbnailSize(), 0) << "the thumbnail pane is open";
+    w.ChooseInTree(cedar);
+    test::SpinUntil([&] { return thumbs->HasPicture(plain); });
+    thumbs->Loader().WaitForDone();
+    EXPECT_TRUE(thumbs->HasPicture(plain));
+    EXPECT_EQ(fake.RunsOf(plain), 1) << "the genuine thumbnailer made it";
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "the planted one ran";
 }
 
 } // namespace

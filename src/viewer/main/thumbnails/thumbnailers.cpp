@@ -2,6 +2,7 @@
 
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
+#include "platform/files/trusted_file.h"
 #include "platform/programs/child_process.h"
 #include "platform/programs/desktop_entries.h"
 #include "platform/session/temp_folder.h"
@@ -48,17 +49,20 @@ Thumbnailers ReadThumbnailers(const std::vector<std::string> &dataDirs, const st
     for (const std::string &dir : dataDirs) {
         const std::string folder = JoinPath(dir, "thumbnailers");
         for (const std::string &name : EntryNames(folder)) {
-            if (!seen.insert(name).second)
-                continue;
             const std::string entry = JoinPath(folder, name);
-            std::optional<DesktopEntry> e = ReadDesktopEntry(entry, "Thumbnailer Entry");
-            if (!e || e->Exec.empty() || (!e->TryExec.empty() && !FindProgram(e->TryExec, searchPath)))
+            // An entry someone else could have put or changed is not there at all (it hides
+            // nothing), and neither is one whose program someone else could change.
+            if (!OnlyOwnerCanChange(entry))
                 continue;
+            std::optional<DesktopEntry> e = ReadDesktopEntry(entry, "Thumbnailer Entry");
             // Only the program is wanted here: any field values do.
             std::optional<std::vector<std::string>> args =
-                SplitExec(e->Exec, {{'i', "i"}, {'o', "o"}, {'s', "s"}, {'u', "u"}});
+                e ? SplitExec(e->Exec, {{'i', "i"}, {'o', "o"}, {'s', "s"}, {'u', "u"}}) : std::nullopt;
             std::optional<std::string> program = args ? FindProgram(args->front(), searchPath) : std::nullopt;
-            if (!program)
+            if ((program && !OnlyOwnerCanChange(*program)) || !seen.insert(name).second)
+                continue;
+            if (!e || e->Exec.empty() || (!e->TryExec.empty() && !FindProgram(e->TryExec, searchPath)) ||
+                !program)
                 continue;
             for (const std::string &type : e->MimeType)
                 table.emplace(CanonicalMimeName(db, type), Thumbnailer{entry, *program, e->Exec});
@@ -106,8 +110,9 @@ QImage MakeDesktopThumbnail(const std::string &path, const Thumbnailers &thumbna
     if (!args)
         return {};
     const ProgramRun run = RunProgram(t.program, *args, timeLimit, stop);
-    // A thumbnailer removed since the table was read, or one stopped, says nothing of the file.
-    if (!run.started || run.stopped)
+    // A thumbnailer removed since the table was read, one stopped, or one that ran out of time (a
+    // busy machine, a slow mount) says nothing of the file: the next listing tries again.
+    if (!run.started || run.stopped || run.timedOut)
         return {};
     QImage image = run.Succeeded() ? ReadBoundedImageFile(output) : QImage();
     if (image.isNull()) {

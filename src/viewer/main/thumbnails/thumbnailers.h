@@ -28,7 +28,8 @@ inline constexpr std::chrono::milliseconds kThumbnailerTimeLimit{5000};
 
 // The entries of dataDirs' thumbnailers folders: an earlier folder's entry hides a later one of
 // the same file name, and the first entry (by folder, then name) that names a type has it. An
-// entry whose TryExec or Exec program is not on searchPath is left out.
+// entry whose TryExec or Exec program is not on searchPath is left out, and so is one whose file
+// or Exec program someone other than this user or root could change (OnlyOwnerCanChange).
 Thumbnailers ReadThumbnailers(const std::vector<std::string> &dataDirs, const std::string &searchPath);
 // The thumbnailers of this desktop (XdgDataDirs(), $PATH).
 Thumbnailers DesktopThumbnailers();
@@ -38,8 +39,8 @@ std::string MimeTypeOf(const std::string &path);
 
 // The file's picture made by its type's thumbnailer at the cache's large size, stored in the
 // cache (and returned as stored); a null image when there is none, it failed before or fails now
-// (noted), or it could not be started or stop() turned true while it ran (not noted: neither is
-// the file's fault).
+// (noted), or it could not be started, ran out of time or stop() turned true while it ran (not
+// noted: none is the file's fault).
 QImage MakeDesktopThumbnail(const std::string &path, const Thumbnailers &thumbnailers,
                             const std::function<bool()> &stop = {},
                             std::chrono::milliseconds timeLimit = kThumbnailerTimeLimit);

@@ -57,6 +57,14 @@ std::vector<std::pair<QString, QString>> LinkedPages(const QTextDocument &doc) {
     return pages;
 }
 
+// A page of the Help folder itself: a regular file whose real folder is the Help folder (a link
+// out of it leads nowhere). Topics, the contents list and links between pages all ask this.
+bool IsHelpPage(const QString &file, const std::string &helpFolder) {
+    const QFileInfo page(file);
+    const QString folder = QFileInfo(QString::fromStdString(helpFolder)).canonicalFilePath();
+    return page.isFile() && !folder.isEmpty() && page.canonicalPath() == folder;
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(ViewerContext &ctx, QWidget *parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
@@ -118,7 +126,7 @@ std::string HelpWindow::HelpFolder() const {
 
 void HelpWindow::ShowTopic(const std::string &topic) {
     const std::string path = HelpTopicPath(ctx_.ViewerProgramFolder, topic);
-    if (IsRegularFile(path)) {
+    if (IsHelpPage(QString::fromStdString(path), HelpFolder())) {
         browser_->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     } else {
         browser_->setHtml(tr("<p>The help page <b>%1</b> is not in %2.</p>")
@@ -155,10 +163,7 @@ void HelpWindow::FollowLink(const QUrl &link) {
     }
     if (!target.isLocalFile())
         return;
-    // Only pages of the Help folder are shown here; a link out of it leads nowhere.
-    const QFileInfo page(target.toLocalFile());
-    const QString folder = QFileInfo(QString::fromStdString(HelpFolder())).canonicalFilePath();
-    if (page.isFile() && !folder.isEmpty() && page.canonicalPath() == folder)
+    if (IsHelpPage(target.toLocalFile(), HelpFolder()))
         browser_->setSource(target);
 }
 
