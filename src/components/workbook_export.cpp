@@ -66,8 +66,10 @@ std::string Rgb(uint32_t color) {
 
 // RTF page and cells in twips (1/1440 inch): Letter paper, half-inch margins, 9-point Arial.
 constexpr int kRtfMargin = 720, kRtfPaperShort = 12240, kRtfPaperLong = 15840;
-// Widest paper the cells may ask for (22 inches); wider rows are scaled down to it and wrap.
+// Widest paper the cells may ask for (22 inches); a wider sheet is printed smaller to fit, its
+// font down to 5 points, past which its cells wrap.
 constexpr int kRtfPaperMax = 31680;
+constexpr int kRtfFontHalfPoints = 18, kRtfMinFontHalfPoints = 10;
 constexpr int kRtfTwipsPerChar = 110, kRtfCellGap = 120, kRtfMinCell = 360;
 // A longer text wraps inside its cell.
 constexpr int kRtfMaxCellChars = 60;
@@ -107,21 +109,25 @@ std::string WorkbookRtf(const Workbook &wb) {
                       std::to_string(paperWidth) + "\\paperh" + std::to_string(paperHeight) + "\\margl" +
                       std::to_string(kRtfMargin) + "\\margr" + std::to_string(kRtfMargin) + "\\margt" +
                       std::to_string(kRtfMargin) + "\\margb" + std::to_string(kRtfMargin) +
-                      (landscape ? "\\landscape" : "") + "\\fs18\n";
+                      (landscape ? "\\landscape" : "") + "\\fs" + std::to_string(kRtfFontHalfPoints) + "\n";
     for (size_t i = 0; i < wb.sheets.size(); ++i) {
         const WbSheet &s = wb.sheets[i];
-        out += "\\pard\\plain\\b\\fs22 " + RtfEscape(s.name) + "\\b0\\fs18\\par\n";
         const int lastRow = s.LastUsedRow(), lastCol = s.LastUsedCol();
         const long long sum = std::accumulate(widths[i].begin(), widths[i].end(), 0LL);
+        const double scale = sum > room ? static_cast<double>(room) / static_cast<double>(sum) : 1.0;
+        const int fontSize = std::max(kRtfMinFontHalfPoints, static_cast<int>(kRtfFontHalfPoints * scale));
+        out +=
+            "\\pard\\plain\\b\\fs22 " + RtfEscape(s.name) + "\\b0\\fs" + std::to_string(fontSize) + "\\par\n";
         std::string cells;
         long long right = 0;
         for (int w : widths[i]) {
-            right += sum > room ? static_cast<long long>(w) * room / sum : w;
+            right += static_cast<long long>(w * scale);
             cells += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
                      std::to_string(right);
         }
         for (int r = 1; r <= lastRow; ++r) {
-            out += "\\trowd\\trgaph60" + cells + "\n";
+            out +=
+                "\\trowd\\trgaph" + std::to_string(static_cast<int>(kRtfCellGap / 2 * scale)) + cells + "\n";
             for (int c = 1; c <= lastCol; ++c) {
                 const WbCell &cell = *s.Find(r, c);
                 out += "\\pard\\intbl";

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace wd {
 namespace {
@@ -183,6 +184,7 @@ TEST(ReportSheetsInLibreOffice, RecalculatedValuesEqualOurs) {
 
 // The RTF of every report sheet in LibreOffice Writer, printed to PDF: every word of every cell is
 // on a page (a column past the page's edge is lost there), none broken inside a cell too narrow.
+// The widest sheet, of five weeks of days, goes on wider paper in a smaller font.
 TEST(ReportSheetsInWriter, EveryCellOfTheRtfIsOnThePage) {
     WD_REQUIRE_LIBREOFFICE();
     WD_REQUIRE_PROGRAM("pdftotext");
@@ -204,20 +206,24 @@ TEST(ReportSheetsInWriter, EveryCellOfTheRtfIsOnThePage) {
         at = end == std::string::npos ? text.size() : end + 1;
     }
     std::sort(words.begin(), words.end());
+    // Each word as often as the cells hold it: a word broken in a narrow cell is missing once.
+    std::map<std::string, int> wanted;
     for (const WbSheet &sheet : pane.sheets)
         for (int r = 1; r <= sheet.LastUsedRow(); ++r)
             for (int c = 1; c <= sheet.LastUsedCol(); ++c) {
                 const std::string shown = CellDisplayText(sheet, r, c, pane.floatFormat);
                 for (size_t at = 0; at < shown.size();) {
                     const size_t end = std::min(shown.find(' ', at), shown.size());
-                    const std::string word = shown.substr(at, end - at);
+                    if (end > at)
+                        ++wanted[shown.substr(at, end - at)];
                     at = end + 1;
-                    if (!word.empty()) {
-                        EXPECT_TRUE(std::binary_search(words.begin(), words.end(), word))
-                            << sheet.name << " row " << r << " col " << c << ": " << word;
-                    }
                 }
             }
+    ASSERT_GT(wanted.size(), 50u);
+    for (const auto &[word, count] : wanted) {
+        const auto [first, last] = std::equal_range(words.begin(), words.end(), word);
+        EXPECT_GE(last - first, count) << word;
+    }
 }
 
 } // namespace
