@@ -1,6 +1,7 @@
 #include "components/workbook_export.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "components/biff_format.h"
 #include "components/biff_reader.h"
@@ -63,19 +64,70 @@ std::string Rgb(uint32_t color) {
     return "#" + ColorToHexRGB(color);
 }
 
+// RTF page and cells in twips (1/1440 inch): Letter paper, half-inch margins, 9-point Arial.
+constexpr int kRtfMargin = 720, kRtfPaperShort = 12240, kRtfPaperLong = 15840;
+// Widest paper the cells may ask for (22 inches); a wider sheet is printed smaller to fit, its
+// font down to 5 points, past which its cells wrap.
+constexpr int kRtfPaperMax = 31680;
+constexpr int kRtfFontHalfPoints = 18, kRtfMinFontHalfPoints = 10;
+constexpr int kRtfTwipsPerChar = 110, kRtfCellGap = 120, kRtfMinCell = 360;
+// A longer text wraps inside its cell.
+constexpr int kRtfMaxCellChars = 60;
+
+// Each used column's width: the sheet's own where it has one, else its widest shown cell.
+std::vector<int> RtfCellWidths(const WbSheet &s, std::string_view floatFormat) {
+    std::vector<int> widths;
+    for (int c = 1; c <= s.LastUsedCol(); ++c) {
+        int chars = c < static_cast<int>(s.colWidths.size()) ? s.colWidths[static_cast<size_t>(c)] : 0;
+        if (chars <= 0)
+            for (int r = 1; r <= s.LastUsedRow(); ++r)
+                chars = std::max(chars, CellShownWidth(s, r, c, floatFormat) + 1);
+        widths.push_back(
+            std::max(kRtfMinCell, std::min(chars, kRtfMaxCellChars) * kRtfTwipsPerChar + kRtfCellGap));
+    }
+    return widths;
+}
+
 } // namespace
 
 std::string WorkbookRtf(const Workbook &wb) {
-    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\fs18\n";
+    // The page takes the widest sheet: upright when it fits, else across, else wider paper.
+    std::vector<std::vector<int>> widths;
+    long long widest = 0;
     for (const WbSheet &s : wb.sheets) {
-        out += "\\pard\\plain\\b\\fs22 " + RtfEscape(s.name) + "\\b0\\fs18\\par\n";
+        widths.push_back(RtfCellWidths(s, wb.floatFormat));
+        widest = std::max(widest, std::accumulate(widths.back().begin(), widths.back().end(), 0LL));
+    }
+    const bool landscape = widest > kRtfPaperShort - 2 * kRtfMargin;
+    const int paperWidth =
+        !landscape
+            ? kRtfPaperShort
+            : static_cast<int>(std::clamp<long long>(widest + 2 * kRtfMargin, kRtfPaperLong, kRtfPaperMax));
+    const int paperHeight = landscape ? kRtfPaperShort : kRtfPaperLong;
+    const int room = paperWidth - 2 * kRtfMargin;
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\paperw" +
+                      std::to_string(paperWidth) + "\\paperh" + std::to_string(paperHeight) + "\\margl" +
+                      std::to_string(kRtfMargin) + "\\margr" + std::to_string(kRtfMargin) + "\\margt" +
+                      std::to_string(kRtfMargin) + "\\margb" + std::to_string(kRtfMargin) +
+                      (landscape ? "\\landscape" : "") + "\\fs" + std::to_string(kRtfFontHalfPoints) + "\n";
+    for (size_t i = 0; i < wb.sheets.size(); ++i) {
+        const WbSheet &s = wb.sheets[i];
         const int lastRow = s.LastUsedRow(), lastCol = s.LastUsedCol();
+        const long long sum = std::accumulate(widths[i].begin(), widths[i].end(), 0LL);
+        const double scale = sum > room ? static_cast<double>(room) / static_cast<double>(sum) : 1.0;
+        const int fontSize = std::max(kRtfMinFontHalfPoints, static_cast<int>(kRtfFontHalfPoints * scale));
+        out +=
+            "\\pard\\plain\\b\\fs22 " + RtfEscape(s.name) + "\\b0\\fs" + std::to_string(fontSize) + "\\par\n";
+        std::string cells;
+        long long right = 0;
+        for (int w : widths[i]) {
+            right += static_cast<long long>(w * scale);
+            cells += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                     std::to_string(right);
+        }
         for (int r = 1; r <= lastRow; ++r) {
-            out += "\\trowd\\trgaph60";
-            for (int c = 1; c <= lastCol; ++c)
-                out += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
-                       std::to_string(c * 1600);
-            out += "\n";
+            out +=
+                "\\trowd\\trgaph" + std::to_string(static_cast<int>(kRtfCellGap / 2 * scale)) + cells + "\n";
             for (int c = 1; c <= lastCol; ++c) {
                 const WbCell &cell = *s.Find(r, c);
                 out += "\\pard\\intbl";
@@ -115,9 +167,15 @@ std::string SheetHtml(const WbSheet &sheet, std::string_view floatFormat, bool w
                 (cell.kind == CellKind::Formula && cell.value.kind == CellValue::Kind::Number);
             if (numeric)
                 style += "text-align:right;";
-            const std::string text = withFormulas && cell.kind == CellKind::Formula
-                                         ? CellEditText(sheet, r, c)
-                                         : CellDisplayText(sheet, r, c, floatFormat);
+            // Table row r is grid row r, so formulas number rows as the file does; numbers go in
+            // full beside them, so that a spreadsheet recomputes the grid's own values.
+            std::string text;
+            if (withFormulas && cell.kind == CellKind::Formula)
+                text = "=" + FormulaText(cell.formula, 1);
+            else if (withFormulas && cell.kind == CellKind::Number)
+                text = ShortestNumberText(cell.number);
+            else
+                text = CellDisplayText(sheet, r, c, floatFormat);
             out += style.empty() ? "<td>" : "<td style=\"" + style + "\">";
             out += HtmlEscape(text) + "</td>";
         }

@@ -11,7 +11,8 @@
 namespace wd {
 
 std::string WorkbookRtf(const Workbook &wb);
-// Shown values, or with withFormulas the formulas as the grid shows them.
+// Shown values, or with withFormulas the formulas with the file's row numbers and the numbers in
+// full, as a spreadsheet reads them back.
 std::string SheetHtml(const WbSheet &sheet, std::string_view floatFormat, bool withFormulas,
                       const HtmlExportSettings &settings = {});
 // Formulas name file rows (grid row r is row r), numbers are written in full.

@@ -202,7 +202,7 @@ WorkbookGrid::WorkbookGrid(Workbook &wb, QWidget *parent) : QWidget(parent), wb_
     view_->setObjectName("AdvSpreadGrid1");
     view_->setModel(model_);
     view_->setItemDelegate(new ComboDelegate(this));
-    view_->verticalHeader()->setDefaultSectionSize(20);
+    view_->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
     layout->addWidget(view_, 1);
 
     footer_ = new QWidget(this);

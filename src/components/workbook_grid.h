@@ -53,6 +53,9 @@ std::vector<PrintBand> PrintColumnBands(const std::vector<int> &widths, int page
 // Orientation and margins of the print settings (a margin beyond the allowed one is cut to it).
 void ApplyPrintSettings(QPrinter &printer, const PrintSettings &settings);
 
+// The grid's row height in pixels at its own font.
+inline constexpr int kGridRowHeight = 20;
+
 class WorkbookGrid : public QWidget {
     Q_OBJECT
 public:

@@ -20,7 +20,8 @@ TEST(WorkbookExport, HtmlEscapesAndShowsValuesOrFormulas) {
     EXPECT_NE(values.find(">12.83</td>"), std::string::npos);
     EXPECT_NE(values.find(">#DIV/0!</td>"), std::string::npos);
     const std::string formulas = SheetHtml(a, "0.00", true);
-    EXPECT_NE(formulas.find(">=SUM(B1:C1)</td>"), std::string::npos); // as the grid shows it
+    // Rows numbered as the table's own (grid row 2 is table row 2), not as the grid labels them.
+    EXPECT_NE(formulas.find(">=SUM(B2:C2)</td>"), std::string::npos);
     EXPECT_EQ(formulas.find(">12.83</td>"), std::string::npos);
 }
 

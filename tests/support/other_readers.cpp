@@ -48,6 +48,17 @@ std::string LibreOfficeProgram() {
     return QStandardPaths::findExecutable("soffice").toStdString();
 }
 
+std::string PdfText(const std::string &pdf, std::string &error) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("pdftotext"), {QString::fromStdString(pdf), "-"});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error = "pdftotext failed on " + pdf + ": " + p.readAllStandardError().toStdString();
+        return {};
+    }
+    error.clear();
+    return p.readAllStandardOutput().toStdString();
+}
+
 std::string LibreOfficeConvert(const std::string &file, const std::string &outDir,
                                const std::string &convertTo, const std::string &inFilter) {
     const QString out = QString::fromStdString(outDir);

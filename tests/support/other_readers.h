@@ -2,6 +2,7 @@
 // the CSV they write, and LibreOffice run headless on a profile of its own.
 #pragma once
 
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,10 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text);
 
 // soffice on the PATH, or empty.
 std::string LibreOfficeProgram();
+
+// The text pdftotext finds on the pages of a PDF (only what lies on a page is read); empty with
+// error set when it failed.
+std::string PdfText(const std::string &pdf, std::string &error);
 
 // soffice --headless --convert-to convertTo file, into outDir (with --infilter when given). It runs
 // on a profile of its own in outDir and in the C.UTF-8 locale, so nothing of the machine's own
@@ -41,5 +46,16 @@ inline constexpr const char *kLibreOfficeCsvFirstSheet =
             if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")                         \
                 FAIL() << "soffice (LibreOffice) is needed on CI";                                           \
             GTEST_SKIP() << "soffice (LibreOffice) is not installed: the third reader is left out";          \
+        }                                                                                                    \
+    } while (false)
+
+// In a test's body: without the program on the PATH the case says so and skips, or fails on CI,
+// where tools/test_packages.txt installs it.
+#define WD_REQUIRE_PROGRAM(program)                                                                          \
+    do {                                                                                                     \
+        if (QStandardPaths::findExecutable(program).isEmpty()) {                                             \
+            if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")                         \
+                FAIL() << program << " is needed on CI";                                                     \
+            GTEST_SKIP() << program << " is not installed";                                                  \
         }                                                                                                    \
     } while (false)

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace wd {
@@ -40,6 +41,18 @@ TEST(LookPresets, TheShippedPresetReads) {
     ASSERT_TRUE(classic);
     EXPECT_EQ(classic->fontSize, 8);
     EXPECT_EQ(classic->headerColor, "E8E4D8");
+    // A few looks to choose from, each one other than the rest.
+    const std::vector<std::string> names = LookPresetNames(folder);
+    EXPECT_GE(names.size(), 4u);
+    std::vector<std::string> looks;
+    for (const std::string &name : names) {
+        const std::optional<LookPreset> p = ReadLookPreset(folder, name);
+        ASSERT_TRUE(p) << name;
+        looks.push_back(p->fontName + std::to_string(p->fontSize) + p->headerColor + p->gridLineColor +
+                        p->selectionColor);
+    }
+    std::sort(looks.begin(), looks.end());
+    EXPECT_EQ(std::unique(looks.begin(), looks.end()), looks.end());
 }
 
 } // namespace

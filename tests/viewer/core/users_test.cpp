@@ -141,6 +141,21 @@ TEST(UsersFile, TheCloseKeepsAnotherViewersEdits) {
                                         "Dee=Active|clRed|8.00|40.00|\r\n");
 }
 
+// A file in another form (no owner lines, a status the table drops, a name twice, users in file
+// order) is written in the file's form by the first write, without a change of this viewer's own.
+TEST(UsersFile, TheFirstWriteLeavesTheFileInItsForm) {
+    UsersSetup s;
+    const std::string path = s.ctx->UsersFilePath();
+    test::WriteTextFile(path, "Zed=Active|clRed|8.00|40.00|\r\nlow=active|clRed|8.00|40.00|\r\n"
+                              "Bob=Removed|clRed|8.00|40.00|\r\nann=Active|clRed|8|40|\r\n"
+                              "Zed=Inactive|clRed|8.00|40.00|\r\nSample User3=Active|1|8|40|\r\n");
+    LoadUserLines(*s.ctx);
+    GetUserProps(*s.ctx);
+    ASSERT_TRUE(SetUserProps(*s.ctx, path));
+    EXPECT_EQ(test::ReadTextFile(path), "Owner=\r\nOwnerEmail=\r\nann=Active|clRed|8.00|40.00|\r\n"
+                                        "Zed=Active|clRed|8.00|40.00|\r\nBob=Removed|clRed|8.00|40.00|\r\n");
+}
+
 // The users file and its folder are the user's own: the close writes the file 0600 in a 0700
 // folder, also when an older version made the folder open, whatever the umask.
 TEST(UsersFile, TheFileAndItsFolderArePrivate) {

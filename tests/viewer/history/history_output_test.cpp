@@ -1,5 +1,6 @@
 #include "viewer/main/history/history_output.h"
 
+#include "support/other_readers.h"
 #include "support/test_support.h"
 #include "viewer/main/history/history_tree.h"
 
@@ -162,6 +163,46 @@ TEST(HistoryOutput, PrintoutsToPdf) {
         const int pages = expectedPages(c.tree, *c.lines, font);
         EXPECT_EQ(PdfPages(path), pages) << c.name;
         EXPECT_EQ(pages > 1, c.lines == &many) << c.name;
+    }
+}
+
+// Lines longer than the page or the tree's column wrap: every word of them is on the page
+// (pdftotext reads only what lies on one).
+TEST(HistoryOutput, LongLinesWrapOnThePage) {
+    WD_REQUIRE_PROGRAM("pdftotext");
+    test::TempDir dir;
+    std::string folder = "/projects";
+    for (int i = 0; i < 12; ++i)
+        folder += "/level" + std::to_string(i) + " tower block";
+    const std::vector<std::string> lines = {
+        "Report Generated 5/8/2024", folder + "     Edit Time Hours     Total Time Hours     Percentage",
+        "Folder Total     1.000     2.000     50%"};
+    QFont font("DejaVu Sans");
+    font.setPointSize(12);
+    for (bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "tree" : "report");
+        const std::string path = dir.File(tree ? "tree.pdf" : "report.pdf");
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(path));
+            printer.setResolution(600);
+            ASSERT_TRUE(tree ? PrintTreeLines(lines, font, printer) : PrintReportLines(lines, printer));
+        }
+        std::string error;
+        const std::string printed = test::PdfText(path, error);
+        ASSERT_EQ(error, "");
+        for (const std::string &line : lines)
+            for (size_t at = 0; at < line.size();) {
+                const size_t end = std::min(line.find(' ', at), line.size());
+                const std::string word = line.substr(at, end - at);
+                at = end + 1;
+                // A word longer than the tree's column is cut where the column ends.
+                if (word.size() < 12) {
+                    EXPECT_NE(printed.find(word), std::string::npos) << word;
+                }
+            }
+        EXPECT_NE(printed.find("level11"), std::string::npos);
     }
 }
 

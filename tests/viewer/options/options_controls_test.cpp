@@ -14,6 +14,7 @@
 #include "viewer/user_input.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -508,6 +510,41 @@ TEST(OptionsControls, ShowRemovedUsersBringsTheirCellsBack) {
     EXPECT_TRUE(shown("amy"));
     test::ClickBox(box);
     EXPECT_FALSE(shown("amy"));
+}
+
+// A status change from the user menu writes the users file in its form, merged with what another
+// viewer wrote meanwhile: the owner lines first, the users in table order by status group (the
+// other viewer's new user after this one's), the other viewer's hours kept, and a line whose status
+// the table does not know dropped.
+TEST(OptionsControls, AUserMenuCommandWritesTheMergedFileInItsForm) {
+    OptionsViewer v("All Users", {},
+                    "low=active|clRed|8.00|40.00|\r\nZed=Active|clRed|8.00|40.00|\r\n"
+                    "ann=Active|clRed|8.00|40.00|\r\nBob=Inactive|clRed|8.00|40.00|\r\n");
+    test::WriteTextFile(v.ctx->UsersFilePath(),
+                        "low=active|clRed|8.00|40.00|\r\nZed=Active|clRed|6.00|30.00|\r\n"
+                        "ann=Active|clRed|8.00|40.00|\r\nBob=Inactive|clRed|8.00|40.00|\r\n"
+                        "Dee=Active|clBlue|8.00|40.00|\r\n");
+    QLabel *ann = nullptr;
+    for (QLabel *l : v.Find<QWidget>("UsersScrollBox")->findChildren<QLabel *>())
+        if (l->text() == "ann")
+            ann = l;
+    ASSERT_TRUE(ann && ann->isVisible());
+    const QPoint at = ann->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, ann->mapToGlobal(at));
+    QApplication::sendEvent(ann, &e);
+    QApplication::processEvents();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction *deactivate = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == "Deactivate User")
+            deactivate = a;
+    ASSERT_TRUE(deactivate);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(deactivate).center());
+    QApplication::processEvents();
+    EXPECT_EQ(test::ReadTextFile(v.ctx->UsersFilePath()),
+              "Owner=\r\nOwnerEmail=\r\nZed=Active|clRed|6.00|30.00|\r\nDee=Active|clBlue|8.00|40.00|\r\n"
+              "ann=Inactive|clRed|8.00|40.00|\r\nBob=Inactive|clRed|8.00|40.00|\r\n");
 }
 
 } // namespace

@@ -192,7 +192,8 @@ TEST(HistorySheet, TabsAndTotals) {
     const WbSheet s = BuildHistorySheet(in, kept, "a.dwg_History");
     EXPECT_EQ(Text(s, 3, 1), "12/31/2025");
     EXPECT_NEAR(Num(s, 4, 3), .0826 * 24, 1e-9); // the stored spans, not whole minutes
-    EXPECT_EQ(Text(s, 4, 4), "1:59");
+    EXPECT_EQ(Text(s, 4, 4), "01:58");           // 118.9 minutes on the clock
+    EXPECT_EQ(s.Find(4, 4)->align, CellAlign::Center);
     EXPECT_NEAR(Num(s, 1, 3), (.0417 + .0826 + .0417 + .0417) * 24, 1e-9); // "Old" counts here
 }
 
@@ -203,6 +204,17 @@ TEST(HistorySheet, TotalsRoundToMinutesBeforeTheSplit) {
     } cases[] = {{2.999, "3:00"}, {1.9999, "2:00"}, {0.5, "0:30"}, {0, "0:00"}, {10.25, "10:15"}};
     for (const Case &c : cases)
         EXPECT_EQ(HoursMinutesText(c.hours), c.text) << c.hours;
+}
+
+// A day's column reads as a clock does: whole minutes passed, two-digit hours.
+TEST(HistorySheet, DayTotalsAsAClockReadsThem) {
+    struct Case {
+        double seconds;
+        std::string text;
+    } cases[] = {{95, "00:01"},   {59, "00:00"},           {3599, "00:59"},
+                 {3600, "01:00"}, {36000 + 1799, "10:29"}, {86399, "23:59"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(DayClockText(c.seconds / 3600), c.text) << c.seconds;
 }
 
 TEST(HistoryReportCommand, RangeNamesAndTheSaveCheck) {

@@ -11,6 +11,7 @@
 #include "platform/text/format.h"
 #include "shared/line_cipher.h"
 #include "support/drawing_fixture.h"
+#include "support/other_readers.h"
 #include "viewer/main/browser/explorer_area.h"
 #include "viewer/main/core/users.h"
 #include "viewer/sheet_cells.h"
@@ -147,6 +148,18 @@ TEST(HistoryControls, TreeAndHourGridShareTheMenuWithTheHistoryReport) {
     EXPECT_EQ(d.v.ctx->OpenSection, Section::Reports);
 }
 
+// The history report's day column reads as a clock does: 95 s of a day are "00:01".
+TEST(HistoryControls, HistoryReportDayColumnIsTheDaysClockTime) {
+    DrawingInView d({{"ann", 95, 95, {std::to_string(kDay) + "=(.3750-.3761)|"}}}, kAnnActive);
+    d.PickDays(DateOf(kDay), DateOf(kDay + 2));
+    d.ClickDrawing();
+    ClickItem(RightClick(d.Tree()), "Create History Report");
+    const WbSheet &sheet = d.v.ctx->ShadowWorkbook.Active();
+    ASSERT_EQ(sheet.name, "plan1.dwg_History");
+    EXPECT_EQ(CellDisplayText(sheet, 3, 2, "0.00"), "ann");
+    EXPECT_EQ(CellDisplayText(sheet, 3, 4, "0.00"), "00:01");
+}
+
 // The tree's lines as "Save to Text..." writes them: the caption, then every node below an
 // expanded one, day nodes indented four spaces and leaves so that "Begin" starts in column 7.
 std::vector<std::string> ExpectedTextLines(const QTreeView *tree, const QString &caption) {
@@ -230,6 +243,47 @@ TEST(HistoryControls, FontFromTheMenuOfTreeAndGridChangesTheTreeAndStays) {
     const QFont kept = d.Tree()->font();
     ClickItem(RightClick(d.Tree()), "Font...");
     EXPECT_EQ(d.Tree()->font(), kept);
+}
+
+// "Print..." in a large font: the lines longer than a column wrap inside it, so every word of the
+// caption, the root, the days and the spans is on the page (pdftotext reads only what lies on one).
+TEST(HistoryControls, PrintWrapsLongLinesOnThePage) {
+    WD_REQUIRE_PROGRAM("pdftotext");
+    DrawingInView d({{"ann", 5400, 5400, {std::to_string(kDay) + "=(.3750-.4167)|(.5625-.5833)|"}}},
+                    kAnnActive);
+    d.PickDays(DateOf(kDay), DateOf(kDay + 2));
+    d.ClickDrawing();
+    d.Tree()->expandAll();
+    d.v.prompter.fontTo = FontChoice{"DejaVu Sans", 22, false, false};
+    ClickItem(RightClick(d.Tree()), "Font...");
+    const std::string pdf = d.v.inst.dir.File("tree.pdf");
+    d.v.prompter.printTo = PrintSetup{"", pdf, 1};
+    ClickItem(RightClick(d.Tree()), "Print...");
+    std::string error;
+    const std::string printed = test::PdfText(pdf, error);
+    ASSERT_EQ(error, "");
+    std::vector<std::string> lines = {d.v.form->ViewingFileText().toStdString()};
+    const QAbstractItemModel *m = d.Tree()->model();
+    std::vector<QModelIndex> nodes = {m->index(0, 0)};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        lines.push_back(nodes[i].data().toString().toStdString());
+        for (int r = 0; r < m->rowCount(nodes[i]); ++r)
+            nodes.push_back(m->index(r, 0, nodes[i]));
+    }
+    ASSERT_EQ(lines.size(), 5u); // caption, root, day, two spans
+    int words = 0;
+    for (const std::string &line : lines)
+        for (size_t at = 0; at < line.size();) {
+            const size_t end = std::min(line.find(' ', at), line.size());
+            const std::string word = line.substr(at, end - at);
+            at = end + 1;
+            // A word longer than a column (the drawing's path) is cut where the column ends.
+            if (word.empty() || word.size() > 12)
+                continue;
+            ++words;
+            EXPECT_NE(printed.find(word), std::string::npos) << word << " of \"" << line << "\"";
+        }
+    EXPECT_GT(words, 30);
 }
 
 TEST(HistoryControls, SaveToTextFromTheMenuWritesTheTreesLines) {

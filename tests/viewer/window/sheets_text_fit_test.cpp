@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -36,6 +37,26 @@ std::vector<std::string> Misfits(QWidget *root) {
 void ClickSection(StartedViewer &v, Section s) {
     QPushButton *b = v.form->SectionButton(s);
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    QApplication::processEvents();
+}
+
+// The sheet in front of the workbook pane, shown in the Reports - Analytics section.
+void ShowSheetInFront(StartedViewer &v, WbSheet sheet) {
+    v.ctx->ShadowWorkbook.sheets.insert(v.ctx->ShadowWorkbook.sheets.begin(), std::move(sheet));
+    v.ctx->ShadowWorkbook.placeholder = -1;
+    v.ctx->ShadowWorkbook.active = 0;
+    ClickSection(v, Section::Reports);
+    v.form->Workbook()->Reload();
+}
+
+// The workbook pane's button captioned text, clicked.
+void ClickPaneButton(StartedViewer &v, const QString &text) {
+    QPushButton *button = nullptr;
+    for (QPushButton *b : v.form->Workbook()->findChildren<QPushButton *>())
+        if (b->text() == text)
+            button = b;
+    ASSERT_NE(button, nullptr) << text.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QApplication::processEvents();
 }
 
@@ -67,11 +88,7 @@ TEST_P(SheetsTextFit, ScriptMakerSheetCommandsAndSheetCellsFit) {
     tasks.colWidths.assign(4, 0);
     tasks.colWidths[1] = 52;
     tasks.fixedRows = 2;
-    v.ctx->ShadowWorkbook.sheets.insert(v.ctx->ShadowWorkbook.sheets.begin(), tasks);
-    v.ctx->ShadowWorkbook.placeholder = -1;
-    v.ctx->ShadowWorkbook.active = 0;
-    ClickSection(v, Section::Reports);
-    v.form->Workbook()->Reload();
+    ShowSheetInFront(v, tasks);
     ClickSection(v, Section::Session); // builds the Session Report in front
     ClickSection(v, Section::Reports);
     for (const std::string &c : Misfits(v.form->SectionButton(Section::Reports)->parentWidget()))
@@ -87,6 +104,62 @@ TEST_P(SheetsTextFit, ScriptMakerSheetCommandsAndSheetCellsFit) {
     ASSERT_EQ(v.ctx->ShadowWorkbook.Active().name, "Tasks_x");
     for (const std::string &c : Misfits(grid->View()))
         ADD_FAILURE() << "Tasks_x: " << c;
+}
+
+// A sheet opened from our XML layout, which keeps no widths, shows its texts whole.
+TEST_P(SheetsTextFit, ASheetOpenedFromXmlShowsItsTextsWhole) {
+    StartedViewer v({}, GetParam());
+    v.form->show();
+    const std::string xml = v.inst.dir.File("week.xml");
+    test::WriteTextFile(
+        xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Sheet name=\"Sess_1\" fixedRows=\"2\">"
+             "<Row index=\"1\"><Column index=\"1\" type=\"text\">Report Generated 12/31/2025</Column>"
+             "<Column index=\"2\" type=\"text\">Elapsed Time</Column>"
+             "<Column index=\"3\" type=\"text\">client review of the site plan</Column></Row>"
+             "<Row index=\"2\"><Column index=\"1\" type=\"text\">Annabelle Whitfield-Lee</Column>"
+             "<Column index=\"2\" type=\"number\">1234567.125</Column>"
+             "<Column index=\"3\" type=\"formula\">B2*1000</Column></Row></Sheet>\n");
+    ClickSection(v, Section::Reports);
+    v.prompter.fileAnswers = {xml};
+    ClickPaneButton(v, "Open Spreadsheet...");
+    ASSERT_EQ(CellDisplayText(v.ctx->ShadowWorkbook.Active(), 1, 3, "0.00"),
+              "client review of the site plan");
+    auto *grid = v.form->Workbook()->findChild<WorkbookGrid *>();
+    ASSERT_NE(grid, nullptr);
+    for (const std::string &c : Misfits(grid->View()))
+        ADD_FAILURE() << "week.xml: " << c;
+}
+
+// "Appearance..." offers the shipped looks; each one chosen changes what the grid shows, and its
+// texts still fit their cells.
+TEST_P(SheetsTextFit, EveryShippedLookChangesTheGridAndItsTextsFit) {
+    StartedViewer v({}, GetParam());
+    v.form->show();
+    WbSheet tasks("Tasks_x", 6, 4);
+    SetTextCell(tasks, 1, 1, "Task");
+    SetTextCell(tasks, 2, 1, "Whole Wall Mockup review");
+    SetNumberCell(tasks, 2, 2, 1234.5);
+    AutoSizeColumns(tasks, "0.00", 2);
+    tasks.fixedRows = 2;
+    ShowSheetInFront(v, tasks);
+    auto *grid = v.form->Workbook()->findChild<WorkbookGrid *>();
+    ASSERT_NE(grid, nullptr);
+    std::vector<QImage> seen = {grid->grab().toImage()};
+    const std::vector<std::string> looks = {"Classic", "Large Print", "Ocean", "Sage", "Slate"};
+    for (const std::string &look : looks) {
+        SCOPED_TRACE(look);
+        v.prompter.choiceAnswers = {look};
+        ClickPaneButton(v, "Appearance...");
+        ASSERT_FALSE(v.prompter.choicesOffered.empty());
+        EXPECT_EQ(v.prompter.choicesOffered.back().second, looks);
+        EXPECT_EQ(v.ctx->reg.VisualStyleFile, look + ".wdstyle");
+        const QImage now = grid->grab().toImage();
+        for (const QImage &before : seen)
+            EXPECT_NE(now, before) << "the look shows no change";
+        seen.push_back(now);
+        for (const std::string &c : Misfits(grid->View()))
+            ADD_FAILURE() << c;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SheetsTextFit, ::testing::Values(QSize(1366, 740), QSize()));

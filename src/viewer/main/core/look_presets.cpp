@@ -1,11 +1,14 @@
 #include "viewer/main/core/look_presets.h"
 
+#include "components/workbook_grid.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/settings/ini_file.h"
 #include "platform/text/text.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
@@ -54,7 +57,10 @@ std::optional<LookPreset> ReadLookPreset(const std::string &folder, const std::s
 }
 
 void ApplyLookPreset(const LookPreset &preset, QTableView &view) {
-    view.setFont(QFont(QString::fromStdString(preset.fontName), preset.fontSize));
+    const QFont font(QString::fromStdString(preset.fontName), preset.fontSize);
+    view.setFont(font);
+    // Rows as tall as the text needs, never below the grid's own height.
+    view.verticalHeader()->setDefaultSectionSize(std::max(kGridRowHeight, QFontMetrics(font).height() + 6));
     view.setStyleSheet(QString("QTableView { gridline-color: #%1; selection-background-color: #%2; }"
                                "QHeaderView::section { background-color: #%3; }")
                            .arg(QString::fromStdString(preset.gridLineColor),

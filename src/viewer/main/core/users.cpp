@@ -115,7 +115,8 @@ void SortUsers(std::vector<TUsers> &table) {
 
 namespace {
 
-// The users and owner fields of the users file's lines; an owner field without its line stays.
+// The users (in line order, unsorted) and owner fields of the users file's lines; an owner field
+// without its line stays.
 void ParseUsersLines(const std::vector<std::string> &lines, uint32_t defaultColor, std::vector<TUsers> &table,
                      std::string &owner, std::string &email) {
     table.clear();
@@ -130,7 +131,6 @@ void ParseUsersLines(const std::vector<std::string> &lines, uint32_t defaultColo
         if (line.find("OwnerEmail=") != std::string::npos)
             email = RemoveAll(line, "OwnerEmail=");
     }
-    SortUsers(table);
 }
 
 std::vector<std::string> FileLines(const std::vector<TUsers> &table, const std::string &owner,
@@ -142,11 +142,35 @@ std::vector<std::string> FileLines(const std::vector<TUsers> &table, const std::
     return lines;
 }
 
+// The users file's lines merged from this viewer's changes and the file as another viewer may have
+// left it, in the file's own form: the owner fields, then the users of this viewer's table in its
+// order, then those only the file holds, each status group in turn; statuses the table drops and
+// users never written are gone.
+std::vector<std::string> MergedFileLines(const ViewerContext &ctx, const std::vector<std::string> &merged) {
+    std::vector<TUsers> file, ordered;
+    std::string owner, email;
+    ParseUsersLines(merged, ctx.reg.DefaultUserColor, file, owner, email);
+    const auto take = [&](const std::string &name) {
+        // The first line of a name only.
+        const auto named = [&name](const TUsers &u) { return u.Name == name; };
+        const auto first = std::find_if(file.begin(), file.end(), named);
+        if (first != file.end() && std::none_of(ordered.begin(), ordered.end(), named))
+            ordered.push_back(*first);
+    };
+    for (const TUsers &u : ctx.UserTable)
+        take(u.Name);
+    for (const TUsers &u : file)
+        take(u.Name);
+    SortUsers(ordered);
+    return FileLines(ordered, owner, email);
+}
+
 } // namespace
 
 void GetUserProps(ViewerContext &ctx) {
     ParseUsersLines(ctx.UserLines.Lines(), ctx.reg.DefaultUserColor, ctx.UserTable, ctx.OwnerName,
                     ctx.OwnerEmail);
+    SortUsers(ctx.UserTable);
 }
 
 void RebuildUserTable(ViewerContext &ctx) {
@@ -164,6 +188,7 @@ std::vector<std::string> UsersFileLinesOf(const std::vector<std::string> &lines,
     std::vector<TUsers> table;
     std::string owner, email;
     ParseUsersLines(lines, defaultColor, table, owner, email);
+    SortUsers(table);
     return FileLines(table, owner, email);
 }
 
@@ -174,8 +199,6 @@ bool SetUserProps(const ViewerContext &ctx, const std::string &path) {
     for (std::string &line : UsersFileLines(ctx))
         if (std::find(ctx.UsersRead.begin(), ctx.UsersRead.end(), line) == ctx.UsersRead.end())
             changes.push_back(std::move(line));
-    if (changes.empty())
-        return true;
     // The per-user data folder: closed to others, also when an older version made it open.
     if (!ForcePrivateFolder(ExtractFilePath(path)))
         return false;
@@ -196,9 +219,11 @@ bool SetUserProps(const ViewerContext &ctx, const std::string &path) {
                 else
                     file.Set(static_cast<int>(at - lines.begin()), change);
             }
-            if (current && file.Text() == *current)
+            StringList written;
+            written.AddAll(MergedFileLines(ctx, file.Lines()));
+            if (current && written.Text() == *current)
                 return std::nullopt;
-            return file.Text();
+            return written.Text();
         },
         FileAccess::Private);
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;

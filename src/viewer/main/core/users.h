@@ -48,8 +48,11 @@ std::vector<std::string> UsersFileLines(const ViewerContext &ctx);
 std::vector<std::string> UsersFileLinesOf(const std::vector<std::string> &lines, uint32_t defaultColor);
 // Writes this viewer's changes into the users file, under its lock: each line of UsersFileLines
 // that is not in UsersRead replaces the file's line of that user (or owner field) or is added;
-// every other line stays as the file on disk has it (another viewer may have changed it). Nothing
-// is written when this viewer changed nothing. True when written or nothing was to write.
+// every other line stays as the file on disk has it (another viewer may have changed it). The
+// result is written in the file's form: "Owner=", "OwnerEmail=", then the users in this viewer's
+// table order (those only the file holds after them), by status group, without the users the
+// table drops. Nothing is written when that is the file's text already. True when written or
+// nothing was to write.
 bool SetUserProps(const ViewerContext &ctx, const std::string &path);
 
 // Appends an Active user with the default colour (or color; $C48861 for "Sample User" names) and

@@ -142,7 +142,12 @@ bool PrintReportLines(const std::vector<std::string> &lines, QPrinter &printer) 
     if (!p.begin(&printer))
         return false;
     const QFontMetrics fm = p.fontMetrics();
-    const std::vector<ReportPage> pages = ReportPages(lines, fm.lineSpacing(), PageOf(printer).height());
+    const QRect page = PageOf(printer);
+    // A line wider than the page (a long folder path) goes on in the next line.
+    const std::vector<std::string> wrapped =
+        WrapLines(lines, page.width() - 2 * kReportLeft,
+                  [&fm](const std::string &s) { return fm.horizontalAdvance(QString::fromStdString(s)); });
+    const std::vector<ReportPage> pages = ReportPages(wrapped, fm.lineSpacing(), page.height());
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();

@@ -36,7 +36,8 @@ std::vector<ReportPage> ReportPages(const std::vector<std::string> &lines, int l
 std::vector<std::string> WrapLines(const std::vector<std::string> &lines, int width,
                                    const std::function<int(const std::string &)> &measure);
 
-// Prints on printer at 600 dpi; false when the printer could not start.
+// Prints on printer at 600 dpi, lines longer than their column or the page wrapped; false when
+// the printer could not start.
 bool PrintTreeLines(const std::vector<std::string> &lines, const QFont &font, QPrinter &printer);
 bool PrintReportLines(const std::vector<std::string> &lines, QPrinter &printer);
 // The print dialog through the prompter, then the print; a failure is shown. False when cancelled

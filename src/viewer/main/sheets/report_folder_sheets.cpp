@@ -123,6 +123,10 @@ std::string HoursMinutesText(double hours) {
     return std::to_string(minutes / 60) + ":" + FormatFloat("00", static_cast<double>(minutes % 60));
 }
 
+std::string DayClockText(double hours) {
+    return FormatDateTime("hh:mm", hours / 24);
+}
+
 WbSheet BuildHistorySheet(const HistoryReportInputs &in, const std::vector<THistory> &kept,
                           const std::string &name) {
     WbSheet sheet(name, 3, 6);
@@ -149,7 +153,7 @@ WbSheet BuildHistorySheet(const HistoryReportInputs &in, const std::vector<THist
         SetTextCell(sheet, r, 1, ShortDateText(*day));
         SetTextCell(sheet, r, 2, h.User);
         SetNumberCell(sheet, r, 3, *hours);
-        SetTextCell(sheet, r, 4, HoursMinutesText(*hours));
+        SetTextCell(sheet, r, 4, DayClockText(*hours));
         sheet.At(r, 4).align = CellAlign::Center;
         grandHours += *hours;
     }

@@ -57,5 +57,7 @@ WbSheet BuildHistorySheet(const HistoryReportInputs &in, const std::vector<THist
                           const std::string &name);
 // "h:mm" of hours rounded to whole minutes.
 std::string HoursMinutesText(double hours);
+// A day's hours as a clock reads them, "hh:mm" (whole minutes passed: 95 s is "00:01").
+std::string DayClockText(double hours);
 
 } // namespace wd

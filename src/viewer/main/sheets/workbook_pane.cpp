@@ -195,7 +195,8 @@ void WorkbookPane::Button11Click() {
         return;
     ApplyLookPreset(*preset, *grid_->View());
     ctx_.reg.VisualStyleFile = *chosen + kLookPresetExtension;
-    grid_->View()->viewport()->update();
+    // Column widths follow the font's digits.
+    grid_->Reload();
 }
 
 void WorkbookPane::CheckBox1Click() {

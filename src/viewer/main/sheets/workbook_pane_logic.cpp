@@ -104,6 +104,8 @@ PaneFileResult OpenPaneFile(Workbook &pane, const std::string &path) {
             return {false, kOpenError, loaded.error};
         WbSheet &active = pane.Active();
         loaded.sheet->name = active.name;
+        // The layout keeps no widths: each column as wide as its contents, as a report's.
+        AutoSizeColumns(*loaded.sheet, pane.floatFormat, 2);
         active = std::move(*loaded.sheet);
         if (pane.placeholder == pane.active)
             pane.placeholder = -1;
