@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/file_utils.h"
 #include "platform/text.h"
+#include "platform/working_set.h"
 #include "shared/enum_stuff.h"
 #include "timer/doc_entries.h"
 #include "timer/doc_identification.h"
@@ -13,7 +14,6 @@
 #include "timer/timer_state.h"
 
 #include <exception>
-#include <malloc.h>
 #include <optional>
 #include <utility>
 
@@ -43,11 +43,6 @@ void TakeAssignment(TickFront &tick, const DocAssignment &assignment) {
         tick.CurrentDocument = *assignment.CurrentDocument;
     if (assignment.FileAdded)
         tick.FileAdded = true;
-}
-
-// Gives memory back after an assignment, as the design trims its working set.
-void TrimWorkingSet() {
-    malloc_trim(0);
 }
 
 // One log entry: the heading, then the values of the assignment, each on its own line.
