@@ -1,6 +1,8 @@
 // DetectActiveDocument and GetActiveMdiChild: from the window in front to the current document.
 #include "timer/counting/tick.h"
+
 #include "platform/files/file_utils.h"
+#include "platform/session/working_set.h"
 #include "platform/text/text.h"
 #include "platform/time/clock.h"
 #include "shared/enum_stuff.h"
@@ -14,7 +16,6 @@
 #include "timer/store/sync.h"
 
 #include <exception>
-#include <malloc.h>
 #include <optional>
 #include <utility>
 
@@ -44,11 +45,6 @@ void TakeAssignment(TickFront &tick, const DocAssignment &assignment) {
         tick.CurrentDocument = *assignment.CurrentDocument;
     if (assignment.FileAdded)
         tick.FileAdded = true;
-}
-
-// Gives memory back after an assignment, as the design trims its working set.
-void TrimWorkingSet() {
-    malloc_trim(0);
 }
 
 // One log entry: the heading, then the values of the assignment, each on its own line.

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -46,7 +47,9 @@ TEST(ThumbnailLoader, FourWorkersDeliverTheSerialPicturesOfTheCurrentFolderOnly)
     ThumbnailLoader loader(4);
     std::map<std::string, QImage> got;
     QObject::connect(&loader, &ThumbnailLoader::ThumbnailReady,
-                     [&](const QByteArray &path, const QImage &image) { got[path.toStdString()] = image; });
+                     [&](const QByteArray &path, const PackedPicture &picture) {
+                         got[path.toStdString()] = UnpackPicture(picture);
+                     });
     loader.LoadFolder(dir.File("left"), left, 64);
     loader.LoadFolder(dir.File("current"), current, 64);
     test::SpinUntil([&] { return got.size() >= current.size(); });
@@ -101,6 +104,45 @@ TEST(ThumbnailLoader, PicturesOnTheListModelsOwnRows) {
     }
     icons.SetThumbnailSize(0);
     EXPECT_FALSE(picture(0).isValid());
+}
+
+// A large folder's pictures are kept packed, with only the ones last painted unpacked, and they go
+// with the listing.
+TEST(ThumbnailLoader, AListingsPicturesTakeAFractionOfTheirPixelsAndGoWithIt) {
+    test::TempDir dir;
+    const auto many = MakeFolder(dir.File("many"), 400);
+    const auto four = MakeFolder(dir.File("four"), 4);
+    ShellListModel files({}, {}, nullptr);
+    ThumbnailIcons icons(files);
+    constexpr int size = 128;
+    icons.SetThumbnailSize(size);
+    const auto list = [&](const std::vector<std::string> &paths) {
+        std::vector<ShellItem> items;
+        for (const std::string &p : paths)
+            items.push_back({p, ExtractFileName(p), 1, {}});
+        files.SetItems(items);
+        test::SpinUntil([&] {
+            return std::all_of(paths.begin(), paths.end(),
+                               [&](const std::string &p) { return icons.HasPicture(p); });
+        });
+        icons.Loader().WaitForDone();
+        QCoreApplication::processEvents();
+    };
+    const qsizetype pixels = size * size * 4;
+
+    list(many);
+    // Every row painted, as scrolling through the whole list paints them; each shows its picture.
+    for (int r = 0; r < files.rowCount(); ++r) {
+        const QImage shown = files.index(r, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        if (r % 50 == 0) {
+            EXPECT_EQ(shown, QPixmap::fromImage(ExtractCadThumbnail(many[r], size, false)).toImage()) << r;
+        }
+    }
+    EXPECT_LT(icons.HeldBytes(), qsizetype(many.size()) * pixels / 4);
+
+    list(four);
+    EXPECT_GT(icons.HeldBytes(), 0);
+    EXPECT_LE(icons.HeldBytes(), 4 * pixels);
 }
 
 TEST(ThumbnailLoader, AFolderLeftEndsItsThumbnailersAtOnceWithoutNotingThem) {

@@ -4,6 +4,7 @@
 #include "components/shell_list_model.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
+#include "platform/session/working_set.h"
 #include "platform/text/text.h"
 #include "viewer/main/browser/explorer_checks.h"
 #include "viewer/main/browser/file_columns.h"
@@ -277,8 +278,8 @@ QWidget *ExplorerArea::BuildThumbnailPane() {
     thumbs_ = new ThumbnailIcons(*files_, files_);
     // A picture a thumbnailer made after the file was chosen reaches the preview too.
     connect(&thumbs_->Loader(), &ThumbnailLoader::ThumbnailReady, this,
-            [this](const QByteArray &path, const QImage &image) {
-                if (!image.isNull() && path.toStdString() == FocusedFilePath() &&
+            [this](const QByteArray &path, const PackedPicture &picture) {
+                if (!picture.IsNull() && path.toStdString() == FocusedFilePath() &&
                     (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts))
                     figures_->ShowPreview(path.toStdString(), thumbSize_);
             });
@@ -373,6 +374,7 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
         folderTree_->setCurrentIndex(node);
     ExplorerListview1HeaderRebuild();
     files_->SetItems(std::move(items));
+    TrimWorkingSet(); // what the listing before left (its pictures) goes back to the system
     ShowColumnOrder();
     KeepSort();
     FitColumns();
@@ -435,6 +437,7 @@ void ExplorerArea::RelistFiles() {
     const std::string focused = FocusedFilePath();
     ExplorerListview1HeaderRebuild();
     files_->SetItems(ListFolderFiles(ctx_, browser_, currentFolder_));
+    TrimWorkingSet();
     ShowColumnOrder();
     KeepSort();
     FitColumns();

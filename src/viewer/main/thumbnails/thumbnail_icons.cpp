@@ -9,6 +9,14 @@ namespace wd {
 
 namespace {
 
+// The unpacked pictures kept for painting: several times what a thumbnail pane shows at once
+// (16 pictures of the largest size).
+constexpr qsizetype kShownKiB = 4 * 1024;
+
+qsizetype CostKiB(const QPixmap &p) {
+    return static_cast<qsizetype>(p.width()) * p.height() * p.depth() / 8 / 1024 + 1;
+}
+
 QPixmap MakePlaceholder(int size) {
     QPixmap p(size, size);
     p.fill(Qt::white);
@@ -20,7 +28,8 @@ QPixmap MakePlaceholder(int size) {
 
 } // namespace
 
-ThumbnailIcons::ThumbnailIcons(ShellListModel &files, QObject *parent) : QObject(parent), files_(files) {
+ThumbnailIcons::ThumbnailIcons(ShellListModel &files, QObject *parent)
+    : QObject(parent), files_(files), shown_(kShownKiB) {
     connect(&loader_, &ThumbnailLoader::ThumbnailReady, this, &ThumbnailIcons::Arrived);
     // Pictures are kept by path, so a re-sort keeps them; a new listing asks again.
     connect(&files_, &QAbstractItemModel::modelReset, this, &ThumbnailIcons::Reload);
@@ -31,7 +40,21 @@ QVariant ThumbnailIcons::PictureOf(const ShellItem &item) const {
     if (size_ <= 0)
         return {};
     const auto it = pictures_.find(item.path);
-    return it != pictures_.end() ? it->second : placeholder_;
+    if (it == pictures_.end())
+        return placeholder_;
+    const QByteArray key = QByteArray::fromStdString(item.path);
+    if (const QPixmap *shown = shown_.object(key))
+        return *shown;
+    const QPixmap picture = QPixmap::fromImage(UnpackPicture(it->second));
+    shown_.insert(key, new QPixmap(picture), CostKiB(picture));
+    return picture;
+}
+
+qsizetype ThumbnailIcons::HeldBytes() const {
+    qsizetype bytes = shown_.totalCost() * 1024;
+    for (const auto &[path, picture] : pictures_)
+        bytes += picture.pixels.capacity();
+    return bytes;
 }
 
 void ThumbnailIcons::SetThumbnailSize(int size) {
@@ -45,6 +68,7 @@ void ThumbnailIcons::SetThumbnailSize(int size) {
 
 void ThumbnailIcons::Reload() {
     pictures_.clear();
+    shown_.clear();
     std::vector<std::string> paths;
     for (const ShellItem &item : files_.Items())
         paths.push_back(item.path);
@@ -57,12 +81,13 @@ void ThumbnailIcons::Reload() {
                                 {Qt::DecorationRole});
 }
 
-void ThumbnailIcons::Arrived(const QByteArray &path, const QImage &image) {
+void ThumbnailIcons::Arrived(const QByteArray &path, const PackedPicture &picture) {
     // A file without a picture keeps the placeholder.
-    if (image.isNull())
+    if (picture.IsNull())
         return;
     const std::string key = path.toStdString();
-    pictures_[key] = QPixmap::fromImage(image);
+    pictures_[key] = picture;
+    shown_.remove(path);
     files_.PictureChanged(key);
 }
 

@@ -1,10 +1,12 @@
 // The thumbnail view's pictures, served by the file list's own model (no proxy, so the detail and
 // thumbnail views keep one selection): the loader's workers extract the listed files' pictures and
-// each row shows a placeholder until its picture arrives.
+// each row shows a placeholder until its picture arrives. Pictures are kept packed; only the ones
+// last shown are kept unpacked, within a fixed budget, so a large folder takes little memory.
 #pragma once
 
 #include "viewer/main/thumbnails/thumbnail_loader.h"
 
+#include <QCache>
 #include <QObject>
 #include <QPixmap>
 #include <QVariant>
@@ -30,16 +32,19 @@ public:
     void Reload();
     ThumbnailLoader &Loader() { return loader_; }
     bool HasPicture(const std::string &path) const { return pictures_.count(path) != 0; }
+    // The bytes the pictures take: packed, and the ones kept unpacked for painting.
+    qsizetype HeldBytes() const;
     // What the model shows for a row: its picture, the placeholder, or nothing while closed.
     QVariant PictureOf(const ShellItem &item) const;
     const QPixmap &Placeholder() const { return placeholder_; }
 
 private:
-    void Arrived(const QByteArray &path, const QImage &image);
+    void Arrived(const QByteArray &path, const PackedPicture &picture);
 
     ShellListModel &files_;
     ThumbnailLoader loader_;
-    std::unordered_map<std::string, QPixmap> pictures_;
+    std::unordered_map<std::string, PackedPicture> pictures_;
+    mutable QCache<QByteArray, QPixmap> shown_; // by path; cost in KiB
     QPixmap placeholder_;
     int size_ = 0;
 };

@@ -61,13 +61,14 @@ void ThumbnailLoader::LoadFolder(const std::string &folder, const std::vector<st
                 image = FitIntoSquare(
                     MakeDesktopThumbnail(path, thumbnailers->Get(), [&] { return *generation != mine; }),
                     size);
-            // Queued to the main thread; the loader waits for its workers before it goes, and
-            // the check there drops pictures of a folder left meanwhile.
+            // Packed here, so that pictures waiting for the main thread stay small. Queued to the
+            // main thread; the loader waits for its workers before it goes, and the check there
+            // drops pictures of a folder left meanwhile.
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, mine, path, image] {
+                [this, generation, mine, path, picture = PackPicture(image)] {
                     if (*generation == mine)
-                        emit ThumbnailReady(QByteArray::fromStdString(path), image);
+                        emit ThumbnailReady(QByteArray::fromStdString(path), picture);
                 },
                 Qt::QueuedConnection);
         });

@@ -3,8 +3,9 @@
 // but their own file and picture.
 #pragma once
 
+#include "viewer/main/thumbnails/packed_picture.h"
+
 #include <QByteArray>
-#include <QImage>
 #include <QObject>
 #include <QThreadPool>
 
@@ -32,8 +33,8 @@ public:
     const std::string &Folder() const { return folder_; }
 
 signals:
-    // On the main thread; path holds the file's bytes; a null image when the file has no picture.
-    void ThumbnailReady(const QByteArray &path, const QImage &image);
+    // On the main thread; path holds the file's bytes; a null picture when the file has none.
+    void ThumbnailReady(const QByteArray &path, const PackedPicture &picture);
 
 private:
     QThreadPool pool_;
