@@ -68,7 +68,7 @@ fi
 # Writes installation $1's own entry in the entry's place, with the installations after $1 as the
 # earlier ones (those still installed, each once, none of them $1 or $dir when it goes).
 place() {
-    local starts="$1" skip="$2" list="" d seen=" " tmp
+    local starts="$1" skip="$2" list="" d seen=" " content tmp
     shift 2
     for d in "$@"; do
         [[ "$d" == "$starts" || "$d" == "$skip" || "$seen" == *" $d "* ]] && continue
@@ -76,10 +76,13 @@ place() {
         seen+="$d "
         list+="$(escape_item "$d");"
     done
+    content="$(grep -v '^X-Wendrake-Earlier=' "$starts/autostart.desktop")"
+    [[ -z "$list" ]] || content+=$'\n'"X-Wendrake-Earlier=$list"
+    # Unchanged (a rerun of the post-install step, also by a user who may not write it): left as is.
+    [[ -f "$entry" && "$(cat "$entry")" == "$content" ]] && return 0
     mkdir -p "$(dirname "$entry")"
     tmp="$(mktemp "$(dirname "$entry")/.wendrake.XXXXXX")"
-    grep -v '^X-Wendrake-Earlier=' "$starts/autostart.desktop" >"$tmp"
-    [[ -z "$list" ]] || echo "X-Wendrake-Earlier=$list" >>"$tmp"
+    echo "$content" >"$tmp"
     chmod 0644 "$tmp"
     mv -f "$tmp" "$entry"
 }

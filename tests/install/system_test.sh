@@ -14,7 +14,7 @@ if [[ -z "${WENDRAKE_TEST_NAMESPACE:-}" ]]; then
     exec unshare -m env WENDRAKE_TEST_NAMESPACE=1 "$0" "$@"
 fi
 group=users
-getent group "$group" >/dev/null || { echo "SKIP: no group $group"; exit 77; }
+getent group "$group" >/dev/null && getent passwd nobody >/dev/null || { echo "SKIP: no group $group or user nobody"; exit 77; }
 umask 022
 source "$(dirname "$0")/test_lib.sh"
 mount --make-rprivate /
@@ -69,6 +69,11 @@ expect_eq "$(key /usr/lib/wendrake/Configure/SetUp.ini WebSite)" \
     --group "$group" >"$tmp/post.log" 2>&1 || fail "the post-install step at an upgrade"
 grep -q "log-on entry" "$tmp/post.log" && fail "an upgrade says it took the entry over"
 starts /usr/lib/wendrake "/usr/local/lib/wendrake;" "the package's upgrade"
+# Run by a member of the group, who may not write the entry: it is as it should be, so all is well.
+setpriv --reuid=nobody --regid="$(id -g nobody)" --groups="$(getent group "$group" | cut -d: -f3)" \
+    env -i PATH="$PATH" HOME=/ /usr/lib/wendrake/make_installation.sh /usr/lib/wendrake >"$tmp/post.log" 2>&1 ||
+    { cat "$tmp/post.log" >&2; fail "the step run again by a member of the group"; }
+starts /usr/lib/wendrake "/usr/local/lib/wendrake;" "the step run again by a member"
 
 # The package removed: its removal step, then its files go.
 "${as_root[@]}" /usr/lib/wendrake/autostart.sh release /usr/lib/wendrake >"$tmp/remove.log" 2>&1 ||
