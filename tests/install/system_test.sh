@@ -22,11 +22,9 @@ for top in usr etc; do
     mkdir -p "$tmp/$top.upper" "$tmp/$top.work"
     mount -t overlay overlay -o "lowerdir=/$top,upperdir=$tmp/$top.upper,workdir=$tmp/$top.work" "/$top"
 done
-for folder in /usr/lib/wendrake /usr/local/lib/wendrake; do
-    [[ -e "$folder" ]] && { fail "$folder is there before the test"; exit 1; }
-done
+# The machine's own installs, if any, are out of the test's sight (removed in the overlays only).
 entry=/etc/xdg/autostart/wendrake.desktop
-rm -f "$entry"
+rm -rf /usr/lib/wendrake /usr/local/lib/wendrake "$entry"
 mkdir -p "$tmp/root"
 as_root=(env -i PATH="$PATH" HOME="$tmp/root")
 key() { sed -n "s/^$2=//p" "$1" | tr -d '\r'; }
