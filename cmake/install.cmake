@@ -8,6 +8,8 @@ set(WENDRAKE_AUTOSTART_DIR "" CACHE PATH
 option(WENDRAKE_INSTALL_STRIP
        "Install the programs without their debug information (off for packaging tools that split it off themselves)" ON)
 
+install(CODE "set(WENDRAKE_AUTOSTART_DIR \"${WENDRAKE_AUTOSTART_DIR}\")" COMPONENT Wendrake)
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_begin.cmake COMPONENT Wendrake)
 if(WENDRAKE_INSTALL_STRIP)
   # As `cmake --install --strip` does; an explicit CMAKE_INSTALL_DO_STRIP still decides.
   install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)
@@ -21,6 +23,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/Help DESTINATION lib/wendrake COMPONENT We
 add_custom_target(wendrake_help ALL COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Help
                                             ${CMAKE_BINARY_DIR}/bin/Help)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh ${CMAKE_SOURCE_DIR}/tools/uninstall.sh
+                 ${CMAKE_SOURCE_DIR}/tools/autostart.sh
         DESTINATION lib/wendrake COMPONENT Wendrake)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/viewer/Styles DESTINATION lib/wendrake COMPONENT Wendrake)
 # The viewer's "Visit Wendrake Web Site" opens it (make_installation.sh names it in [Links]), so it
@@ -36,8 +39,7 @@ install(FILES ${CMAKE_BINARY_DIR}/install-links/wendrake ${CMAKE_BINARY_DIR}/ins
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake.svg ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake-view.svg
         DESTINATION share/icons/hicolor/scalable/apps COMPONENT Wendrake)
 install(CODE "set(WENDRAKE_CMAKE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
-set(WENDRAKE_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-entries\")
-set(WENDRAKE_AUTOSTART_DIR \"${WENDRAKE_AUTOSTART_DIR}\")" COMPONENT Wendrake)
+set(WENDRAKE_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-entries\")" COMPONENT Wendrake)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_entries.cmake COMPONENT Wendrake)
 
 if(WENDRAKE_TESTS)
@@ -47,4 +49,14 @@ if(WENDRAKE_TESTS)
   add_test(NAME InstallTest.PackageServesTheUsersOfItsGroup
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(InstallTest.PackageServesTheUsersOfItsGroup PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+  add_test(NAME InstallTest.TwoInstallsInAHomeStartOneTimerAtLogOn
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/side_by_side_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(InstallTest.TwoInstallsInAHomeStartOneTimerAtLogOn PROPERTIES TIMEOUT 180)
+  add_test(NAME InstallTest.SystemInstallAndPackageStartOneTimerAtLogOn
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/system_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(InstallTest.SystemInstallAndPackageStartOneTimerAtLogOn
+                       PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+  add_test(NAME InstallTest.RunShCountsPackagesWithPendingTriggersAndWaitsForTheLock
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/packages_test.sh)
+  set_tests_properties(InstallTest.RunShCountsPackagesWithPendingTriggersAndWaitsForTheLock PROPERTIES TIMEOUT 60)
 endif()

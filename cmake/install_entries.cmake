@@ -1,5 +1,6 @@
-# Run by `cmake --install`: writes the desktop entries with the installed programs' absolute paths
-# and creates the installation (privacy code, common folder) unless one is there already.
+# Run by `cmake --install` (after install_begin.cmake and the files): writes the desktop entries with
+# the installed programs' absolute paths and creates the installation (privacy code, common folder)
+# unless one is there already, which also puts the timer's log-on entry in place.
 set(wendrake_dir "${CMAKE_INSTALL_PREFIX}/lib/wendrake")
 
 # Exec= of a desktop entry: the path quoted, with the characters the quoting reserves escaped once
@@ -16,43 +17,33 @@ function(wendrake_desktop_exec path out)
   set(${out} "\"${v}\"" PARENT_SCOPE)
 endfunction()
 
-# A prefix in the user's home is a per-user install: the session reads autostart entries from
-# ~/.config/autostart, not from <prefix>/etc/xdg.
-string(FIND "${CMAKE_INSTALL_PREFIX}/" "$ENV{HOME}/" home_at)
-if(WENDRAKE_AUTOSTART_DIR)
-  set(autostart_dir "${WENDRAKE_AUTOSTART_DIR}")
-elseif("$ENV{DESTDIR}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "" AND home_at EQUAL 0)
-  if(NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
-    set(autostart_dir "$ENV{XDG_CONFIG_HOME}/autostart")
-  else()
-    set(autostart_dir "$ENV{HOME}/.config/autostart")
-  endif()
-elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
-  # Sessions read autostart entries from /etc/xdg only (XDG_CONFIG_DIRS), never from /usr/local/etc.
-  set(autostart_dir "/etc/xdg/autostart")
-else()
-  set(autostart_dir "${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart")
-  message(STATUS "The timer's autostart entry is in ${autostart_dir}, which sessions do not read: "
-                 "configure with -DWENDRAKE_AUTOSTART_DIR=/etc/xdg/autostart for it to start at log-on")
-endif()
-
 # Staged per destination, so two installs from one build folder do not share a file.
 string(MD5 stage_key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(stage "${WENDRAKE_STAGE_DIR}/${stage_key}")
 wendrake_desktop_exec("${wendrake_dir}/WendrakeView" WENDRAKE_EXEC)
 configure_file("${WENDRAKE_CMAKE_DIR}/wendrake-view.desktop.in" "${stage}/wendrake-view.desktop" @ONLY)
 wendrake_desktop_exec("${wendrake_dir}/Wendrake" WENDRAKE_EXEC)
-configure_file("${WENDRAKE_CMAKE_DIR}/wendrake-autostart.desktop.in" "${stage}/wendrake.desktop" @ONLY)
+# The installation's own log-on entry, beside its programs: autostart.sh puts it in the session's
+# autostart folder (the post-install step for a staged install), naming this installation.
+set(entry "${autostart_dir}/wendrake.desktop")
+string(REPLACE "\\" "\\\\" WENDRAKE_INSTALLATION "${wendrake_dir}")
+string(REPLACE "\\" "\\\\" WENDRAKE_ENTRY "${entry}")
+configure_file("${WENDRAKE_CMAKE_DIR}/wendrake-autostart.desktop.in" "${stage}/autostart.desktop" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${stage}/wendrake-view.desktop")
-file(INSTALL DESTINATION "${autostart_dir}" TYPE FILE FILES "${stage}/wendrake.desktop")
+file(INSTALL DESTINATION "${wendrake_dir}" TYPE FILE FILES "${stage}/autostart.desktop")
 
 # The manifest of this install, kept beside the programs for uninstall.sh: each file with its
-# checksum and each link with its target, so that a file another install has replaced since stays.
-# Paths are the installed ones (without DESTDIR). Files an earlier install into this prefix put
+# checksum and each link with its target, so that a file another install has replaced since stays;
+# the log-on entry, which autostart.sh releases; the folders this install created. Paths are the
+# installed ones (without DESTDIR). Files and folders an earlier install into this prefix put
 # there and this one did not stay listed while they are there.
 set(manifest_file "$ENV{DESTDIR}${wendrake_dir}/install_manifest.txt")
-set(manifest "")
-set(listed "")
+set(manifest "autostart\t-\t${entry}\n")
+set(listed "${entry}")
+foreach(folder IN LISTS wendrake_new_dirs)
+  list(APPEND listed "${folder}")
+  string(APPEND manifest "dir\t-\t${folder}\n")
+endforeach()
 set(installed_files ${CMAKE_INSTALL_MANIFEST_FILES})
 list(REMOVE_DUPLICATES installed_files)
 # CMake lists the installed files without DESTDIR.
@@ -88,5 +79,8 @@ if("$ENV{DESTDIR}" STREQUAL "")
     message(FATAL_ERROR "Could not create the installation in ${wendrake_dir}/Configure")
   endif()
 else()
-  message(STATUS "Create the installation on the target machine: ${wendrake_dir}/make_installation.sh ${wendrake_dir}")
+  # The post-install step the README gives a package, which also puts the log-on entry in place.
+  message(STATUS "Post-install step on the target machine, as root, with the group of the programs' users "
+                 "and a common folder outside any home: ${wendrake_dir}/make_installation.sh ${wendrake_dir} "
+                 "--common /var/lib/wendrake --group <group>")
 endif()

@@ -2,7 +2,8 @@
 # Creates the installation of the programs in <program-folder>: Configure/Wendrake.ini and
 # Configure/SetUp.ini with the privacy code, and the common folder. An existing installation is
 # left as it is: its privacy code deciphers the records written so far.
-# Used by run.sh and by `cmake --install`; installed beside the programs.
+# Used by run.sh and by `cmake --install`; installed beside the programs. For installed programs it
+# also makes their timer the one that starts at log-on (autostart.sh).
 #
 #   make_installation.sh <program-folder> [--common <folder>] [--group <group>] [--second-code]
 #
@@ -47,18 +48,18 @@ fi
 
 configure="$bin/Configure"
 
-# The project's own page for the viewer's "Visit Wendrake Web Site": the README beside the sources
-# (run.sh's installation) or the one installed with the programs. The project has no web site,
-# forum or mailboxes of its own, so the install file names none and the viewer leaves those
-# items out.
+# The project's own page for the viewer's "Visit Wendrake Web Site": the README installed with the
+# programs of a prefix (<prefix>/share/doc/wendrake, there once the install is done, also when this
+# runs before it from the sources), else the one beside the sources (run.sh's installation). The
+# project has no web site, forum or mailboxes of its own, so the install file names none and the
+# viewer leaves those items out.
 here="$(cd "$(dirname "$(realpath "$0")")" && pwd)"
 readme=""
-for candidate in "$here/../README.md" "$here/../../share/doc/wendrake/README.md"; do
-    if [[ -f "$candidate" ]]; then
-        readme="$(realpath "$candidate")"
-        break
-    fi
-done
+if [[ "$bin" == */lib/wendrake ]]; then
+    readme="${bin%/lib/wendrake}/share/doc/wendrake/README.md"
+elif [[ -f "$here/../README.md" ]]; then
+    readme="$(realpath "$here/../README.md")"
+fi
 
 # The file:// address of absolute path $1, every byte but letters, digits and "/._~-" escaped.
 file_url() {
@@ -79,28 +80,35 @@ ini_value() {
 }
 
 # The privacy code that common folder $1 serves, from its Installation.ini; nothing when there is
-# none. Only a file of the caller's or root's counts (members of a group may replace files in a
-# shared folder), opened without following a link in its place.
+# none. Only a regular file of the caller's or root's counts (members of a group may replace files
+# in a shared folder): checked before it is opened, so that a link is not followed and a pipe put in
+# its place does not block; opened without blocking, and checked again on the opened descriptor in
+# case it was replaced in between.
 common_code() {
-    local file fd opened owner code
+    local file code
     file="$(realpath -e -- "$1")/Installation.ini" || return 0
-    [[ -r "$file" ]] || return 0
-    exec {fd}<"$file"
-    opened="$(readlink "/proc/self/fd/$fd")"
-    owner="$(stat -L -c %u "/proc/self/fd/$fd")"
-    if [[ "$opened" != "$file" || ! -f "/proc/self/fd/$fd" ]] || [[ "$owner" != "$EUID" && "$owner" != 0 ]]; then
-        exec {fd}<&-
-        echo "$0: ignored $file: not a file of this user's or root's" >&2
+    [[ -e "$file" || -L "$file" ]] || return 0
+    if [[ -L "$file" || ! -f "$file" ]] || ! owned_here "$(stat -c %u -- "$file")"; then
+        echo "$0: ignored $file: not a regular file of this user's or root's" >&2
         return 0
     fi
-    code="$(tr -d '\r' <&"$fd" | sed -n 's/^PrivacyCode=//p' | head -n 1)"
-    exec {fd}<&-
+    [[ -r "$file" ]] || return 0
+    # perl-base is part of every Debian system; the shell cannot open without blocking.
+    code="$(perl -e '
+        use Fcntl qw(O_RDONLY O_NONBLOCK O_NOFOLLOW);
+        sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK | O_NOFOLLOW) or exit 1;
+        my @s = stat($f);
+        exit 1 unless -f _ && ($s[4] == $> || $s[4] == 0);
+        local $/;
+        print scalar(<$f>) // "";
+    ' -- "$file" | tr -d '\r' | sed -n 's/^PrivacyCode=//p' | head -n 1)" || true
     if [[ ! "$code" =~ ^[A-Za-z0-9]+$ ]]; then
         echo "$0: ignored $file: no privacy code in it" >&2
         return 0
     fi
     echo "$code"
 }
+owned_here() { [[ "$1" == "$EUID" || "$1" == 0 ]]; }
 
 # Written beside its final name and moved there, so a failed run leaves no half file. With a
 # group the file is the group's to read.
@@ -144,6 +152,7 @@ if [[ -e "$configure/Wendrake.ini" || -e "$configure/SetUp.ini" ]]; then
         fi
     fi
     echo "Kept the installation in $configure"
+    "$here/autostart.sh" claim "$bin"
     exit 0
 fi
 
@@ -212,3 +221,5 @@ if ((shared)); then
 else
     echo "Created a default installation: $configure (common folder $common)"
 fi
+# An installed copy's timer starts at log-on (none for run.sh's build/bin).
+"$here/autostart.sh" claim "$bin"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Removes what `cmake --install` put in place for the programs beside this script, as its
-# install_manifest.txt lists them: the programs, help pages, links on PATH, menu and autostart
-# entries and icons. A file changed since (another install wrote over it) stays. The installation
-# (Configure/, with its privacy code), the common folder and each user's own files stay.
+# install_manifest.txt lists them: the programs, help pages, links on PATH, menu entry and icons,
+# and the folders the install created once they are empty. A file changed since (another install
+# wrote over it) stays. The log-on entry goes back to the installation installed before that is
+# still installed (autostart.sh). The installation (Configure/, with its privacy code), the common
+# folder and each user's own files stay.
 # Installed beside the programs.
 #
 #   <prefix>/lib/wendrake/uninstall.sh
@@ -13,10 +15,19 @@ manifest="$dir/install_manifest.txt"
 
 mapfile -t lines <"$manifest"
 failures=0
+if [[ -x "$dir/autostart.sh" ]]; then
+    "$dir/autostart.sh" release "$dir" || failures=$((failures + 1))
+fi
+folders=()
 for line in "${lines[@]}"; do
     IFS=$'\t' read -r kind check path <<<"$line"
     [[ "$path" == /* ]] || continue
-    if [[ "$kind" == link ]]; then
+    if [[ "$kind" == autostart ]]; then
+        continue
+    elif [[ "$kind" == dir ]]; then
+        folders+=("$path")
+        continue
+    elif [[ "$kind" == link ]]; then
         [[ -L "$path" ]] || continue
         if [[ "$(readlink -- "$path")" != "$check" ]]; then
             echo "Kept $path: it links elsewhere since this install"
@@ -35,6 +46,12 @@ rm -f -- "$manifest" || failures=$((failures + 1))
 # The folders of the programs that are left empty (Configure/ keeps the installation's).
 find "$dir" -depth -mindepth 1 -type d -empty -delete 2>/dev/null || true
 rmdir -- "$dir" 2>/dev/null || true
+# The folders the install created, the deepest first, each while it is empty.
+if ((${#folders[@]} > 0)); then
+    while IFS= read -r folder; do
+        rmdir -- "$folder" 2>/dev/null || true
+    done < <(printf '%s\n' "${folders[@]}" | LC_ALL=C sort -r)
+fi
 
 if ((failures > 0)); then
     echo "$0: $failures files could not be removed" >&2

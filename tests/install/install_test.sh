@@ -115,9 +115,17 @@ manifest="$(manifest_of "$user_prefix")"
 cp "$manifest" "$tmp/manifest"
 env -i PATH="$PATH" HOME="$home" "$user_dir/uninstall.sh" >"$tmp/uninstall.log" 2>&1 ||
     { cat "$tmp/uninstall.log" >&2; fail "uninstall.sh"; }
-while IFS=$'\t' read -r _ _ file; do
-    [[ -e "$file" || -L "$file" ]] && fail "$file is left after the uninstall"
+# The folders the install created go once empty: all but those of the installation.
+while IFS=$'\t' read -r kind _ file; do
+    if [[ "$kind" == dir ]]; then
+        [[ -d "$file" && -z "$(ls -A "$file")" ]] && fail "the empty folder $file is left after the uninstall"
+    else
+        [[ -e "$file" || -L "$file" ]] && fail "$file is left after the uninstall"
+    fi
 done <"$tmp/manifest"
+for folder in bin share/applications share/doc/wendrake share/icons/hicolor/scalable/apps; do
+    grep -qxF "$user_prefix/$folder" <(cut -f3 "$tmp/manifest") || fail "$folder is not in the manifest"
+done
 grep -qxF "$home/.config/autostart/wendrake.desktop" <(cut -f3 "$tmp/manifest") ||
     fail "the user's autostart entry is not in its manifest"
 [[ -e "$manifest" ]] && fail "the manifest is left after the uninstall"
@@ -126,23 +134,13 @@ grep -qxF "$home/.config/autostart/wendrake.desktop" <(cut -f3 "$tmp/manifest") 
 while IFS=$'\t' read -r kind check file; do
     if [[ "$kind" == link ]]; then
         expect_eq "$(readlink "$file")" "$check" "the first install's $file"
-    else
+    elif [[ "$kind" == file ]]; then
         expect_eq "$(sha256sum <"$file" | cut -d' ' -f1)" "$check" "the first install's $file"
+    else
+        [[ -e "$file" ]] || fail "the first install's $kind $file is gone"
     fi
 done <"$(manifest_of "$prefix")"
-run="$tmp/run"
-mkdir -m 0700 "$run"
-timer_env=(env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$run" "${sanitizer_env[@]}"
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$run/no-bus" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/no-bus")
-"${timer_env[@]}" "$prefix/bin/wendrake" +e </dev/null >"$tmp/timer.log" 2>&1 &
-timer=$!
-pids+=("$timer")
-timer_started "$timer" "$home/.local/share/Ostra/Wendrake/WendrakeError.log" ||
-    { cat "$tmp/timer.log" >&2; fail "the first install's timer did not start"; }
-"${timer_env[@]}" "$prefix/bin/wendrake" q >/dev/null 2>&1 || fail "wendrake q"
-status=0
-wait "$timer" || status=$?
-expect_eq "$status" 0 "the first install's timer's exit status"
+timer_starts_and_ends "$home" "$prefix/bin/wendrake" "the first install's timer"
 
 # A file changed since the install (another install wrote over it) stays.
 echo changed >>"$prefix/share/applications/wendrake-view.desktop"
@@ -202,6 +200,27 @@ fi
 mv "$folder/Installation.ini" "$folder/real.ini"
 ln -s real.ini "$folder/Installation.ini"
 env -i PATH="$PATH" HOME="$h" "$setup" "$h/third" >/dev/null 2>&1 && fail "a linked Installation.ini was taken"
+# A pipe in its place (a member of a shared folder's group can make one) is not opened: neither a
+# new installation over the folder nor the rerun on the older one waits for a writer. The rerun,
+# what an admin does when the file is gone, names the code again in a file.
+rm "$folder/Installation.ini"
+mkfifo "$folder/Installation.ini"
+status=0
+timeout 20 env -i PATH="$PATH" HOME="$h" "$setup" "$h/third" >"$tmp/fifo.log" 2>&1 || status=$?
+expect_eq "$status" 1 "a new installation over a pipe in Installation.ini's place (124: it waited)"
+grep -qF "ignored $folder/Installation.ini" "$tmp/fifo.log" || fail "the pipe in Installation.ini's place is not named"
+status=0
+timeout 20 env -i PATH="$PATH" HOME="$h" "$setup" "$h/build/bin" >/dev/null 2>&1 || status=$?
+expect_eq "$status" 0 "the rerun on the older installation over a pipe in Installation.ini's place"
+[[ -f "$folder/Installation.ini" && ! -p "$folder/Installation.ini" ]] || fail "the rerun did not name the code again"
+env -i PATH="$PATH" HOME="$h" "$setup" "$h/third" >/dev/null || fail "a new installation after the rerun"
+expect_eq "$(ini_value "$h/third/Configure/Wendrake.ini" PrivacyCode)" \
+    "$(ini_value "$h/build/bin/Configure/Wendrake.ini" PrivacyCode)" "code taken after the rerun"
+# The installation of a prefix, made from the sources before the install (the README's order for a
+# group), names the README the install puts in the prefix, not the one of the sources.
+env -i PATH="$PATH" HOME="$h" "$setup" "$h/prefix/lib/wendrake" >/dev/null || fail "an installation before the install"
+expect_eq "$(ini_value "$h/prefix/lib/wendrake/Configure/SetUp.ini" WebSite)" \
+    "file://$h/prefix/share/doc/wendrake/README.md" "the web page of an installation made before the install"
 
 # Staged installs (a package being built): the entries name the final paths, and no privacy code
 # is made on the building machine. For /usr/local the autostart entry goes where sessions read it.
@@ -209,14 +228,23 @@ stage="$tmp/stage"
 install_into "$home" "/opt/wendrake" DESTDIR="$stage"
 expect_eq "$(sed -n 's/^Exec=//p' "$stage/opt/wendrake/share/applications/wendrake-view.desktop")" \
     "\"/opt/wendrake/lib/wendrake/WendrakeView\"" "Exec of a staged entry"
-[[ -f "$stage/opt/wendrake/etc/xdg/autostart/wendrake.desktop" ]] || fail "no staged autostart entry"
+# The log-on entry waits beside the programs for the post-install step, which the install names.
+own="$stage/opt/wendrake/lib/wendrake/autostart.desktop"
+expect_eq "$(sed -n 's/^Exec=//p' "$own")" "\"/opt/wendrake/lib/wendrake/Wendrake\"" "Exec of a staged log-on entry"
+expect_eq "$(sed -n 's/^X-Wendrake-Entry=//p' "$own")" "/opt/wendrake/etc/xdg/autostart/wendrake.desktop" \
+    "the place of a staged log-on entry"
+[[ -e "$stage/opt/wendrake/etc" ]] && fail "a staged install put its log-on entry in place"
+grep -qF -- "/opt/wendrake/lib/wendrake/make_installation.sh /opt/wendrake/lib/wendrake --common /var/lib/wendrake --group <group>" \
+    "$tmp/install.log" || { cat "$tmp/install.log" >&2; fail "a staged install does not name the post-install step"; }
 [[ -e "$stage/opt/wendrake/lib/wendrake/Configure" ]] && fail "a staged install made an installation"
 expect_eq "$(readlink "$stage/opt/wendrake/bin/wendrake")" "../lib/wendrake/Wendrake" "a staged link"
 grep -qxF "/opt/wendrake/lib/wendrake/Wendrake" <(cut -f3 "$stage/opt/wendrake/lib/wendrake/install_manifest.txt") ||
     fail "the staged manifest does not name the final paths"
 install_into "$home" "/usr/local" DESTDIR="$stage"
-expect_eq "$(sed -n 's/^Exec=//p' "$stage/etc/xdg/autostart/wendrake.desktop")" \
+expect_eq "$(sed -n 's/^Exec=//p' "$stage/usr/local/lib/wendrake/autostart.desktop")" \
     "\"/usr/local/lib/wendrake/Wendrake\"" "the autostart entry of /usr/local"
+expect_eq "$(sed -n 's/^X-Wendrake-Entry=//p' "$stage/usr/local/lib/wendrake/autostart.desktop")" \
+    "/etc/xdg/autostart/wendrake.desktop" "the place of the autostart entry of /usr/local"
 
 # A shared installation: the privacy code readable by the group, the common folder writable by it.
 group="$(id -gn)"

@@ -86,7 +86,9 @@ struct PurgeViewer {
         ctx->common.FileCreated = [this](const std::string &p) { return p == path ? kNewDay + 0.25 : 0.0; };
         form = std::make_unique<TWendrakeForm>(*ctx);
         form->FormCreate({});
-        QApplication::processEvents(); // the second start-up stage arms the prompt
+        // The second start-up stage arms the prompt; the frame's fitting after it redisplays the
+        // history, which on a busy machine came only once the test had focused the file.
+        test::SpinUntil([&] { return form->DeferredStartupDone() && form->SizeMoveSettled(); });
         EXPECT_TRUE(ctx->PurgePromptEnabled);
     }
     void Focus() {

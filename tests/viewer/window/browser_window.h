@@ -10,6 +10,7 @@
 #include "viewer/started_viewer.h"
 #include "viewer/user_input.h"
 
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <algorithm>
@@ -54,12 +55,17 @@ struct BrowserWindow {
             viewer.form->resize(size);
         test::SpinUntil([&] { return viewer.form->SizeMoveSettled(); });
     }
-    // The folder chosen with a click on its node in the tree.
+    // The folder chosen with a click on its node in the tree. Its row is brought into view first,
+    // sideways too, as a user scrolls to see the name: how far the name lies out of view depends on
+    // the machine's folders beside the test's (the tree's column is as wide as its widest row).
     void ChooseInTree(const std::string &folder) {
         const QModelIndex node = area->TreeModel()->IndexOfPath(folder);
         ASSERT_TRUE(node.isValid()) << folder;
-        area->FolderTree()->scrollTo(node);
-        test::ClickRow(area->FolderTree(), node);
+        QTreeView *tree = area->FolderTree();
+        tree->scrollTo(node);
+        tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->value() +
+                                              tree->visualRect(node).left());
+        test::ClickRow(tree, node);
         ASSERT_EQ(area->CurrentFolder(), folder);
     }
     std::vector<std::string> Listed() const {

@@ -1,0 +1,38 @@
+# Run by `cmake --install` before anything is installed: where the timer's log-on entry goes, and
+# the folders this install creates (its uninstall removes them again when they are left empty).
+
+# A prefix in the user's home is a per-user install: the session reads autostart entries from
+# ~/.config/autostart, not from <prefix>/etc/xdg.
+string(FIND "${CMAKE_INSTALL_PREFIX}/" "$ENV{HOME}/" home_at)
+if(WENDRAKE_AUTOSTART_DIR)
+  set(autostart_dir "${WENDRAKE_AUTOSTART_DIR}")
+elseif("$ENV{DESTDIR}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "" AND home_at EQUAL 0)
+  if(NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
+    set(autostart_dir "$ENV{XDG_CONFIG_HOME}/autostart")
+  else()
+    set(autostart_dir "$ENV{HOME}/.config/autostart")
+  endif()
+elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
+  # Sessions read autostart entries from /etc/xdg only (XDG_CONFIG_DIRS), never from /usr/local/etc.
+  set(autostart_dir "/etc/xdg/autostart")
+else()
+  set(autostart_dir "${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart")
+  message(STATUS "The timer's autostart entry is in ${autostart_dir}, which sessions do not read: "
+                 "configure with -DWENDRAKE_AUTOSTART_DIR=/etc/xdg/autostart for it to start at log-on")
+endif()
+
+# A staged install's folders are the package manager's.
+set(wendrake_new_dirs "")
+if("$ENV{DESTDIR}" STREQUAL "")
+  foreach(sub bin lib/wendrake share/doc/wendrake share/applications share/icons/hicolor/scalable/apps)
+    list(APPEND wendrake_folders "${CMAKE_INSTALL_PREFIX}/${sub}")
+  endforeach()
+  list(APPEND wendrake_folders "${autostart_dir}")
+  foreach(folder IN LISTS wendrake_folders)
+    while(NOT IS_DIRECTORY "${folder}" AND NOT folder STREQUAL "/" AND NOT folder STREQUAL "")
+      list(APPEND wendrake_new_dirs "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES wendrake_new_dirs)
+endif()
