@@ -148,8 +148,11 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
 }
 
 void FiguresArea::FitPreview() {
-    const int width =
-        std::clamp(this->width() - summaryNeed_ - layout()->spacing(), previewLeast_, kPreviewSize.width());
+    // Too little room even for its least width: the preview closes (the thumbnail pane still
+    // shows the picture) rather than the summary scrolling sideways.
+    const int room = this->width() - summaryNeed_ - layout()->spacing();
+    preview_->setVisible(room >= previewLeast_);
+    const int width = std::clamp(room, previewLeast_, kPreviewSize.width());
     if (preview_->width() != width || preview_->minimumWidth() != width)
         preview_->setFixedWidth(width);
     const int frame = 2 * static_cast<QFrame *>(preview_)->frameWidth();
