@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace wd {
 
 struct FolderTreeModel::Node {
@@ -162,6 +164,42 @@ void FolderTreeModel::Relist(const QModelIndex &index) {
         fetchMore(index);
 }
 
+FolderTreeModel::Node *FolderTreeModel::ChildOnPath(const Node *n, const std::string &path) {
+    for (const auto &c : n->children) {
+        const std::string &p = c->entry.path;
+        if (path == p ||
+            (path.size() > p.size() && path.compare(0, p.size(), p) == 0 && path[p.size()] == '/'))
+            return c.get();
+    }
+    return nullptr;
+}
+
+bool FolderTreeModel::AddNewChildren(Node *n) {
+    const QModelIndex parent = IndexOf(n);
+    size_t at = 0;
+    bool added = false;
+    for (TreeEntry &t : lister_ ? lister_(n->entry) : std::vector<TreeEntry>{}) {
+        const auto known = std::find_if(n->children.begin(), n->children.end(),
+                                        [&](const auto &c) { return c->entry.path == t.path; });
+        if (known != n->children.end()) {
+            at = static_cast<size_t>(known - n->children.begin()) + 1;
+            continue;
+        }
+        beginInsertRows(parent, static_cast<int>(at), static_cast<int>(at));
+        auto node = std::make_unique<Node>();
+        node->entry = std::move(t);
+        node->parent = n;
+        node->listed = node->entry.leaf;
+        n->children.insert(n->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+        for (size_t r = at; r < n->children.size(); ++r)
+            n->children[r]->row = static_cast<int>(r);
+        endInsertRows();
+        ++at;
+        added = true;
+    }
+    return added;
+}
+
 QModelIndex FolderTreeModel::IndexOfPath(const std::string &path) {
     for (const auto &top : root_->children) {
         const std::string &base = top->entry.path;
@@ -174,14 +212,12 @@ QModelIndex FolderTreeModel::IndexOfPath(const std::string &path) {
             continue;
         Node *n = top.get();
         while (n->entry.path != path) {
+            const bool listedBefore = n->listed;
             fetchMore(IndexOf(n));
-            Node *next = nullptr;
-            for (const auto &c : n->children) {
-                const std::string &p = c->entry.path;
-                if (path == p ||
-                    (path.size() > p.size() && path.compare(0, p.size(), p) == 0 && path[p.size()] == '/'))
-                    next = c.get();
-            }
+            Node *next = ChildOnPath(n, path);
+            // A folder made after the node was listed.
+            if (!next && listedBefore && AddNewChildren(n))
+                next = ChildOnPath(n, path);
             if (!next)
                 return {};
             n = next;

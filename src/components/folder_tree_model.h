@@ -38,8 +38,8 @@ public:
     ~FolderTreeModel() override;
 
     void SetTops(const std::vector<TreeEntry> &tops);
-    // The node of path below the first top that holds it, listing folders on the way; invalid when
-    // there is none.
+    // The node of path below the first top that holds it, listing folders on the way (a node listed
+    // before a folder was made is listed again); invalid when there is none.
     QModelIndex IndexOfPath(const std::string &path);
     const TreeEntry *EntryAt(const QModelIndex &index) const;
     // Lists the node's children again (F5).
@@ -60,6 +60,10 @@ private:
     struct Node;
     Node *NodeOf(const QModelIndex &index) const;
     QModelIndex IndexOf(Node *node) const;
+    // Lists a listed node again and inserts the folders it did not hold; their places follow the
+    // lister's order. Returns whether any was added.
+    bool AddNewChildren(Node *n);
+    static Node *ChildOnPath(const Node *n, const std::string &path);
 
     Lister lister_;
     CheckGet checkGet_;

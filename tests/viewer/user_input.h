@@ -90,6 +90,22 @@ inline void ClickListCheck(QListWidget *list, int row) {
     QApplication::processEvents();
 }
 
+// Clicks the check box of an item view's row (a tree's node or a list's file) where the style
+// draws it; a tree opens the node's parents first.
+inline void ClickItemCheck(QAbstractItemView *view, const QModelIndex &index) {
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    QApplication::processEvents();
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = view->visualRect(index);
+    opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+    ASSERT_TRUE(view->viewport()->rect().contains(box.center()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    QApplication::processEvents();
+}
+
 // Drags the splitter's handle (before the widget at index) by distance pixels along the splitter
 // with the left button held, as a hand does; the splitter moves it where it can.
 inline void DragSplitterHandle(QSplitter *splitter, int index, int distance) {

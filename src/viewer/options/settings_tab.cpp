@@ -22,6 +22,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace wd {
 
 namespace {
@@ -58,7 +60,9 @@ void SetMemoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines) {
 
 SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent), ctx_(ctx) {
     setObjectName("SettingsTab");
-    auto *grid = new QGridLayout(this);
+    grid_ = new QGridLayout(this);
+    // Arrange places the groups; the page's least width is that of two rows.
+    grid_->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto *logger = new QGroupBox(tr("Logger Options"), this);
     auto *lg = new QGridLayout(logger);
@@ -75,7 +79,7 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     lg->addWidget(StaticText4, 1, 2);
     lg->addWidget(MakeLabel(logger, "StaticText7", tr("Days in Most Recent:"), 19), 2, 0);
     lg->addWidget(SpinEdit9, 2, 1);
-    grid->addWidget(logger, 0, 0);
+    logger_ = logger;
 
     auto *purge = new QGroupBox(tr("Purge"), this);
     auto *pv = new QGridLayout(purge);
@@ -90,7 +94,7 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
         ++at;
         connect(c, &QCheckBox::clicked, this, [this] { CheckBox9Click(); });
     }
-    grid->addWidget(purge, 1, 0);
+    purge_ = purge;
 
     auto *task = new QGroupBox(tr("Task Logging"), this);
     auto *tv = new QVBoxLayout(task);
@@ -103,7 +107,7 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     Memo1->setProperty("Tag", 10);
     for (QWidget *w : std::initializer_list<QWidget *>{CheckBox5, CheckBox7, CheckBox8, CheckBox17, Memo1})
         tv->addWidget(w);
-    grid->addWidget(task, 0, 1, 2, 1);
+    task_ = task;
 
     auto *activity = new QGroupBox(tr("Activity Logging"), this);
     auto *av = new QVBoxLayout(activity);
@@ -123,7 +127,7 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     minutes->addWidget(SpinEdit5, 1);
     av->addLayout(minutes);
     av->addWidget(Memo2);
-    grid->addWidget(activity, 0, 2, 2, 1);
+    activity_ = activity;
 
     auto *viewer = new QGroupBox(tr("Viewer Options"), this);
     auto *vg = new QGridLayout(viewer);
@@ -164,7 +168,7 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     connect(html, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(print, &QPushButton::clicked, this, [this] { Button10Click(); });
     execDialog = [](QDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
-    grid->addWidget(viewer, 0, 3, 2, 1);
+    viewer_ = viewer;
 
     Label11 = new QLabel(this);
     Label11->setObjectName("Label11");
@@ -175,11 +179,12 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     auto *where = new QHBoxLayout;
     where->addWidget(Label11, 1);
     where->addWidget(Label9);
-    grid->addLayout(where, 2, 0, 1, 4);
+    where_ = where;
+    Arrange(false);
 
     // Tight rows: the whole tab fits the options panel of a 1366 x 768 screen.
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
+    grid_->setContentsMargins(6, 4, 6, 4);
+    grid_->setVerticalSpacing(2);
     for (QGroupBox *g : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly)) {
         g->layout()->setContentsMargins(6, 2, 6, 2);
         g->layout()->setSpacing(2);
@@ -203,6 +208,46 @@ SettingsTab::SettingsTab(ViewerContext &ctx, QWidget *parent) : QWidget(parent),
     });
     connect(SpinEdit8, &QSpinBox::valueChanged, this, [this](int v) { SpinEdit8Change(v); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int i) { ComboBox1Change(i); });
+}
+
+void SettingsTab::Arrange(bool twoRows) {
+    twoRows_ = twoRows;
+    for (QWidget *w : {logger_, purge_, task_, activity_, viewer_})
+        grid_->removeWidget(w);
+    grid_->removeItem(where_);
+    for (int c = 0; c < 4; ++c)
+        grid_->setColumnStretch(c, 0);
+    // Four columns: logger and purge, task, activity, viewer; two rows: the first two of them
+    // above the other two.
+    grid_->addWidget(logger_, 0, 0);
+    grid_->addWidget(purge_, 1, 0);
+    grid_->addWidget(task_, 0, 1, 2, 1);
+    grid_->addWidget(activity_, twoRows ? 2 : 0, twoRows ? 0 : 2, twoRows ? 1 : 2, 1);
+    grid_->addWidget(viewer_, twoRows ? 2 : 0, twoRows ? 1 : 3, twoRows ? 1 : 2, 1);
+    grid_->addLayout(where_, twoRows ? 3 : 2, 0, 1, twoRows ? 2 : 4);
+    updateGeometry();
+}
+
+int SettingsTab::FourColumnsWidth() const {
+    const QMargins m = grid_->contentsMargins();
+    return std::max(logger_->minimumSizeHint().width(), purge_->minimumSizeHint().width()) +
+           task_->minimumSizeHint().width() + activity_->minimumSizeHint().width() +
+           viewer_->minimumSizeHint().width() + 3 * grid_->horizontalSpacing() + m.left() + m.right();
+}
+
+QSize SettingsTab::minimumSizeHint() const {
+    const QMargins m = grid_->contentsMargins();
+    const int first = std::max(logger_->minimumSizeHint().width(), purge_->minimumSizeHint().width()) +
+                      task_->minimumSizeHint().width();
+    const int second = activity_->minimumSizeHint().width() + viewer_->minimumSizeHint().width();
+    return {std::max(first, second) + grid_->horizontalSpacing() + m.left() + m.right(),
+            grid_->minimumSize().height()};
+}
+
+void SettingsTab::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (const bool two = width() < FourColumnsWidth(); two != twoRows_)
+        Arrange(two);
 }
 
 QCheckBox *SettingsTab::AddCheck(const char *name, const QString &caption, int tag) {

@@ -10,6 +10,8 @@
 
 class QCheckBox;
 class QDialog;
+class QGridLayout;
+class QLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,10 +58,16 @@ public:
     // Runs a dialog; true when accepted (tests answer without showing it).
     std::function<bool(QDialog &)> execDialog;
 
+    // A narrow page stands its groups in two rows instead of four columns (no sideways scroll).
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void Arrange(bool twoRows);
+    int FourColumnsWidth() const;
     void MarkChanged();
     QCheckBox *AddCheck(const char *name, const QString &caption, int tag);
 
@@ -74,6 +82,10 @@ private:
     QLineEdit *Edit2;
     QPlainTextEdit *Memo1, *Memo2;
     QComboBox *ComboBox1;
+    QGridLayout *grid_ = nullptr;
+    QWidget *logger_ = nullptr, *purge_ = nullptr, *task_ = nullptr, *activity_ = nullptr, *viewer_ = nullptr;
+    QLayout *where_ = nullptr;
+    bool twoRows_ = false;
 };
 
 } // namespace wd

@@ -12,14 +12,13 @@
 #include "viewer/main/thumbnails/thumbnail_extract.h"
 #include "viewer/main/thumbnails/thumbnail_icons.h"
 #include "viewer/picture_bytes.h"
+#include "viewer/user_input.h"
 #include "viewer/viewer_fixture.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -60,15 +59,7 @@ protected:
     }
     // A click on the box of the item, where the view's delegate looks for it.
     static void ClickBox(QAbstractItemView *view, const QModelIndex &index) {
-        ASSERT_TRUE(index.isValid());
-        QApplication::processEvents();
-        QStyleOptionViewItem opt;
-        opt.initFrom(view);
-        opt.rect = view->visualRect(index);
-        opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
-        ASSERT_TRUE(view->viewport()->rect().contains(box.center()));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        test::ClickItemCheck(view, index);
     }
     static Qt::CheckState Mark(const QModelIndex &index) {
         return static_cast<Qt::CheckState>(index.data(Qt::CheckStateRole).toInt());

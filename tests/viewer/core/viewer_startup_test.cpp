@@ -385,6 +385,23 @@ TEST(FrameRules, ThumbnailSplitterKeepsTheMiddleWide) {
         EXPECT_EQ(AcceptThumbSplitterMove(c.before, c.after), c.accepted) << c.before << " " << c.after;
 }
 
+TEST(FrameRules, TheSidePanesGiveWayToTheFilePaneDownToTheirFloors) {
+    struct Case {
+        const char *what;
+        std::array<int, 3> kept;
+        int room;
+        std::array<int, 3> sizes;
+    } cases[] = {
+        {"room for all", {240, 500, 200}, 1100, {240, 660, 200}},
+        {"in proportion", {240, 500, 200}, 900, {184, 600, 116}}, // 140 short: 56 of 100, 84 of 150
+        {"at the floors", {240, 500, 200}, 700, {140, 510, 50}},
+        {"a closed thumbnail pane stays closed", {240, 500, 1}, 700, {140, 559, 1}},
+        {"side panes already narrow", {100, 500, 40}, 700, {100, 560, 40}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqueezeSidePanes(c.kept, c.room, 140, 50, 600), c.sizes) << c.what;
+}
+
 TEST(FrameRules, CalendarPaneShowsWholeMonths) {
     struct Case {
         int w, h, top;

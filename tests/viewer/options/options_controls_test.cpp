@@ -244,6 +244,12 @@ TEST(OptionsControls, TheMouseOverAControlShowsItsHint) {
         if (!w)
             w = v.WithText<QLabel>(c.name);
         ASSERT_TRUE(w) << c.name;
+        // A narrow page stands its groups in rows: the control is scrolled into view first.
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(p)) {
+                scroll->ensureWidgetVisible(w);
+                break;
+            }
         QTest::mouseMove(w);
         QApplication::processEvents();
         EXPECT_EQ(v.Hint().toStdString(), HintText(c.tag)) << c.name;

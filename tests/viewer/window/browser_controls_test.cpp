@@ -170,6 +170,78 @@ TEST(BrowserControls, APathTypedIntoTheComboAndTheTreesKeysChooseTheFolder) {
     EXPECT_EQ(w.Listed(), (Names{"a.dwg", "b.dwg"}));
 }
 
+Qt::CheckState Mark(const QModelIndex &index) {
+    return static_cast<Qt::CheckState>(index.data(Qt::CheckStateRole).toInt());
+}
+
+// A folder ticked in the tree checks every file below it, also in folders opened only later: they
+// count in "Folder Total:" and "Include Sub-Dirs" as files ticked by hand do; a sub-folder unticked
+// again does not count.
+TEST(BrowserControls, FilesCheckedThroughATickedFolderCountInTheTotals) {
+    BrowserWindow w;
+    const std::string gamma = w.root + "/gamma";
+    std::filesystem::create_directories(gamma + "/deep/deeper");
+    std::filesystem::create_directories(gamma + "/off");
+    const struct {
+        const char *file, *user;
+        int edit;
+    } drawings[] = {{"/g.dwg", "ann", 600},
+                    {"/deep/d.dwg", "bob", 1200},
+                    {"/deep/deeper/x.dwg", "ann", 1800},
+                    {"/off/o.dwg", "bob", 3600}};
+    for (const auto &d : drawings)
+        ASSERT_TRUE(test::WriteDrawing(gamma + d.file, "AC1027", {{d.user, d.edit, 2 * d.edit, {}}}, w.code));
+    QTreeView *tree = w.area->FolderTree();
+    test::ClickItemCheck(tree, w.area->TreeModel()->IndexOfPath(gamma));
+    test::ClickItemCheck(tree, w.area->TreeModel()->IndexOfPath(gamma + "/off"));
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+
+    w.ChooseInTree(gamma + "/deep/deeper");
+    EXPECT_EQ(Mark(w.Row("x.dwg")), Qt::Checked);
+    EXPECT_EQ(w.area->Figures()->SummaryText(1, 0), "0.50 Hrs.");
+    EXPECT_EQ(w.viewer.form->StatusText(1), "1 Timed Files (Checked) in This Folder ");
+
+    w.ChooseInTree(gamma);
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("IncludeSubDirs"));
+    EXPECT_EQ(w.viewer.form->StatusText(1),
+              "1 Timed Files (Checked) in This Folder   3 Timed Files (Checked) in All Folders");
+    EXPECT_EQ(w.area->Figures()->SummaryText(2, 0), "1.00 Hrs."); // 600 + 1200 + 1800 s
+}
+
+// A folder made while the viewer runs, opened through the path box: the tree shows it selected,
+// and its marks stay in the list and in the totals across a "Most Recent" visit.
+TEST(BrowserControls, AFolderMadeWhileTheViewerRunsOpensThroughThePathBox) {
+    BrowserWindow w;
+    w.ChooseInTree(w.alder); // the tree has listed the folder that gets a new one
+    const std::string cedar = w.root + "/cedar";
+    std::filesystem::create_directories(cedar);
+    ASSERT_TRUE(test::WriteDrawing(cedar + "/e.dwg", "AC1027", {{"ann", 900, 1800, {}}}, w.code));
+    ASSERT_TRUE(test::WriteDrawing(cedar + "/f.dwg", "AC1027", {{"bob", 300, 300, {}}}, w.code));
+    QLineEdit *line = w.Find<QComboBox>("PathCombo")->lineEdit();
+    line->selectAll();
+    QTest::keyClicks(line, QString::fromStdString(cedar));
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_EQ(w.area->CurrentFolder(), cedar);
+    const QModelIndex node = w.area->TreeModel()->IndexOfPath(cedar);
+    ASSERT_TRUE(node.isValid()) << "the new folder is in the tree";
+    EXPECT_EQ(w.area->FolderTree()->currentIndex(), node);
+    EXPECT_TRUE(w.area->FolderTree()->visualRect(node).isValid()) << "shown, its parents open";
+
+    test::ClickItemCheck(w.area->FileList(), w.Row("e.dwg"));
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+    ASSERT_EQ(w.area->Figures()->SummaryText(1, 0), "0.25 Hrs.");
+    EXPECT_EQ(Mark(node), Qt::PartiallyChecked);
+
+    test::ClickBox(w.Find<QRadioButton>("MostRecent"));
+    test::ClickBox(w.Find<QRadioButton>("AllFiles"));
+    ASSERT_EQ(w.area->CurrentFolder(), cedar);
+    EXPECT_EQ(Mark(w.Row("e.dwg")), Qt::Checked);
+    EXPECT_EQ(Mark(w.Row("f.dwg")), Qt::Unchecked);
+    EXPECT_EQ(Mark(w.area->TreeModel()->IndexOfPath(cedar)), Qt::PartiallyChecked);
+    EXPECT_EQ(w.area->Figures()->SummaryText(1, 0), "0.25 Hrs.");
+    EXPECT_EQ(w.viewer.form->StatusText(1), "1 Timed Files (Checked) in This Folder ");
+}
+
 TEST(BrowserControls, PrintFileListFromTheFileMenu) {
     BrowserWindow w;
     w.ChooseInTree(w.alder);

@@ -12,8 +12,11 @@
 
 #include <QChart>
 #include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,7 +76,7 @@ TEST(FiguresControls, FormatChangesTheListTheFiguresAndTheChartTitleAtOnce) {
         w.area->FilesModel()->index(w.Row("a.dwg").row(), ShellListModel::kShellColumns).data().toString(),
         "0 days, 01:00");
     EXPECT_EQ(w.viewer.form->Chart()->Pie()->chart()->title(),
-              "Document Elapsed Time - 0 days, 02:00\nDocument Edit Time - 0 days, 01:00");
+              "Document Elapsed Time - 0 days, 02:00<br>Document Edit Time - 0 days, 01:00");
 }
 
 TEST(FiguresControls, TheListFollowsTheDisplayPrecisionTheUsersStatusAndTheColumnOrder) {
@@ -159,6 +162,62 @@ TEST(FiguresControls, TheFocusedFilesPictureShowsAboveTheList) {
     EXPECT_EQ(w.area->Figures()->PreviewImage()->pixmap().toImage().pixelColor(128, 94), QColor(Qt::white));
 }
 
+// Without a file in focus (a folder without drawings, a filter that hides the focused one) the
+// preview is white again instead of keeping the last drawing's picture.
+TEST(FiguresControls, ThePreviewGoesWhiteWhenNoFileIsInFocus) {
+    BrowserWindow w;
+    ASSERT_TRUE(test::WriteDrawing(
+        w.alder + "/p.dwg",
+        test::Drawing("AC1018", {{2, test::Dib(40, 20, qRgb(0, 0, 255), qRgb(0, 0, 255))}}),
+        {{"ann", 60, 60, {}}}, w.code));
+    std::filesystem::create_directories(w.root + "/empty");
+    const auto blue = [&] {
+        const QImage image = w.area->Figures()->PreviewImage()->pixmap().toImage();
+        return !image.isNull() && image.pixelColor(128, 94) == QColor(0, 0, 255);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> leave; // takes the focus off the drawing
+    } cases[] = {{"a folder without drawings", [&] { w.ChooseInTree(w.root + "/empty"); }},
+                 {"a filter that hides the drawing", [&] {
+                      auto *edit = w.Find<QLineEdit>("FilterEdit");
+                      edit->selectAll();
+                      QTest::keyClicks(edit, "*.txt");
+                      test::ClickBox(w.Find<QCheckBox>("ApplyFilter"));
+                  }}};
+    for (const Case &c : cases) {
+        w.ChooseInTree(w.alder);
+        test::ClickRow(w.area->FileList(), w.Row("p.dwg"));
+        ASSERT_TRUE(blue()) << c.what;
+        c.leave();
+        ASSERT_TRUE(w.area->FocusedFilePath().empty()) << c.what;
+        EXPECT_FALSE(blue()) << c.what;
+        EXPECT_EQ(w.area->Figures()->PreviewImage()->pixmap().toImage().pixelColor(128, 94),
+                  QColor(Qt::white))
+            << c.what;
+    }
+}
+
+// The chart's two title lines stand one above the other, as the chart draws them.
+TEST(FiguresControls, TheChartsTitleDrawsItsTwoLinesOneAboveTheOther) {
+    BrowserWindow w;
+    QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
+    w.ChooseInTree(w.alder);
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+    FiguresPie *pie = w.viewer.form->Chart()->Pie();
+    pie->viewport()->repaint();
+    QApplication::processEvents();
+    QGraphicsTextItem *title = nullptr;
+    for (QGraphicsItem *item : pie->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            text && text->toPlainText().contains("Document Elapsed Time"))
+            title = text;
+    ASSERT_TRUE(title);
+    const QStringList lines = title->toPlainText().replace(QChar::LineSeparator, '\n').split('\n');
+    EXPECT_EQ(lines, (QStringList{"Document Elapsed Time - 2.00 Hrs.", "Document Edit Time - 1.00 Hrs."}));
+    EXPECT_GE(title->boundingRect().height(), 2 * QFontMetricsF(pie->chart()->titleFont()).lineSpacing());
+}
+
 // "Include Thumbnail" draws the drawing's picture in the chart's bottom-right corner; the pie's
 // legend stays readable beside it, on a 1366 x 768 screen and at the first-run size.
 TEST(FiguresControls, TheChartsThumbnailLeavesTheLegendUncovered) {
@@ -230,6 +289,54 @@ TEST(FiguresControls, TheFiguresStayInsideANarrowFilePane) {
             }
         for (const test::TextMisfit &m : test::TextMisfits(figures))
             ADD_FAILURE() << format << ": " << m.where << " \"" << m.text << "\" needs " << m.need << ", has "
+                          << m.have;
+    }
+}
+
+// At 1366 x 768 the days figures under the grid show whole ("1 days, 04:31", with seconds at
+// precision 3), as the grid's own cells do, and "Last Access" stays in view, also while the Script
+// Maker makes the side column wider.
+TEST(FiguresControls, DaysFiguresShowWholeUnderTheGridOnA1366x768Screen) {
+    struct Case {
+        int precision;
+        bool scriptMaker;
+    } cases[] = {{2, false}, {3, false}, {2, true}, {3, true}};
+    for (const Case &c : cases) {
+        const std::string what =
+            "precision " + std::to_string(c.precision) + (c.scriptMaker ? ", Script Maker shown" : "");
+        BrowserWindow w(
+            test::kUsers,
+            [&](test::ViewerInstall &inst) {
+                test::WriteTextFile(
+                    inst.config + "/Ostra/Wendrake/Main Form.key",
+                    "Time Format=dword:1\nDisplay Precision=dword:" + std::to_string(c.precision) +
+                        "\nDisplay Script Maker=bool:" + (c.scriptMaker ? "1" : "0") + "\n");
+            },
+            QSize(1366, 740));
+        ASSERT_EQ(w.viewer.form->findChild<QWidget *>("ScriptMaker")->isVisible(), c.scriptMaker) << what;
+        ASSERT_TRUE(test::WriteDrawing(
+            w.alder + "/long.dwg", "AC1027",
+            {{"ann", 102060, 175623, {"45420=(.3750-.4375)|"}}, {"bob", 600, 900, {"45654=(.9000-.9375)|"}}},
+            w.code));
+        w.ChooseInTree(w.alder);
+        for (const char *name : {"a.dwg", "long.dwg"})
+            test::ClickItemCheck(w.area->FileList(), w.Row(name));
+        test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+        test::ClickRow(w.area->FileList(), w.Row("long.dwg"));
+        FiguresArea *figures = w.area->Figures();
+        ASSERT_EQ(figures->SummaryText(0, 0), c.precision == 2 ? "1 days, 04:31" : "1 days, 04:31:00")
+            << what;
+        ASSERT_FALSE(figures->SummaryText(1, 4).isEmpty()) << what << ": the folder's average total";
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 5; ++col)
+                EXPECT_EQ(figures->SummaryLabel(row, col)->text(), figures->SummaryText(row, col))
+                    << what << ": row " << row << ", column " << col;
+        QTableView *grid = figures->UsersGrid();
+        QHeaderView *header = grid->horizontalHeader();
+        EXPECT_LE(header->sectionViewportPosition(6) + header->sectionSize(6), grid->viewport()->width())
+            << what << ": \"Last Access\" cut by the grid's edge";
+        for (const test::TextMisfit &m : test::TextMisfits(figures))
+            ADD_FAILURE() << what << ": " << m.where << " \"" << m.text << "\" needs " << m.need << ", has "
                           << m.have;
     }
 }

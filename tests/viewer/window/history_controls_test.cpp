@@ -46,6 +46,14 @@ QDate DateOf(int serial) {
 }
 
 // A started, shown window on a folder holding plan1.dwg, whose store has the given users.
+// The window at 1366 x 768 once the second start-up stage has given it its stored size (fitted to
+// the test's smaller screen).
+void KeepSize(StartedViewer &v) {
+    test::SpinUntil([&] { return v.form->DeferredStartupDone() && v.form->SizeMoveSettled(); });
+    v.form->resize(1366, 768);
+    test::SpinUntil([&] { return v.form->SizeMoveSettled(); });
+}
+
 struct DrawingInView {
     explicit DrawingInView(const std::vector<test::DrawingUser> &users, const std::string &usersFile = {})
         : v(usersFile, QSize(1366, 768)) {
@@ -330,6 +338,7 @@ TEST(HistoryControls, SaveToTextFromTheMenuWritesTheTreesLines) {
 
 TEST(HistoryControls, SplitFromTheMenuTurnsThePaneAndIsKept) {
     DrawingInView d({{"ann", 3600, 3600, {std::to_string(kDay) + "=(.3750-.4167)|"}}}, kAnnActive);
+    KeepSize(d.v);
     d.PickDays(DateOf(kDay), DateOf(kDay + 2));
     d.ClickDrawing();
     ASSERT_GT(d.Tree()->y(), d.Grid()->y());
@@ -370,6 +379,7 @@ TEST(HistoryControls, SplitFromTheMenuTurnsThePaneAndIsKept) {
     });
     next.form->show();
     test::SpinUntil([&] { return next.form->SizeMoveSettled(); });
+    KeepSize(next);
     auto *tree = next.form->findChild<QTreeView *>("HistoryTree");
     auto *grid = next.form->findChild<HourGrid *>("HourGrid");
     EXPECT_GT(tree->x(), grid->x() + grid->width() - 1);

@@ -66,18 +66,26 @@ void TVirtualCheckboxesSynchronizer::TreeInitNode(int n) {
         node.visible = false;
 }
 
-bool TVirtualCheckboxesSynchronizer::CreateChildren(int n) {
-    if (n < 0 || nodes_[static_cast<size_t>(n)].childrenCreated || nodes_[static_cast<size_t>(n)].fileLike)
-        return false;
-    nodes_[static_cast<size_t>(n)].childrenCreated = true;
+int TVirtualCheckboxesSynchronizer::AddNewChildren(int n) {
     const std::string folder = nodes_[static_cast<size_t>(n)].path;
+    int added = 0;
     for (const CheckItem &item : enumerate_ ? enumerate_(folder) : std::vector<CheckItem>{})
-        if (!item.name.empty() && FindNode(JoinPath(folder, item.name)) < 0)
+        if (!item.name.empty() && FindNode(JoinPath(folder, item.name)) < 0) {
             AddNode(n, item);
+            ++added;
+        }
     // All children hidden: no expand button.
     CheckNode &node = nodes_[static_cast<size_t>(n)];
     node.expandButton = std::any_of(node.children.begin(), node.children.end(),
                                     [this](int c) { return nodes_[static_cast<size_t>(c)].visible; });
+    return added;
+}
+
+bool TVirtualCheckboxesSynchronizer::CreateChildren(int n) {
+    if (n < 0 || nodes_[static_cast<size_t>(n)].childrenCreated || nodes_[static_cast<size_t>(n)].fileLike)
+        return false;
+    nodes_[static_cast<size_t>(n)].childrenCreated = true;
+    AddNewChildren(n);
     return true;
 }
 
@@ -91,7 +99,22 @@ int TVirtualCheckboxesSynchronizer::EnsureNode(const std::string &path) {
     const int parent = EnsureNode(parentPath);
     if (parent < 0)
         return -1;
-    CreateChildren(parent);
+    // Items created on the way take their folder's mark, as the items of a folder opened later do;
+    // so do items made after their folder was enumerated. The root has no mark to give.
+    if (CreateChildren(parent)) {
+        if (parent > 0)
+            DownwardPass(parent);
+        return FindNode(path);
+    }
+    if (nodes_[static_cast<size_t>(parent)].fileLike)
+        return -1;
+    const size_t before = nodes_[static_cast<size_t>(parent)].children.size();
+    if (AddNewChildren(parent) > 0 && parent > 0 &&
+        nodes_[static_cast<size_t>(parent)].state != CheckState::Mixed) {
+        const std::vector<int> children = nodes_[static_cast<size_t>(parent)].children;
+        for (size_t k = before; k < children.size(); ++k)
+            SetTreeMark(children[k], nodes_[static_cast<size_t>(parent)].state);
+    }
     return FindNode(path);
 }
 
@@ -201,7 +224,7 @@ void TVirtualCheckboxesSynchronizer::SyncListview() {
     const int folder = EnsureNode(listFolder_);
     if (folder < 0)
         return;
-    if (CreateChildren(folder))
+    if (CreateChildren(folder) && folder > 0)
         DownwardPass(folder);
     // The root is never marked: its items always show their own marks.
     const CheckState s = folder == 0 ? CheckState::Mixed : nodes_[static_cast<size_t>(folder)].state;
@@ -217,6 +240,29 @@ void TVirtualCheckboxesSynchronizer::SyncListview() {
             listStorage.Set(e.path, e.state);
         }
     }
+}
+
+std::vector<std::string> TVirtualCheckboxesSynchronizer::CheckedFilesBelow(const std::string &folder) {
+    std::vector<std::string> files;
+    const int top = EnsureNode(folder);
+    if (top < 0)
+        return files;
+    std::vector<int> open{top};
+    while (!open.empty()) {
+        const int n = open.back();
+        open.pop_back();
+        if (CreateChildren(n) && n > 0)
+            DownwardPass(n);
+        for (int c : nodes_[static_cast<size_t>(n)].children) {
+            const CheckNode &child = nodes_[static_cast<size_t>(c)];
+            if (child.fileLike && child.state == CheckState::Checked)
+                files.push_back(child.path);
+            else if (!child.fileLike && child.state != CheckState::Unchecked)
+                open.push_back(c);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 void TVirtualCheckboxesSynchronizer::RestoreMarks(std::map<std::string, CheckState> tree,

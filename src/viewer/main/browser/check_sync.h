@@ -71,7 +71,8 @@ public:
     size_t NodeCount() const { return nodes_.size(); }
     // Creates the node's children (the tree's enumeration) when not done yet; true when it did.
     bool CreateChildren(int n);
-    // The node of path, creating the nodes on the way below its nearest created ancestor.
+    // The node of path, creating the nodes on the way below its nearest created ancestor; a folder
+    // made since its parent was enumerated is found by enumerating the parent again.
     int EnsureNode(const std::string &path);
     void TreeExpanded(int n);
     void TreeChecked(int n, CheckState state);
@@ -84,6 +85,9 @@ public:
     const std::string &ListFolder() const { return listFolder_; }
     const std::vector<ListEntry> &ListItems() const { return list_; }
     void SyncListview();
+    // The checked files in folder and below it: checked and mixed folders are opened (their
+    // children created and given their marks), unchecked ones are not.
+    std::vector<std::string> CheckedFilesBelow(const std::string &folder);
 
     CheckStorage treeStorage, listStorage;
 
@@ -96,6 +100,8 @@ public:
 
 private:
     int AddNode(int parent, const CheckItem &item);
+    // Enumerates the node's folder and adds the items it has no node for; returns how many.
+    int AddNewChildren(int n);
     void TreeInitNode(int n);
     void SetTreeMark(int n, CheckState state);
     void MirrorToList(const std::string &path, CheckState state);

@@ -78,6 +78,7 @@ ExplorerArea::ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitt
     splitter_->addWidget(BuildThumbnailPane());
     splitter_->setStretchFactor(1, 1);
     connect(splitter_, &QSplitter::splitterMoved, this, [this, thumbSplitterMoved](int, int index) {
+        paneDragged_ = true;
         if (index == 2)
             thumbSplitterMoved();
         else
@@ -151,6 +152,7 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fv->setContentsMargins(0, 0, 0, 0);
     fv->setSpacing(2);
     figures_ = new FiguresArea(ctx, filePane_);
+    figures_->SetWantedWidthChanged([this] { FitPanesToWidth(); });
     fv->addWidget(figures_);
     figures_->SetCheckChanged([this](bool subDirs) {
         if (subDirs) {
@@ -369,9 +371,12 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
         return false;
     currentFolder_ = folder;
     pathCombo_->setEditText(QFile::decodeName(QByteArray::fromStdString(folder)));
+    // The tree follows: the folder's node selected and in view, its parents opened.
     const QModelIndex node = tree_->IndexOfPath(folder);
-    if (node.isValid() && folderTree_->currentIndex() != node)
+    if (node.isValid() && folderTree_->currentIndex() != node) {
         folderTree_->setCurrentIndex(node);
+        folderTree_->scrollTo(node);
+    }
     ExplorerListview1HeaderRebuild();
     files_->SetItems(std::move(items));
     TrimWorkingSet(); // what the listing before left (its pictures) goes back to the system
@@ -383,6 +388,7 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
         fileList_->setCurrentIndex(files_->index(0, 0));
         return true;
     }
+    ShowFocusedPreview();
     RefreshFigures(FiguresCause::FolderLoad);
     return true;
 }
@@ -442,6 +448,9 @@ void ExplorerArea::RelistFiles() {
     KeepSort();
     FitColumns();
     SelectFile(focused);
+    // The focused file may be filtered out.
+    if (FocusedFilePath().empty())
+        ShowFocusedPreview();
 }
 
 void ExplorerArea::Refresh() {
@@ -571,10 +580,15 @@ void ExplorerArea::FocusChanged() {
     const std::string path = FocusedFilePath();
     if (!path.empty())
         LoadThisFile(ctx_, path);
-    if (!path.empty() && (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts))
-        figures_->ShowPreview(path, thumbSize_);
+    ShowFocusedPreview();
     warningBeep_ = true;
     RefreshFigures(FiguresCause::FocusChange);
+}
+
+void ExplorerArea::ShowFocusedPreview() {
+    // Without a file in focus the preview is white: no drawing's picture stays behind.
+    if (ctx_.OpenSection == Section::Files || ctx_.OpenSection == Section::Charts)
+        figures_->ShowPreview(FocusedFilePath(), thumbSize_);
 }
 
 FiguresInputs ExplorerArea::CurrentFiguresInputs() const {
@@ -635,6 +649,9 @@ void ExplorerArea::LoadAllSubFolders() {
     if (currentFolder_.empty())
         return;
     const std::string root = currentFolder_;
+    // Files checked through a checked folder below the root count as well, opened or not.
+    for (const std::string &file : checks_->CheckedFilesBelow(ExcludeTrailingSlash(root)))
+        ctx_.CheckedFiles.Add(file);
     // The folders of checked files below the root by whole path components, each once, not the root.
     std::vector<std::string> folders;
     for (const std::string &file : ctx_.CheckedFiles.Lines()) {
@@ -662,10 +679,43 @@ void ExplorerArea::ShowRegValues(const ViewerRegValues &r) {
     filterEdit_->setText(QString::fromStdString(r.Filter));
     (r.TimeFormat == 1 ? formatDays_ : formatHours_)->setChecked(true);
     figures_->ShowRegValues(r);
-    // On a window too narrow for all three the splitter squeezes the side panes for now; what is
-    // kept (and stored at close unless the user drags) is the size asked for.
+    // On a window too narrow for all three the side panes give way for now; what is kept (and
+    // stored at close unless the user drags) is the size asked for.
     keptSizes_ = {r.TreeWidth, std::max(1, splitter_->width() - r.TreeWidth - r.PreviewBar), r.PreviewBar};
     splitter_->setSizes(keptSizes_);
+    FitPanesToWidth();
+}
+
+void ExplorerArea::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    FitPanesToWidth();
+}
+
+int ExplorerArea::TreeFloor() const {
+    // The top folders' names whole, beside a vertical scroll bar.
+    int widest = ctx_.scaled(120);
+    for (int r = 0; r < tree_->rowCount(); ++r) {
+        const QModelIndex top = tree_->index(r, 0);
+        widest = std::max(widest, folderTree_->indentation() + folderTree_->sizeHintForIndex(top).width());
+    }
+    return widest + 2 * folderTree_->frameWidth() +
+           folderTree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, folderTree_);
+}
+
+void ExplorerArea::FitPanesToWidth() {
+    if (keptSizes_.size() != 3 || !splitter_->isVisible())
+        return;
+    const int room = splitter_->width() - 2 * splitter_->handleWidth();
+    // Below 65 pixels the thumbnail rule gives no pictures.
+    const int thumbFloor = ctx_.scaled(96);
+    // A file pane the user dragged narrower keeps that width.
+    const int fileNeed =
+        paneDragged_ ? std::min(figures_->WantedWidth(), keptSizes_[1]) : figures_->WantedWidth();
+    const std::array<int, 3> sizes = SqueezeSidePanes({keptSizes_[0], keptSizes_[1], keptSizes_[2]}, room,
+                                                      TreeFloor(), thumbFloor, fileNeed);
+    const QList<int> now = splitter_->sizes();
+    if (now.value(0) != sizes[0] || now.value(2) != sizes[2])
+        splitter_->setSizes({sizes[0], sizes[1], sizes[2]});
 }
 
 void ExplorerArea::KeepRegValues(ViewerRegValues &r) const {

@@ -144,10 +144,20 @@ public:
     bool ThumbnailActive() const { return thumbState_.active; }
     int ThumbnailSize() const { return thumbSize_; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // A window too narrow for the kept widths: the folder tree and the thumbnail pane give way to
+    // the file pane, down to what shows the tree's top folders' names and pictures of the
+    // thumbnail rule; a wider window gives the kept widths back.
+    void FitPanesToWidth();
+    int TreeFloor() const;
     QWidget *BuildFolderTreePane();
     QWidget *BuildFilePane(const ViewerContext &ctx);
     void FocusChanged();
+    // The preview above the list shows the focused file's picture (white without one).
+    void ShowFocusedPreview();
     QWidget *BuildThumbnailPane();
     // The widest picture the thumbnail view shows whole, and the pictures' size fitted to it.
     int ThumbnailRoom() const;
@@ -201,6 +211,7 @@ private:
     bool warningBeep_ = true;
     FileDateProbe recentProbe_ = RegularFileDate;
     QList<int> keptSizes_;
+    bool paneDragged_ = false; // the user has dragged a splitter handle since the start
     ThumbnailState thumbState_;
     int thumbSize_ = 0;
     std::function<void(int, const QString &)> statusText_;

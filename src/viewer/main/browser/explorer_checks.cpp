@@ -72,9 +72,19 @@ void ExplorerChecks::ListShowsNewRows() {
         paths.push_back(item.path);
     sync_.ListRootChange(listedFolder_(), paths);
     listIndex_.clear();
-    for (size_t i = 0; i < sync_.ListItems().size(); ++i)
+    for (size_t i = 0; i < sync_.ListItems().size(); ++i) {
         listIndex_.emplace(sync_.ListItems()[i].path, i);
+        // A file checked through its folder is a checked file as one ticked by hand is.
+        if (sync_.ListItems()[i].state == CheckState::Checked)
+            ctx_.CheckedFiles.Add(sync_.ListItems()[i].path);
+    }
     tree_.RefreshChecks();
+}
+
+std::vector<std::string> ExplorerChecks::CheckedFilesBelow(const std::string &folder) {
+    std::vector<std::string> files = sync_.CheckedFilesBelow(folder);
+    tree_.RefreshChecks();
+    return files;
 }
 
 void ExplorerChecks::Show() {

@@ -35,11 +35,14 @@ public:
     bool LoadCheckList(const std::function<void(const std::string &)> &status = {});
 
     const TVirtualCheckboxesSynchronizer &Sync() const { return sync_; }
+    // The checked files in folder and below, also those of checked folders never opened.
+    std::vector<std::string> CheckedFilesBelow(const std::string &folder);
     // Whether the tree click now arriving was a click on the box of folder (a mark, not a choice
     // of folder).
     bool WasBoxClick(const std::string &folder) const { return !boxClick_.empty() && boxClick_ == folder; }
 
 private:
+    // The list's new rows take their marks; those shown checked count as checked files.
     void ListShowsNewRows();
     void TreeClicked(const std::string &path, CheckState state);
     void ListClicked(const std::string &path, CheckState state);

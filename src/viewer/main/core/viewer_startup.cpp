@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -225,6 +226,21 @@ ThumbnailState ThumbnailRule(int previewBarWidth, double screenScale) {
 
 bool AcceptThumbSplitterMove(int middleBefore, int middleAfter) {
     return middleAfter >= 650 || middleAfter >= middleBefore;
+}
+
+std::array<int, 3> SqueezeSidePanes(const std::array<int, 3> &kept, int room, int treeFloor, int thumbFloor,
+                                    int fileNeed) {
+    int tree = kept[0], thumb = kept[2];
+    const int shortBy = fileNeed - (room - tree - thumb);
+    const int give0 = std::max(0, tree - treeFloor);
+    const int give2 = thumb <= 1 ? 0 : std::max(0, thumb - thumbFloor);
+    if (shortBy > 0 && give0 + give2 > 0) {
+        const int take = std::min(shortBy, give0 + give2);
+        const int take0 = static_cast<int>(static_cast<int64_t>(take) * give0 / (give0 + give2));
+        tree -= take0;
+        thumb -= take - take0;
+    }
+    return {tree, std::max(1, room - tree - thumb), thumb};
 }
 
 CalendarGrid CalendarPaneLayout(int paneWidth, int paneHeight, int calendarTop) {

@@ -4,6 +4,7 @@
 
 #include "viewer/main/core/viewer_context.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -71,6 +72,13 @@ ThumbnailState ThumbnailRule(int previewBarWidth, double screenScale);
 // A drag of the thumbnail splitter is refused when it leaves the file pane's middle part
 // narrower than 650 pixels and narrower than before; widening is always taken.
 bool AcceptThumbSplitterMove(int middleBefore, int middleAfter);
+
+// The widths of the folder tree, the file pane and the thumbnail pane in room pixels: the kept
+// widths while the file pane has fileNeed beside them; otherwise the side panes give way, each in
+// proportion to what it has above its floor and never below it (a closed thumbnail pane stays
+// closed), and the file pane takes the rest.
+std::array<int, 3> SqueezeSidePanes(const std::array<int, 3> &kept, int room, int treeFloor, int thumbFloor,
+                                    int fileNeed);
 
 // Months shown by the calendar pane: rows x columns and the calendar's size.
 struct CalendarGrid {

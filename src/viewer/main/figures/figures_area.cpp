@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -62,7 +63,8 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     row->setContentsMargins(0, 0, 0, 0);
     auto *summary = new QFrame(this);
     summary->setObjectName("SummaryPanel");
-    summary->setMinimumWidth(ctx.scaled(402));
+    minimumSummaryWidth_ = ctx.scaled(402);
+    summary->setMinimumWidth(minimumSummaryWidth_);
     auto *sv = new QVBoxLayout(summary);
     sv->setContentsMargins(0, 0, 0, 0);
     users_ = new QStandardItemModel(kSummaryRows, std::size(kSummaryHeaders), this);
@@ -74,6 +76,8 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     grid_->setObjectName("SummaryGrid");
     grid_->setModel(users_);
     grid_->verticalHeader()->hide();
+    // The colour swatch keeps its design width.
+    grid_->horizontalHeader()->setMinimumSectionSize(ViewerRegValues{}.Col[0]);
     grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     // One line per user: a narrow column elides a date rather than breaking it over two lines.
     grid_->setWordWrap(false);
@@ -104,8 +108,8 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
                 // labels follow them once the fit is done.
                 if (fitting_)
                     return;
-                if (column == 1)
-                    userWidth_ = width;
+                if (column > 0 && column < static_cast<int>(wanted_.size()) - 1)
+                    wanted_[static_cast<size_t>(column)] = width;
                 StringGrid2MouseUp();
             });
     grid_->setItemDelegateForColumn(0, new UserSwatchDelegate(ctx, grid_));
@@ -128,15 +132,45 @@ FiguresArea::FiguresArea(const ViewerContext &ctx, QWidget *parent) : QFrame(par
     auto *preview = new QFrame(this);
     preview->setObjectName("PreviewPanel");
     preview->setFrameShape(QFrame::StyledPanel);
-    preview->setFixedWidth(256);
+    preview->setFixedWidth(kPreviewSize.width());
     preview_ = preview;
     auto *pv = new QVBoxLayout(preview);
     pv->setContentsMargins(0, 0, 0, 0);
+    // The picture keeps its shape in a narrower panel.
     previewImage_ = new QLabel(preview);
     previewImage_->setObjectName("PreviewImage");
-    previewImage_->setAlignment(Qt::AlignCenter);
-    pv->addWidget(previewImage_);
+    previewImage_->setScaledContents(true);
+    pv->addWidget(previewImage_, 0, Qt::AlignCenter);
     row->addWidget(preview_);
+    // A narrow window gives the figures their room first, down to a picture of 96 x 70.
+    previewLeast_ = ctx.scaled(96);
+    FitPreview();
+}
+
+void FiguresArea::FitPreview() {
+    // Too little room even for its least width: the preview closes (the thumbnail pane still
+    // shows the picture) rather than the summary scrolling sideways.
+    const int room = this->width() - summaryNeed_ - layout()->spacing();
+    preview_->setVisible(room >= previewLeast_);
+    const int width = std::clamp(room, previewLeast_, kPreviewSize.width());
+    if (preview_->width() != width || preview_->minimumWidth() != width)
+        preview_->setFixedWidth(width);
+    const int frame = 2 * static_cast<QFrame *>(preview_)->frameWidth();
+    previewImage_->setFixedSize(
+        FitRectKeepAspect(kPreviewSize, QSize(width - frame, std::max(1, height() - frame))).size());
+}
+
+QSize FiguresArea::minimumSizeHint() const {
+    return {minimumSummaryWidth_ + layout()->spacing() + previewLeast_, QFrame::minimumSizeHint().height()};
+}
+
+int FiguresArea::WantedWidth() const {
+    return summaryNeed_ + layout()->spacing() + previewLeast_;
+}
+
+void FiguresArea::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    FitPreview();
 }
 
 void FiguresArea::ShowPreview(const std::string &path, int thumbnailWidth) {
@@ -250,40 +284,79 @@ void FiguresArea::ShowRegValues(const ViewerRegValues &r) {
         for (int n = 0; n < users_->columnCount(); ++n)
             grid_->setColumnWidth(n, r.Col[static_cast<size_t>(n)]);
     }
-    userWidth_ = r.Col[1];
+    wanted_ = r.Col;
     FitColumns();
 }
 
+std::array<int, 5> FiguresArea::LabelNeeds() const {
+    const QFontMetrics fm = labels_->fontMetrics();
+    std::array<int, 5> needs{};
+    for (const auto &texts : summaryTexts_)
+        for (size_t c = 0; c < needs.size(); ++c)
+            needs[c] = std::max(needs[c], fm.horizontalAdvance(texts[c]) + 8);
+    return needs;
+}
+
 void FiguresArea::FitColumns() {
-    // A column is widened to what its header and cells need, never narrowed below the user's width;
-    // the hidden last column and the colour swatch keep theirs.
+    // A column is widened to what its header and cells need, never narrowed below the user's width
+    // while the grid has room; the hidden last column and the colour swatch keep theirs.
     const int margin = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_) + 4;
+    const std::array<int, 5> labelNeeds = LabelNeeds();
     const auto need = [&](int n) {
         int widest = grid_->fontMetrics().horizontalAdvance(users_->headerData(n, Qt::Horizontal).toString());
         for (int row = 0; row < users_->rowCount(); ++row)
             widest = std::max(
                 widest, grid_->fontMetrics().horizontalAdvance(users_->index(row, n).data().toString()));
-        // The figure labels under the columns from "Edit Time" on start 8 pixels into theirs.
+        // The figure labels under the columns from "Edit Time" on start 8 pixels into theirs and
+        // keep 8 before the next.
         if (n >= 2 && n - 2 < 5)
-            for (const auto &texts : summaryTexts_)
-                widest = std::max(
-                    widest, labels_->fontMetrics().horizontalAdvance(texts[static_cast<size_t>(n - 2)]) + 8);
+            return std::max(widest + margin, labelNeeds[static_cast<size_t>(n - 2)] + 8);
         return widest + margin;
     };
     const QScopedValueRollback fitting(fitting_, true);
-    for (int n = 2; n + 1 < users_->columnCount(); ++n)
-        if (const int width = need(n); width > grid_->columnWidth(n))
-            grid_->setColumnWidth(n, width);
+    const size_t columns = wanted_.size();
+    std::vector<int> wanted(wanted_.begin(), wanted_.end());
+    for (size_t n : {size_t{0}, columns - 1})
+        wanted[n] = grid_->columnWidth(static_cast<int>(n));
+    std::vector<int> needs = wanted;
+    for (size_t n = 2; n + 1 < columns; ++n) {
+        wanted_[n] = std::max(wanted_[n], need(static_cast<int>(n)));
+        wanted[n] = wanted_[n];
+        needs[n] = need(static_cast<int>(n));
+    }
     // The "User" column gives way first when the columns are wider than the grid shows, but no
-    // further than its names and the row titles left of the figures ("Include Sub-Dirs") need.
-    const int titlesFrom = SummaryLabelLefts({grid_->columnWidth(0), 0, 0, 0, 0, 0})[0] - grid_->frameWidth();
-    int userNeed = need(1);
+    // further than its names and the row titles left of the figures ("Include Sub-Dirs") need; then
+    // the others, from the right, down to their texts.
+    const int titlesFrom = SummaryLabelLefts({wanted[0], 0, 0, 0, 0, 0})[0] - grid_->frameWidth();
+    int titlesNeed =
+        grid_->fontMetrics().horizontalAdvance(users_->headerData(1, Qt::Horizontal).toString()) + margin;
     for (QWidget *title : titles_)
-        userNeed = std::max(userNeed, title->sizeHint().width() - titlesFrom);
-    const int others = grid_->horizontalHeader()->length() - grid_->columnWidth(1);
-    const int user = FitUserColumn(userWidth_, userNeed, others, grid_->viewport()->width());
-    if (user != grid_->columnWidth(1))
-        grid_->setColumnWidth(1, user);
+        titlesNeed = std::max(titlesNeed, title->sizeHint().width() - titlesFrom);
+    needs[1] = std::max(need(1), titlesNeed);
+    const std::vector<int> shown =
+        GiveWayInOrder(wanted, needs, {1, 7, 6, 5, 4, 3, 2}, grid_->viewport()->width());
+    for (size_t n = 1; n + 1 < columns; ++n)
+        if (shown[n] != grid_->columnWidth(static_cast<int>(n)))
+            grid_->setColumnWidth(static_cast<int>(n), shown[n]);
+    // What the summary needs to show every column and figure without scrolling sideways.
+    // The columns at the widths they keep (they only widen, so the panes do not jump from file to
+    // file); a name longer than the user's width is shown whole but scrolls.
+    const int userNeed = std::min(needs[1], std::max(titlesNeed, wanted_[1]));
+    int gridNeed = 2 * grid_->frameWidth() - wanted[1] + userNeed;
+    for (int w : wanted)
+        gridNeed += w;
+    if (grid_->verticalScrollBar()->isVisible())
+        gridNeed += grid_->verticalScrollBar()->width();
+    int labelsNeed = SummaryLabelLefts({needs[0], userNeed, 0, 0, 0, 0})[0] + 2 * grid_->frameWidth();
+    for (int w : labelNeeds)
+        labelsNeed += w;
+    const int summaryNeed = std::max({gridNeed, labelsNeed, minimumSummaryWidth_});
+    if (summaryNeed != summaryNeed_) {
+        summaryNeed_ = summaryNeed;
+        FitPreview();
+        if (wantedWidthChanged_)
+            wantedWidthChanged_();
+    }
     StringGrid2MouseUp();
 }
 
@@ -296,10 +369,7 @@ void FiguresArea::StringGrid2MouseUp() {
     // A narrow pane pulls the figures at the right in under other columns; what still does not fit
     // is elided, its whole text in the tool tip.
     const QFontMetrics fm = labels_->fontMetrics();
-    std::array<int, 5> needs{};
-    for (const auto &texts : summaryTexts_)
-        for (size_t c = 0; c < needs.size(); ++c)
-            needs[c] = std::max(needs[c], fm.horizontalAdvance(texts[c]) + 8);
+    const std::array<int, 5> needs = LabelNeeds();
     const std::array<LabelBox, 5> boxes =
         FitSummaryLabels(left, grid_->columnWidth(6), needs, labels_->width() - frame);
     for (size_t r = 0; r < summary_.size(); ++r) {
@@ -333,10 +403,9 @@ bool FiguresArea::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void FiguresArea::KeepRegValues(ViewerRegValues &r) const {
-    for (int n = 1; n < 8; ++n)
-        r.Col[static_cast<size_t>(n)] = grid_->columnWidth(n);
-    // The "User" column narrowed to fit the pane is kept at the width the user gave it.
-    r.Col[1] = userWidth_;
+    // Columns narrowed to fit the pane are kept at the widths the user gave them.
+    for (size_t n = 1; n < 8; ++n)
+        r.Col[n] = wanted_[n];
 }
 
 } // namespace wd

@@ -60,6 +60,12 @@ public:
         return summary_.at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
     }
     void KeepRegValues(ViewerRegValues &r) const;
+    // The width the area needs to show the grid's columns and the figures whole beside a preview
+    // of its least width; changed tells when that need changes.
+    int WantedWidth() const;
+    void SetWantedWidthChanged(std::function<void()> changed) { wantedWidthChanged_ = std::move(changed); }
+    // The preview may give way down to its least width, whatever width it has now.
+    QSize minimumSizeHint() const override;
 
     QStandardItemModel *UsersModel() const { return users_; }
     QTableView *UsersGrid() const { return grid_; }
@@ -72,8 +78,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Widest text of each figure column with its gap.
+    std::array<int, 5> LabelNeeds() const;
+    // The preview takes what the summary leaves, from its least width up to its picture's.
+    void FitPreview();
+
     QStandardItemModel *users_ = nullptr;
     QTableView *grid_ = nullptr;
     QProgressBar *progress_ = nullptr;
@@ -86,8 +98,14 @@ private:
     std::array<QWidget *, 3> titles_{};
     QWidget *labels_ = nullptr;
     int rowHeight_ = 20;
-    int userWidth_ = ViewerRegValues{}.Col[1]; // the "User" column's width as stored or dragged
-    bool fitting_ = false;                     // the columns are being fitted, not dragged
+    // The columns' widths as stored or dragged, and widened to their texts (the "User" column is
+    // not widened: a long name is shown whole but not kept).
+    std::array<int, 9> wanted_ = ViewerRegValues{}.Col;
+    int summaryNeed_ = 0; // the summary panel's width with every column at its need
+    int previewLeast_ = 0;
+    int minimumSummaryWidth_ = 0;
+    bool fitting_ = false; // the columns are being fitted, not dragged
+    std::function<void()> wantedWidthChanged_;
     FiguresPie *pie_ = nullptr;
     std::function<void(bool)> checkChanged_;
 };

@@ -41,9 +41,10 @@ FiguresPie::FiguresPie(QWidget *parent) : QChartView(parent) {
 void FiguresPie::ShowPie(const std::vector<PieSlice> &slices, const std::string &title0,
                          const std::string &title1) {
     chart()->removeAllSeries();
-    QString title = QString::fromStdString(title0);
+    // The chart draws its title as rich text, where a line break is "<br>", not "\n".
+    QString title = QString::fromStdString(title0).toHtmlEscaped();
     if (!title1.empty())
-        title += "\n" + QString::fromStdString(title1);
+        title += "<br>" + QString::fromStdString(title1).toHtmlEscaped();
     chart()->setTitle(title);
     if (slices.empty())
         return;

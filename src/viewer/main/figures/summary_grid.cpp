@@ -47,7 +47,26 @@ std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int la
 }
 
 int FitUserColumn(int userWidth, int need, int others, int room) {
-    return std::max(need, std::min(userWidth, room - others));
+    return GiveWayInOrder({others, userWidth}, {others, need}, {1}, room)[1];
+}
+
+std::vector<int> GiveWayInOrder(const std::vector<int> &wanted, const std::vector<int> &needs,
+                                const std::vector<size_t> &order, int room) {
+    std::vector<int> widths(wanted.size());
+    for (size_t c = 0; c < wanted.size(); ++c)
+        widths[c] = std::max(wanted[c], needs[c]);
+    int over = 0;
+    for (int w : widths)
+        over += w;
+    over -= room;
+    for (size_t c : order) {
+        if (over <= 0)
+            break;
+        const int give = std::min(over, widths[c] - needs[c]);
+        widths[c] -= give;
+        over -= give;
+    }
+    return widths;
 }
 
 uint32_t UserSwatchColor(const std::vector<TUsers> &users, const std::string &name) {

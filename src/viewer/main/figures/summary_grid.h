@@ -34,6 +34,12 @@ std::array<LabelBox, 5> FitSummaryLabels(const std::array<int, 5> &lefts, int la
 // below need, so a long name stays whole and the grid scrolls instead.
 int FitUserColumn(int userWidth, int need, int others, int room);
 
+// Column widths in a viewport room pixels wide: the wanted widths while they fit; otherwise the
+// columns give way one after another in order (each down to its need) until they fit, and no
+// column goes below its need, so the grid scrolls sideways only when even the needs do not fit.
+std::vector<int> GiveWayInOrder(const std::vector<int> &wanted, const std::vector<int> &needs,
+                                const std::vector<size_t> &order, int room);
+
 // The colour of the swatch beside a row whose user cell reads name: the first user of the table
 // with that exact, non-empty name; white ($00FFFFFF) when there is none.
 uint32_t UserSwatchColor(const std::vector<TUsers> &users, const std::string &name);
