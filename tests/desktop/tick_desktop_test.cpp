@@ -93,13 +93,15 @@ protected:
             ++n;
         return n;
     }
-    // The id of a window whose title matches the pattern, waiting up to timeout; empty when none.
+    // The id of a shown window whose title matches the pattern, waiting up to timeout; empty when none.
     static std::string WindowNamed(const XvfbFixture &display, const std::string &pattern,
                                    std::chrono::milliseconds timeout = 20s) {
         std::string id;
         WaitUntil(
             [&] {
-                return !(id = display.FirstLine({"/usr/bin/xdotool", "search", "--name", pattern})).empty();
+                return !(id = display.FirstLine(
+                             {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", pattern}))
+                            .empty();
             },
             timeout, 200ms);
         return id;
@@ -390,6 +392,7 @@ TEST_F(TickDesktopTest, SecondsWithNoMonitoredWindowInFrontAreNotTheDrawingBefor
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const int seconds = UserSeconds(paths[i]);
+        std::printf("%s: %d s charged for 10 s in front and 22 s away\n", cases[i].what, seconds);
         EXPECT_GE(seconds, 6) << Log();  // about 10; ticks are dropped on a busy machine
         EXPECT_LE(seconds, 15) << Log(); // 32 when the 22 s away were charged too
     }
@@ -414,6 +417,8 @@ TEST_F(TickDesktopTest, WithoutAnIdleTimeTheDrawingGetsElapsedTimeOnlyAndTheTime
     EndWithQ(timer, noIdle);
     const std::optional<TUserData> user = UserTotals(drawing);
     ASSERT_TRUE(user.has_value()) << Log();
+    std::printf("no idle time: %d s elapsed, %d s edit time for 20 s without input\n", user->ElapsedSeconds,
+                user->EditSeconds);
     EXPECT_GE(user->ElapsedSeconds, 10) << Log(); // about 20
     EXPECT_EQ(user->EditSeconds, 0) << Log();     // about 20 when no idle time read as input now
     const std::string said = "cannot learn from this desktop how long the keyboard and mouse have been idle";
@@ -432,8 +437,12 @@ TEST_F(TickDesktopTest, InAWaylandSessionTheTimerRunsOnXAndSaysWhatItCannotSee) 
         timer, xvfb, err,
         {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-9"}, {"QT_QPA_PLATFORM", "wayland"}}))
         << timer.Error();
-    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log() << test::ReadTextFile(err);
-    EXPECT_FALSE(WindowNamed(xvfb, "^Wendrake$").empty()) << "no notice on screen";
+    // The notice is on the X display, in front; the user closes it and the drawing is in front again.
+    const std::string notice = WindowNamed(xvfb, "^Wendrake$");
+    ASSERT_FALSE(notice.empty()) << "no notice on screen" << Log() << test::ReadTextFile(err);
+    xvfb.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", notice, "key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return WindowNamed(xvfb, "^Wendrake$", 0s).empty(); }, 10s, 200ms));
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
     std::this_thread::sleep_for(4s);
     EndWithQ(timer);
     ExpectStoreHoldsTodaysSeconds();

@@ -349,7 +349,10 @@ std::string XvfbFixture::FirstLine(const std::vector<std::string> &argv) const {
 std::vector<std::string> TwmCommand(const std::string &folder) {
     const std::string rc = folder + "/twmrc";
     if (FILE *f = std::fopen(rc.c_str(), "w")) {
+        // The server's built-in font: twm ends when its default fonts are missing.
         std::fputs("RandomPlacement\nUsePPosition \"on\"\n", f);
+        for (const char *font : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"})
+            std::fprintf(f, "%s \"fixed\"\n", font);
         std::fclose(f);
     }
     return {"/usr/bin/twm", "-f", rc};
