@@ -560,23 +560,22 @@ struct X11Desktop::Impl {
         if (!clients.empty())
             return {clients.begin(), clients.end()};
         // A window manager that keeps no client list leaves frames below the root: each frame
-        // stands for its client. Without a window manager the mapped windows are the clients.
+        // stands for its client, and its own windows (icons, menus) are none. Without a window
+        // manager nothing is marked managed, and the mapped windows are the clients.
+        std::vector<WindowId> mapped;
+        bool managed = false;
         for (xcb_window_t w : listed) {
             const Facts *f = Get(w, kAttributes);
             if (!f || f->overrideRedirect)
                 continue;
-            const bool mapped = f->mapState == XCB_MAP_STATE_VIEWABLE;
-            if (HasWmState(w)) {
-                if (Shown(w))
-                    out.push_back(w);
-            } else if (const xcb_window_t client = ClientBelow(w); client != 0) {
-                if (Shown(client))
-                    out.push_back(client);
-            } else if (mapped) {
-                out.push_back(w);
-            }
+            if (f->mapState == XCB_MAP_STATE_VIEWABLE)
+                mapped.push_back(w);
+            const xcb_window_t client = HasWmState(w) ? w : ClientBelow(w);
+            managed = managed || client != 0;
+            if (client != 0 && Shown(client))
+                out.push_back(client);
         }
-        return out;
+        return managed ? out : mapped;
     }
 
     std::string Text(xcb_window_t w) {
