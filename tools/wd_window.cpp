@@ -1,10 +1,11 @@
 // A top-level X11 window with a chosen title, for desktop tests and demos. Copied under another
 // name (e.g. acad.exe) it runs as that program id.
 //
-//   wd_window [--class NAME] [--type normal|dialog|desktop|dock] [--cwd DIR] TITLE [ARG...]
+//   wd_window [--class NAME] [--type normal|dialog|desktop|dock] [--cwd DIR] [--no-pid] TITLE [ARG...]
 //
 // ARGs after the title are only carried on the command line, as a program's documents are;
-// --cwd makes DIR its working folder first (where a relative ARG is found).
+// --cwd makes DIR its working folder first (where a relative ARG is found); --no-pid leaves out
+// _NET_WM_PID (a window of no process known, as another host's or a window manager's own).
 // Prints "ready 0xID" once the window is mapped, then reads commands on standard input:
 //   title TEXT   changes the title
 //   child TEXT   adds a child window titled TEXT and prints "child 0xID"
@@ -55,20 +56,23 @@ std::string BaseName(const char *path) {
 void Usage() {
     std::fprintf(
         stderr,
-        "usage: wd_window [--class NAME] [--type normal|dialog|desktop|dock] [--cwd DIR] TITLE [ARG...]\n");
+        "usage: wd_window [--class NAME] [--type normal|dialog|desktop|dock] [--cwd DIR] [--no-pid] TITLE "
+        "[ARG...]\n");
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     std::string cls = "WdWindow", type = "normal", title;
-    bool haveTitle = false;
+    bool haveTitle = false, withPid = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--class" && i + 1 < argc) {
             cls = argv[++i];
         } else if (a == "--type" && i + 1 < argc) {
             type = argv[++i];
+        } else if (a == "--no-pid") {
+            withPid = false;
         } else if (a == "--cwd" && i + 1 < argc) {
             if (chdir(argv[++i]) != 0) {
                 std::fprintf(stderr, "wd_window: cannot change to %s: %s\n", argv[i], std::strerror(errno));
@@ -99,8 +103,9 @@ int main(int argc, char **argv) {
     XSetWMProperties(dpy, w, nullptr, nullptr, argv, argc, nullptr, nullptr, &hint);
     SetTitle(dpy, w, title);
     unsigned long pid = static_cast<unsigned long>(getpid());
-    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char *>(&pid), 1);
+    if (withPid)
+        XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char *>(&pid), 1);
     if (type != "normal") {
         std::string typeName = "_NET_WM_WINDOW_TYPE_";
         for (char c : type)

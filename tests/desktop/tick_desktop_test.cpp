@@ -78,6 +78,34 @@ protected:
     bool StartTimer(ChildProcess &child, const std::string &word, const XvfbFixture &display) const {
         return display.Launch(child, {timerExe, word}, TimerEnv());
     }
+    // "Wendrake +e" with its standard error in errFile and more variables in its environment.
+    bool StartTimerSaying(ChildProcess &child, const XvfbFixture &display, const std::string &errFile,
+                          const std::map<std::string, std::string> &more = {}) const {
+        std::map<std::string, std::string> env = TimerEnv();
+        env.insert(more.begin(), more.end());
+        return display.Launch(child, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, errFile}, env);
+    }
+    // Times text occurs in the file.
+    static size_t CountIn(const std::string &file, const std::string &text) {
+        const std::string all = test::ReadTextFile(file);
+        size_t n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    // The id of a shown window whose title matches the pattern, waiting up to timeout; empty when none.
+    static std::string WindowNamed(const XvfbFixture &display, const std::string &pattern,
+                                   std::chrono::milliseconds timeout = 20s) {
+        std::string id;
+        WaitUntil(
+            [&] {
+                return !(id = display.FirstLine(
+                             {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", pattern}))
+                            .empty();
+            },
+            timeout, 200ms);
+        return id;
+    }
     std::string Log() const {
         auto text = ReadFileBytes(root.File("data/Ostra/Wendrake/WendrakeError.log"));
         return text ? *text : std::string();
@@ -101,7 +129,8 @@ protected:
         ASSERT_FALSE(acad.empty());
         ASSERT_TRUE(display.Launch(window, {acad, "AutoCAD 2024 - [" + path + "]"})) << window.Error();
         auto ready = window.ReadLine(10s);
-        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+        ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0);
+        windowId = std::to_string(std::stoull(ready->substr(6), nullptr, 16));
     }
     void EndWithQ(ChildProcess &timer) { EndWithQ(timer, xvfb); }
     void EndWithQ(ChildProcess &timer, const XvfbFixture &display) {
@@ -146,8 +175,13 @@ protected:
     }
     // The user's elapsed seconds in a file's store; -1 when it has no store or no totals of the user.
     int UserSeconds(const std::string &path) {
+        const std::optional<TUserData> user = UserTotals(path);
+        return user ? user->ElapsedSeconds : -1;
+    }
+    // The user's totals in a file's store; nothing when it has no store or no totals of the user.
+    std::optional<TUserData> UserTotals(const std::string &path) {
         if (!IsRegularFile(SidecarStorePath(path)))
-            return -1;
+            return std::nullopt;
         FakeClock clock(SystemClock().Now());
         CommonState common(ProgramKind::Viewer, clock);
         common.settings.PrivacyCode = "Tk55-test";
@@ -156,11 +190,11 @@ protected:
         SidecarStreamStore store;
         DocCache cache;
         if (!ReadProps(common, store, cache, path) || cache.AllDocsArray.empty())
-            return -1;
+            return std::nullopt;
         for (const TUserData &u : cache.AllDocsArray.back().Users)
             if (u.Name == common.CurrentUser)
-                return u.ElapsedSeconds;
-        return -1;
+                return u;
+        return std::nullopt;
     }
 
     // LibreCAD's way: a dxf monitored for the program librecad, the same file name in two folders.
@@ -210,6 +244,7 @@ protected:
     std::string timerExe;
     std::string drawing;
     std::string planA, planB;
+    std::string windowId; // the last drawing window's, in decimal
 };
 
 // Also the input sampler's thread counted the program in front ten times a second, and the main
@@ -312,6 +347,125 @@ TEST_F(TickDesktopTest, TheTimerDisplayInFrontLeavesTheDrawingCharged) {
     const int seconds = UserSeconds(drawing);
     EXPECT_GE(seconds, 12) << Log();
     EXPECT_LE(seconds, wall + 3) << Log();
+}
+
+// A second with no window in front (on X11 nothing is active, and a native Wayland window in front
+// reads so too) or with a window of no process known is a second in a program that is not
+// monitored: the drawing in front before gets only its own seconds, and the session runs on. Each
+// drawing is in front 10 s, then away 22 s.
+TEST_F(TickDesktopTest, SecondsWithNoMonitoredWindowInFrontAreNotTheDrawingBefore) {
+    struct Case {
+        const char *what;
+        std::function<void(ChildProcess &other)> away;
+    };
+    const std::vector<Case> cases = {
+        {"minimised, nothing active",
+         [&](ChildProcess &) {
+             xvfb.FirstLine({"/usr/bin/xdotool", "windowminimize", "--sync", windowId});
+         }},
+        {"a window of no process known",
+         [&](ChildProcess &other) {
+             ASSERT_TRUE(xvfb.Launch(other, {test::BinFolder() + "/wd_window", "--no-pid", "Terminal"}));
+             auto ready = other.ReadLine(10s);
+             ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+             Front(other);
+         }},
+    };
+    ChildProcess timer;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    std::vector<ChildProcess> windows(cases.size()), others(cases.size());
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        paths.push_back(root.File("drawings/case " + std::to_string(i) + ".dwg"));
+        test::WriteTextFile(paths.back(), "a drawing");
+        const size_t assigned = LogCount("<<< Assigning Doc Main Loc");
+        StartDrawingWindow(windows[i], xvfb, paths.back());
+        Front(windows[i]);
+        ASSERT_TRUE(WaitUntil([&] { return LogCount("<<< Assigning Doc Main Loc") > assigned; }, 20s, 100ms))
+            << Log();
+        std::this_thread::sleep_for(10s);
+        cases[i].away(others[i]);
+        std::this_thread::sleep_for(22s);
+    }
+    EndWithQ(timer);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const int seconds = UserSeconds(paths[i]);
+        std::printf("%s: %d s charged for 10 s in front and 22 s away\n", cases[i].what, seconds);
+        EXPECT_GE(seconds, 6) << Log();  // about 10; ticks are dropped on a busy machine
+        EXPECT_LE(seconds, 15) << Log(); // 32 when the 22 s away were charged too
+    }
+    EXPECT_EQ(LogCount("Session started"), 1u) << Log();
+}
+
+// An X server without MIT-SCREEN-SAVER cannot tell how long there was no input: the drawing in
+// front gets elapsed time only, and the timer says so on standard error, in the log and on screen.
+TEST_F(TickDesktopTest, WithoutAnIdleTimeTheDrawingGetsElapsedTimeOnlyAndTheTimerSaysSo) {
+    XvfbFixture::Options options;
+    options.serverArgs = {"-extension", "MIT-SCREEN-SAVER"};
+    XvfbFixture noIdle(options);
+    ASSERT_TRUE(noIdle.Ok()) << noIdle.Error();
+    ChildProcess window, timer;
+    StartDrawingWindow(window, noIdle);
+    const std::string err = root.File("timer.err");
+    ASSERT_TRUE(StartTimerSaying(timer, noIdle, err)) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WindowNamed(noIdle, "^Wendrake$").empty()) << "no notice on screen";
+    std::this_thread::sleep_for(std::chrono::seconds(20) - (std::chrono::steady_clock::now() - start));
+    EndWithQ(timer, noIdle);
+    const std::optional<TUserData> user = UserTotals(drawing);
+    ASSERT_TRUE(user.has_value()) << Log();
+    std::printf("no idle time: %d s elapsed, %d s edit time for 20 s without input\n", user->ElapsedSeconds,
+                user->EditSeconds);
+    EXPECT_GE(user->ElapsedSeconds, 10) << Log(); // about 20
+    EXPECT_EQ(user->EditSeconds, 0) << Log();     // about 20 when no idle time read as input now
+    const std::string said = "cannot learn from this desktop how long the keyboard and mouse have been idle";
+    EXPECT_EQ(CountIn(err, said), 1u) << test::ReadTextFile(err);
+    EXPECT_EQ(LogCount(said), 1u) << Log();
+}
+
+// In a Wayland session (here named by the environment only, Xvfb standing in for Xwayland) the
+// timer's Qt runs on the X display whatever Qt would choose, the X11 drawing in front is charged,
+// and the timer says that it sees X11 windows only.
+TEST_F(TickDesktopTest, InAWaylandSessionTheTimerRunsOnXAndSaysWhatItCannotSee) {
+    ChildProcess window, timer;
+    StartDrawingWindow(window);
+    const std::string err = root.File("timer.err");
+    ASSERT_TRUE(StartTimerSaying(
+        timer, xvfb, err,
+        {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-9"}, {"QT_QPA_PLATFORM", "wayland"}}))
+        << timer.Error();
+    // The notice is on the X display, in front; the user closes it and the drawing is in front again.
+    const std::string notice = WindowNamed(xvfb, "^Wendrake$");
+    ASSERT_FALSE(notice.empty()) << "no notice on screen" << Log() << test::ReadTextFile(err);
+    xvfb.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", notice, "key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return WindowNamed(xvfb, "^Wendrake$", 0s).empty(); }, 10s, 200ms));
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(4s);
+    EndWithQ(timer);
+    ExpectStoreHoldsTodaysSeconds();
+    const std::string said = "sees only X11 windows in this Wayland session";
+    EXPECT_EQ(CountIn(err, said), 1u) << test::ReadTextFile(err);
+    EXPECT_EQ(LogCount(said), 1u) << Log();
+}
+
+// A window manager that keeps no client list (twm) leaves the timer with frames below the root;
+// each frame's client is the window, so the drawing in front is charged.
+TEST_F(TickDesktopTest, UnderAWindowManagerWithoutAClientListTheDrawingIsCharged) {
+    XvfbFixture::Options options;
+    options.windowManagerCommand = test::TwmCommand(root.Path());
+    XvfbFixture twm(options);
+    ASSERT_TRUE(twm.Ok()) << twm.Error();
+    ChildProcess window, timer;
+    StartDrawingWindow(window, twm);
+    twm.FirstLine({"/usr/bin/xdotool", "windowfocus", "--sync", windowId});
+    ASSERT_TRUE(StartTimer(timer, "+e", twm)) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    std::this_thread::sleep_for(4s);
+    EndWithQ(timer, twm);
+    ExpectStoreHoldsTodaysSeconds();
 }
 
 // Two windows whose titles hold the full paths of two drawings of one name: each is charged to

@@ -264,13 +264,13 @@ TEST_F(X11DesktopTest, IdleTimeAndMouseButtons) {
     ASSERT_TRUE(tool.Wait(5s));
     EXPECT_TRUE(desk->ButtonsDown().Left);
     EXPECT_FALSE(desk->ButtonsDown().Right);
-    EXPECT_LT(desk->IdleMilliseconds(), 2000u);
+    EXPECT_LT(desk->IdleMilliseconds().value_or(~0ull), 2000u);
     ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mouseup", "1"}));
     ASSERT_TRUE(tool.Wait(5s));
     EXPECT_FALSE(desk->ButtonsDown().Any());
-    uint64_t before = desk->IdleMilliseconds();
+    const uint64_t before = desk->IdleMilliseconds().value_or(0);
     std::this_thread::sleep_for(300ms);
-    EXPECT_GE(desk->IdleMilliseconds(), before + 250);
+    EXPECT_GE(desk->IdleMilliseconds().value_or(0), before + 250);
 }
 
 // The input sampler asks on its own thread while the tick reads windows on the main one: both get
@@ -288,8 +288,10 @@ TEST_F(X11DesktopTest, InputSamplesOnAnotherThreadBesideTheTick) {
     std::thread sampler([&] {
         for (int i = 0; i < 400; ++i) {
             const InputSample sample = desk->SampleInput();
-            wrongSamples +=
-                sample.Buttons.Right && !sample.Buttons.Left && sample.IdleMilliseconds < 60000 ? 0 : 1;
+            wrongSamples += sample.Buttons.Right && !sample.Buttons.Left &&
+                                    sample.IdleMilliseconds.value_or(~0ull) < 60000
+                                ? 0
+                                : 1;
         }
     });
     int wrongTicks = 0;
@@ -358,6 +360,13 @@ TEST_F(X11DesktopTest, TitlesInEachEncodingReadAsUtf8) {
     xcb_disconnect(c);
 }
 
+// Runs "xdotool COMMAND --sync WINDOW" on the display; true when it ended in time.
+bool XdotoolOn(const XvfbFixture &xvfb, const std::string &command, WindowId w) {
+    ChildProcess tool;
+    return xvfb.Launch(tool, {"/usr/bin/xdotool", command, "--sync", std::to_string(w)}) &&
+           tool.Wait(5s).has_value();
+}
+
 TEST(X11DesktopNoWindowManager, FallsBackToTheInputFocus) {
     XvfbFixture::Options options;
     options.windowManager = false;
@@ -375,13 +384,56 @@ TEST(X11DesktopNoWindowManager, FallsBackToTheInputFocus) {
     ASSERT_NE(w, 0u);
     EXPECT_TRUE(Contains(desk.TopLevelWindows(), w));
 
-    char id[32];
-    std::snprintf(id, sizeof id, "%llu", static_cast<unsigned long long>(w));
-    ChildProcess tool;
-    ASSERT_TRUE(xvfb.Launch(tool, {"/usr/bin/xdotool", "windowfocus", "--sync", id}));
-    ASSERT_TRUE(tool.Wait(5s));
+    ASSERT_TRUE(XdotoolOn(xvfb, "windowfocus", w));
     EXPECT_TRUE(WaitUntil([&] { return desk.ForegroundWindow() == w; }, 5s));
     EXPECT_EQ(desk.WindowText(desk.ForegroundWindow()), "Sketch");
+}
+
+// A window manager that keeps no client list (twm) leaves frames below the root: each frame
+// stands for the client inside it, shown or minimised, and the focus in a frame is its client's.
+TEST(X11DesktopFramesOnly, EachFrameStandsForItsClient) {
+    test::TempDir dir;
+    XvfbFixture::Options options;
+    options.windowManagerCommand = test::TwmCommand(dir.Path());
+    XvfbFixture xvfb(options);
+    ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
+    X11Desktop desk(xvfb.Display());
+    ASSERT_TRUE(desk.Connected());
+    std::string exe = test::CopyExecutable(test::BinFolder() + "/wd_window", dir.Path(), "draw.exe");
+    ChildProcess win;
+    ASSERT_TRUE(xvfb.Launch(win, {exe, "Sketch"}));
+    const WindowId w = IdFrom(win.ReadLine(10s), "ready");
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return desk.TopLevelWindows() == std::vector<WindowId>{w}; }, 5s))
+        << desk.TopLevelWindows().size() << " windows listed";
+    EXPECT_EQ(desk.Parent(w), 0u); // a frame is never a parent
+    EXPECT_EQ(desk.WindowProcessId(w), static_cast<uint32_t>(win.Pid()));
+
+    ASSERT_TRUE(XdotoolOn(xvfb, "windowfocus", w));
+    EXPECT_TRUE(WaitUntil([&] { return desk.ForegroundWindow() == w; }, 5s));
+    ASSERT_TRUE(XdotoolOn(xvfb, "windowminimize", w));
+    EXPECT_EQ(desk.TopLevelWindows(), std::vector<WindowId>{w});
+    EXPECT_TRUE(desk.IsVisible(w));
+}
+
+// An X server without MIT-SCREEN-SAVER cannot tell the idle time: it is unknown, never zero.
+TEST(X11DesktopNoScreenSaver, TheIdleTimeIsUnknown) {
+    XvfbFixture::Options options;
+    options.windowManager = false;
+    options.serverArgs = {"-extension", "MIT-SCREEN-SAVER"};
+    XvfbFixture xvfb(options);
+    ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
+    X11Desktop desk(xvfb.Display());
+    ASSERT_TRUE(desk.Connected());
+    EXPECT_FALSE(desk.IdleMilliseconds().has_value());
+    EXPECT_FALSE(desk.SampleInput().IdleMilliseconds.has_value());
+    {
+        DesktopSnapshot snapshot(desk);
+        EXPECT_FALSE(desk.IdleMilliseconds().has_value());
+    }
+    EXPECT_FALSE(desk.Sight().IdleTime);
+    EXPECT_EQ(desk.Sight().Front, FrontSight::Every);
+    EXPECT_EQ(X11Desktop(xvfb.Display(), true).Sight().Front, FrontSight::X11Only);
 }
 
 TEST(X11DesktopServerGone, AnswersNothingAndKeepsTheProcess) {
@@ -396,7 +448,9 @@ TEST(X11DesktopServerGone, AnswersNothingAndKeepsTheProcess) {
     EXPECT_EQ(desk.ForegroundWindow(), 0u);
     EXPECT_FALSE(desk.Connected());
     EXPECT_TRUE(desk.TopLevelWindows().empty());
-    EXPECT_EQ(desk.IdleMilliseconds(), 0u);
+    EXPECT_FALSE(desk.IdleMilliseconds().has_value()); // unknown, never "input just now"
+    EXPECT_FALSE(desk.SampleInput().IdleMilliseconds.has_value());
+    EXPECT_EQ(desk.Sight().Front, FrontSight::NoWindows);
 }
 
 } // namespace

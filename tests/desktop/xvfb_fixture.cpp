@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,7 +34,21 @@ int RemainingMs(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-bool InClientList(Display *dpy, Window w) {
+// The window is in the window manager's client list, or (for one that keeps none) carries the
+// WM_STATE the window manager puts on the windows it manages.
+bool Managed(Display *dpy, Window w) {
+    Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    Atom stateType = 0;
+    int stateFormat = 0;
+    unsigned long stateItems = 0, stateAfter = 0;
+    unsigned char *state = nullptr;
+    const bool hasState = XGetWindowProperty(dpy, w, wmState, 0, 2, False, wmState, &stateType, &stateFormat,
+                                             &stateItems, &stateAfter, &state) == Success &&
+                          state && stateItems > 0;
+    if (state)
+        XFree(state);
+    if (hasState)
+        return true;
     Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
     Atom type = 0;
     int format = 0;
@@ -53,7 +68,8 @@ bool InClientList(Display *dpy, Window w) {
 }
 
 // True once the window manager manages new windows: a probe window mapped now shows up in its
-// client list. (A window mapped while openbox is still starting can be left unmanaged.)
+// client list or is marked managed. (A window mapped while openbox is still starting can be left
+// unmanaged.)
 bool WindowManagerReady(const std::string &display) {
     Display *dpy = XOpenDisplay(display.c_str());
     if (!dpy)
@@ -61,7 +77,7 @@ bool WindowManagerReady(const std::string &display) {
     Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(dpy, probe);
     XSync(dpy, False);
-    bool managed = WaitUntil([&] { return InClientList(dpy, probe); }, std::chrono::milliseconds(500));
+    bool managed = WaitUntil([&] { return Managed(dpy, probe); }, std::chrono::milliseconds(500));
     XDestroyWindow(dpy, probe);
     XCloseDisplay(dpy);
     return managed;
@@ -271,8 +287,10 @@ XvfbFixture::XvfbFixture(Options options) : session_(options.session) {
         return;
     }
     // Xvfb writes the display number to standard output (fd 1 here) once it accepts clients.
-    if (!xvfb_.Start({xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", options.screen},
-                     session_.Env())) {
+    std::vector<std::string> argv = {xvfb,  "-displayfd", "1", "-nolisten",
+                                     "tcp", "-screen",    "0", options.screen};
+    argv.insert(argv.end(), options.serverArgs.begin(), options.serverArgs.end());
+    if (!xvfb_.Start(argv, session_.Env())) {
         error_ = "cannot start Xvfb: " + xvfb_.Error();
         return;
     }
@@ -285,14 +303,20 @@ XvfbFixture::XvfbFixture(Options options) : session_(options.session) {
     display_ = ":" + *number;
     if (!options.windowManager)
         return;
-    const char *openbox = "/usr/bin/openbox";
-    if (!Launch(wm_, {openbox, "--sm-disable"})) {
-        error_ = "cannot start openbox: " + wm_.Error();
+    const std::vector<std::string> wm = options.windowManagerCommand.empty()
+                                            ? std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}
+                                            : options.windowManagerCommand;
+    if (access(wm.front().c_str(), X_OK) != 0) {
+        error_ = wm.front() + " is not installed";
+        return;
+    }
+    if (!Launch(wm_, wm)) {
+        error_ = "cannot start " + wm.front() + ": " + wm_.Error();
         return;
     }
     if (!WaitUntil([&] { return WindowManagerReady(display_); },
                    std::chrono::milliseconds(RemainingMs(deadline)))) {
-        error_ = "openbox did not start on " + display_;
+        error_ = wm.front() + " did not start on " + display_;
     }
 }
 
@@ -320,6 +344,18 @@ std::string XvfbFixture::FirstLine(const std::vector<std::string> &argv) const {
     std::string line = p.ReadLine(std::chrono::milliseconds(5000)).value_or("");
     p.Wait(std::chrono::milliseconds(5000));
     return line;
+}
+
+std::vector<std::string> TwmCommand(const std::string &folder) {
+    const std::string rc = folder + "/twmrc";
+    if (FILE *f = std::fopen(rc.c_str(), "w")) {
+        // The server's built-in font: twm ends when its default fonts are missing.
+        std::fputs("RandomPlacement\nUsePPosition \"on\"\n", f);
+        for (const char *font : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"})
+            std::fprintf(f, "%s \"fixed\"\n", font);
+        std::fclose(f);
+    }
+    return {"/usr/bin/twm", "-f", rc};
 }
 
 bool WaitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout,

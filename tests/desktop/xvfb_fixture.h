@@ -57,9 +57,11 @@ private:
 class XvfbFixture {
 public:
     struct Options {
-        bool windowManager = true; // openbox
+        bool windowManager = true;                     // openbox, unless named below
+        std::vector<std::string> windowManagerCommand; // another window manager and its arguments
         std::chrono::milliseconds timeout{15000};
         std::string screen = "1024x768x24";
+        std::vector<std::string> serverArgs; // more arguments of Xvfb ("-extension", "MIT-SCREEN-SAVER")
         TestSession::Options session;
     };
     XvfbFixture() : XvfbFixture(Options{}) {}
@@ -88,6 +90,10 @@ private:
     std::string display_;
     std::string error_;
 };
+
+// twm, which keeps no client list and sets no active window, placing windows without asking;
+// its settings file is written to folder.
+std::vector<std::string> TwmCommand(const std::string &folder);
 
 // Polls cond every step until it holds or the timeout passes; true when it held.
 bool WaitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout,

@@ -39,7 +39,9 @@ public:
     void SetTitle(WindowId w, std::string title) { windows_.at(w).Title = std::move(title); }
 
     void SetForeground(WindowId w) { foreground_ = w; }
-    void SetIdleMilliseconds(uint64_t ms) { idleMs_ = ms; }
+    // Nothing: the desktop cannot tell the idle time.
+    void SetIdleMilliseconds(std::optional<uint64_t> ms) { idleMs_ = ms; }
+    void SetSight(DesktopSight sight) { sight_ = sight; }
     void SetButtons(MouseButtons b) { buttons_ = b; }
 
     WindowId ForegroundWindow() override { return foreground_; }
@@ -55,7 +57,8 @@ public:
     bool IsEnabled(WindowId w) override;
     WindowRect Rect(WindowId w) override;
     bool TopLevelWindowWithTitleExists(std::string_view title) override;
-    uint64_t IdleMilliseconds() override { return idleMs_; }
+    std::optional<uint64_t> IdleMilliseconds() override { return idleMs_; }
+    DesktopSight Sight() override { return sight_; }
     MouseButtons ButtonsDown() override { return buttons_; }
     // The script is always current; snapshots are only counted.
     void BeginSnapshot() override { ++snapshots_; }
@@ -70,7 +73,8 @@ private:
     std::map<WindowId, FakeWindow> windows_; // handles grow, so map order is creation order
     WindowId next_ = 0x100;
     WindowId foreground_ = 0;
-    uint64_t idleMs_ = 0;
+    std::optional<uint64_t> idleMs_ = 0;
+    DesktopSight sight_;
     MouseButtons buttons_;
     int snapshots_ = 0;
 };

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wd::test {
@@ -105,7 +106,9 @@ protected:
         }
     }
     void TickNow() {
-        desk.SetIdleMilliseconds(static_cast<uint64_t>(std::llround(DateTimeMs(clock.Now() - lastInput))));
+        desk.SetIdleMilliseconds(idleKnown ? std::optional<uint64_t>(static_cast<uint64_t>(
+                                                 std::llround(DateTimeMs(clock.Now() - lastInput))))
+                                           : std::nullopt);
         DetectActiveDocument(state);
     }
     // The current user's time in the cache entry of path (first entry of that path).
@@ -159,6 +162,7 @@ protected:
     TempDir dir;
     FakeClock clock{EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0, 0)};
     DateTime lastInput = clock.Now();
+    bool idleKnown = true; // false: the desktop cannot tell the idle time
     Timer state{clock};
     FakeDesktop desk;
     FakeProcessSource procs{kTimerPid};

@@ -1,17 +1,37 @@
 // The desktop as the timer sees it: windows with titles, owners, children and processes, the
-// window in front, idle time and mouse buttons. X11 implementation in x11_desktop.h, scripted
-// fake for tests in tests/support/. Thread ids are process ids on this platform.
+// window in front, idle time and mouse buttons, and what of these it cannot learn. X11
+// implementation in x11_desktop.h, scripted fake for tests in tests/support/. Thread ids are
+// process ids on this platform.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wd {
 
-// An X11 window id; 0 means no window.
+// A window id; 0 means no window. X11 windows keep their X id (29 bits); a source that shows
+// native Wayland windows gives them ids from kNativeWindowIdBase up.
 using WindowId = uint64_t;
+inline constexpr WindowId kNativeWindowIdBase = WindowId{1} << 32;
+inline bool IsNativeWindowId(WindowId w) {
+    return w >= kNativeWindowIdBase;
+}
+
+// Which windows in front a desktop can see. A window it cannot see reads as no window in front.
+enum class FrontSight {
+    Every,     // every window (an X11 session, or a Wayland session with a source of its own)
+    X11Only,   // X11 windows only (Xwayland): a native Wayland window in front reads as none
+    NoWindows, // none: no source for the window in front
+};
+
+// What the desktop can learn; the timer says what is missing.
+struct DesktopSight {
+    FrontSight Front = FrontSight::Every;
+    bool IdleTime = true; // false: IdleMilliseconds() answers "unknown"
+};
 
 enum class WindowKind {
     Normal,  // an ordinary application or dialog window
@@ -30,9 +50,10 @@ struct MouseButtons {
     bool Any() const { return Left || Middle || Right; }
 };
 
-// What the input sample reads ten times a second, asked for together.
+// What the input sample reads ten times a second, asked for together. No idle time: the desktop
+// cannot learn it, which never means input just now.
 struct InputSample {
-    uint64_t IdleMilliseconds = 0;
+    std::optional<uint64_t> IdleMilliseconds = 0;
     MouseButtons Buttons;
 };
 
@@ -40,7 +61,8 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // The active window, else the top-level window holding the input focus; 0 when none.
+    // The active window, else the top-level window holding the input focus; 0 when none or when
+    // the window in front is one this desktop cannot see (a second in another program).
     virtual WindowId ForegroundWindow() = 0;
     // Managed top-level windows in stacking-list order (the window manager's client list).
     virtual std::vector<WindowId> TopLevelWindows() = 0;
@@ -62,12 +84,14 @@ public:
     virtual WindowRect Rect(WindowId w) = 0;
     // A top-level window whose title equals title ignoring ASCII case exists.
     virtual bool TopLevelWindowWithTitleExists(std::string_view title) = 0;
-    // Milliseconds since the last keyboard or mouse input.
-    virtual uint64_t IdleMilliseconds() = 0;
+    // Milliseconds since the last keyboard or mouse input; nothing when the desktop cannot tell.
+    virtual std::optional<uint64_t> IdleMilliseconds() = 0;
     virtual MouseButtons ButtonsDown() = 0;
     // The input sampler asks this on a thread of its own while the tick asks the rest: an
     // implementation keeps it safe to call so.
     virtual InputSample SampleInput() { return {IdleMilliseconds(), ButtonsDown()}; }
+    // What this desktop can see, as of now.
+    virtual DesktopSight Sight() { return {}; }
 
     // Between these two calls the answers describe the desktop as it was when the snapshot began
     // (a tick sees one moment, as it reads the clock once); outside, every answer is current.

@@ -3,9 +3,18 @@
 
 #include <X11/Xlib.h>
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 namespace wd {
+
+bool WaylandSession(const char *sessionType, const char *waylandDisplay) {
+    return (sessionType && std::string_view(sessionType) == "wayland") || (waylandDisplay && *waylandDisplay);
+}
+
+bool WaylandSession() {
+    return WaylandSession(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"));
+}
 
 DisplayProbe::DisplayProbe() {
     const char *name = std::getenv("DISPLAY");

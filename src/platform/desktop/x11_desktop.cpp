@@ -191,6 +191,7 @@ struct X11Desktop::Impl {
     bool textBroken = false;    // that display lost its server
     xcb_window_t root = 0;
     bool hasScreenSaver = false;
+    bool waylandSession = false; // an Xwayland server: native Wayland windows are not seen
     std::string hostName;
     std::array<xcb_atom_t, kPropCount> propAtoms{};
     xcb_atom_t utf8String = 0, wmStateAtom = 0, skipTaskbar = 0;
@@ -200,7 +201,7 @@ struct X11Desktop::Impl {
     int snapshotDepth = 0;
     // Read at the last sync.
     xcb_window_t focus = 0;
-    uint64_t idle = 0;
+    std::optional<uint64_t> idle;
 
     bool Live() const { return c && !xcb_connection_has_error(c); }
 
@@ -329,7 +330,7 @@ struct X11Desktop::Impl {
     // One round trip: the input focus, the idle time when asked, then every event before them.
     void Sync(bool withIdle) {
         focus = 0;
-        idle = 0;
+        idle.reset();
         if (!Live())
             return;
         xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(c);
@@ -341,7 +342,8 @@ struct X11Desktop::Impl {
         if (idleCookie) {
             Reply<xcb_screensaver_query_info_reply_t> r(
                 xcb_screensaver_query_info_reply(c, *idleCookie, nullptr));
-            idle = r ? r->ms_since_user_input : 0;
+            if (r)
+                idle = r->ms_since_user_input;
         }
         Drain();
         std::erase_if(windows, [](const auto &entry) { return entry.second.dead; });
@@ -503,8 +505,26 @@ struct X11Desktop::Impl {
         return out;
     }
 
+    // The managed client inside a frame of the window manager: the first window below it marked
+    // with WM_STATE, searched level by level, each level's facts asked for in one round trip.
+    xcb_window_t ClientBelow(xcb_window_t frame) {
+        std::vector<xcb_window_t> level{frame};
+        for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+            std::vector<xcb_window_t> next;
+            for (xcb_window_t w : level)
+                if (const Facts *f = Get(w, kTree))
+                    next.insert(next.end(), f->children.begin(), f->children.end());
+            Fetch(next, Bit(kWmState) | kTree);
+            for (xcb_window_t w : next)
+                if (HasWmState(w))
+                    return w;
+            level = std::move(next);
+        }
+        return 0;
+    }
+
     // The managed client window containing w (the window itself, or the ancestor the window
-    // manager marked with WM_STATE); else the ancestor just below the root.
+    // manager marked with WM_STATE); for a frame its client; else the ancestor just below the root.
     xcb_window_t ClientOf(xcb_window_t w) {
         xcb_window_t below = w;
         for (int depth = 0; w != 0 && w != root && depth < 64; ++depth) {
@@ -513,7 +533,14 @@ struct X11Desktop::Impl {
             below = w;
             w = TreeParent(w);
         }
-        return below;
+        const xcb_window_t client = ClientBelow(below);
+        return client != 0 ? client : below;
+    }
+
+    // A client the window manager shows, normal or minimised.
+    bool Shown(xcb_window_t w) {
+        auto state = Items(w, kWmState, wmStateAtom);
+        return !state.empty() && (state.front() == NormalState || state.front() == IconicState);
     }
 
     std::vector<WindowId> TopLevelWindows() {
@@ -532,12 +559,23 @@ struct X11Desktop::Impl {
         Fetch(listed, kWindowFacts);
         if (!clients.empty())
             return {clients.begin(), clients.end()};
+        // A window manager that keeps no client list leaves frames below the root: each frame
+        // stands for its client, and its own windows (icons, menus) are none. Without a window
+        // manager nothing is marked managed, and the mapped windows are the clients.
+        std::vector<WindowId> mapped;
+        bool managed = false;
         for (xcb_window_t w : listed) {
             const Facts *f = Get(w, kAttributes);
-            if (f && f->mapState == XCB_MAP_STATE_VIEWABLE && !f->overrideRedirect)
-                out.push_back(w);
+            if (!f || f->overrideRedirect)
+                continue;
+            if (f->mapState == XCB_MAP_STATE_VIEWABLE)
+                mapped.push_back(w);
+            const xcb_window_t client = HasWmState(w) ? w : ClientBelow(w);
+            managed = managed || client != 0;
+            if (client != 0 && Shown(client))
+                out.push_back(client);
         }
-        return out;
+        return managed ? out : mapped;
     }
 
     std::string Text(xcb_window_t w) {
@@ -579,18 +617,21 @@ struct X11Desktop::Impl {
         return owner.front();
     }
 
-    uint64_t QueryIdle() {
+    std::optional<uint64_t> QueryIdle() {
         if (!Live() || !hasScreenSaver)
-            return 0;
+            return std::nullopt;
         Reply<xcb_screensaver_query_info_reply_t> r(
             xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root), nullptr));
-        return r ? r->ms_since_user_input : 0;
+        if (!r)
+            return std::nullopt;
+        return r->ms_since_user_input;
     }
 };
 
-X11Desktop::X11Desktop(const std::string &displayName) : d_(std::make_unique<Impl>()) {
+X11Desktop::X11Desktop(const std::string &displayName, bool waylandSession) : d_(std::make_unique<Impl>()) {
     Impl &m = *d_;
     m.displayName = displayName;
+    m.waylandSession = waylandSession;
     int screen = 0;
     m.c = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screen);
     if (xcb_connection_has_error(m.c)) {
@@ -780,9 +821,19 @@ bool X11Desktop::TopLevelWindowWithTitleExists(std::string_view title) {
     return false;
 }
 
-uint64_t X11Desktop::IdleMilliseconds() {
+std::optional<uint64_t> X11Desktop::IdleMilliseconds() {
     Impl &m = *d_;
     return m.snapshotDepth > 0 ? m.idle : m.QueryIdle();
+}
+
+DesktopSight X11Desktop::Sight() {
+    Impl &m = *d_;
+    DesktopSight sight;
+    sight.Front = !m.Live()          ? FrontSight::NoWindows
+                  : m.waylandSession ? FrontSight::X11Only
+                                     : FrontSight::Every;
+    sight.IdleTime = m.Live() && m.hasScreenSaver;
+    return sight;
 }
 
 MouseButtons X11Desktop::ButtonsDown() {
@@ -792,6 +843,7 @@ MouseButtons X11Desktop::ButtonsDown() {
 InputSample X11Desktop::SampleInput() {
     Impl &m = *d_;
     InputSample sample;
+    sample.IdleMilliseconds.reset();
     if (!m.Live())
         return sample;
     std::optional<xcb_screensaver_query_info_cookie_t> idleCookie;
@@ -801,7 +853,8 @@ InputSample X11Desktop::SampleInput() {
     if (idleCookie) {
         Reply<xcb_screensaver_query_info_reply_t> r(
             xcb_screensaver_query_info_reply(m.c, *idleCookie, nullptr));
-        sample.IdleMilliseconds = r ? r->ms_since_user_input : 0;
+        if (r)
+            sample.IdleMilliseconds = r->ms_since_user_input;
     }
     Reply<xcb_query_pointer_reply_t> p(xcb_query_pointer_reply(m.c, pointerCookie, nullptr));
     if (p) {

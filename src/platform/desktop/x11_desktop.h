@@ -13,8 +13,9 @@ namespace wd {
 
 class X11Desktop final : public Desktop {
 public:
-    // displayName empty: $DISPLAY. Without a display every query answers "nothing".
-    explicit X11Desktop(const std::string &displayName = {});
+    // displayName empty: $DISPLAY. Without a display every query answers "nothing". In a Wayland
+    // session the display is Xwayland's, which sees X11 windows only.
+    explicit X11Desktop(const std::string &displayName = {}, bool waylandSession = false);
     ~X11Desktop() override;
     X11Desktop(const X11Desktop &) = delete;
     X11Desktop &operator=(const X11Desktop &) = delete;
@@ -34,11 +35,12 @@ public:
     bool IsEnabled(WindowId w) override;
     WindowRect Rect(WindowId w) override;
     bool TopLevelWindowWithTitleExists(std::string_view title) override;
-    uint64_t IdleMilliseconds() override;
+    std::optional<uint64_t> IdleMilliseconds() override;
     MouseButtons ButtonsDown() override;
     // Idle time and buttons in one round trip. Safe beside the other calls: XCB serialises the
     // connection, and what it reads of ours is set once when the connection is made.
     InputSample SampleInput() override;
+    DesktopSight Sight() override;
     // The snapshot's one round trip makes the cache current; until it ends, what is cached is
     // answered without asking the server.
     void BeginSnapshot() override;

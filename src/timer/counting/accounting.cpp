@@ -4,6 +4,7 @@
 #include "platform/text/format.h"
 #include "platform/text/text.h"
 #include "shared/day_spans.h"
+#include "timer/counting/desktop_notes.h"
 #include "timer/front/last_input.h"
 #include "timer/front/neighbours.h"
 #include "timer/records/analytics.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace wd {
@@ -69,6 +71,15 @@ void CountIdleSecond(TickFront &tick, double lastInputMs) {
         tick.LastInputTick = lastInputMs;
         tick.IdleSeconds = 0;
     }
+}
+
+// A second whose idle time the desktop cannot tell: elapsed time only, unless the activity prompt
+// already holds elapsed time back; the idle count and the activity clock stand still.
+SecondKind CountUnknownIdle(const SessionState &session, const Settings &set) {
+    SecondKind kind;
+    const bool prohibit = set.ActivityPrompt && set.ProhibitActivityIncrementing;
+    kind.elapsed = !(prohibit && session.ActivityElapsed * 86400.0 > set.ActivityTimer);
+    return kind;
 }
 
 // The activity prompt's clock after this second, and how the second counts. While the prompt
@@ -146,7 +157,14 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
         userIndex = ChargedUser(s.cache, docIndex, userIndex, s.common.CurrentUser);
         if (userIndex < 0)
             return;
-        CountIdleSecond(s.tick, LastInputMs(now, s.services.desktop->IdleMilliseconds()));
+        const std::optional<uint64_t> idle = s.services.desktop->IdleMilliseconds();
+        if (!idle) {
+            SayIdleTimeUnknown(s);
+            s.records.UsageAnalytics.Mq4b += 1;
+            ChargeSecond(s.cache, docIndex, userIndex, s.tick, set, CountUnknownIdle(s.session, set));
+            return;
+        }
+        CountIdleSecond(s.tick, LastInputMs(now, *idle));
         const SecondKind kind =
             CountActivity(s.session, set, now, s.tick.IdleSeconds, prompts.ActivityWindowVisible());
         s.records.UsageAnalytics.Mq4b += 1;

@@ -19,8 +19,6 @@ TAppData *AppAt(RunningAppsState &running, AppArray which, int index) {
 void CountInputSample(const TakenInput &taken, int limitSeconds, TickFront &tick, RunningAppsState &apps,
                       TAnalyticsRec &usage) {
     tick.SecondsSinceInput += 0.1;
-    // The buttons count only with new input.
-    const double lastInput = taken.TakenMs - static_cast<double>(taken.Input.IdleMilliseconds);
     TAppData *monitored =
         apps.CurrentAppMonitored ? AppAt(apps, AppArray::Monitor, apps.MonitorIndex) : nullptr;
     TAppData *ignored = monitored ? nullptr : AppAt(apps, AppArray::Ignore, apps.IgnoreIndex);
@@ -37,6 +35,10 @@ void CountInputSample(const TakenInput &taken, int limitSeconds, TickFront &tick
             usage.Mq2b += 0.11;
         }
     }
+    // The buttons count only with new input; an unknown idle time is none.
+    if (!taken.Input.IdleMilliseconds)
+        return;
+    const double lastInput = taken.TakenMs - static_cast<double>(*taken.Input.IdleMilliseconds);
     if (!IsNewInput(lastInput, tick.LastSampledInputTick))
         return; // no new input
     const int weight = taken.Input.Buttons.Any() ? 5 : 1;

@@ -206,7 +206,13 @@ ForegroundApp IdentifyForegroundApp(RunningAppsState &apps, RunningAppsEnv &env,
     apps.ThisProcessId = fg != 0 ? env.desktop.WindowProcessId(fg) : 0;
     apps.ThisThreadId = apps.ThisProcessId;
 
-    if (FindRunningApp(apps, AppArray::Monitor, apps.ThisProcessId) >= 0) {
+    if (fg == 0) {
+        // No window in front, or one the desktop cannot see (a native Wayland window): a second
+        // in a program that is not monitored. The drawing in front before is not charged for it.
+        apps.ThisAppName.clear();
+        apps.ThisExecutableName.clear();
+        result = false;
+    } else if (FindRunningApp(apps, AppArray::Monitor, apps.ThisProcessId) >= 0) {
         // found among the monitored applications
     } else if (FindRunningApp(apps, AppArray::Ignore, apps.ThisProcessId) >= 0) {
         result = false;
@@ -214,10 +220,14 @@ ForegroundApp IdentifyForegroundApp(RunningAppsState &apps, RunningAppsEnv &env,
         ProcessInfo front = GetWindowProcess(env.desktop, env.processes, fg);
         apps.ThisAppName = front.ProgramId;
         apps.ThisExecutableName = front.ExecutableName;
-        if (fg != 0 && IsDesktopOrDock(env.desktop.Kind(fg))) {
+        if (apps.ThisAppName.empty()) {
+            // A window of no process known here (another host's, or the window manager's stand-in
+            // for a native Wayland window): not a monitored program either.
+            result = false;
+        } else if (IsDesktopOrDock(env.desktop.Kind(fg))) {
             // The desktop or a task bar in front: no application, looked at again next second.
             result = false;
-        } else if (!apps.ThisAppName.empty() && FindText(apps.ThisAppName, ".exe") != std::string::npos) {
+        } else if (FindText(apps.ThisAppName, ".exe") != std::string::npos) {
             running.Current = TAppData{
                 apps.ThisAppName, fg, apps.ThisProcessId, apps.ThisThreadId, 0, 0, apps.ThisExecutableName};
             if (IsListedApplication(applicationList, apps.ThisAppName, apps.ThisExecutableName)) {

@@ -31,6 +31,8 @@ struct TickFront {
     double LastInputTick = -1;    // last input time (ms) seen by the tick; -1 before the first
     double SecondsSinceInput = 0; // counted by the input sampler in steps of 0.1
     double LastSampledInputTick = -1;
+    bool IdleUnknownSaid = false; // standard error and the log were told the idle time is unknown
+    bool FrontUnseenSaid = false; // they were told which windows in front cannot be seen
 };
 
 // The tick's time inside a tick (one clock reading per tick), else the clock's.

@@ -1,6 +1,7 @@
 #include "timer/process/timer_process.h"
 
 #include "platform/text/text.h"
+#include "timer/counting/desktop_notes.h"
 #include "timer/process/lost_data.h"
 #include "timer/store/sync.h"
 
@@ -38,6 +39,7 @@ void TimerProcess::RunMainBlock(const std::vector<std::string> &params, const Sc
     // The Task, Activity and Completion windows. A "t" among the parameters shows the Task window
     // when the parameters are processed below, once.
     Routines().CreatePromptWindows(*state_);
+    SayWhatTheDesktopCannotSee(*state_);
     if (!params.empty())
         ProcessCommandLine(*this, params);
     if (installRequested) {

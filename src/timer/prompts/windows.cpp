@@ -126,6 +126,11 @@ void PromptWindows::CreatePromptWindows() {
     Update();
 }
 
+void PromptWindows::ShowNotice(const std::string &text) {
+    if (surface_ && prompter_) // on screen only: without one, standard error was told already
+        prompter_->ShowMessageLater("Wendrake", text, MessageIcon::Warning);
+}
+
 void PromptWindows::SettingsChanged() {
     view_.displayTimerVisible = state_->common.settings.AllowDisplayTimer;
     view_.taskNames = SortedNames(state_->common.TaskList.Lines());

@@ -22,15 +22,18 @@ struct SessionState {
     DateTime ActivityStart = 0;
     double ActivityElapsed = 0;
     bool DisplayTimerRequested = false;
-    std::string LastDisplayText; // the document part of the last display text
+    std::string LastDisplayText;   // the document part of the last display text
+    bool IdleUnknownShown = false; // this session was told on screen that the idle time is unknown
 };
 
 // The session runs while a monitored application other than the timer runs; until one does, it
 // starts at every identification.
 inline void FollowRunningApps(SessionState &session, bool onlyTimerRunning, DateTime now) {
     session.SessionActive = !onlyTimerRunning;
-    if (onlyTimerRunning)
+    if (onlyTimerRunning) {
         session.SessionStart = now;
+        session.IdleUnknownShown = false;
+    }
 }
 
 // The wall clock was set by shift (days): the running start times move with it, so what ran

@@ -2,6 +2,7 @@
 // limits, switches, closed windows, the midnight split, pauses and the session end.
 #include "platform/text/format.h"
 #include "shared/records.h"
+#include "timer/counting/desktop_notes.h"
 #include "timer/counting/events.h"
 #include "timer/documents/identification.h"
 #include "timer/process/timer.h"
@@ -61,7 +62,9 @@ public:
     void ShowTimerDisplay() override {}
     void RefreshDisplays() override {}
     void DisableTaskFinish() override {}
+    void ShowNotice(const std::string &text) override { notices.push_back(text); }
     int shown = 0;
+    std::vector<std::string> notices;
 };
 
 TEST_P(IdleLimitTest, EditAndElapsedAroundTheIdleLimits) {
@@ -603,6 +606,133 @@ TEST_F(TickTest, StaleIndexesAreResetNotUsed) {
     EXPECT_EQ(state.cache.PreviousDocIndex, 0);
     Tick(2);
     EXPECT_EQ(Cached(plan).elapsed, 2);
+}
+
+// A second with no window in front (a native Wayland window has focus, or on X11 nothing is
+// active), or with a window of no process known here, is a second in a program that is not
+// monitored: the drawing in front before is charged only its own seconds, and the session runs on.
+TEST_F(TickTest, NoWindowInFrontIsAProgramThatIsNotMonitored) {
+    struct Case {
+        const char *what;
+        uint32_t pid; // of the window then in front; 0 with no window at all
+        bool window;
+    } cases[] = {{"nothing in front", 0, false},
+                 {"a window of no process", 0, true},
+                 {"a window of a process not known here", 9999, true}};
+    uint32_t cadPid = 400;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plan = Drawing(std::string(c.what) + ".dwg");
+        const WindowId cad = OpenCad("AutoCAD - [" + plan + "]", ++cadPid);
+        Input();
+        Tick(); // finds the drawing
+        for (int i = 0; i < 10; ++i) {
+            Input();
+            Tick();
+        }
+        ASSERT_EQ(Cached(plan).elapsed, 10);
+        const DateTime sessionStart = state.session.SessionStart;
+        desk.SetForeground(c.window ? desk.AddWindow(c.pid, "Terminal") : 0);
+        for (int i = 0; i < 22; ++i) {
+            Input();
+            Tick();
+        }
+        // The second that ended at the change was the drawing's; none after it.
+        EXPECT_EQ(Cached(plan).elapsed, 11);
+        EXPECT_EQ(Cached(plan).edit, 11);
+        EXPECT_EQ(state.cache.CurrentDocIndex, -1);
+        EXPECT_FALSE(state.apps.CurrentAppMonitored);
+        EXPECT_TRUE(state.session.SessionActive);
+        EXPECT_EQ(state.session.SessionStart, sessionStart);
+        // Back in front, the drawing counts again.
+        desk.SetForeground(cad);
+        Tick(4);
+        EXPECT_GE(Cached(plan).elapsed, 13);
+    }
+}
+
+// Without an idle time the desktop can tell, a drawing's seconds are elapsed time only and the
+// Activity prompt never opens; the timer says so once on standard error and in the log, and
+// once per session on screen. A missing idle time is never input just now.
+TEST_F(TickTest, AnUnknownIdleTimeCountsElapsedTimeOnly) {
+    ActivityPromptSpy prompts;
+    state.services.prompts = &prompts;
+    state.common.settings.ActivityPrompt = true;
+    const std::string plan = Drawing("plan.dwg");
+    OpenCad("AutoCAD - [" + plan + "]");
+    idleKnown = false;
+    ::testing::internal::CaptureStderr();
+    Tick(); // finds the drawing
+    for (int i = 0; i < 1600; ++i) {
+        if (i % 100 == 0)
+            Input(); // given, but the desktop cannot tell
+        Tick();
+    }
+    EXPECT_EQ(Cached(plan).elapsed, 1600);
+    EXPECT_EQ(Cached(plan).edit, 0);
+    EXPECT_EQ(prompts.shown, 0) << "the Activity prompt opened";
+    ASSERT_EQ(prompts.notices.size(), 1u);
+    EXPECT_NE(prompts.notices[0].find("idle"), std::string::npos) << prompts.notices[0];
+    // The input sampler sees no input either.
+    for (int i = 0; i < 30; ++i)
+        SampleInputActivity(state, TakenInput{InputSample{std::nullopt, MouseButtons{true}}, 100.0 * i}, 15);
+    EXPECT_LT(state.tick.LastSampledInputTick, 0);
+
+    // Known again: input counts as edit time.
+    idleKnown = true;
+    for (int i = 0; i < 3; ++i) {
+        Input();
+        Tick();
+    }
+    EXPECT_EQ(Cached(plan).edit, 3);
+    // The next session is told again on screen; standard error and the log were told once.
+    desk.RemoveProcessWindows(kCadPid);
+    procs.Remove(kCadPid);
+    desk.SetForeground(0);
+    Tick(3);
+    ASSERT_FALSE(state.session.SessionActive);
+    idleKnown = false;
+    OpenCad("AutoCAD - [" + Drawing("next.dwg") + "]", kCadPid + 1);
+    Tick(3);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(prompts.notices.size(), 2u);
+    const std::string said = prompts.notices[0];
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    const std::string log = LogText();
+    EXPECT_NE(log.find(said), std::string::npos);
+    EXPECT_EQ(log.find(said), log.rfind(said));
+}
+
+// What the desktop cannot see of the window in front is said once at start, on screen too.
+TEST_F(TickTest, TheTimerSaysWhichWindowsInFrontItCannotSee) {
+    struct Case {
+        FrontSight front;
+        const char *said; // empty: nothing
+    } cases[] = {{FrontSight::Every, ""},
+                 {FrontSight::X11Only, "sees only X11 windows"},
+                 {FrontSight::NoWindows, "cannot learn which window is in front"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        Timer timer(clock);
+        ActivityPromptSpy prompts;
+        timer.services.prompts = &prompts;
+        timer.services.desktop = &desk;
+        desk.SetSight({c.front, true});
+        ::testing::internal::CaptureStderr();
+        SayWhatTheDesktopCannotSee(timer);
+        SayWhatTheDesktopCannotSee(timer);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (*c.said == 0) {
+            EXPECT_TRUE(prompts.notices.empty());
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        ASSERT_EQ(prompts.notices.size(), 1u);
+        EXPECT_NE(prompts.notices[0].find(c.said), std::string::npos) << prompts.notices[0];
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(err.find(c.said), err.rfind(c.said)) << err;
+    }
 }
 
 TEST_F(TickTest, AnUntrackedApplicationKeepsTheSessionButNoDocument) {

@@ -195,7 +195,8 @@ TEST_F(RunningAppsTest, ClassifiesTheWindowInFront) {
         {"desktop in front", "pcmanfm.exe", WindowKind::Desktop, true, false, true, Where::None},
         {"dock in front", "panel.exe", WindowKind::Dock, true, false, true, Where::None},
         {"dock, nothing monitored", "panel.exe", WindowKind::Dock, false, false, false, Where::None},
-        {"unknown process", "", WindowKind::Normal, true, true, true, Where::None},
+        // A window of no process known here is a program that is not monitored.
+        {"unknown process", "", WindowKind::Normal, true, false, true, Where::None},
         {"unknown process, nothing monitored", "", WindowKind::Normal, false, false, false, Where::None},
     };
     for (const Case &c : cases) {
@@ -402,13 +403,19 @@ TEST_F(RunningAppsTest, FindRunningAppKeepsOrResetsIndexes) {
     EXPECT_EQ(state.apps.IgnoreIndex, -1);
 }
 
-TEST_F(RunningAppsTest, NoWindowInFrontKeepsTheResult) {
-    Start(300, "acad.exe", "drawing1.dwg");
+// No window in front (or one the desktop cannot see) is a program in front that is not
+// monitored; the session runs on while a monitored program runs.
+TEST_F(RunningAppsTest, NoWindowInFrontIsAProgramThatIsNotMonitored) {
+    WindowId w = Start(300, "acad.exe", "drawing1.dwg");
     ScanRunningApps(state.apps, env, state.common.ApplicationList);
+    Front(w);
+    ASSERT_TRUE(Identify(state, env, clock.Now()));
     desk.SetForeground(0);
-    EXPECT_TRUE(Identify(state, env, clock.Now()));
+    EXPECT_FALSE(Identify(state, env, clock.Now()));
     EXPECT_EQ(state.apps.ThisProcessId, 0u);
     EXPECT_TRUE(state.apps.ThisAppName.empty());
+    EXPECT_FALSE(state.apps.CurrentAppMonitored);
+    EXPECT_TRUE(state.session.SessionActive);
 }
 
 } // namespace

@@ -5,21 +5,49 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <optional>
+
 namespace wd {
+
+namespace {
+
+// A variable set while Qt starts only, so that programs the timer starts keep their own choice.
+class EnvironmentForQt {
+public:
+    EnvironmentForQt(const char *name, const char *value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name))
+            before_ = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~EnvironmentForQt() {
+        if (before_)
+            qputenv(name_, *before_);
+        else
+            qunsetenv(name_);
+    }
+    EnvironmentForQt(const EnvironmentForQt &) = delete;
+    EnvironmentForQt &operator=(const EnvironmentForQt &) = delete;
+
+private:
+    const char *name_;
+    std::optional<QByteArray> before_;
+};
+
+} // namespace
 
 std::unique_ptr<QCoreApplication> MakeTimerApplication(int &argc, char **argv, bool gui) {
     // The timer wakes ten times a second all day: Qt's own event dispatcher costs less per wake-up
-    // than GLib's, and the timer has no GLib sources. Set for the construction only, so that
-    // programs the timer starts keep their own choice.
-    const bool hadNoGlib = qEnvironmentVariableIsSet("QT_NO_GLIB");
-    qputenv("QT_NO_GLIB", "1");
+    // than GLib's, and the timer has no GLib sources.
+    const EnvironmentForQt noGlib("QT_NO_GLIB", "1");
     std::unique_ptr<QCoreApplication> app;
-    if (gui)
+    if (gui) {
+        // With an X display (gui is set only then) Qt runs on it, also in a Wayland session:
+        // there the prompts can be placed, kept on top and brought to the front.
+        const EnvironmentForQt onX("QT_QPA_PLATFORM", "xcb");
         app = std::make_unique<QApplication>(argc, argv);
-    else
+    } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
-    if (!hadNoGlib)
-        qunsetenv("QT_NO_GLIB");
+    }
     if (auto *widgets = qobject_cast<QApplication *>(app.get()))
         widgets->setQuitOnLastWindowClosed(false); // a closed message box must not end the timer
     return app;
