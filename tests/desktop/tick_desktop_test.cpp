@@ -537,7 +537,7 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
         WaitUntil([&] { return !(id = xdo({"search", "--name", name})).empty(); }, timeout, 500ms);
         return id;
     };
-    const std::string main = windowNamed("^LibreCAD - \\[unnamed document", 90s);
+    std::string main = windowNamed("^LibreCAD - \\[unnamed document", 90s);
     ASSERT_FALSE(main.empty()) << "LibreCAD did not show its window";
     std::this_thread::sleep_for(2s);
 
@@ -589,6 +589,54 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
     EXPECT_GE(UserSeconds(planB), 2) << Log();   // about 10; ticks are dropped on a busy machine
     EXPECT_LE(UserSeconds(planB), planSeconds + 2) << Log();
     EXPECT_EQ(UserSeconds(planA), -1) << Log();
+
+    // LibreCAD quits having opened proj-a's plan.dxf last; its next start rewrites its settings with
+    // that list. Started in proj-b with plan.dxf on its command line, it shows proj-b's; after
+    // File > Close, File > Recent Files of proj-a's in the same window shows proj-a's.
+    const int b0 = std::max(UserSeconds(planB), 0), a0 = std::max(UserSeconds(planA), 0);
+    xdo({"windowactivate", "--sync", main});
+    xdo({"key", "Escape"});
+    xdo({"key", "ctrl+q"});
+    if (!cad.Wait(30s).has_value())
+        cad.Stop();
+    const size_t logFrom = Log().size();
+    ChildProcess timer2, cad2;
+    ASSERT_TRUE(StartTimer(timer2, "+e")) << timer2.Error();
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Timers set", logFrom) != std::string::npos; }, 20s, 100ms))
+        << Log();
+    ASSERT_TRUE(xvfb.Launch(
+        cad2, {"/bin/sh", "-c", "cd '" + root.File("proj-b") + "' && exec /usr/bin/librecad plan.dxf"}, env))
+        << cad2.Error();
+    const std::string planTitle = "^LibreCAD - \\[plan.dxf\\]$";
+    main = windowNamed(planTitle, 90s);
+    ASSERT_FALSE(main.empty()) << "LibreCAD did not show plan.dxf from its command line";
+    const auto fromCommandLine = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(8s);
+    xdo({"windowactivate", "--sync", main});
+    xdo({"key", "ctrl+w"}); // File > Close
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return xdo({"search", "--name", planTitle}).empty();
+        },
+        15s, 250ms))
+        << "plan.dxf not closed";
+    const double commandLineSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - fromCommandLine).count();
+    std::this_thread::sleep_for(2s);
+    // plan.dxf of proj-b, then proj-a's: the other plan.dxf.
+    ASSERT_TRUE(recent("2", [&] {
+        return !xdo({"search", "--name", planTitle}).empty();
+    })) << "proj-a's plan.dxf not opened from the recent menu";
+    const auto fromRecent = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(10s);
+    EndWithQ(timer2);
+    const double recentSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - fromRecent).count();
+    const int b = UserSeconds(planB) - b0, a = std::max(UserSeconds(planA), 0) - a0;
+    EXPECT_GE(b, 4) << Log(); // about 8, and the unnamed seconds of the start
+    EXPECT_LE(b, commandLineSeconds + 6) << Log();
+    EXPECT_GE(a, 5) << Log(); // about 10, and the seconds after the close
+    EXPECT_LE(a, recentSeconds + 6) << Log();
 }
 
 // The options page, as the viewer shows it, adds a program and an extension the running timer
