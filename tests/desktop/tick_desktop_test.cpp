@@ -591,9 +591,13 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
     EXPECT_EQ(UserSeconds(planA), -1) << Log();
 
     // LibreCAD quits having opened proj-a's plan.dxf last; its next start rewrites its settings with
-    // that list. Started in proj-b with plan.dxf on its command line, it shows proj-b's; after
-    // File > Close, File > Recent Files of proj-a's in the same window shows proj-a's.
-    const int b0 = std::max(UserSeconds(planB), 0), a0 = std::max(UserSeconds(planA), 0);
+    // that list. Started in proj-c (a folder no list names) with plan.dxf on its command line, it
+    // shows proj-c's; after File > Close, File > Recent Files of proj-a's in the same window shows
+    // proj-a's.
+    const std::string planC = root.File("proj-c/plan.dxf");
+    ASSERT_TRUE(ForceDirectoryPath(root.File("proj-c")));
+    test::WriteTextFile(planC, dxf);
+    const int a0 = std::max(UserSeconds(planA), 0);
     xdo({"windowactivate", "--sync", main});
     xdo({"key", "Escape"});
     xdo({"key", "ctrl+q"});
@@ -605,38 +609,31 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
     ASSERT_TRUE(WaitUntil([&] { return Log().find("Timers set", logFrom) != std::string::npos; }, 20s, 100ms))
         << Log();
     ASSERT_TRUE(xvfb.Launch(
-        cad2, {"/bin/sh", "-c", "cd '" + root.File("proj-b") + "' && exec /usr/bin/librecad plan.dxf"}, env))
+        cad2, {"/bin/sh", "-c", "cd '" + root.File("proj-c") + "' && exec /usr/bin/librecad plan.dxf"}, env))
         << cad2.Error();
     const std::string planTitle = "^LibreCAD - \\[plan.dxf\\]$";
+    auto planShownNow = [&] { return !xdo({"search", "--name", planTitle}).empty(); };
     main = windowNamed(planTitle, 90s);
     ASSERT_FALSE(main.empty()) << "LibreCAD did not show plan.dxf from its command line";
     const auto fromCommandLine = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(8s);
     xdo({"windowactivate", "--sync", main});
     xdo({"key", "ctrl+w"}); // File > Close
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return xdo({"search", "--name", planTitle}).empty();
-        },
-        15s, 250ms))
-        << "plan.dxf not closed";
-    const double commandLineSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - fromCommandLine).count();
+    ASSERT_TRUE(WaitUntil([&] { return !planShownNow(); }, 15s, 250ms)) << "plan.dxf not closed";
+    const auto closed = std::chrono::steady_clock::now();
+    const double commandLineSeconds = std::chrono::duration<double>(closed - fromCommandLine).count();
     std::this_thread::sleep_for(2s);
-    // plan.dxf of proj-b, then proj-a's: the other plan.dxf.
-    ASSERT_TRUE(recent("2", [&] {
-        return !xdo({"search", "--name", planTitle}).empty();
-    })) << "proj-a's plan.dxf not opened from the recent menu";
-    const auto fromRecent = std::chrono::steady_clock::now();
+    // plan.dxf of proj-c, then proj-a's: the other plan.dxf.
+    ASSERT_TRUE(recent("2", planShownNow)) << "proj-a's plan.dxf not opened from the recent menu";
     std::this_thread::sleep_for(10s);
     EndWithQ(timer2);
-    const double recentSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - fromRecent).count();
-    const int b = UserSeconds(planB) - b0, a = std::max(UserSeconds(planA), 0) - a0;
-    EXPECT_GE(b, 4) << Log(); // about 8, and the unnamed seconds of the start
-    EXPECT_LE(b, commandLineSeconds + 6) << Log();
-    EXPECT_GE(a, 5) << Log(); // about 10, and the seconds after the close
-    EXPECT_LE(a, recentSeconds + 6) << Log();
+    const double sinceClosed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+    const int c = UserSeconds(planC), a = std::max(UserSeconds(planA), 0) - a0;
+    EXPECT_GE(c, 4) << Log(); // about 8, and the unnamed seconds of the start
+    EXPECT_LE(c, commandLineSeconds + 6) << Log();
+    EXPECT_GE(a, 5) << Log(); // about 10, and the seconds since the close
+    EXPECT_LE(a, sinceClosed + 2) << Log();
 }
 
 // The options page, as the viewer shows it, adds a program and an extension the running timer

@@ -594,7 +594,6 @@ TEST_P(SameNameSourcesTest, TheFileTheSourcesPointAtIsCharged) {
         Tick(4);
     } else if (what.rfind("watched open", 0) == 0) {
         Process(kLibrePid, dir.File("proj-a"), {"librecad", "plan.dxf"}, started);
-        Settings({planA, planB}, dir.File("proj-b"), Now() - 4);
         const WindowId w = OpenLibre(kLibrePid);
         Tick(4);
         const int first = Cached(planA).elapsed;
