@@ -338,6 +338,28 @@ TEST_F(TickDesktopTest, APathInTheTitleIsChargedToThatFileNotToOneOfTheSameName)
     EXPECT_GE(why, 3) << Log();
 }
 
+// A drawing in no list, its path in the title, beside a same-named file the recent-files list
+// names: the path is charged, not the listed file.
+TEST_F(TickDesktopTest, APathInTheTitleInNoListIsChargedBesideASameNamedRecentFile) {
+    const std::string docs2 = root.File("docs2/Pump.dwg");
+    const std::string docsY = root.File("docsY/Pump.dwg");
+    for (const std::string &path : {docs2, docsY}) {
+        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
+        test::WriteTextFile(path, "a drawing");
+    }
+    test::WriteTextFile(root.File("data/recently-used.xbel"),
+                        "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n<bookmark href=\"file://" + docs2 +
+                            "\" modified=\"2026-01-01T10:00:00Z\"/>\n</xbel>\n");
+    ChildProcess windowY, timer;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    StartDrawingWindow(windowY, xvfb, docsY);
+    std::this_thread::sleep_for(7s);
+    EndWithQ(timer);
+    EXPECT_GE(UserSeconds(docsY), 3) << Log(); // about 5
+    EXPECT_EQ(UserSeconds(docs2), -1) << Log();
+}
+
 // LibreCAD names only the file in its title; the drawing opened from a file manager is a
 // relative argument of the program, found in its working folder. Another folder's file of the
 // same name, known from RecentDocs.txt, must not get the time.
