@@ -163,6 +163,12 @@ protected:
         return -1;
     }
 
+    void WriteDrawings(const std::vector<std::string> &paths) {
+        for (const std::string &path : paths) {
+            ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
+            test::WriteTextFile(path, "a drawing");
+        }
+    }
     // LibreCAD's way: a dxf monitored for the program librecad, the same file name in two folders.
     void SetUpTwoPlans() {
         test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
@@ -319,10 +325,7 @@ TEST_F(TickDesktopTest, TheTimerDisplayInFrontLeavesTheDrawingCharged) {
 TEST_F(TickDesktopTest, APathInTheTitleIsChargedToThatFileNotToOneOfTheSameName) {
     const std::string docs2 = root.File("docs2/Pump.dwg");
     const std::string docsY = root.File("docsY/Pump.dwg");
-    for (const std::string &path : {docs2, docsY}) {
-        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
-        test::WriteTextFile(path, "a drawing");
-    }
+    WriteDrawings({docs2, docsY});
     ChildProcess window2, windowY, timer;
     StartDrawingWindow(window2, xvfb, docs2);
     ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
@@ -343,10 +346,7 @@ TEST_F(TickDesktopTest, APathInTheTitleIsChargedToThatFileNotToOneOfTheSameName)
 TEST_F(TickDesktopTest, APathInTheTitleInNoListIsChargedBesideASameNamedRecentFile) {
     const std::string docs2 = root.File("docs2/Pump.dwg");
     const std::string docsY = root.File("docsY/Pump.dwg");
-    for (const std::string &path : {docs2, docsY}) {
-        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
-        test::WriteTextFile(path, "a drawing");
-    }
+    WriteDrawings({docs2, docsY});
     test::WriteTextFile(root.File("data/recently-used.xbel"),
                         "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n<bookmark href=\"file://" + docs2 +
                             "\" modified=\"2026-01-01T10:00:00Z\"/>\n</xbel>\n");
