@@ -197,6 +197,12 @@ protected:
         return std::nullopt;
     }
 
+    void WriteDrawings(const std::vector<std::string> &paths) {
+        for (const std::string &path : paths) {
+            ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
+            test::WriteTextFile(path, "a drawing");
+        }
+    }
     // LibreCAD's way: a dxf monitored for the program librecad, the same file name in two folders.
     void SetUpTwoPlans() {
         test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
@@ -473,10 +479,7 @@ TEST_F(TickDesktopTest, UnderAWindowManagerWithoutAClientListTheDrawingIsCharged
 TEST_F(TickDesktopTest, APathInTheTitleIsChargedToThatFileNotToOneOfTheSameName) {
     const std::string docs2 = root.File("docs2/Pump.dwg");
     const std::string docsY = root.File("docsY/Pump.dwg");
-    for (const std::string &path : {docs2, docsY}) {
-        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(path)));
-        test::WriteTextFile(path, "a drawing");
-    }
+    WriteDrawings({docs2, docsY});
     ChildProcess window2, windowY, timer;
     StartDrawingWindow(window2, xvfb, docs2);
     ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
@@ -490,6 +493,25 @@ TEST_F(TickDesktopTest, APathInTheTitleIsChargedToThatFileNotToOneOfTheSameName)
     EXPECT_GE(two, 2) << Log();
     EXPECT_LE(two, 10) << Log();
     EXPECT_GE(why, 3) << Log();
+}
+
+// A drawing in no list, its path in the title, beside a same-named file the recent-files list
+// names: the path is charged, not the listed file.
+TEST_F(TickDesktopTest, APathInTheTitleInNoListIsChargedBesideASameNamedRecentFile) {
+    const std::string docs2 = root.File("docs2/Pump.dwg");
+    const std::string docsY = root.File("docsY/Pump.dwg");
+    WriteDrawings({docs2, docsY});
+    test::WriteTextFile(root.File("data/recently-used.xbel"),
+                        "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n<bookmark href=\"file://" + docs2 +
+                            "\" modified=\"2026-01-01T10:00:00Z\"/>\n</xbel>\n");
+    ChildProcess windowY, timer;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    StartDrawingWindow(windowY, xvfb, docsY);
+    std::this_thread::sleep_for(7s);
+    EndWithQ(timer);
+    EXPECT_GE(UserSeconds(docsY), 3) << Log(); // about 5
+    EXPECT_EQ(UserSeconds(docs2), -1) << Log();
 }
 
 // LibreCAD names only the file in its title; the drawing opened from a file manager is a
@@ -691,7 +713,7 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
         WaitUntil([&] { return !(id = xdo({"search", "--name", name})).empty(); }, timeout, 500ms);
         return id;
     };
-    const std::string main = windowNamed("^LibreCAD - \\[unnamed document", 90s);
+    std::string main = windowNamed("^LibreCAD - \\[unnamed document", 90s);
     ASSERT_FALSE(main.empty()) << "LibreCAD did not show its window";
     std::this_thread::sleep_for(2s);
 
@@ -743,6 +765,51 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
     EXPECT_GE(UserSeconds(planB), 2) << Log();   // about 10; ticks are dropped on a busy machine
     EXPECT_LE(UserSeconds(planB), planSeconds + 2) << Log();
     EXPECT_EQ(UserSeconds(planA), -1) << Log();
+
+    // LibreCAD quits having opened proj-a's plan.dxf last; its next start rewrites its settings with
+    // that list. Started in proj-c (a folder no list names) with plan.dxf on its command line, it
+    // shows proj-c's; after File > Close, File > Recent Files of proj-a's in the same window shows
+    // proj-a's.
+    const std::string planC = root.File("proj-c/plan.dxf");
+    ASSERT_TRUE(ForceDirectoryPath(root.File("proj-c")));
+    test::WriteTextFile(planC, dxf);
+    const int a0 = std::max(UserSeconds(planA), 0);
+    xdo({"windowactivate", "--sync", main});
+    xdo({"key", "Escape"});
+    xdo({"key", "ctrl+q"});
+    if (!cad.Wait(30s).has_value())
+        cad.Stop();
+    const size_t logFrom = Log().size();
+    ChildProcess timer2, cad2;
+    ASSERT_TRUE(StartTimer(timer2, "+e")) << timer2.Error();
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("Timers set", logFrom) != std::string::npos; }, 20s, 100ms))
+        << Log();
+    ASSERT_TRUE(xvfb.Launch(
+        cad2, {"/bin/sh", "-c", "cd '" + root.File("proj-c") + "' && exec /usr/bin/librecad plan.dxf"}, env))
+        << cad2.Error();
+    const std::string planTitle = "^LibreCAD - \\[plan.dxf\\]$";
+    auto planShownNow = [&] { return !xdo({"search", "--name", planTitle}).empty(); };
+    main = windowNamed(planTitle, 90s);
+    ASSERT_FALSE(main.empty()) << "LibreCAD did not show plan.dxf from its command line";
+    const auto fromCommandLine = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(8s);
+    xdo({"windowactivate", "--sync", main});
+    xdo({"key", "ctrl+w"}); // File > Close
+    ASSERT_TRUE(WaitUntil([&] { return !planShownNow(); }, 15s, 250ms)) << "plan.dxf not closed";
+    const auto closed = std::chrono::steady_clock::now();
+    const double commandLineSeconds = std::chrono::duration<double>(closed - fromCommandLine).count();
+    std::this_thread::sleep_for(2s);
+    // plan.dxf of proj-c, then proj-a's: the other plan.dxf.
+    ASSERT_TRUE(recent("2", planShownNow)) << "proj-a's plan.dxf not opened from the recent menu";
+    std::this_thread::sleep_for(10s);
+    EndWithQ(timer2);
+    const double sinceClosed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+    const int c = UserSeconds(planC), a = std::max(UserSeconds(planA), 0) - a0;
+    EXPECT_GE(c, 4) << Log(); // about 8, and the unnamed seconds of the start
+    EXPECT_LE(c, commandLineSeconds + 6) << Log();
+    EXPECT_GE(a, 5) << Log(); // about 10, and the seconds since the close
+    EXPECT_LE(a, sinceClosed + 2) << Log();
 }
 
 // The options page, as the viewer shows it, adds a program and an extension the running timer

@@ -48,19 +48,20 @@ int TakeOverReadEntry(DocCache &c, int index, int readIndex, std::string_view us
     return index == last ? readIndex : index; // the last entry moves into the freed place
 }
 
-// The file of that name the window shows: its own entry of a file of that name (unless a source
-// just named this file for it), else the one the evidence points at; empty, with the reason
-// logged, when it points at none or at several.
+// The file of that name the window shows, as the evidence points at it; the window's own entry of
+// a file of that name (unless a source just named this file for it) ranks after what the program
+// read or noted since. Empty, with the reason logged, when it points at none or at several.
 std::string EvidentFile(TimerState &s, const EntryWindow &window, const std::string &path) {
     const std::string name = FileNameOf(path);
     const bool named = s.tick.FileAdded && SameText(path, s.tick.SkimmedPath);
+    std::string own;
     for (const TDocAndUsers &e : s.cache.AllDocsArray)
-        if (!named && e.Doc.ParentWnd == window.ParentWnd && e.Doc.ChildWnd == window.ChildWnd &&
-            e.Doc.ParentTitle == window.ParentTitle && e.Doc.ChildTitle == window.ChildTitle &&
-            SameText(e.Doc.FileName, name))
-            return e.Doc.FullPath;
+        if (!named && own.empty() && e.Doc.ParentWnd == window.ParentWnd &&
+            e.Doc.ChildWnd == window.ChildWnd && e.Doc.ParentTitle == window.ParentTitle &&
+            e.Doc.ChildTitle == window.ChildTitle && SameText(e.Doc.FileName, name))
+            own = e.Doc.FullPath;
     SameNameChoice choice =
-        s.services.recent->ChooseSameName(RecentViewOf(s), s.records.RecentDocsList, path);
+        s.services.recent->ChooseSameName(RecentViewOf(s), s.records.RecentDocsList, path, own);
     if (choice.Path.empty())
         Log(s, "Unnamed Document: " + choice.Why);
     return choice.Path;

@@ -99,11 +99,16 @@ std::vector<std::string> RecentWatch::Batch(const std::string &folder, const std
         for (const RecentEntry &e : files.WineLists(folder))
             batch.push_back(e.Path);
     } else {
-        // A program's settings: the new head of the list of the program in front.
+        // A program's settings: the new head of the list of the program in front. The changed
+        // program's files are read now, so the version a later start rewrites is the one compared.
         files.ForgetWalk();
+        const std::string changed = ExtractFileName(ExcludeTrailingSlash(folder));
+        files.OwnProgramList(changed);
+        files.OwnProgramFolders(changed);
         const std::string program = FrontProgramId(state_->apps);
         std::vector<RecentEntry> own = files.OwnProgramList(program);
-        if (!own.empty() && heads_[program] != own.front().Path) {
+        // A head the file held when first read, or one a start rewrote unchanged, names no open.
+        if (!own.empty() && own.front().When > 0 && heads_[program] != own.front().Path) {
             heads_[program] = own.front().Path;
             batch.push_back(own.front().Path);
         }

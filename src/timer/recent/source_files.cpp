@@ -30,7 +30,7 @@ bool ListsOldestFirst(const std::string &path) {
     return SameText(ExtractFileName(ExcludeTrailingSlash(ExtractFilePath(path))), "LibreCAD");
 }
 
-// The list newest first; the head carries the settings file's time.
+// The list newest first; the head carries when.
 std::vector<RecentEntry> Parse(const std::string &path, const std::string &text, int64_t when) {
     std::vector<RecentEntry> out;
     size_t first = text.find_first_not_of(" \t\r\n");
@@ -70,6 +70,17 @@ const std::vector<RecentEntry> &RecentSourceFiles::Read(const std::string &path,
         return c.Entries;
     c.Size = st.st_size;
     c.MTime = st.st_mtime;
+    // A settings entry is dated by the write that brought it, not by the file's time: a program
+    // rewrites its settings at every start with the same list.
+    const std::vector<RecentEntry> before = std::move(c.Entries);
+    const bool dated = c.Parsed || appeared_.count(path) > 0;
+    auto since = [&](const std::string &entry, bool head) -> int64_t {
+        for (size_t i = 0; i < before.size(); ++i)
+            if ((!head || i == 0) && before[i].Path == entry)
+                return before[i].When;
+        return dated ? static_cast<int64_t>(st.st_mtime) : 0;
+    };
+    c.Parsed = true;
     c.Entries.clear();
     if (static_cast<size_t>(st.st_size) > limits_.MaxFileBytes) {
         if (log_)
@@ -88,7 +99,9 @@ const std::vector<RecentEntry> &RecentSourceFiles::Read(const std::string &path,
             c.Entries.push_back({*file, st.st_mtime, {}});
         break;
     case Kind::Settings:
-        c.Entries = Parse(path, *text, st.st_mtime);
+        c.Entries = Parse(path, *text, 0);
+        if (!c.Entries.empty())
+            c.Entries.front().When = since(c.Entries.front().Path, true);
         break;
     case Kind::QtDialog:
     case Kind::KdeDialog:
@@ -98,8 +111,10 @@ const std::vector<RecentEntry> &RecentSourceFiles::Read(const std::string &path,
             c.Entries.push_back({folder, st.st_mtime, {}});
         break;
     case Kind::PathFolders:
-        for (std::string &folder : ParseIniPathFolders(*text))
-            c.Entries.push_back({std::move(folder), st.st_mtime, {}});
+        for (std::string &folder : ParseIniPathFolders(*text)) {
+            const int64_t when = since(folder, false);
+            c.Entries.push_back({std::move(folder), when, {}});
+        }
         break;
     case Kind::UserReg:
         for (const std::string &windowsPath : ParseUserRegMru(*text))
@@ -145,11 +160,15 @@ std::vector<std::string> RecentSourceFiles::SettingsFiles(const std::string &fol
                 continue;
             if (S_ISDIR(st.st_mode) && level + 1 < depth)
                 pending.emplace_back(path, level + 1);
-            else if (S_ISREG(st.st_mode) && SettingsFileName(name))
+            else if (S_ISREG(st.st_mode) && SettingsFileName(name)) {
+                if (present_.insert(path).second && listedFolders_.count(dir) > 0)
+                    appeared_.insert(path);
                 out.push_back(path);
+            }
             if (static_cast<int>(out.size()) >= limits_.MaxFiles)
                 break;
         }
+        listedFolders_.insert(dir);
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,12 @@ public:
     std::vector<RecentEntry> KdeRecent();
     // The program's own lists: settings files in the config folder named like the program id
     // (without ".exe", any case), each newest first (LibreCAD's is stored oldest first), the most
-    // recently changed file's list first; the head's When is its settings file's modification time.
+    // recently changed head first. A head's When is the time of the write that made it the head,
+    // 0 when it already was the head when the file was first read: programs rewrite their settings
+    // at every start, so the file's time says nothing of what they opened.
     std::vector<RecentEntry> OwnProgramList(const std::string &programId);
-    // The folders a program notes in its own settings ([Paths]); When is the file's time.
+    // The folders a program notes in its own settings ([Paths]); When is the time of the write
+    // that noted the folder, 0 when the file held it when first read.
     std::vector<RecentEntry> OwnProgramFolders(const std::string &programId);
     // The folders the desktop's file dialogs were in when they last closed (Qt's QtProject.conf,
     // KDE's kdeglobals), the newest record first; When is the record's time.
@@ -58,6 +62,7 @@ private:
     struct Cached {
         int64_t Size = -1, MTime = -1;
         std::vector<RecentEntry> Entries;
+        bool Parsed = false; // Entries hold a version of the file
     };
     enum class Kind { Xbel, Desktop, Settings, UserReg, QtDialog, KdeDialog, PathFolders };
     // The entries of one file through the cache; empty for a missing, special or oversized file.
@@ -71,6 +76,9 @@ private:
     RecentSourceLimits limits_;
     std::map<std::string, Cached> cache_;
     std::vector<std::string> walk_;
+    // Settings files found in a folder listed before they were there: their first version is
+    // dated by its write.
+    std::set<std::string> listedFolders_, present_, appeared_;
     std::chrono::steady_clock::time_point walkedAt_{};
     std::vector<RecentEntry> none_;
 };

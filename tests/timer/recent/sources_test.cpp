@@ -142,6 +142,8 @@ TEST_F(RecentSourcesTest, TwoProcessesOfOneNameEachGetTheirOwnFile) {
 
 TEST_F(RecentSourcesTest, TheOwnListsNewerHeadWinsOverTheCommandLine) {
     Process(kLibrePid, dir.File("proj-a"), {"librecad", "plan.dxf"}, 60);
+    OwnList({planB, planA}, bootUnix + 30); // as the timer read it before the start
+    sources.Files().OwnProgramList("librecad.exe");
     OwnList({planA, planB}, bootUnix + 120); // opened through the program's dialog after its start
     OpenLibre(kLibrePid);
     Tick(3);
@@ -445,6 +447,15 @@ TEST_F(RecentSourcesTest, ANameOfTwoKnownFilesWithoutEvidenceChargesNeither) {
     EXPECT_NE(LogText().find("Unnamed Document: plan.dxf names 2 files"), std::string::npos) << LogText();
 }
 
+// A case's name for the test's: the letters and digits of what it is.
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
+    std::string name;
+    for (const char *p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
+
 // Among two known drawings of one name, the one the evidence points at is charged: the file the
 // program read while in front, the folder its own settings or a file dialog noted at the open
 // (Qt, KDE), the file GTK's dialog noted. Old or conflicting evidence charges neither.
@@ -464,10 +475,15 @@ protected:
                                                              folder + "\nqtVersion=5.15.8\n");
         SetFileModifiedDate(dir.File("config/QtProject.conf"), DateTimeFromUnix(when));
     }
+    // The settings as the timer read them before, then as the program wrote them at the open.
     void ProgramsOpenFolder(const std::string &folder, int64_t when) {
         ForceDirectoryPath(dir.File("config/LibreCAD"));
-        WriteTextFile(dir.File("config/LibreCAD/LibreCAD.conf"), "[Paths]\nOpen=" + folder + "\n");
-        SetFileModifiedDate(dir.File("config/LibreCAD/LibreCAD.conf"), DateTimeFromUnix(when));
+        for (const std::string &open : {dir.File("home"), folder}) {
+            WriteTextFile(dir.File("config/LibreCAD/LibreCAD.conf"), "[Paths]\nOpen=" + open + "\n");
+            SetFileModifiedDate(dir.File("config/LibreCAD/LibreCAD.conf"),
+                                DateTimeFromUnix(open == folder ? when : when - 600));
+            sources.Files().OwnProgramFolders("librecad.exe");
+        }
     }
     void Evidence(const std::string &what, int64_t now) {
         const double at = static_cast<double>(now);
@@ -523,13 +539,101 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameNameEvidenceTest,
                                            EvidenceCase{"the program's own open folder", 'a'},
                                            EvidenceCase{"GTK dialog", 'b'},
                                            EvidenceCase{"dialog and program disagree", '-'}),
-                         [](const ::testing::TestParamInfo<EvidenceCase> &info) {
-                             std::string name;
-                             for (const char *p = info.param.what; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
-                             return name;
-                         });
+                         CaseName<EvidenceCase>);
+
+// Which of the files of one name is charged, as each source tells it. The program started five
+// seconds ago; before its start its settings named proj-b last (LibreCAD rewrites them at every
+// start, the list unchanged). 'a' proj-a, 'b' proj-b, 'c' proj-c, '-' an unnamed document.
+struct SourceCase {
+    const char *what;
+    char charged;
+};
+void PrintTo(const SourceCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class SameNameSourcesTest : public RecentSourcesTest, public ::testing::WithParamInterface<SourceCase> {
+protected:
+    // LibreCAD's settings as it writes them: the list oldest first and the folder it opened last.
+    void Settings(const std::vector<std::string> &files, const std::string &openFolder, int64_t when) {
+        std::string text = "[Paths]\nOpen=" + openFolder + "\n[RecentFiles]\n";
+        for (size_t i = 0; i < files.size(); ++i)
+            text += "File" + std::to_string(i + 1) + "=" + files[i] + "\n";
+        ForceDirectoryPath(dir.File("config/LibreCAD"));
+        WriteTextFile(dir.File("config/LibreCAD/LibreCAD.conf"), text);
+        SetFileModifiedDate(dir.File("config/LibreCAD/LibreCAD.conf"), DateTimeFromUnix(when));
+    }
+    int64_t Now() { return static_cast<int64_t>(UnixFromDateTime(clock.Now())); }
+    char Charged() {
+        const int a = EntriesOf(planA), b = EntriesOf(planB), c = EntriesOf(dir.File("proj-c/plan.dxf"));
+        EXPECT_LE((a > 0) + (b > 0) + (c > 0), 1) << LogText();
+        return a > 0 ? 'a' : b > 0 ? 'b' : c > 0 ? 'c' : '-';
+    }
+};
+
+TEST_P(SameNameSourcesTest, TheFileTheSourcesPointAtIsCharged) {
+    const SourceCase c = GetParam();
+    const std::string what = c.what;
+    const int started = static_cast<int>(Now() - bootUnix) - 5;
+    // The timer read the settings a previous session of the program left (for a list changed since
+    // the start, one that named proj-a last).
+    const bool changed = what.find("changed") != std::string::npos;
+    if (changed)
+        Settings({planB, planA}, dir.File("proj-a"), Now() - 600);
+    else
+        Settings({planA, planB}, dir.File("proj-b"), Now() - 600);
+    sources.LoadAtStart(RecentViewOf(state), state.records.RecentDocsList);
+    if (what.rfind("command line", 0) == 0 || what.rfind("own list", 0) == 0) {
+        if (what.find("absolute") != std::string::npos)
+            Process(kLibrePid, dir.File("home"), {"librecad", planA}, started);
+        else
+            Process(kLibrePid, dir.File("proj-a"), {"librecad", "plan.dxf"}, started);
+        // The start rewrites the settings: the same list, or one the program changed since.
+        Settings({planA, planB}, dir.File("proj-b"), Now() - 4);
+        OpenLibre(kLibrePid);
+        Tick(4);
+    } else if (what.rfind("watched open", 0) == 0) {
+        Process(kLibrePid, dir.File("proj-a"), {"librecad", "plan.dxf"}, started);
+        const WindowId w = OpenLibre(kLibrePid);
+        Tick(4);
+        const int first = Cached(planA).elapsed;
+        EXPECT_GE(first, 2) << LogText();
+        // File > Close, then File > Recent Files of the other drawing: the same window and title.
+        desk.SetTitle(w, "LibreCAD - [Unnamed document 2]");
+        Tick(2);
+        const std::string opened = what.find("first") != std::string::npos ? planA : planB;
+        sources.NoteOpened(opened, static_cast<double>(Now()) + 0.5, kLibrePid);
+        desk.SetTitle(w, "LibreCAD - [plan.dxf]");
+        Tick(4);
+        EXPECT_LE(Cached(planA).elapsed, opened == planA ? first + 7 : first + 1) << LogText();
+        if (opened == planB) {
+            EXPECT_GE(Cached(planB).elapsed, 3) << LogText();
+            EXPECT_EQ(Cached(planB).elapsed, 6) << "the window's seconds without a drawing go with it";
+        }
+        EXPECT_GE(EntriesOf(opened), 1) << LogText();
+        EXPECT_EQ(EntriesOf(opened == planA ? planB : planA), opened == planA ? 0 : 1);
+        return;
+    } else if (what.rfind("title path", 0) == 0) {
+        // A new drawing of the name in a folder no source knows, its path in the title.
+        const std::string planC = File("proj-c/plan.dxf");
+        RecentlyUsed({planB});
+        Process(kLibrePid, dir.File("home"), {"librecad"}, started);
+        OpenLibre(kLibrePid, "LibreCAD - [" + planC + "]");
+        Tick(4);
+    } else
+        FAIL() << "no such case " << what;
+    EXPECT_EQ(Charged(), c.charged) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameNameSourcesTest,
+    ::testing::Values(SourceCase{"command line, settings rewritten at the start", 'a'},
+                      SourceCase{"command line absolute, settings rewritten at the start", 'a'},
+                      SourceCase{"own list changed since the start, command line of the other", 'b'},
+                      SourceCase{"watched open of the other file in a window that showed the first", 'b'},
+                      SourceCase{"watched open of the first file again", 'a'},
+                      SourceCase{"title path in no source beside a same-named recent file", 'c'}),
+    CaseName<SourceCase>);
 
 // One window, two drawings of one name: the program opens the second while the window shows the
 // first under the same title (LibreCAD's Drawings menu switches between them), seen as the file it
