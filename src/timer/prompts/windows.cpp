@@ -15,6 +15,7 @@ namespace wd {
 namespace {
 constexpr const char *kTaskCaption = "Wendrake - Task Timer";
 constexpr const char *kActivityCaption = "Wendrake - Activity Timer";
+constexpr const char *kAlertCaption = "Wendrake Alert";
 
 bool HasLineBreak(const std::string &s) {
     return s.find_first_of("\r\n") != std::string::npos;
@@ -98,6 +99,13 @@ void PromptWindows::Remember(PromptWindow window) {
     const auto [x, y] = surface_->Position(window);
     state_->LastPromptX = x;
     state_->LastPromptY = y;
+}
+
+void PromptWindows::ShowNotice(const std::string &text) {
+    if (prompter_)
+        prompter_->ShowMessageLater(kAlertCaption, text, MessageIcon::Warning);
+    else
+        state_->common.log.AppendLogLine(std::string(kAlertCaption) + ": " + text);
 }
 
 void PromptWindows::Message(PromptWindow owner, const std::string &text) {
@@ -343,7 +351,7 @@ void PromptWindows::OnTaskClose() {
         else
             Hide(view_.task);
     };
-    const char *caption = "Wendrake Alert";
+    const char *caption = kAlertCaption;
     const char *question = "You have unsaved Task Time.\nDo you want to save?";
     // Owned by the Task window, so that it opens above it and not under the topmost window.
     if (surface_ && surface_->Ask(PromptWindow::Task, caption, question, answered))

@@ -99,6 +99,7 @@ public:
     void DisableTaskFinish() override;
     void CreatePromptWindows() override;
     void SettingsChanged() override;
+    void ShowNotice(const std::string &text) override;
 
     // kind "TaskWin", "FinishWin" or "ActivityWin".
     void ShowTimerWindow(std::string_view kind);
