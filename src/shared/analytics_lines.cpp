@@ -110,13 +110,21 @@ std::string VarnAnalyticsPath(std::string_view commonFileLocation) {
     return JoinPath(JoinPath(commonFileLocation, kAnalyticsFolder), kVarnAnalyticsFile);
 }
 
+namespace {
+
+std::string WeekKeyText(AnalyticsWeek week) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d-%02d", week.Year, week.Week);
+    return buf;
+}
+
+} // namespace
+
 std::string AnalyticsWeekKey(DateTime now) {
     DateTime day = now + 1;
     int year, month, dayOfMonth;
     DecodeDate(day, year, month, dayOfMonth);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d-%02d", year, WeekOfYear(day));
-    return buf;
+    return WeekKeyText({year, WeekOfYear(day)});
 }
 
 std::string UsageLineKey(std::string_view linePrefix, std::string_view weekKey, std::string_view user) {
@@ -146,9 +154,9 @@ bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain) {
     return IsPrintableText(plain);
 }
 
-std::string UsageLineValue(const TAnalyticsRec &rec) {
-    auto two = [](double a, double b) {
-        return "(" + FormatFloat("0.00", a) + "," + FormatFloat("0.00", b) + ")";
+std::string UsageLineValue(const TAnalyticsRec &rec, std::string_view pattern) {
+    auto two = [pattern](double a, double b) {
+        return "(" + FormatFloat(pattern, a) + "," + FormatFloat(pattern, b) + ")";
     };
     auto ints = [](int32_t a, int32_t b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; };
     return "Mq1" + two(rec.Mq1a, rec.Mq1b) + "Mq2" + two(rec.Mq2a, rec.Mq2b) + "Mq3" +
@@ -249,6 +257,21 @@ std::optional<UsageLineParts> ParseUsageLine(std::string_view line) {
     if (!week)
         return std::nullopt;
     return UsageLineParts{*week, std::string(body.substr(7)), value};
+}
+
+std::string AnalyticsLineText(std::string_view linePrefix, std::string_view line, bool usageFile) {
+    const bool ours = line.substr(0, linePrefix.size()) == linePrefix;
+    const std::string_view rest = ours ? line.substr(linePrefix.size()) : std::string_view();
+    std::optional<std::pair<std::string, AnalyticsWeek>> named;
+    std::string_view value;
+    if (auto usage = usageFile ? ParseUsageLine(rest) : std::nullopt)
+        named.emplace(usage->User, usage->Week), value = usage->Value;
+    else if (auto app = usageFile ? std::nullopt : ParseAppLine(rest))
+        named.emplace(app->User, app->Week), value = app->Items;
+    if (!named)
+        return "of no user and week that can be read";
+    return "of " + named->first + ", week " + WeekKeyText(named->second) +
+           (value.empty() ? "" : ": " + std::string(value));
 }
 
 std::vector<AppItemCounts> ParseAppCounts(std::string_view items) {

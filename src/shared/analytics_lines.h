@@ -29,6 +29,7 @@ struct TAnalyticsRec {
     int32_t Mq5a = 1, Mq5b = 1;
     int32_t Mq6a = 1, Mq6b = 1;
     std::string Mq7, Mq8;
+    bool operator==(const TAnalyticsRec &) const = default;
 };
 
 struct CountPair {
@@ -56,8 +57,9 @@ StringList LoadAnalyticsLines(const std::string &path, std::string_view privacyC
 // A deciphered line of this installation's analytics (its key form).
 bool IsAnalyticsLine(std::string_view linePrefix, std::string_view plain);
 
-// The measures after the key; doubles as "0.00", integers and texts as they are.
-std::string UsageLineValue(const TAnalyticsRec &rec);
+// The measures after the key; doubles as "0.00" (or as the pattern given), integers and texts as
+// they are.
+std::string UsageLineValue(const TAnalyticsRec &rec, std::string_view pattern = "0.00");
 // Reads the measures of a usage line's value into rec; a value that does not convert keeps rec's.
 void ParseUsageLineValue(std::string_view value, TAnalyticsRec &rec);
 
@@ -91,6 +93,10 @@ struct UsageLineParts {
 };
 std::optional<AppLineParts> ParseAppLine(std::string_view line);
 std::optional<UsageLineParts> ParseUsageLine(std::string_view line);
+
+// For messages, which never hold a key (it begins with the privacy code): "of <user>, week
+// <YYYY-WW>" and the value after ": " when the line has one; of the usage file or the applications'.
+std::string AnalyticsLineText(std::string_view linePrefix, std::string_view line, bool usageFile);
 
 // One item of an application line as the walk met it.
 struct AppItemCounts {

@@ -7,8 +7,10 @@
 
 #include <QCryptographicHash>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace wd {
 
@@ -98,6 +100,33 @@ uint64_t SidecarStreamStore::StoredBytes(const std::string &docPath) {
         !S_ISREG(st.st_mode))
         return 0;
     return static_cast<uint64_t>(st.st_size);
+}
+
+namespace {
+
+bool RightsRefuse(const std::string &path, int rights) {
+    return faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+} // namespace
+
+std::optional<std::string> LastingStoreRefusal(const std::string &docPath) {
+    const std::string folder = ExtractFileDir(docPath);
+    const std::string sidecar = JoinPath(folder, kSidecarFolder);
+    struct stat st {};
+    if (lstat(sidecar.c_str(), &st) != 0)
+        return errno == ENOENT && RightsRefuse(folder, W_OK | X_OK)
+                   ? std::optional<std::string>(folder + " does not let this user make its " +
+                                                kSidecarFolder + " folder")
+                   : std::nullopt;
+    if (!S_ISDIR(st.st_mode))
+        return std::nullopt;
+    if (RightsRefuse(sidecar, W_OK | X_OK))
+        return sidecar + " does not let this user write in it";
+    const std::string store = SidecarStorePath(docPath);
+    if (lstat(store.c_str(), &st) == 0 && S_ISREG(st.st_mode) && RightsRefuse(store, R_OK))
+        return store + " cannot be read by this user";
+    return std::nullopt;
 }
 
 } // namespace wd

@@ -36,6 +36,11 @@ std::string SidecarStoreName(std::string_view docName);
 // D/.wendrake/<SidecarStoreName(F)> for document D/F.
 std::string SidecarStorePath(const std::string &docPath);
 
+// Why this user can never write the document's store, for a reason that will not pass by itself
+// (the rights of its folder or of its .wendrake folder, or a store this user may not read); nullopt
+// when nothing like that stands in the way.
+std::optional<std::string> LastingStoreRefusal(const std::string &docPath);
+
 class SidecarStreamStore final : public StreamStore {
 public:
     explicit SidecarStreamStore(std::chrono::milliseconds lockWait = std::chrono::milliseconds{2000})

@@ -123,6 +123,16 @@ protected:
         EXPECT_GT(boxAt, ownerAt) << Joined({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
     }
 
+    // What the window manager offers for the window: moving and closing, never maximizing or
+    // resizing.
+    void ExpectNeitherMaximizedNorResized(const std::string &window) const {
+        const std::string actions = Property(window, "_NET_WM_ALLOWED_ACTIONS");
+        for (const char *allowed : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"})
+            EXPECT_NE(actions.find(allowed), std::string::npos) << allowed << "\n" << actions;
+        for (const char *refused : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
+            EXPECT_EQ(actions.find(refused), std::string::npos) << refused << "\n" << actions;
+    }
+
     XvfbFixture xvfb{Screen()};
     test::TempDir root;
     std::string timerExe;
@@ -144,17 +154,16 @@ TEST_F(PromptDesktopTest, TaskWindowTakesEnterAndEscapeAndKeepsItsMessagesAbove)
 
     // Caption, system menu, minimize and close box: the window manager offers neither maximizing
     // nor resizing (the resize handle was a stray strip along the bottom edge).
+    ExpectNeitherMaximizedNorResized(task);
     const std::string actions = Property(task, "_NET_WM_ALLOWED_ACTIONS");
-    for (const char *allowed : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"})
-        EXPECT_NE(actions.find(allowed), std::string::npos) << allowed << "\n" << actions;
-    for (const char *refused : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
-        EXPECT_EQ(actions.find(refused), std::string::npos) << refused << "\n" << actions;
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
 
     // Enter with no task name is Begin: its message opens above the topmost Task window.
     ASSERT_TRUE(PressUntil(task, "Return", [&] { return Windows(title).size() == 2; }));
     std::string box = WaitForWindow(title, task);
     Shot("task_message");
     ExpectOwnedBox(box, task);
+    ExpectNeitherMaximizedNorResized(box);
     ASSERT_TRUE(PressUntil(box, "Return", [&] { return Windows(title).size() == 1; }));
 
     // Enter after a name begins the task, and the window is minimized.
@@ -172,6 +181,7 @@ TEST_F(PromptDesktopTest, TaskWindowTakesEnterAndEscapeAndKeepsItsMessagesAbove)
     const std::string alert = WaitForWindow("Wendrake Alert");
     Shot("task_alert");
     ExpectOwnedBox(alert, task);
+    ExpectNeitherMaximizedNorResized(alert);
     // Escape on the question is No: the task is discarded and the window goes.
     EXPECT_TRUE(PressUntil(alert, "Escape", [&] { return Windows(title).empty(); }));
     timer.Stop();

@@ -1,9 +1,12 @@
-// Two Unix users of one group, each with a real timer on a display of its own, work on one drawing
-// in the team's shared folder (2775 root:team), under the default umask 022 and under a private
+// Two Unix users, each with a real timer on a display of its own, work on one drawing: in the
+// team's shared folder (2775 root:team), or in a folder everyone may write that belongs to the
+// first user and that user's own group (0777), under the default umask 022 and under a private
 // 077. Whoever's timer makes the drawing's .wendrake folder first, both users' seconds reach the
-// store. Needs root, to create the two accounts; skipped elsewhere.
+// store. In a folder the second user may not write (0755), that user's timer says so on the
+// screen. Needs root, to create the accounts; skipped elsewhere.
 #include "desktop/xvfb_fixture.h"
 #include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
 #include "shared/common_state.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
@@ -43,7 +46,16 @@ struct TeamUser {
     uid_t uid = 0;
 };
 
-class TeamFolderDesktopTest : public ::testing::TestWithParam<mode_t> {
+// Where the drawing lies: the team's folder, the first user's folder everyone may write, or the
+// first user's folder only that user may write.
+enum class Folder { Team, Open, Own };
+
+struct Case {
+    mode_t umask;
+    Folder folder;
+};
+
+class TeamFolderDesktopTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         if (geteuid() != 0 || !fs::exists("/usr/sbin/useradd") || !fs::exists("/usr/bin/setpriv"))
@@ -54,6 +66,11 @@ protected:
         const group *g = getgrnam(group_.c_str());
         ASSERT_NE(g, nullptr);
         gid_ = g->gr_gid;
+        ownGroup_ = tag + "a"; // the first user's own group, for the first user's folders
+        ASSERT_TRUE(RunCommand({"/usr/sbin/groupadd", ownGroup_}));
+        g = getgrnam(ownGroup_.c_str());
+        ASSERT_NE(g, nullptr);
+        ownGid_ = g->gr_gid;
         for (const char *who : {"Ann", "Bob"}) {
             TeamUser u{tag + who[0], std::string(who) + " Team" + tag, 0};
             ASSERT_TRUE(RunCommand({"/usr/sbin/useradd", "-M", "-N", "-g", group_, "-c", u.fullName, "-s",
@@ -68,7 +85,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
         ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
-        for (const char *sub : {"bin/Configure", "tools", "team"})
+        for (const char *sub : {"bin/Configure", "tools", "team", "drawings"})
             fs::create_directories(root_ + "/" + sub);
         ASSERT_EQ(chown(Team().c_str(), 0, gid_), 0);
         ASSERT_EQ(chmod(Team().c_str(), 02775), 0);
@@ -90,7 +107,13 @@ protected:
                                 "[Timers]\r\nTaskPrompt=0\r\n[Applications]\r\nacad.exe=1\r\n[FileExtensions]"
                                 "\r\n*.dwg=1\r\n");
         ASSERT_EQ(chmod((root_ + "/bin/Configure/Wendrake.ini").c_str(), 0644), 0);
-        drawing_ = Team() + "/Site Plan.dwg";
+        const Folder folder = GetParam().folder;
+        const std::string drawings = folder == Folder::Team ? Team() : root_ + "/drawings";
+        if (folder != Folder::Team) {
+            ASSERT_EQ(chown(drawings.c_str(), users_[0].uid, ownGid_), 0);
+            ASSERT_EQ(chmod(drawings.c_str(), folder == Folder::Open ? 0777 : 0755), 0);
+        }
+        drawing_ = drawings + "/Site Plan.dwg";
         test::WriteTextFile(drawing_, "a drawing");
         ASSERT_EQ(chmod(drawing_.c_str(), 0664), 0);
         oldMask_ = umask(022); // Debian's default: what a new folder gets unless the program widens it
@@ -100,8 +123,9 @@ protected:
         umask(oldMask_);
         for (const TeamUser &u : users_)
             RunCommand({"/usr/sbin/userdel", u.login});
-        if (!group_.empty())
-            RunCommand({"/usr/sbin/groupdel", group_});
+        for (const std::string &g : {group_, ownGroup_})
+            if (!g.empty())
+                RunCommand({"/usr/sbin/groupdel", g});
         if (!root_.empty()) {
             std::error_code ec;
             fs::remove_all(root_, ec);
@@ -114,10 +138,19 @@ protected:
         return text ? *text : std::string();
     }
 
-    // argv run as the user, with only the team as a further group.
+    // argv run as the user, with only the team as a further group; where the drawings lie in the
+    // first user's folder, that user's own group comes first.
     std::vector<std::string> AsUser(const TeamUser &u, std::vector<std::string> argv) const {
-        std::vector<std::string> all = {"/usr/bin/setpriv",   "--reuid",  std::to_string(u.uid), "--regid",
-                                        std::to_string(gid_), "--groups", std::to_string(gid_)};
+        const bool own = GetParam().folder != Folder::Team && &u == &users_[0];
+        const std::string groups =
+            own ? std::to_string(ownGid_) + "," + std::to_string(gid_) : std::to_string(gid_);
+        std::vector<std::string> all = {"/usr/bin/setpriv",
+                                        "--reuid",
+                                        std::to_string(u.uid),
+                                        "--regid",
+                                        std::to_string(own ? ownGid_ : gid_),
+                                        "--groups",
+                                        groups};
         all.insert(all.end(), argv.begin(), argv.end());
         return all;
     }
@@ -132,14 +165,15 @@ protected:
                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home + "/no-bus"}};
     }
 
-    std::string root_, group_, timerExe_, acadExe_, drawing_;
-    gid_t gid_ = 0;
+    std::string root_, group_, ownGroup_, timerExe_, acadExe_, drawing_;
+    gid_t gid_ = 0, ownGid_ = 0;
     mode_t oldMask_ = 022;
     std::vector<TeamUser> users_;
 };
 
 TEST_P(TeamFolderDesktopTest, BothUsersSecondsReachTheSharedStore) {
-    umask(GetParam()); // the timers' umask
+    umask(GetParam().umask); // the timers' umask
+    const Folder folder = GetParam().folder;
     XvfbFixture displays[2];
     ChildProcess windows[2], timers[2];
     for (int i = 0; i < 2; ++i) {
@@ -161,6 +195,16 @@ TEST_P(TeamFolderDesktopTest, BothUsersSecondsReachTheSharedStore) {
                               30s, 100ms))
             << u.login << ": " << Log(u);
     std::this_thread::sleep_for(6s);
+    // The second user's timer says on the screen, once, that it cannot write the store where the
+    // folder refuses it (its time waits in the pending file).
+    auto notices = [&](int i) {
+        return displays[i].FirstLine({"xdotool", "search", "--name", "^Wendrake Alert$"});
+    };
+    if (folder == Folder::Own)
+        EXPECT_TRUE(WaitUntil([&] { return !notices(1).empty(); }, 20s, 500ms)) << Log(users_[1]);
+    else
+        EXPECT_EQ(notices(1), "");
+    EXPECT_EQ(notices(0), "");
     // One after the other: the first user's timer makes the .wendrake folder, the second writes
     // into it.
     for (int i = 0; i < 2; ++i) {
@@ -185,30 +229,47 @@ TEST_P(TeamFolderDesktopTest, BothUsersSecondsReachTheSharedStore) {
         const TUserData *found = nullptr;
         for (const TUserData &d : cache.AllDocsArray.back().Users)
             found = d.Name == u.fullName ? &d : found;
+        if (folder == Folder::Own && &u == &users_[1]) {
+            EXPECT_EQ(found, nullptr) << "the folder refuses " << u.fullName;
+            continue;
+        }
         ASSERT_NE(found, nullptr) << u.fullName << " has no time in the shared store\n" << Log(u);
         EXPECT_GE(found->ElapsedSeconds, 3) << u.fullName;
     }
-    // What the timers made in the team's folder stays open to the team.
-    for (const char *made : {".wendrake", "Session Log", "Analytics"}) {
+    // What the timers made in the drawings' folder stays open to whoever may write the folder.
+    const std::string drawings = ExtractFileDir(drawing_);
+    const mode_t open = folder == Folder::Team ? 02070 : folder == Folder::Open ? 02777 : 0;
+    const gid_t group = folder == Folder::Team ? gid_ : ownGid_;
+    for (const std::string &made :
+         {drawings + "/.wendrake", Team() + "/Session Log", Team() + "/Analytics"}) {
         struct stat st {};
-        if (stat((Team() + "/" + made).c_str(), &st) != 0)
+        if (stat(made.c_str(), &st) != 0)
             continue;
-        EXPECT_EQ(st.st_mode & 02070, 02070u) << made;
-        EXPECT_EQ(st.st_gid, gid_) << made;
+        const bool inDrawings = made.rfind(drawings + "/", 0) == 0;
+        EXPECT_EQ(st.st_mode & (inDrawings ? open : 02070), inDrawings ? open : 02070) << made;
+        EXPECT_EQ(st.st_gid, inDrawings ? group : gid_) << made;
     }
-    for (const auto &entry : fs::recursive_directory_iterator(Team())) {
-        struct stat st {};
-        ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
-        if (S_ISREG(st.st_mode) && entry.path() != drawing_) {
-            EXPECT_EQ(st.st_mode & 0660, 0660u) << entry.path();
+    for (const std::string &top : {Team(), drawings})
+        for (const auto &entry : fs::recursive_directory_iterator(top)) {
+            struct stat st {};
+            ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+            const mode_t shared = folder == Folder::Open && top == drawings ? 0666 : top == Team() ? 0660 : 0;
+            if (S_ISREG(st.st_mode) && entry.path() != drawing_) {
+                EXPECT_EQ(st.st_mode & shared, shared) << entry.path();
+            }
+            EXPECT_NE(entry.path().extension(), ".lock") << "a lock file stays behind";
         }
-        EXPECT_NE(entry.path().extension(), ".lock") << "a lock file stays behind";
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Umask, TeamFolderDesktopTest, ::testing::Values(mode_t{022}, mode_t{077}),
-                         [](const ::testing::TestParamInfo<mode_t> &info) {
-                             return info.param == 022 ? std::string("Default") : std::string("Private");
+INSTANTIATE_TEST_SUITE_P(Umask, TeamFolderDesktopTest,
+                         ::testing::Values(Case{022, Folder::Team}, Case{077, Folder::Team},
+                                           Case{022, Folder::Open}, Case{077, Folder::Open},
+                                           Case{022, Folder::Own}),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             const char *folder = info.param.folder == Folder::Team   ? ""
+                                                  : info.param.folder == Folder::Open ? "Open"
+                                                                                      : "Own";
+                             return std::string(folder) + (info.param.umask == 022 ? "Default" : "Private");
                          });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/time/datetime.h"
 #include "shared/analytics_lines.h"
 #include "shared/common_state.h"
+#include "shared/day_spans.h"
 #include "shared/records.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
@@ -418,7 +419,7 @@ TEST_F(TickDesktopTest, WithoutAnIdleTimeTheDrawingGetsElapsedTimeOnlyAndTheTime
     ASSERT_TRUE(StartTimerSaying(timer, noIdle, err)) << timer.Error();
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(WindowNamed(noIdle, "^Wendrake$").empty()) << "no notice on screen";
+    EXPECT_FALSE(WindowNamed(noIdle, "^Wendrake Alert$").empty()) << "no notice on screen";
     std::this_thread::sleep_for(std::chrono::seconds(20) - (std::chrono::steady_clock::now() - start));
     EndWithQ(timer, noIdle);
     const std::optional<TUserData> user = UserTotals(drawing);
@@ -444,10 +445,10 @@ TEST_F(TickDesktopTest, InAWaylandSessionTheTimerRunsOnXAndSaysWhatItCannotSee) 
         {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-9"}, {"QT_QPA_PLATFORM", "wayland"}}))
         << timer.Error();
     // The notice is on the X display, in front; the user closes it and the drawing is in front again.
-    const std::string notice = WindowNamed(xvfb, "^Wendrake$");
+    const std::string notice = WindowNamed(xvfb, "^Wendrake Alert$");
     ASSERT_FALSE(notice.empty()) << "no notice on screen" << Log() << test::ReadTextFile(err);
     xvfb.FirstLine({"/usr/bin/xdotool", "windowactivate", "--sync", notice, "key", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return WindowNamed(xvfb, "^Wendrake$", 0s).empty(); }, 10s, 200ms));
+    ASSERT_TRUE(WaitUntil([&] { return WindowNamed(xvfb, "^Wendrake Alert$", 0s).empty(); }, 10s, 200ms));
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
     std::this_thread::sleep_for(4s);
     EndWithQ(timer);
@@ -888,13 +889,17 @@ TEST_F(TickDesktopTest, AKilledTimersSecondsReachTheStoreAtTheNextStart) {
 }
 
 // A loop of kills: each run's copy reaches the store at the next start, so the loop loses at most
-// the seconds since the last copy of each run, and nothing is counted twice.
+// the seconds since the last copy of each run, and nothing is counted twice. The same holds for
+// the session record: each run long enough for one has its span in Sessions.dat.
 TEST_F(TickDesktopTest, ALoopOfKillsLosesAtMostTheLastSecondsOfEachRun) {
     ChildProcess window;
     StartDrawingWindow(window);
     std::mt19937 draw(29);
     constexpr int kKills = 8;
+    constexpr double kSessionFrom = 17.28; // a shorter session is not recorded
     double inFront = 0;
+    double sessionSeconds = 0; // of the runs surely long enough for a session record
+    int longRuns = 0, recordableRuns = 0;
     for (int run = 0; run < kKills; ++run) {
         ChildProcess timer;
         const size_t assigned = LogCount("<<< Assigning Doc Main Loc");
@@ -902,9 +907,17 @@ TEST_F(TickDesktopTest, ALoopOfKillsLosesAtMostTheLastSecondsOfEachRun) {
         ASSERT_TRUE(WaitUntil([&] { return LogCount("<<< Assigning Doc Main Loc") > assigned; }, 20s, 50ms))
             << Log();
         const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000 + draw() % 12000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000 + draw() % 32000));
         ASSERT_EQ(::kill(timer.Pid(), SIGKILL), 0);
-        inFront += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        inFront += seconds;
+        // Surely copied: the copy of every 5 s came after the session's length passed the bound.
+        if (seconds > kSessionFrom + 5 + 3) {
+            ++longRuns;
+            sessionSeconds += seconds;
+        }
+        recordableRuns += seconds > kSessionFrom - 1 ? 1 : 0;
         ASSERT_TRUE(timer.Wait(10s).has_value());
     }
     window.WriteLine("quit");
@@ -919,6 +932,29 @@ TEST_F(TickDesktopTest, ALoopOfKillsLosesAtMostTheLastSecondsOfEachRun) {
     // ticks are dropped and late as well.
     EXPECT_GE(stored, inFront - kKills * 8 - inFront / 4) << Log();
     EXPECT_LE(stored, inFront + kKills) << Log();
+
+    // The session spans (fractions of a day with four decimals: 8.64 s each end).
+    const StringList sessions = LoadRecordLines(RecordFilePath(root.File("common"), RecordKind::Session),
+                                                "Tk55-test", RecordKind::Session);
+    int spans = 0;
+    double spanSeconds = 0;
+    for (const std::string &line : sessions.Lines())
+        if (std::optional<SessionDayLine> day = ParseSessionDayLine(line))
+            for (const std::string &span : day->Spans) {
+                const size_t dash = span.find('-');
+                ++spans;
+                spanSeconds += (std::stod("0" + span.substr(dash + 1, span.find(')') - dash - 1)) -
+                                std::stod("0" + span.substr(1, dash - 1))) *
+                               86400;
+            }
+    std::printf("kill loop: %d session spans of %.0f s; %d runs of %.0f s surely long enough\n", spans,
+                spanSeconds, longRuns, sessionSeconds);
+    EXPECT_GE(spans, longRuns)
+        << ReadFileBytes(root.File("data/Ostra/Wendrake/PendingRecords.dat")).value_or("");
+    EXPECT_LE(spans, recordableRuns);
+    EXPECT_GE(spanSeconds, sessionSeconds - longRuns * (5 + 9 + 3) - sessionSeconds / 4);
+    EXPECT_LE(spanSeconds, inFront + kKills * 9);
+    EXPECT_EQ(ReadFileBytes(root.File("data/Ostra/Wendrake/PendingRecords.dat")).value_or(""), "");
 }
 
 // The common folder cannot be written when the timer ends (here it is gone, as an unmounted

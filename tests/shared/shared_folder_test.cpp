@@ -185,16 +185,23 @@ protected:
 };
 
 // Whatever the umask of the user who comes first, the other one gets in: what the programs make
-// in the team's folder is open to the group (folders also searchable and set-group-id), and no
+// in the team's folder is open to the group (folders also searchable and set-group-id), what they
+// make in a folder everyone may write (0777, one user's own group) is open to everyone, and no
 // lock file stays behind.
 TEST_F(TeamFolder, BothUsersWriteStoresAndRecordsWhoeverCameFirst) {
     struct Case {
-        mode_t umask, folderMode;
+        mode_t umask;
+        bool open; // the first user's folder, 0777 in that user's own group; else the team's 2775
+        mode_t folderMode, fileModes;
     };
-    for (const Case c : {Case{022, 02775}, Case{077, 02770}}) {
+    for (const Case c : {Case{022, false, 02775, 0660}, Case{077, false, 02770, 0660},
+                         Case{022, true, 02777, 0666}, Case{077, true, 02777, 0666}}) {
         mask_ = c.umask;
-        const std::string common = Shared() + "/umask" + std::to_string(c.umask);
-        MakeFolder(common, 0, team_, 02775);
+        const std::string common = Shared() + (c.open ? "/open" : "/umask") + std::to_string(c.umask);
+        const gid_t group = c.open ? users_[0] : team_;
+        MakeFolder(common, c.open ? users_[0] : 0, group, c.open ? 0777 : 02775);
+        const std::string label =
+            std::string(c.open ? "open" : "team") + ", umask " + std::to_string(c.umask);
         const std::string doc = common + "/a.dwg";
         test::WriteTextFile(doc, "drawing");
         const std::string files[] = {RecordFilePath(common, RecordKind::Session),
@@ -202,24 +209,24 @@ TEST_F(TeamFolder, BothUsersWriteStoresAndRecordsWhoeverCameFirst) {
         for (int user : {0, 1, 0}) {
             std::string line = "user" + std::to_string(user) + "\r\n";
             EXPECT_TRUE(AsUser(user, [&] { return SidecarStreamStore(500ms).Update(doc, Append(line)); }))
-                << "store, umask " << c.umask << ", user " << user;
+                << "store, " << label << ", user " << user;
             for (const std::string &file : files)
                 EXPECT_TRUE(AsUser(
                     user, [&] { return UpdateSucceeded(UpdateSharedFile(file, 500ms, Append(line))); }))
-                    << file << ", umask " << c.umask << ", user " << user;
+                    << file << ", " << label << ", user " << user;
         }
-        EXPECT_EQ(SidecarStreamStore().Read(doc), "user0\r\nuser1\r\nuser0\r\n");
+        EXPECT_EQ(SidecarStreamStore().Read(doc), "user0\r\nuser1\r\nuser0\r\n") << label;
         for (const char *folder : {".wendrake", "Session Log", "Analytics"}) {
             struct stat st = StatOf(common + "/" + folder);
-            EXPECT_EQ(st.st_mode & 07777, c.folderMode) << folder << ", umask " << c.umask;
-            EXPECT_EQ(st.st_gid, team_) << folder;
+            EXPECT_EQ(st.st_mode & 07777, c.folderMode) << folder << ", " << label;
+            EXPECT_EQ(st.st_gid, group) << folder << ", " << label;
         }
         for (const std::string &file : {SidecarStorePath(doc), files[0], files[1]}) {
             struct stat st = StatOf(file);
-            EXPECT_EQ(st.st_mode & 0660, 0660u) << file << ", umask " << c.umask;
-            EXPECT_EQ(st.st_gid, team_) << file;
+            EXPECT_EQ(st.st_mode & c.fileModes, c.fileModes) << file << ", " << label;
+            EXPECT_EQ(st.st_gid, group) << file << ", " << label;
         }
-        EXPECT_EQ(LockFiles(common), std::vector<std::string>()) << "umask " << c.umask;
+        EXPECT_EQ(LockFiles(common), std::vector<std::string>()) << label;
     }
 }
 

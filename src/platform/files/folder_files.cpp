@@ -153,14 +153,17 @@ void UniqueFd::Reset() {
 void ShareLikeParent(int parentFd, int itemFd) {
     struct stat parent {
     }, item{};
-    if (fstat(parentFd, &parent) != 0 || fstat(itemFd, &item) != 0 || !(parent.st_mode & S_IWGRP))
+    if (fstat(parentFd, &parent) != 0 || fstat(itemFd, &item) != 0 || !(parent.st_mode & (S_IWGRP | S_IWOTH)))
         return;
+    const bool folder = S_ISDIR(item.st_mode);
+    mode_t mode = item.st_mode & 07777;
     // Group rights go only to the folder's own group: one we are no member of gets nothing.
-    if (item.st_gid != parent.st_gid && fchown(itemFd, static_cast<uid_t>(-1), parent.st_gid) != 0)
-        return;
-    mode_t mode = (item.st_mode & 07777) | S_IRGRP | S_IWGRP;
-    if (S_ISDIR(item.st_mode))
-        mode |= S_IXGRP | S_ISGID;
+    if ((parent.st_mode & S_IWGRP) &&
+        (item.st_gid == parent.st_gid || fchown(itemFd, static_cast<uid_t>(-1), parent.st_gid) == 0))
+        mode |= S_IRGRP | S_IWGRP | (folder ? S_IXGRP | S_ISGID : 0);
+    // A folder everyone may write: what is made in it is everyone's to use as well.
+    if (parent.st_mode & S_IWOTH)
+        mode |= S_IROTH | S_IWOTH | (folder ? S_IXOTH : 0);
     // Also when nothing seems to change: a chown above has cleared set-group-id.
     fchmod(itemFd, mode);
 }

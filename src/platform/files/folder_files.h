@@ -45,7 +45,10 @@ private:
     UniqueFd fd_;
 };
 
-// After an item (folder, lock file) was made in parent: group write as the parent's rule says.
+// After an item (folder, lock file) was made in parent: whoever may write the parent may use the
+// item. Group read and write (a folder also group search and set-group-id) and the parent's group
+// when the parent has group write; read and write for others (a folder also search) when the
+// parent has write for others.
 void ShareLikeParent(int parentFd, int itemFd);
 
 enum class ReadAtResult { Read, Missing, Failed };

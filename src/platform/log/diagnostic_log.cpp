@@ -26,6 +26,10 @@ std::string Mask(std::string_view text, const std::string &secret) {
 
 } // namespace
 
+std::string DiagnosticLog::Masked(std::string_view text) const {
+    return Mask(text, secret_);
+}
+
 void DiagnosticLog::AppendLogLine(std::string_view text) {
     if (!enabled_)
         return;

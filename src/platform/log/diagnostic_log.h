@@ -21,6 +21,8 @@ public:
     // Text that must never reach the log (the privacy code); written as "<P>" instead,
     // in whatever case it appears.
     void SetSecret(std::string secret) { secret_ = std::move(secret); }
+    // The text as it may leave the process: the secret written "<P>".
+    std::string Masked(std::string_view text) const;
 
     void AppendLogLine(std::string_view text);
 

@@ -14,8 +14,10 @@ void ReportToJournal(std::string_view text) {
 }
 
 void ReportPostponed(DiagnosticLog &log, std::string_view text) {
-    ReportToJournal(text);
-    log.AppendLogLine(text);
+    // The one place where the timer's texts leave the process: the log's secret never does.
+    const std::string masked = log.Masked(text);
+    ReportToJournal(masked);
+    log.AppendLogLine(masked);
 }
 
 } // namespace wd

@@ -9,6 +9,7 @@
 
 namespace wd {
 
+// The text goes out masked as the log masks its lines (the privacy code is written "<P>").
 void ReportPostponed(DiagnosticLog &log, std::string_view text);
 // Standard error alone, for the layer below the programs' logs.
 void ReportToJournal(std::string_view text);

@@ -1,11 +1,15 @@
 // SessionTick: the session's start and end, the split at midnight, documents whose windows have
 // closed written and dropped, and applications that have ended removed.
 #include "timer/counting/session.h"
+#include "platform/files/paths.h"
+#include "platform/log/journal.h"
 #include "platform/text/text.h"
 #include "platform/time/datetime.h"
 #include "shared/day_spans.h"
 #include "shared/enum_stuff.h"
 #include "shared/records.h"
+#include "shared/stream_store.h"
+#include "timer/counting/state_changes.h"
 #include "timer/documents/identification.h"
 #include "timer/front/neighbours.h"
 #include "timer/front/running_apps.h"
@@ -213,6 +217,24 @@ void EndSessionDocuments(TimerState &s) {
             s.tick.FileNameUnderCur.clear();
 }
 
+// A store this user can never write (the rights of its folder refuse it) is said on the screen
+// once per folder, and on standard error; its time waits in the pending file meanwhile.
+void SayRefusedStores(TimerState &s) {
+    for (const TDocAndUsers &entry : s.cache.AllDocsArray) {
+        const std::string &doc = entry.Doc.FullPath;
+        if (doc.empty() || entry.Doc.FileName == kUnnamedDocument ||
+            !s.store.RightsChecked.insert(ExtractFileDir(doc)).second)
+            continue;
+        if (std::optional<std::string> why = LastingStoreRefusal(doc)) {
+            const std::string text = "The time of " + doc + " cannot be written to its store: " + *why +
+                                     ". It waits in " + PendingFilePath(s.common) +
+                                     " and goes to the store once the folder lets you write there.";
+            ReportPostponed(s.common.log, text);
+            s.services.prompts->ShowNotice(text);
+        }
+    }
+}
+
 } // namespace
 
 void SessionTick(TimerState &s) {
@@ -267,9 +289,17 @@ void SessionTick(TimerState &s) {
         s.cache.PreviousDocIndex = -1;
         s.cache.CurrentUserIndex = -1;
     }
+    SayRefusedStores(s);
     MergePendingStores(s.store, s.cache, s.common, s.services.store, TickTimeOrNow(s.tick, *s.clock), false);
     CheckpointCountedTime(s.store, s.cache, s.common, TickTimeOrNow(s.tick, *s.clock));
     RetryKeptRecords(s, TickTimeOrNow(s.tick, *s.clock));
+    const SessionState &session = s.session;
+    CopyRecordsInMemory(s,
+                        session.SessionActive && session.SessionLength > kMinSessionLength
+                            ? SessionRecordText(s.common.CurrentUser, session.SessionEnd,
+                                                session.SessionStart, session.SessionEnd)
+                            : std::string(),
+                        TickTimeOrNow(s.tick, *s.clock));
 }
 
 } // namespace wd

@@ -37,6 +37,7 @@ void ReportLostData(TimerState &state) {
                             ": neither its time store nor the pending file could be written");
     }
     const PendingRecords &pending = state.records.Pending;
+    const std::string &prefix = state.common.settings.LinePrefix;
     const std::pair<RecordKind, const std::vector<std::string> *> records[] = {
         {RecordKind::Task, &pending.Tasks},
         {RecordKind::Activity, &pending.Activities},
@@ -46,15 +47,17 @@ void ReportLostData(TimerState &state) {
             Lost(state, "the record " + line + " of " + RecordFilePath(common, kind) +
                             ": neither that file nor the kept-records file could be written");
     for (const PendingRecords::Usage &week : pending.UsageWeeks)
-        Lost(state, "the usage analytics " + week.LineKey + UsageLineValue(week.Values) + " (the file held " +
-                        UsageLineValue(week.Base) + ")");
+        Lost(state, "the usage analytics " +
+                        AnalyticsLineText(prefix, week.LineKey + UsageLineValue(week.Values), true) +
+                        " (the file held " + UsageLineValue(week.Base) + ")");
     const RecordsState &r = state.records;
     if (UsageLineValue(r.UsageAnalytics) != UsageLineValue(r.UsageAnalyticsBase))
         Lost(state,
              "this week's usage analytics counted since the last write: " + UsageLineValue(r.UsageAnalytics) +
                  " (the file held " + UsageLineValue(r.UsageAnalyticsBase) + ")");
     for (const PendingRecords::AppPair &p : pending.AppPairs)
-        Lost(state, "the application analytics of " + p.ExeName + " in " + p.LineKey + ": (" +
+        Lost(state, "the application analytics of " + p.ExeName + " " +
+                        AnalyticsLineText(prefix, p.LineKey, false) + ": (" +
                         std::to_string(p.Pair.InputWeight) + "," + std::to_string(p.Pair.ActiveTicks) +
                         ") (the file held (" + std::to_string(p.Base.InputWeight) + "," +
                         std::to_string(p.Base.ActiveTicks) + "))");

@@ -15,6 +15,7 @@ namespace wd {
 namespace {
 constexpr const char *kTaskCaption = "Wendrake - Task Timer";
 constexpr const char *kActivityCaption = "Wendrake - Activity Timer";
+constexpr const char *kAlertCaption = "Wendrake Alert";
 
 bool HasLineBreak(const std::string &s) {
     return s.find_first_of("\r\n") != std::string::npos;
@@ -100,6 +101,12 @@ void PromptWindows::Remember(PromptWindow window) {
     state_->LastPromptY = y;
 }
 
+void PromptWindows::ShowNotice(const std::string &text) {
+    // On screen only: the callers have told standard error and the log already.
+    if (surface_ && prompter_)
+        prompter_->ShowMessageLater(kAlertCaption, text, MessageIcon::Warning);
+}
+
 void PromptWindows::Message(PromptWindow owner, const std::string &text) {
     const char *caption = owner == PromptWindow::Activity ? kActivityCaption : kTaskCaption;
     if (surface_ && surface_->ShowMessage(owner, caption, text))
@@ -124,11 +131,6 @@ void PromptWindows::CreatePromptWindows() {
     if (!surface_)
         state_->common.log.AppendLogLine("Prompt windows: no display, requests are logged");
     Update();
-}
-
-void PromptWindows::ShowNotice(const std::string &text) {
-    if (surface_ && prompter_) // on screen only: without one, standard error was told already
-        prompter_->ShowMessageLater("Wendrake", text, MessageIcon::Warning);
 }
 
 void PromptWindows::SettingsChanged() {
@@ -348,7 +350,7 @@ void PromptWindows::OnTaskClose() {
         else
             Hide(view_.task);
     };
-    const char *caption = "Wendrake Alert";
+    const char *caption = kAlertCaption;
     const char *question = "You have unsaved Task Time.\nDo you want to save?";
     // Owned by the Task window, so that it opens above it and not under the topmost window.
     if (surface_ && surface_->Ask(PromptWindow::Task, caption, question, answered))

@@ -6,8 +6,8 @@
 #include "shared/record_file.h"
 #include "timer/state/timer_state.h"
 
+#include <algorithm>
 #include <chrono>
-#include <iostream>
 
 namespace wd {
 
@@ -64,8 +64,12 @@ bool UpdateAnalytics(CommonState &common, std::chrono::milliseconds lockWait, co
         });
     // The values stay counted in memory and are set again by the next write.
     for (const auto &line : refused)
-        std::cerr << "Wendrake: an analytics line cannot be stored in " << path
-                  << " under this privacy code (every salt leaves a line break in it): " << line << std::endl;
+        ReportPostponed(common.log,
+                        "the analytics " +
+                            AnalyticsLineText(Prefix(common), line,
+                                              path == VarnAnalyticsPath(common.settings.CommonFileLocation)) +
+                            " cannot be stored in " + path +
+                            " under this privacy code (every salt leaves a line break in it)");
     if (UpdateSucceeded(result))
         return true;
     ReportPostponed(common.log,
@@ -115,6 +119,22 @@ TAnalyticsRec AddUsage(const TAnalyticsRec &file, const TAnalyticsRec &values, c
     return sum;
 }
 
+// This week's values that a write refused wait with the pending weeks (and go where those go at
+// the end of a save); the counting goes on from them. A later refusal adds to the same entry.
+void KeepCurrentUsage(RecordsState &records, const PendingRecords::Usage &current) {
+    if (current.Values == current.Base)
+        return; // nothing counted since the last write
+    std::vector<PendingRecords::Usage> &weeks = records.Pending.UsageWeeks;
+    auto earlier = std::find_if(weeks.begin(), weeks.end(), [&](const PendingRecords::Usage &u) {
+        return u.LineKey == current.LineKey && u.Values == current.Base;
+    });
+    if (earlier != weeks.end())
+        earlier->Values = current.Values;
+    else
+        weeks.push_back(current);
+    records.UsageAnalyticsBase = records.UsageAnalytics;
+}
+
 bool WriteUsageLines(RecordsState &records, CommonState &common, const Clock &clock, bool withCurrent) {
     std::vector<PendingRecords::Usage> writes = records.Pending.UsageWeeks;
     if (withCurrent) {
@@ -147,8 +167,11 @@ bool WriteUsageLines(RecordsState &records, CommonState &common, const Clock &cl
             DropEmptyLines(file, common.settings.PrivacyCode, changed);
             return changed;
         });
-    if (!written)
+    if (!written) {
+        if (withCurrent)
+            KeepCurrentUsage(records, writes.back());
         return false;
+    }
     records.Pending.UsageWeeks.clear();
     if (withCurrent) {
         // The values count on from the sum; the base is the sum as the file holds it (two
@@ -341,9 +364,8 @@ void CheckAnalyticsWeek(TimerState &state) {
         records.AppAnalyticsWeek = week;
     if (!records.UsageAnalyticsWeek.empty() && records.UsageAnalyticsWeek != week) {
         std::string key = UsageLineKey(Prefix(state.common), records.UsageAnalyticsWeek, User(state.common));
-        auto &weeks = records.Pending.UsageWeeks;
-        std::erase_if(weeks, [&](const PendingRecords::Usage &u) { return u.LineKey == key; });
-        weeks.push_back({key, records.UsageAnalytics, records.UsageAnalyticsBase});
+        // Values of the week kept from refused writes stay beside these: each adds its own part.
+        records.Pending.UsageWeeks.push_back({key, records.UsageAnalytics, records.UsageAnalyticsBase});
         records.UsageAnalytics = TAnalyticsRec{};
         records.UsageAnalyticsBase = TAnalyticsRec{};
         LoadUsageAnalytics(records, state.common, *state.clock);

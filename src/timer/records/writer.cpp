@@ -4,6 +4,7 @@
 #include "platform/files/locked_file.h"
 #include "platform/files/paths.h"
 #include "platform/log/journal.h"
+#include "platform/programs/process_source.h"
 #include "platform/text/text.h"
 #include "shared/day_spans.h"
 #include "shared/record_file.h"
@@ -15,7 +16,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <iostream>
+#include <map>
+#include <utility>
 
 namespace wd {
 
@@ -43,10 +45,10 @@ bool MergeSession(StoredLines &file, const std::string &record) {
 // A record whose every salt leaves a byte where the file's readers end a line cannot be stored
 // under this privacy code. It is said on standard error, record and all, so it is never lost
 // silently; it stays pending (a new privacy code may store it).
-void ReportUnstorable(const std::string &path, const std::string &record) {
-    std::cerr << "Wendrake: a record cannot be stored in " << path
-              << " under this privacy code (every salt leaves a line break in it); kept pending: " << record
-              << std::endl;
+void ReportUnstorable(DiagnosticLog &log, const std::string &path, const std::string &record) {
+    ReportPostponed(
+        log, "a record cannot be stored in " + path +
+                 " under this privacy code (every salt leaves a line break in it); kept pending: " + record);
 }
 
 // Writes the pending lines of one record file, then newLine; what cannot be written stays pending.
@@ -83,7 +85,7 @@ bool WriteRecordFile(CommonState &common, std::chrono::milliseconds lockWait, Re
         pending.clear();
         for (size_t i : refused) {
             if (i >= reported)
-                ReportUnstorable(path, lines[i]);
+                ReportUnstorable(common.log, path, lines[i]);
             pending.push_back(lines[i]);
         }
         return pending.empty();
@@ -132,15 +134,30 @@ void KeepRecentDocs(const RecordsState &records, CommonState &common, const Cloc
 
 constexpr const char *kKeptRecordsFile = "PendingRecords.dat";
 constexpr RecordKind kRecordKinds[] = {RecordKind::Task, RecordKind::Activity, RecordKind::Session};
+constexpr char kUsageLetter = 'U', kAppPairLetter = 'P';
+// Kept usage values are written with this many decimals: the file's two would lose what a write
+// adds as the difference to its base.
+constexpr std::string_view kExactUsage = "0.000000000";
 
+// One line of the kept-records file: a letter and its fields. A record of a record file (T, A, S)
+// has the record and, when it is a copy of a running process's record, that process's tag; usage
+// values (U) the key after the line prefix, the values and the base; an application pair (P) the
+// key after the prefix, the program id, the pair and the base.
 struct KeptRecord {
-    RecordKind kind;
-    std::string line;
+    char letter = 0;
+    std::vector<std::string> fields;
     bool operator==(const KeptRecord &) const = default;
 };
 
 char KindLetter(RecordKind kind) {
     return kind == RecordKind::Task ? 'T' : kind == RecordKind::Activity ? 'A' : 'S';
+}
+
+std::optional<RecordKind> KindOfLetter(char letter) {
+    for (RecordKind kind : kRecordKinds)
+        if (KindLetter(kind) == letter)
+            return kind;
+    return std::nullopt;
 }
 
 std::vector<std::string> &PendingLines(PendingRecords &pending, RecordKind kind) {
@@ -149,25 +166,131 @@ std::vector<std::string> &PendingLines(PendingRecords &pending, RecordKind kind)
                                           : pending.Sessions;
 }
 
+bool WellFormed(const KeptRecord &r) {
+    if (KindOfLetter(r.letter))
+        return (r.fields.size() == 1 || r.fields.size() == 2) && !r.fields[0].empty();
+    return r.letter == kUsageLetter ? r.fields.size() == 3
+                                    : r.letter == kAppPairLetter && r.fields.size() == 4;
+}
+
 std::vector<KeptRecord> ParseKeptRecords(const std::string &text) {
     std::vector<KeptRecord> records;
     for (const std::string &line : SplitLines(text)) {
         std::vector<std::string> fields = SplitFields(line, '\t');
-        std::optional<std::string> record = fields.size() == 2 ? PercentUnescape(fields[1]) : std::nullopt;
-        if (!record || record->empty() || fields[0].size() != 1)
+        if (fields.size() < 2 || fields[0].size() != 1)
             continue;
-        for (RecordKind kind : kRecordKinds)
-            if (fields[0][0] == KindLetter(kind))
-                records.push_back({kind, *record});
+        KeptRecord r{fields[0][0], {}};
+        bool readable = true;
+        for (size_t i = 1; i < fields.size(); ++i) {
+            std::optional<std::string> field = PercentUnescape(fields[i]);
+            readable = readable && field;
+            r.fields.push_back(field.value_or(""));
+        }
+        if (readable && WellFormed(r))
+            records.push_back(std::move(r));
     }
     return records;
 }
 
 std::string KeptRecordsText(const std::vector<KeptRecord> &records) {
     std::string text;
-    for (const KeptRecord &r : records)
-        text += std::string(1, KindLetter(r.kind)) + "\t" + PercentEscape(r.line) + "\n";
+    for (const KeptRecord &r : records) {
+        text += r.letter;
+        for (const std::string &field : r.fields)
+            text += "\t" + PercentEscape(field);
+        text += "\n";
+    }
     return text;
+}
+
+// A record copied from a process that still runs (this one, or another timer of the user): that
+// process writes it itself.
+bool CopyOfRunningProcess(const KeptRecord &r) {
+    return KindOfLetter(r.letter) && r.fields.size() == 2 && ProcessTagRunning(r.fields[1]);
+}
+
+const std::string &OwnTag(TimerState &state) {
+    if (state.store.Owner.empty())
+        state.store.Owner = OwnProcessTag();
+    return state.store.Owner;
+}
+
+// The key without the line prefix, which begins with the privacy code; a key of another prefix
+// (the code changed during the run) stays whole.
+std::string KeyBody(const CommonState &common, const std::string &key) {
+    const std::string &prefix = common.settings.LinePrefix;
+    return key.rfind(prefix, 0) == 0 ? key.substr(prefix.size()) : key;
+}
+
+std::string FullKey(const CommonState &common, const std::string &body) {
+    return body.rfind("03?", 0) == 0 ? common.settings.LinePrefix + body : body;
+}
+
+std::string PairText(CountPair pair) {
+    return std::to_string(pair.InputWeight) + "," + std::to_string(pair.ActiveTicks);
+}
+
+std::optional<CountPair> ParsePairText(const std::string &text) {
+    std::vector<std::string> parts = SplitFields(text, ',');
+    CountPair pair;
+    if (parts.size() != 2 || !TryStrToInt32(parts[0], pair.InputWeight) ||
+        !TryStrToInt32(parts[1], pair.ActiveTicks))
+        return std::nullopt;
+    return pair;
+}
+
+KeptRecord KeptUsage(const CommonState &common, const PendingRecords::Usage &u) {
+    return {kUsageLetter,
+            {KeyBody(common, u.LineKey), UsageLineValue(u.Values, kExactUsage),
+             UsageLineValue(u.Base, kExactUsage)}};
+}
+
+KeptRecord KeptAppPair(const CommonState &common, const PendingRecords::AppPair &p) {
+    return {kAppPairLetter, {KeyBody(common, p.LineKey), p.ExeName, PairText(p.Pair), PairText(p.Base)}};
+}
+
+// The analytics values of the file's U and P lines, in pending form.
+void KeptAnalytics(const CommonState &common, const std::vector<KeptRecord> &records, PendingRecords &into) {
+    for (const KeptRecord &r : records) {
+        if (r.letter == kUsageLetter) {
+            PendingRecords::Usage u{FullKey(common, r.fields[0]), {}, {}};
+            ParseUsageLineValue(r.fields[1], u.Values);
+            ParseUsageLineValue(r.fields[2], u.Base);
+            into.UsageWeeks.push_back(std::move(u));
+        } else if (r.letter == kAppPairLetter) {
+            std::optional<CountPair> pair = ParsePairText(r.fields[2]), base = ParsePairText(r.fields[3]);
+            if (pair && base)
+                into.AppPairs.push_back({FullKey(common, r.fields[0]), r.fields[1], *pair, *base});
+        }
+    }
+}
+
+// Writes the kept analytics values among todo to the analytics files, where each adds the
+// difference to its base; those written go to written. This run's own values (pending, and the
+// bases its counters count from) are left as they are.
+void WriteKeptAnalytics(TimerState &state, const std::vector<KeptRecord> &todo,
+                        std::vector<KeptRecord> &written) {
+    std::vector<KeptRecord> analytics;
+    for (const KeptRecord &r : todo)
+        if (r.letter == kUsageLetter || r.letter == kAppPairLetter)
+            analytics.push_back(r);
+    if (analytics.empty())
+        return;
+    RecordsState &records = state.records;
+    PendingRecords kept;
+    KeptAnalytics(state.common, analytics, kept);
+    std::vector<PendingRecords::Usage> ownWeeks = std::exchange(records.Pending.UsageWeeks, kept.UsageWeeks);
+    std::vector<PendingRecords::AppPair> ownPairs = std::exchange(records.Pending.AppPairs, kept.AppPairs);
+    const std::map<std::string, CountPair> ownBases = records.AppAnalyticsBase;
+    FlushPendingAnalytics(records, state.common);
+    const bool usageWritten = records.Pending.UsageWeeks.empty();
+    const bool pairsWritten = records.Pending.AppPairs.empty();
+    records.Pending.UsageWeeks = std::move(ownWeeks);
+    records.Pending.AppPairs = std::move(ownPairs);
+    records.AppAnalyticsBase = ownBases;
+    for (const KeptRecord &r : analytics)
+        if (r.letter == kUsageLetter ? usageWritten : pairsWritten)
+            written.push_back(r);
 }
 
 // Runs change on the kept records under the file's lock; the file is private to the user.
@@ -186,6 +309,41 @@ bool UpdateKeptRecords(TimerState &state, const std::function<bool(std::vector<K
         },
         FileAccess::Private);
     return UpdateSucceeded(result);
+}
+
+// The copies of this process's records that only memory holds: those pending, and the running
+// session's record as it stands.
+std::vector<KeptRecord> OwnCopies(TimerState &state) {
+    std::vector<KeptRecord> copies;
+    const std::string &tag = OwnTag(state);
+    for (RecordKind kind : kRecordKinds)
+        for (const std::string &line : PendingLines(state.records.Pending, kind))
+            copies.push_back({KindLetter(kind), {line, tag}});
+    const std::string &running = state.records.RunningSession;
+    const std::vector<std::string> &sessions = state.records.Pending.Sessions;
+    if (!running.empty() && std::find(sessions.begin(), sessions.end(), running) == sessions.end())
+        copies.push_back({KindLetter(RecordKind::Session), {running, tag}});
+    return copies;
+}
+
+// Puts the own copies in place of those the file holds of this process (when they changed).
+void RenewOwnCopies(TimerState &state) {
+    if (state.common.UserDataFolder.empty())
+        return;
+    std::vector<KeptRecord> copies = OwnCopies(state);
+    const std::string text = KeptRecordsText(copies);
+    if (text == state.records.LastOwnCopies)
+        return;
+    const std::string tag = OwnTag(state);
+    const bool renewed = UpdateKeptRecords(state, [&](std::vector<KeptRecord> &records) {
+        const std::vector<KeptRecord> before = records;
+        std::erase_if(records,
+                      [&](const KeptRecord &r) { return r.fields.size() == 2 && r.fields[1] == tag; });
+        records.insert(records.end(), copies.begin(), copies.end());
+        return records != before;
+    });
+    if (renewed)
+        state.records.LastOwnCopies = text;
 }
 
 } // namespace
@@ -236,8 +394,14 @@ void WriteActivityRecord(TimerState &state) {
 
 void WriteSessionRecord(TimerState &state, const std::string &record) {
     try {
+        // The copy becomes the record as written, so a crash after the write adds nothing at the
+        // next start (a span already in its line is not added again).
+        state.records.RunningSession = record;
+        RenewOwnCopies(state);
         WriteRecordFile(state.common, state.records.RecordLockWait, RecordKind::Session,
                         state.records.Pending.Sessions, record);
+        state.records.RunningSession.clear();
+        RenewOwnCopies(state);
         state.common.log.AppendLogLine("Session ended <<<<<<<<\r\n\r\n");
         state.tick.FileNameUnderCur.clear();
         state.tick.FileNameInChild.clear();
@@ -287,37 +451,59 @@ std::string KeptRecordsPath(const CommonState &common) {
 
 bool KeepPendingRecords(TimerState &state) {
     PendingRecords &p = state.records.Pending;
+    const CommonState &common = state.common;
     std::vector<KeptRecord> adding;
     for (RecordKind kind : kRecordKinds)
         for (const std::string &line : PendingLines(p, kind))
-            adding.push_back({kind, line});
-    if (adding.empty())
+            adding.push_back({KindLetter(kind), {line}});
+    for (const PendingRecords::Usage &u : p.UsageWeeks)
+        adding.push_back(KeptUsage(common, u));
+    for (const PendingRecords::AppPair &pair : p.AppPairs)
+        adding.push_back(KeptAppPair(common, pair));
+    if (adding.empty()) {
+        RenewOwnCopies(state);
         return true;
-    const std::string path = KeptRecordsPath(state.common);
+    }
+    const std::string path = KeptRecordsPath(common);
+    const std::string tag = OwnTag(state);
     const bool kept = UpdateKeptRecords(state, [&](std::vector<KeptRecord> &records) {
-        bool changed = false;
+        // This process's copies are replaced by the records themselves.
+        std::erase_if(records,
+                      [&](const KeptRecord &r) { return r.fields.size() == 2 && r.fields[1] == tag; });
         for (const KeptRecord &r : adding)
-            if (std::find(records.begin(), records.end(), r) == records.end()) {
+            if (r.letter == kUsageLetter || r.letter == kAppPairLetter ||
+                std::find(records.begin(), records.end(), r) == records.end())
                 records.push_back(r);
-                changed = true;
-            }
-        return changed;
+        return true;
     });
     if (!kept) {
         ReportPostponed(state.common.log, std::to_string(adding.size()) + " record(s) not written to " +
-                                              state.common.settings.CommonFileLocation + " and not kept in " +
+                                              common.settings.CommonFileLocation + " and not kept in " +
                                               path + ": held in memory");
         return false;
     }
+    state.records.LastOwnCopies.clear();
     for (RecordKind kind : kRecordKinds) {
         std::vector<std::string> &lines = PendingLines(p, kind);
         if (!lines.empty())
-            ReportPostponed(state.common.log,
-                            std::to_string(lines.size()) + " record(s) not written to " +
-                                RecordFilePath(state.common.settings.CommonFileLocation, kind) +
-                                ": kept in " + path + " until a later run writes them");
+            ReportPostponed(state.common.log, std::to_string(lines.size()) + " record(s) not written to " +
+                                                  RecordFilePath(common.settings.CommonFileLocation, kind) +
+                                                  ": kept in " + path + " until a later run writes them");
         lines.clear();
     }
+    if (!p.UsageWeeks.empty() || !p.AppPairs.empty())
+        ReportPostponed(state.common.log, std::to_string(p.UsageWeeks.size() + p.AppPairs.size()) +
+                                              " analytics value set(s) not written to " +
+                                              JoinPath(common.settings.CommonFileLocation, kAnalyticsFolder) +
+                                              ": kept in " + path + " until a later run writes them");
+    // What this week's counters add from here on is counted from the kept pairs.
+    for (const PendingRecords::AppPair &pair : p.AppPairs)
+        if (pair.LineKey ==
+            AppLineKey(common.settings.LinePrefix, common.CurrentUser, state.records.AppAnalyticsWeek))
+            state.records.AppAnalyticsBase[pair.ExeName] = pair.Pair;
+    p.UsageWeeks.clear();
+    p.AppPairs.clear();
+    RenewOwnCopies(state);
     return true;
 }
 
@@ -325,32 +511,45 @@ bool WriteKeptRecords(TimerState &state) {
     if (state.common.UserDataFolder.empty())
         return true;
     const std::optional<std::string> text = ReadFileBytes(KeptRecordsPath(state.common));
-    const std::vector<KeptRecord> records = text ? ParseKeptRecords(*text) : std::vector<KeptRecord>();
-    if (records.empty())
+    std::vector<KeptRecord> waiting = text ? ParseKeptRecords(*text) : std::vector<KeptRecord>();
+    std::erase_if(waiting, CopyOfRunningProcess);
+    if (waiting.empty())
         return true;
+    // Under the file's lock, so two timers of the user never add the same analytics twice; a
+    // record written in an earlier try of the change is not written again.
     std::vector<KeptRecord> written;
-    for (RecordKind kind : kRecordKinds) {
-        std::vector<std::string> lines;
+    bool allWritten = false;
+    UpdateKeptRecords(state, [&](std::vector<KeptRecord> &records) {
+        std::vector<KeptRecord> todo;
         for (const KeptRecord &r : records)
-            if (r.kind == kind)
-                lines.push_back(r.line);
-        if (lines.empty())
-            continue;
-        std::vector<std::string> left = lines;
-        WriteRecordFile(state.common, state.records.RecordLockWait, kind, left, std::nullopt);
-        for (std::string &line : lines)
-            if (std::find(left.begin(), left.end(), line) == left.end())
-                written.push_back({kind, std::move(line)});
-    }
-    if (written.empty())
-        return false;
-    UpdateKeptRecords(state, [&](std::vector<KeptRecord> &kept) {
-        return std::erase_if(kept, [&](const KeptRecord &r) {
-                   return std::find(written.begin(), written.end(), r) != written.end();
-               }) > 0;
+            if (!CopyOfRunningProcess(r) && std::find(written.begin(), written.end(), r) == written.end())
+                todo.push_back(r);
+        for (RecordKind kind : kRecordKinds) {
+            std::vector<std::string> lines;
+            for (const KeptRecord &r : todo)
+                if (r.letter == KindLetter(kind))
+                    lines.push_back(r.fields[0]);
+            if (lines.empty())
+                continue;
+            std::vector<std::string> left = lines;
+            WriteRecordFile(state.common, state.records.RecordLockWait, kind, left, std::nullopt);
+            for (const KeptRecord &r : todo)
+                if (r.letter == KindLetter(kind) &&
+                    std::find(left.begin(), left.end(), r.fields[0]) == left.end())
+                    written.push_back(r);
+        }
+        WriteKeptAnalytics(state, todo, written);
+        const size_t before = records.size();
+        std::erase_if(records, [&](const KeptRecord &r) {
+            return std::find(written.begin(), written.end(), r) != written.end();
+        });
+        allWritten = std::none_of(records.begin(), records.end(),
+                                  [](const KeptRecord &r) { return !CopyOfRunningProcess(r); });
+        return records.size() != before;
     });
-    state.common.log.AppendLogLine(std::to_string(written.size()) + " kept record(s) written");
-    return written.size() == records.size();
+    if (!written.empty())
+        state.common.log.AppendLogLine(std::to_string(written.size()) + " kept record(s) written");
+    return allWritten;
 }
 
 void RetryKeptRecords(TimerState &state, DateTime now) {
@@ -358,6 +557,15 @@ void RetryKeptRecords(TimerState &state, DateTime now) {
         return;
     state.records.NextKeptRecordsTry = now + kKeptRecordsRetrySeconds / 86400.0;
     WriteKeptRecords(state);
+}
+
+void CopyRecordsInMemory(TimerState &state, std::string runningSession, DateTime now) {
+    RecordsState &records = state.records;
+    records.RunningSession = std::move(runningSession);
+    if (now < records.NextOwnCopy)
+        return;
+    records.NextOwnCopy = now + kRecordCopySeconds / 86400.0;
+    RenewOwnCopies(state);
 }
 
 } // namespace wd

@@ -33,10 +33,11 @@ void DropMissingRecentDocs(RecordsState &records);
 // when nothing is left.
 bool FlushPendingRecords(TimerState &state);
 
-// Task, activity and session records that could not be written to the common folder by the end
-// of a save wait in PendingRecords.dat in the user's data folder (0600, under its own lock; the
-// timers of the user share it), one line per record: its file's letter (T, A, S), a tab and the
-// record escaped. A later run (or this one, later) writes them; writing a record twice adds it
+// Task, activity and session records and analytics values that could not be written to the
+// common folder by the end of a save wait in PendingRecords.dat in the user's data folder (0600,
+// under its own lock; the timers of the user share it), one line per record: its file's letter
+// (T, A, S), a tab and the record escaped; analytics values as U (usage) and P (a program's
+// pair) lines. A later run (or this one, later) writes them; writing a record twice adds it
 // once, so a crash between the write and the file's update costs nothing.
 std::string KeptRecordsPath(const CommonState &common);
 // Moves the records still pending in memory into that file, saying so on standard error; false
@@ -47,5 +48,13 @@ bool WriteKeptRecords(TimerState &state);
 // WriteKeptRecords from the tick, at most every kKeptRecordsRetrySeconds.
 void RetryKeptRecords(TimerState &state, DateTime now);
 inline constexpr double kKeptRecordsRetrySeconds = 60;
+
+// The records only memory holds (those pending, and the running session's record as the tick
+// gives it, empty while none would be written) are copied to that file in lines naming this
+// process, at most every kRecordCopySeconds and when they changed; each copy replaces the last.
+// A start after the process ended without writing them (a kill, a power cut) writes them; a
+// record written twice is added once, so a crash after a write costs nothing.
+void CopyRecordsInMemory(TimerState &state, std::string runningSession, DateTime now);
+inline constexpr double kRecordCopySeconds = 5;
 
 } // namespace wd

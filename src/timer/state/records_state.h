@@ -50,6 +50,11 @@ struct RecordsState {
     // save writes six shared files at most, so it stays within the session manager's delay.
     std::chrono::milliseconds RecordLockWait{500};
     DateTime NextKeptRecordsTry = 0; // the kept-records file is written again from here on
+    // The running session's record as it would be written now (empty while none would be), and
+    // the copies of the records only memory holds last put in the kept-records file.
+    std::string RunningSession;
+    DateTime NextOwnCopy = 0;
+    std::string LastOwnCopies;
 };
 
 } // namespace wd

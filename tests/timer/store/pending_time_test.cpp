@@ -310,6 +310,12 @@ TEST_F(CrashTest, EndingSaysExactlyWhatIsLost) {
               std::string::npos)
         << err;
     EXPECT_NE(LogText().find("Lost: the record Ann"), std::string::npos) << "the diagnostic log says it too";
+    // The analytics are named by user and week, never by their line key, which begins with the
+    // privacy code; no text that leaves the process holds the code.
+    EXPECT_NE(err.find("Lost: the application analytics of acad.exe of Ann, week "), std::string::npos)
+        << err;
+    EXPECT_EQ(FindText(err, state.common.settings.PrivacyCode), std::string::npos) << err;
+    EXPECT_EQ(FindText(LogText(), state.common.settings.PrivacyCode), std::string::npos) << LogText();
 }
 
 // The pending file keeps any path and user name as they are.
