@@ -312,6 +312,10 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
             c.CurrentDocElapsedSeconds = 0;
             // A large store is read on the store thread; the entry counts from zero until it comes.
             readOffTick = StoreOffTick(s, path);
+            // The new entry is built from the users of the store read last: unread, it has none
+            // but this user (another drawing's users would bring their totals and spans along).
+            if (readOffTick)
+                c.DocXData.Users.clear();
             if (!readOffTick && ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
                 ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
