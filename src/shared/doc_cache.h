@@ -139,7 +139,11 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
                   const std::vector<std::string> &dayLines);
 // Index of the user in DocXData.Users by name (ignoring case); appended when missing.
 int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view currentUser);
-// The entry's totals set to the sum of its users'.
+// Seconds as a total holds them: never below 0, never past the largest 32-bit number.
+int32_t ClampSeconds(int64_t seconds);
+// total + more, clamped as a total.
+int32_t AddSeconds(int32_t total, int64_t more);
+// The entry's totals set to the sum of its users' (clamped).
 void SumUserTotals(TDocAndUsers &entry);
 // Drops an entry; the last entry takes its place.
 void RemoveDocEntry(DocCache &cache, int index);

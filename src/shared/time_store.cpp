@@ -346,10 +346,6 @@ std::string DayLineOf(const LineKinds &k, const std::string &user, const std::st
     return k.day + user + text.substr(0, 5) + "=" + text.substr(std::min<size_t>(5, text.size()));
 }
 
-int32_t ClampSeconds(int64_t seconds) {
-    return static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, INT32_MAX));
-}
-
 // Recomputes a user's totals from the day lines that are written, after always purge dropped some.
 void RecountFromDays(const Settings &settings, const std::vector<std::string> &dayLines, int64_t &edit,
                      int64_t &elapsed) {
@@ -413,8 +409,8 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
                 list.Delete(totalsAt);
                 list.Add(TotalsLine(k, user));
             }
-            entry.EditSeconds += user.EditSeconds;
-            entry.ElapsedSeconds += user.ElapsedSeconds;
+            entry.EditSeconds = AddSeconds(entry.EditSeconds, user.EditSeconds);
+            entry.ElapsedSeconds = AddSeconds(entry.ElapsedSeconds, user.ElapsedSeconds);
         }
         Log(common, "    Removing time values before " +
                         FormatDateTime("mm/dd/yy", CreatedAt(common, entry.Doc.FullPath)));
@@ -723,8 +719,9 @@ void TakeWrittenTotals(TDocAndUsers &entry, const std::vector<TUserData> &writte
         for (const TUserData &w : written) {
             if (u.Name.empty() || !SameText(u.Name, w.Name))
                 continue;
-            entry.EditSeconds += w.EditSeconds - u.EditSeconds;
-            entry.ElapsedSeconds += w.ElapsedSeconds - u.ElapsedSeconds;
+            entry.EditSeconds = AddSeconds(entry.EditSeconds, int64_t{w.EditSeconds} - u.EditSeconds);
+            entry.ElapsedSeconds =
+                AddSeconds(entry.ElapsedSeconds, int64_t{w.ElapsedSeconds} - u.ElapsedSeconds);
             u.EditSeconds = u.ReadEditSeconds = w.EditSeconds;
             u.ElapsedSeconds = u.ReadElapsedSeconds = w.ElapsedSeconds;
             u.CountedDays.clear();

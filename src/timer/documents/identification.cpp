@@ -39,8 +39,8 @@ int TakeOverReadEntry(DocCache &c, int index, int readIndex, std::string_view us
     for (const std::string &line : read.DayLines)
         if (!line.empty())
             entry.DayLines.push_back(line);
-    entry.EditSeconds += read.EditSeconds;
-    entry.ElapsedSeconds += read.ElapsedSeconds;
+    entry.EditSeconds = AddSeconds(entry.EditSeconds, read.EditSeconds);
+    entry.ElapsedSeconds = AddSeconds(entry.ElapsedSeconds, read.ElapsedSeconds);
     entry.Doc.ModifiedDate = read.Doc.ModifiedDate;
     entry.Doc.DocLastChecksum = read.Doc.DocLastChecksum;
     const int last = static_cast<int>(c.AllDocsArray.size()) - 1;
