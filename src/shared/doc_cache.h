@@ -55,6 +55,9 @@ struct TDocAndUsers {
     TDocData Doc;
     std::vector<TUserData> Users;
     std::vector<std::string> DayLines; // the stored "03?" lines
+    // The stored pending marks ("98?"): a store written anew from the entry keeps the record of the
+    // kept copies already added, so they are not added again.
+    std::vector<std::string> MarkLines;
     // The timer's: ids of the pending file's lines that hold what this entry counted while the
     // timer runs start with this (a crash then loses little); empty while there are none.
     std::string CheckpointId;

@@ -302,6 +302,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
         hasTodayLine = hasTodayLine || SameText(k.DayKey(line), todayKey);
     cache.DocXData.Users.assign(1, TUserData{});
     std::vector<std::string> dayLines(1);
+    std::vector<std::string> marks;
     const int end = lines.IndexOf(k.end);
     for (int i = lines.IndexOf(locationLine) + 1; i < end; ++i) {
         const std::string &line = lines[i];
@@ -317,6 +318,8 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
             dayLines.push_back(line);
             if (timer)
                 FeedTodaySpans(common, cache, k, line, now, todayKey, hasTodayLine);
+        } else if (k.KindOf(line) == LineKind::Mark) {
+            marks.push_back(line);
         }
     }
 
@@ -329,7 +332,8 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     int index = StoreDocEntry(cache, doc, users, dayLines);
     if (index < 0)
         return false;
-    const TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
+    TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
+    entry.MarkLines = std::move(marks);
     cache.CurrentDocEditSeconds = entry.EditSeconds;
     cache.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
     return true;
@@ -422,8 +426,12 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
 // since the viewer read it): its users and day lines replace the entry's, then the purge runs.
 StringList ViewerStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &entry,
                             const std::optional<std::string> &current) {
-    if (!current)
-        return BuildStoreLines(common, cache, entry);
+    if (!current) {
+        StringList list = BuildStoreLines(common, cache, entry);
+        for (const std::string &mark : entry.MarkLines)
+            list.Add(mark);
+        return list;
+    }
     const LineKinds k(common.settings.LinePrefix);
     std::vector<std::string> marks;
     entry.Users.assign(1, TUserData{});
