@@ -109,13 +109,22 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
     return index;
 }
 
+int32_t ClampSeconds(int64_t seconds) {
+    return static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, INT32_MAX));
+}
+
+int32_t AddSeconds(int32_t total, int64_t more) {
+    return ClampSeconds(int64_t{total} + more);
+}
+
 void SumUserTotals(TDocAndUsers &entry) {
-    entry.EditSeconds = 0;
-    entry.ElapsedSeconds = 0;
+    int64_t edit = 0, elapsed = 0;
     for (const TUserData &u : entry.Users) {
-        entry.EditSeconds += u.EditSeconds;
-        entry.ElapsedSeconds += u.ElapsedSeconds;
+        edit += u.EditSeconds;
+        elapsed += u.ElapsedSeconds;
     }
+    entry.EditSeconds = ClampSeconds(edit);
+    entry.ElapsedSeconds = ClampSeconds(elapsed);
 }
 
 int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view currentUser) {

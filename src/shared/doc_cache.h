@@ -55,6 +55,9 @@ struct TDocAndUsers {
     TDocData Doc;
     std::vector<TUserData> Users;
     std::vector<std::string> DayLines; // the stored "03?" lines
+    // The stored pending marks ("98?"): a store written anew from the entry keeps the record of the
+    // kept copies already added, so they are not added again.
+    std::vector<std::string> MarkLines;
     // The timer's: ids of the pending file's lines that hold what this entry counted while the
     // timer runs start with this (a crash then loses little); empty while there are none.
     std::string CheckpointId;
@@ -139,7 +142,11 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
                   const std::vector<std::string> &dayLines);
 // Index of the user in DocXData.Users by name (ignoring case); appended when missing.
 int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view currentUser);
-// The entry's totals set to the sum of its users'.
+// Seconds as a total holds them: never below 0, never past the largest 32-bit number.
+int32_t ClampSeconds(int64_t seconds);
+// total + more, clamped as a total.
+int32_t AddSeconds(int32_t total, int64_t more);
+// The entry's totals set to the sum of its users' (clamped).
 void SumUserTotals(TDocAndUsers &entry);
 // Drops an entry; the last entry takes its place.
 void RemoveDocEntry(DocCache &cache, int index);

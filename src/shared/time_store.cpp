@@ -302,6 +302,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
         hasTodayLine = hasTodayLine || SameText(k.DayKey(line), todayKey);
     cache.DocXData.Users.assign(1, TUserData{});
     std::vector<std::string> dayLines(1);
+    std::vector<std::string> marks;
     const int end = lines.IndexOf(k.end);
     for (int i = lines.IndexOf(locationLine) + 1; i < end; ++i) {
         const std::string &line = lines[i];
@@ -317,6 +318,8 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
             dayLines.push_back(line);
             if (timer)
                 FeedTodaySpans(common, cache, k, line, now, todayKey, hasTodayLine);
+        } else if (k.KindOf(line) == LineKind::Mark) {
+            marks.push_back(line);
         }
     }
 
@@ -329,7 +332,8 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     int index = StoreDocEntry(cache, doc, users, dayLines);
     if (index < 0)
         return false;
-    const TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
+    TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
+    entry.MarkLines = std::move(marks);
     cache.CurrentDocEditSeconds = entry.EditSeconds;
     cache.CurrentDocElapsedSeconds = entry.ElapsedSeconds;
     return true;
@@ -344,10 +348,6 @@ std::string SpansOfDayLine(const std::string &line) {
 std::string DayLineOf(const LineKinds &k, const std::string &user, const std::string &spans, int latency) {
     std::string text = NormalizeDayLine(spans, latency);
     return k.day + user + text.substr(0, 5) + "=" + text.substr(std::min<size_t>(5, text.size()));
-}
-
-int32_t ClampSeconds(int64_t seconds) {
-    return static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, INT32_MAX));
 }
 
 // Recomputes a user's totals from the day lines that are written, after always purge dropped some.
@@ -413,8 +413,8 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
                 list.Delete(totalsAt);
                 list.Add(TotalsLine(k, user));
             }
-            entry.EditSeconds += user.EditSeconds;
-            entry.ElapsedSeconds += user.ElapsedSeconds;
+            entry.EditSeconds = AddSeconds(entry.EditSeconds, user.EditSeconds);
+            entry.ElapsedSeconds = AddSeconds(entry.ElapsedSeconds, user.ElapsedSeconds);
         }
         Log(common, "    Removing time values before " +
                         FormatDateTime("mm/dd/yy", CreatedAt(common, entry.Doc.FullPath)));
@@ -426,8 +426,12 @@ StringList BuildStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &e
 // since the viewer read it): its users and day lines replace the entry's, then the purge runs.
 StringList ViewerStoreLines(CommonState &common, DocCache &cache, TDocAndUsers &entry,
                             const std::optional<std::string> &current) {
-    if (!current)
-        return BuildStoreLines(common, cache, entry);
+    if (!current) {
+        StringList list = BuildStoreLines(common, cache, entry);
+        for (const std::string &mark : entry.MarkLines)
+            list.Add(mark);
+        return list;
+    }
     const LineKinds k(common.settings.LinePrefix);
     std::vector<std::string> marks;
     entry.Users.assign(1, TUserData{});
@@ -723,8 +727,9 @@ void TakeWrittenTotals(TDocAndUsers &entry, const std::vector<TUserData> &writte
         for (const TUserData &w : written) {
             if (u.Name.empty() || !SameText(u.Name, w.Name))
                 continue;
-            entry.EditSeconds += w.EditSeconds - u.EditSeconds;
-            entry.ElapsedSeconds += w.ElapsedSeconds - u.ElapsedSeconds;
+            entry.EditSeconds = AddSeconds(entry.EditSeconds, int64_t{w.EditSeconds} - u.EditSeconds);
+            entry.ElapsedSeconds =
+                AddSeconds(entry.ElapsedSeconds, int64_t{w.ElapsedSeconds} - u.ElapsedSeconds);
             u.EditSeconds = u.ReadEditSeconds = w.EditSeconds;
             u.ElapsedSeconds = u.ReadElapsedSeconds = w.ElapsedSeconds;
             u.CountedDays.clear();

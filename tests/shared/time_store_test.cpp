@@ -220,6 +220,24 @@ TEST_F(TimeStore, ReaderTable) {
     }
 }
 
+// Totals near the largest 32-bit number: the sums over the users stop there, in the timer and the
+// viewer, and so does what the timer writes back.
+TEST_F(TimeStore, TotalsNearTheLimitAreClampedNotWrapped) {
+    for (const ProgramKind kind : {ProgramKind::Timer, ProgramKind::Viewer}) {
+        SCOPED_TRACE(kind == ProgramKind::Timer ? "timer" : "viewer");
+        Program p(kind, clock, "Ann");
+        PutStore({P + "02?Ann=2147483647|2147483647***", P + "02?Bob=1000|1000***", P + "99"});
+        ASSERT_TRUE(ReadProps(p.common, memory, p.cache, doc));
+        EXPECT_EQ(Entry(p).EditSeconds, INT32_MAX);
+        EXPECT_EQ(Entry(p).ElapsedSeconds, INT32_MAX);
+        TDocAndUsers sum = Entry(p);
+        SumUserTotals(sum);
+        EXPECT_EQ(sum.ElapsedSeconds, INT32_MAX);
+    }
+    EXPECT_EQ(AddSeconds(INT32_MAX, 1), INT32_MAX);
+    EXPECT_EQ(AddSeconds(5, -7), 0);
+}
+
 // The de-duplication as the loop states it: for every day line i (last to first), its key is its
 // text up to and including the first "="; every line j (last to first) holding that key and at
 // least as long as line i was is copied over line i.

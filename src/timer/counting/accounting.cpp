@@ -127,10 +127,10 @@ void ChargeSecond(DocCache &c, int docIndex, int userIndex, const TickFront &tic
         RetireStaleTodaySpans(entry, now, set);
     const int elapsed = kind.elapsed ? 1 : 0;
     const int edit = kind.edit ? 1 : 0;
-    c.CurrentUserElapsedSeconds = user.ElapsedSeconds + elapsed;
-    c.CurrentDocElapsedSeconds = entry.ElapsedSeconds + elapsed;
-    c.CurrentUserEditSeconds = user.EditSeconds + edit;
-    c.CurrentDocEditSeconds = entry.EditSeconds + edit;
+    c.CurrentUserElapsedSeconds = AddSeconds(user.ElapsedSeconds, elapsed);
+    c.CurrentDocElapsedSeconds = AddSeconds(entry.ElapsedSeconds, elapsed);
+    c.CurrentUserEditSeconds = AddSeconds(user.EditSeconds, edit);
+    c.CurrentDocEditSeconds = AddSeconds(entry.EditSeconds, edit);
     user.EditSeconds = c.CurrentUserEditSeconds;
     user.ElapsedSeconds = c.CurrentUserElapsedSeconds;
     entry.EditSeconds = c.CurrentDocEditSeconds;

@@ -39,8 +39,8 @@ int TakeOverReadEntry(DocCache &c, int index, int readIndex, std::string_view us
     for (const std::string &line : read.DayLines)
         if (!line.empty())
             entry.DayLines.push_back(line);
-    entry.EditSeconds += read.EditSeconds;
-    entry.ElapsedSeconds += read.ElapsedSeconds;
+    entry.EditSeconds = AddSeconds(entry.EditSeconds, read.EditSeconds);
+    entry.ElapsedSeconds = AddSeconds(entry.ElapsedSeconds, read.ElapsedSeconds);
     entry.Doc.ModifiedDate = read.Doc.ModifiedDate;
     entry.Doc.DocLastChecksum = read.Doc.DocLastChecksum;
     const int last = static_cast<int>(c.AllDocsArray.size()) - 1;
@@ -313,6 +313,10 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
             c.CurrentDocElapsedSeconds = 0;
             // A large store is read on the store thread; the entry counts from zero until it comes.
             readOffTick = StoreOffTick(s, path);
+            // The new entry is built from the users of the store read last: unread, it has none
+            // but this user (another drawing's users would bring their totals and spans along).
+            if (readOffTick)
+                c.DocXData.Users.clear();
             if (!readOffTick && ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
                 ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;

@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -72,6 +74,30 @@ bool CopyOfRunningTimer(const PendingEntry &e) {
     return !e.Owner.empty() && ProcessTagRunning(e.Owner);
 }
 
+// The most seconds one process can have counted for a line: from the start of the first day its
+// spans name (without spans, the days a line is kept) to when it was kept, and a minute more.
+double CountableSeconds(const PendingEntry &e) {
+    std::optional<int32_t> first;
+    for (const std::string &spans : e.Delta.DaySpans) {
+        int32_t day = 0;
+        if (spans.size() >= 5 && TryStrToInt32(spans.substr(0, 5), day))
+            first = first ? std::min(*first, day) : day;
+    }
+    const double from = first ? *first : std::floor(e.Kept) - kPendingKeepDays;
+    return (e.Kept - from) * 86400.0 + 60;
+}
+
+// A line this user's timer adds to a store: one of this user's (a line naming another user stays
+// in the file, to be added when that user counts here again) that holds no more than one process
+// could have counted by the time it was kept (the rest stays in the file, never added).
+bool MergedHere(const CommonState &common, const PendingEntry &e) {
+    if (!SameText(e.Delta.User, common.CurrentUser))
+        return false;
+    const double most = CountableSeconds(e);
+    return static_cast<double>(e.Delta.EditSeconds) <= most &&
+           static_cast<double>(e.Delta.ElapsedSeconds) <= most;
+}
+
 bool IsCheckpointOf(const std::string &checkpointId, const PendingEntry &e) {
     return !checkpointId.empty() && e.Delta.Id.starts_with(checkpointId + "-");
 }
@@ -88,7 +114,7 @@ PendingSource PendingOf(const CommonState &common, const std::string &docPath,
                 continue;
             if (IsCheckpointOf(checkpointId, e))
                 held.Included.push_back(std::move(e.Delta));
-            else if (!CopyOfRunningTimer(e))
+            else if (!CopyOfRunningTimer(e) && MergedHere(common, e))
                 held.Deltas.push_back(std::move(e.Delta));
         }
         return held;
@@ -118,10 +144,11 @@ void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
             for (TUserData &o : other.Users) {
                 if (o.Name.empty() || !SameText(o.Name, w.Name))
                     continue;
-                const int32_t edit = w.EditSeconds + (o.EditSeconds - o.ReadEditSeconds);
-                const int32_t elapsed = w.ElapsedSeconds + (o.ElapsedSeconds - o.ReadElapsedSeconds);
-                other.EditSeconds += edit - o.EditSeconds;
-                other.ElapsedSeconds += elapsed - o.ElapsedSeconds;
+                const int32_t edit = AddSeconds(w.EditSeconds, int64_t{o.EditSeconds} - o.ReadEditSeconds);
+                const int32_t elapsed =
+                    AddSeconds(w.ElapsedSeconds, int64_t{o.ElapsedSeconds} - o.ReadElapsedSeconds);
+                other.EditSeconds = AddSeconds(other.EditSeconds, int64_t{edit} - o.EditSeconds);
+                other.ElapsedSeconds = AddSeconds(other.ElapsedSeconds, int64_t{elapsed} - o.ElapsedSeconds);
                 o.EditSeconds = edit;
                 o.ElapsedSeconds = elapsed;
                 o.ReadEditSeconds = w.EditSeconds;
@@ -269,8 +296,9 @@ void TakeStoreRead(DocCache &cache, const std::string &docPath, TDocAndUsers *st
                 entry.Users.push_back(read);
                 continue;
             }
-            own->EditSeconds = read.EditSeconds + (own->EditSeconds - own->ReadEditSeconds);
-            own->ElapsedSeconds = read.ElapsedSeconds + (own->ElapsedSeconds - own->ReadElapsedSeconds);
+            own->EditSeconds = AddSeconds(read.EditSeconds, int64_t{own->EditSeconds} - own->ReadEditSeconds);
+            own->ElapsedSeconds =
+                AddSeconds(read.ElapsedSeconds, int64_t{own->ElapsedSeconds} - own->ReadElapsedSeconds);
             own->ReadEditSeconds = read.EditSeconds;
             own->ReadElapsedSeconds = read.ElapsedSeconds;
         }
@@ -467,7 +495,8 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
         return;
     store.NextPendingMerge = now + kPendingRetrySeconds / 86400.0;
     std::vector<PendingEntry> entries = ReadPending(common);
-    std::erase_if(entries, CopyOfRunningTimer);
+    std::erase_if(entries,
+                  [&](const PendingEntry &e) { return CopyOfRunningTimer(e) || !MergedHere(common, e); });
     std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
     for (const PendingEntry &e : entries) {
         auto it = std::find_if(docs.begin(), docs.end(),

@@ -442,5 +442,57 @@ TEST_F(LargeStoreTick, AWrittenCopyIsNotPutBackBeforeTheWritesResultComes) {
     EXPECT_EQ(Stored(large).elapsed, kStoredElapsed + 2 * 12);
 }
 
+// A small drawing's store is read first, then a large drawing comes in front while its store is
+// read on the store thread: the large drawing gets the seconds counted on it and its own day
+// span, whether the user is in its store or not, and so does its crash copy.
+TEST_F(LargeStoreTick, ALargeStoreAfterASmallOneGetsOnlyItsOwnSeconds) {
+    const Settings &set = state.common.settings;
+    const int today = DaySerial(clock.Now());
+    store.stores[small] =
+        LargeStoreText({set.PrivacyCode, set.LinePrefix, small, 1, 1, today, "Ann", 10, 10});
+    for (const bool userInLarge : {true, false}) {
+        SCOPED_TRACE(userInLarge ? "in the large store" : "not in the large store");
+        const std::string doc = Drawing(userInLarge ? "big.dwg" : "other_big.dwg");
+        store.stores[doc] = LargeStoreText({set.PrivacyCode, set.LinePrefix, doc, 40, 100, today,
+                                            userInLarge ? "Ann" : "", kStoredEdit, kStoredElapsed});
+        const int stored = userInLarge ? kStoredElapsed : 0;
+        const WindowId s = OpenCad("AutoCAD - [" + small + "]", kCadPid);
+        Tick(3);
+        desk.SetForeground(0);          // the small drawing's window stays open
+        for (int i = 0; i < 200; ++i) { // the small drawing's span lies well before the large one's
+            Input();
+            Tick();
+        }
+        store.delays[doc] = milliseconds(1500);
+        const WindowId w = OpenCad("AutoCAD - [" + doc + "]", kCadPid + 1);
+        const DateTime firstSecond = clock.Now() + EncodeTime(0, 0, 1, 0);
+        for (int i = 0; i < 11; ++i) {
+            Input();
+            Tick();
+        }
+        // The read is still under way: 10 seconds counted, and the crash copy holds no more.
+        EXPECT_EQ(Cached(doc).elapsed, 10);
+        EXPECT_LE(PendingElapsed(doc), 10);
+        EXPECT_GE(PendingElapsed(doc), 10 - static_cast<int>(kCheckpointSeconds));
+        FinishStoreJobs(state);
+        Tick();
+        EXPECT_EQ(Cached(doc).elapsed, stored + 11);
+        desk.RemoveWindow(w); // the second up to the close is the drawing's too
+        desk.RemoveWindow(s);
+        desk.SetForeground(0);
+        Tick();
+        FinishStoreJobs(state);
+        store.delays.clear();
+        const UserTime t = Stored(doc);
+        EXPECT_EQ(t.elapsed, stored + 12);
+        const std::string dayKey = "03?Ann" + DaySerialText(today) + "=";
+        const size_t day = t.spans.find(dayKey);
+        ASSERT_NE(day, std::string::npos) << t.spans;
+        EXPECT_EQ(t.spans.substr(day + dayKey.size(), 6), "(" + DayFractionText(Frac(firstSecond)))
+            << t.spans;
+        EXPECT_EQ(PendingElapsed(doc), 0);
+    }
+}
+
 } // namespace
 } // namespace wd::test

@@ -157,6 +157,49 @@ TEST_F(TickTest, PendingTimeOfAGoneDocumentIsDroppedAfterTheBound) {
     EXPECT_NE(err.find("Pending time of " + a + " dropped"), std::string::npos) << err;
 }
 
+// The pending file holds lines of this user and of another, and lines holding more seconds than
+// one process could have counted: only this user's countable lines are added, each once; the
+// others stay in the file.
+TEST_F(TickTest, OnlyThisUsersCountableLinesOfThePendingFileAreAdded) {
+    struct Case {
+        const char *what;
+        const char *user;
+        int32_t edit, elapsed;
+        int firstDay; // of its spans, from today
+        bool added;
+    };
+    const Case cases[] = {
+        {"this user's line", "Ann", 4, 7, 0, true},
+        {"a line of yesterday and today", "Ann", 40000, 122400, -1, true},
+        {"another user's line", "Bob", 5, 9, 0, false},
+        {"more than a process counts since its first day", "Ann", 1000, 2147483647, 0, false},
+        {"more than yesterday and today until it was kept", "Ann", 10, 122461, -1, false},
+    };
+    const std::string a = Drawing("a.dwg");
+    const int today = DaySerial(clock.Now());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.stores.erase(a);
+        PendingEntry e;
+        e.Delta.Id = std::string("id-") + c.what;
+        e.Delta.User = c.user;
+        e.Delta.EditSeconds = c.edit;
+        e.Delta.ElapsedSeconds = c.elapsed;
+        e.Delta.DaySpans = {DaySerialText(today + c.firstDay) + "(.3000-.3100)|"};
+        e.DocPath = a;
+        e.Kept = clock.Now();
+        const std::string pendingPath = PendingFilePath(state.common);
+        WriteTextFile(pendingPath, PendingFileText({e}));
+        MergePendingStores(state.store, state.cache, state.common, state.services.store, clock.Now(), true);
+        state.common.CurrentUser = c.user;
+        const UserTime stored = Stored(a);
+        state.common.CurrentUser = "Ann";
+        EXPECT_EQ(stored.elapsed, c.added ? c.elapsed : -1);
+        const std::vector<PendingEntry> left = ParsePendingFile(ReadTextFile(pendingPath));
+        EXPECT_EQ(left.size(), c.added ? 0u : 1u);
+    }
+}
+
 // Without a user data folder there is no pending file: the time stays in the entry, and nothing
 // is written into the working folder.
 TEST_F(TickTest, WithoutAUserDataFolderTheTimeStaysInTheEntry) {

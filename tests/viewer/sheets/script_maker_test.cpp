@@ -98,6 +98,42 @@ TEST(ScriptMaker, RestoreWritesOnlyStoresThatAreGone) {
     EXPECT_EQ(ann, 1);
 }
 
+// A timer added a kept copy of its time to the store (the store records the copy's id) but ended
+// before the copy left its pending file. The script's run loses the store and the restore writes
+// it back: the record of the copy comes back too, so the timer's next start adds the copy no more.
+TEST(ScriptMaker, RestoreKeepsTheRecordOfKeptCopiesAlreadyAdded) {
+    test::LogFixture f;
+    const std::string drawing = f.dir.File("copied.dwg");
+    ASSERT_TRUE(test::WriteDrawing(drawing, "AC1018", {{"Ann", 600, 1200, {"46000=(.3750-.4000)|"}}},
+                                   test::kLogCode));
+    CommonState timer(ProgramKind::Timer, f.clock);
+    timer.settings = f.ctx.common.settings;
+    timer.CurrentUser = "Ann";
+    StoreDelta copy{"copy-1", "Ann", 60, 60, {"46001(.5000-.5007)|"}};
+    const PendingSource pending = [&] { return PendingDeltas{{copy}, {copy.Id}, {}}; };
+    auto timersStart = [&] {
+        DocCache cache;
+        return AddToStore(timer, *f.ctx.streamStore, f.salts, cache, drawing, -1, pending).written;
+    };
+    auto storedAnn = [&] {
+        DocCache cache;
+        int elapsed = -1;
+        if (ReadProps(f.ctx.common, *f.ctx.streamStore, cache, drawing))
+            for (const TUserData &u : cache.AllDocsArray.back().Users)
+                elapsed = u.Name == "Ann" ? u.ElapsedSeconds : elapsed;
+        return elapsed;
+    };
+    ASSERT_TRUE(timersStart());
+    ASSERT_EQ(storedAnn(), 1260);
+    StringList list(true);
+    list.Add(drawing);
+    ASSERT_EQ(BackupScriptDrawings(f.ctx, list), 1);
+    ASSERT_TRUE(std::filesystem::remove(SidecarStorePath(drawing)));
+    ASSERT_EQ(RestoreScriptDrawings(f.ctx, f.salts, list), 1);
+    ASSERT_TRUE(timersStart());
+    EXPECT_EQ(storedAnn(), 1260);
+}
+
 struct BoxFixture : test::LogFixture {
     BoxFixture()
         : box(
