@@ -1,0 +1,173 @@
+#include "platform/desktop/wayland_desktop.h"
+
+#include "platform/text/text.h"
+
+namespace wd {
+
+WaylandDesktop::WaylandDesktop(std::unique_ptr<Desktop> x11, std::unique_ptr<FrontSource> front,
+                               std::unique_ptr<IdleSource> idle)
+    : x11_(std::move(x11)), front_(std::move(front)), idle_(std::move(idle)) {}
+
+WaylandDesktop::~WaylandDesktop() = default;
+
+void WaylandDesktop::Refresh(bool force) {
+    if (snapshotDepth_ > 0 && !force)
+        return;
+    natives_.clear();
+    inFront_.reset();
+    frontAnswers_ = false;
+    if (!front_)
+        return;
+    front_->Update();
+    frontAnswers_ = front_->Answers();
+    if (!frontAnswers_)
+        return;
+    inFront_ = front_->Front();
+    for (SourceWindow &w : front_->Windows())
+        if (w.Key != 0 && !w.X11)
+            natives_[NativeId(w.Key)] = std::move(w);
+    if (inFront_ && !inFront_->X11 && inFront_->Key != 0)
+        natives_[NativeId(inFront_->Key)] = *inFront_;
+}
+
+const SourceWindow *WaylandDesktop::Native(WindowId w) {
+    if (!IsNativeWindowId(w))
+        return nullptr;
+    Refresh();
+    const auto it = natives_.find(w);
+    return it == natives_.end() ? nullptr : &it->second;
+}
+
+WindowId WaylandDesktop::ForegroundWindow() {
+    Refresh();
+    if (!frontAnswers_)
+        return x11_ ? x11_->ForegroundWindow() : 0;
+    if (!inFront_)
+        return 0; // a second in no window at all
+    if (!inFront_->X11)
+        return inFront_->Key ? NativeId(inFront_->Key) : 0;
+    // An Xwayland window: its X id when told, else the one Xwayland's window manager made active.
+    if (inFront_->X11Id)
+        return inFront_->X11Id;
+    return x11_ ? x11_->ForegroundWindow() : 0;
+}
+
+std::vector<WindowId> WaylandDesktop::TopLevelWindows() {
+    Refresh();
+    std::vector<WindowId> out = x11_ ? x11_->TopLevelWindows() : std::vector<WindowId>{};
+    for (const auto &[id, w] : natives_)
+        out.push_back(id);
+    return out;
+}
+
+std::vector<WindowId> WaylandDesktop::Children(WindowId w) {
+    if (IsNativeWindowId(w) || !x11_)
+        return {};
+    return x11_->Children(w);
+}
+
+WindowId WaylandDesktop::Parent(WindowId w) {
+    return IsNativeWindowId(w) || !x11_ ? 0 : x11_->Parent(w);
+}
+
+WindowId WaylandDesktop::Owner(WindowId w) {
+    return IsNativeWindowId(w) || !x11_ ? 0 : x11_->Owner(w);
+}
+
+std::string WaylandDesktop::WindowText(WindowId w) {
+    if (IsNativeWindowId(w)) {
+        const SourceWindow *n = Native(w);
+        return n ? n->Title : std::string();
+    }
+    return x11_ ? x11_->WindowText(w) : std::string();
+}
+
+std::string WaylandDesktop::ClassName(WindowId w) {
+    if (IsNativeWindowId(w)) {
+        const SourceWindow *n = Native(w);
+        return n ? n->AppId : std::string();
+    }
+    return x11_ ? x11_->ClassName(w) : std::string();
+}
+
+uint32_t WaylandDesktop::WindowProcessId(WindowId w) {
+    if (IsNativeWindowId(w)) {
+        const SourceWindow *n = Native(w);
+        return n ? n->Pid : 0;
+    }
+    return x11_ ? x11_->WindowProcessId(w) : 0;
+}
+
+WindowKind WaylandDesktop::Kind(WindowId w) {
+    if (IsNativeWindowId(w))
+        return WindowKind::Normal;
+    return x11_ ? x11_->Kind(w) : WindowKind::Normal;
+}
+
+bool WaylandDesktop::IsVisible(WindowId w) {
+    if (IsNativeWindowId(w))
+        return Native(w) != nullptr;
+    return x11_ && x11_->IsVisible(w);
+}
+
+bool WaylandDesktop::IsEnabled(WindowId w) {
+    if (IsNativeWindowId(w))
+        return Native(w) != nullptr;
+    return x11_ && x11_->IsEnabled(w);
+}
+
+WindowRect WaylandDesktop::Rect(WindowId w) {
+    return IsNativeWindowId(w) || !x11_ ? WindowRect{} : x11_->Rect(w);
+}
+
+bool WaylandDesktop::TopLevelWindowWithTitleExists(std::string_view title) {
+    Refresh();
+    for (const auto &[id, w] : natives_)
+        if (SameText(w.Title, title))
+            return true;
+    return x11_ && x11_->TopLevelWindowWithTitleExists(title);
+}
+
+std::optional<uint64_t> WaylandDesktop::IdleMilliseconds() {
+    if (idle_)
+        return idle_->IdleMilliseconds();
+    return x11_ ? x11_->IdleMilliseconds() : std::nullopt;
+}
+
+MouseButtons WaylandDesktop::ButtonsDown() {
+    return x11_ ? x11_->ButtonsDown() : MouseButtons{};
+}
+
+InputSample WaylandDesktop::SampleInput() {
+    // The input sampler's thread: the X11 desktop's sample and the idle source are safe there.
+    InputSample s = x11_ ? x11_->SampleInput() : InputSample{std::nullopt, {}};
+    if (idle_)
+        s.IdleMilliseconds = idle_->IdleMilliseconds();
+    return s;
+}
+
+DesktopSight WaylandDesktop::Sight() {
+    Refresh();
+    DesktopSight sight;
+    const DesktopSight x11 = x11_ ? x11_->Sight() : DesktopSight{FrontSight::NoWindows, false};
+    sight.Front = frontAnswers_ ? FrontSight::Every : x11.Front;
+    sight.IdleTime = idle_ ? idle_->IdleMilliseconds().has_value() : x11.IdleTime;
+    return sight;
+}
+
+void WaylandDesktop::BeginSnapshot() {
+    if (snapshotDepth_++ > 0)
+        return;
+    if (x11_)
+        x11_->BeginSnapshot();
+    Refresh(true);
+}
+
+void WaylandDesktop::EndSnapshot() {
+    if (snapshotDepth_ == 0 || --snapshotDepth_ > 0)
+        return;
+    if (x11_)
+        x11_->EndSnapshot();
+}
+
+} // namespace wd

@@ -1,0 +1,57 @@
+// The desktop of a Wayland session: the window in front and idle time from the desktop's own
+// sources, the X11 windows from Xwayland. Native Wayland windows get ids from kNativeWindowIdBase
+// up and answer their title, app id and process; they have no children, owner or rectangle.
+#pragma once
+
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/front_source.h"
+
+#include <map>
+#include <memory>
+
+namespace wd {
+
+class WaylandDesktop final : public Desktop {
+public:
+    // Any part may be missing: no X display, no source for the window in front, no idle source.
+    WaylandDesktop(std::unique_ptr<Desktop> x11, std::unique_ptr<FrontSource> front,
+                   std::unique_ptr<IdleSource> idle);
+    ~WaylandDesktop() override;
+
+    WindowId ForegroundWindow() override;
+    std::vector<WindowId> TopLevelWindows() override;
+    std::vector<WindowId> Children(WindowId w) override;
+    WindowId Parent(WindowId w) override;
+    WindowId Owner(WindowId w) override;
+    std::string WindowText(WindowId w) override;
+    std::string ClassName(WindowId w) override;
+    uint32_t WindowProcessId(WindowId w) override;
+    WindowKind Kind(WindowId w) override;
+    bool IsVisible(WindowId w) override;
+    bool IsEnabled(WindowId w) override;
+    WindowRect Rect(WindowId w) override;
+    bool TopLevelWindowWithTitleExists(std::string_view title) override;
+    std::optional<uint64_t> IdleMilliseconds() override;
+    MouseButtons ButtonsDown() override;
+    InputSample SampleInput() override;
+    DesktopSight Sight() override;
+    void BeginSnapshot() override;
+    void EndSnapshot() override;
+
+    static WindowId NativeId(uint64_t key) { return kNativeWindowIdBase + key; }
+
+private:
+    // Takes in the source's news unless a snapshot holds the picture still.
+    void Refresh(bool force = false);
+    const SourceWindow *Native(WindowId w);
+
+    std::unique_ptr<Desktop> x11_;
+    std::unique_ptr<FrontSource> front_;
+    std::unique_ptr<IdleSource> idle_;
+    int snapshotDepth_ = 0;
+    bool frontAnswers_ = false;
+    std::optional<SourceWindow> inFront_;
+    std::map<WindowId, SourceWindow> natives_;
+};
+
+} // namespace wd
