@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop_choice.h"
 
 #include "platform/desktop/wayland_desktop.h"
+#include "platform/desktop/wayland_idle.h"
 #include "platform/desktop/x11_desktop.h"
 
 namespace wd {
@@ -16,6 +17,7 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
     case SessionDesktop::Plasma:
         break;
     case SessionDesktop::OtherWayland:
+        idle = MakeWaylandIdleSource();
         break;
     case SessionDesktop::X11:
         break;
