@@ -2,6 +2,7 @@
 
 #include "platform/desktop/wayland_desktop.h"
 #include "platform/desktop/wayland_idle.h"
+#include "platform/desktop/wlroots_front.h"
 #include "platform/desktop/x11_desktop.h"
 
 namespace wd {
@@ -17,6 +18,7 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
     case SessionDesktop::Plasma:
         break;
     case SessionDesktop::OtherWayland:
+        front = MakeWlrootsFrontSource();
         idle = MakeWaylandIdleSource();
         break;
     case SessionDesktop::X11:
