@@ -50,10 +50,11 @@ protected:
     void GiveFiles() { ASSERT_TRUE(test::GiveTree(root.Path(), sway.User())); }
 
     // "Wendrake +e" with its standard error kept, once the log says that.
-    void StartTimer(ChildProcess &timer, const std::string &started = "Session started") {
+    void StartTimer(ChildProcess &timer, const std::string &started = "Session started",
+                    const std::map<std::string, std::string> &env = {}) {
         GiveFiles();
         ASSERT_TRUE(sway.Launch(
-            timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, root.File("timer.err")}))
+            timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, root.File("timer.err")}, env))
             << timer.Error();
         ASSERT_TRUE(WaitForLog(started)) << Log() << TimerSaid();
     }
@@ -105,14 +106,25 @@ protected:
 constexpr const char *kCannotSeeFront = "cannot learn which window is in front";
 constexpr const char *kCannotSeeIdle = "cannot learn from this desktop how long";
 
+struct IpcCase {
+    const char *name;
+    bool swayIpc; // without: a wlroots compositor other than sway
+};
+
+class SwayDesktopIpcTest : public SwayDesktopTest, public ::testing::WithParamInterface<IpcCase> {};
+
 // The X11 drawing in front with input is charged; a native Wayland window in front after it is
-// not charged to the drawing, and the timer has nothing to say about what it sees.
-TEST_F(SwayDesktopTest, TheX11DrawingInFrontIsChargedAndANativeWindowAfterItIsNot) {
+// not charged to the drawing, and the timer has nothing to say about what it sees. Without sway's
+// IPC the drawing is known by Xwayland's active window.
+TEST_P(SwayDesktopIpcTest, TheX11DrawingInFrontIsChargedAndANativeWindowAfterItIsNot) {
+    const IpcCase c = GetParam();
     ChildProcess window, timer, terminal;
     StartDrawingWindow(window);
     // From the timer's start: the seconds before its session starts are the drawing's too.
     const auto start = std::chrono::steady_clock::now();
-    StartTimer(timer);
+    StartTimer(timer, "Session started",
+               c.swayIpc ? std::map<std::string, std::string>{}
+                         : std::map<std::string, std::string>{{"SWAYSOCK", ""}});
     constexpr auto kDrawing = 10s, kNative = 12s;
     TypeFor(kDrawing);
     // A terminal, a native Wayland window, runs a program that reads the keys typed into it.
@@ -128,10 +140,11 @@ TEST_F(SwayDesktopTest, TheX11DrawingInFrontIsChargedAndANativeWindowAfterItIsNo
     const std::optional<TUserData> totals = Totals(drawing);
     ASSERT_TRUE(totals.has_value()) << Log();
     const long drawingSeconds = std::chrono::duration_cast<std::chrono::seconds>(drawingFor).count();
-    std::printf("sway: %d s elapsed, %d s edit time charged for %ld s in front with input, then %ld s of a "
-                "native Wayland window\n",
-                totals->ElapsedSeconds, totals->EditSeconds, drawingSeconds,
-                static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(kNative).count()));
+    std::printf(
+        "sway (%s): %d s elapsed, %d s edit time charged for %ld s in front with input, then %ld s of a "
+        "native Wayland window\n",
+        c.name, totals->ElapsedSeconds, totals->EditSeconds, drawingSeconds,
+        static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(kNative).count()));
     EXPECT_GE(totals->ElapsedSeconds, drawingSeconds / 2) << Log();
     EXPECT_LE(totals->ElapsedSeconds, drawingSeconds + 3) << Log();
     EXPECT_GE(totals->EditSeconds, drawingSeconds / 2) << Log();
@@ -139,6 +152,10 @@ TEST_F(SwayDesktopTest, TheX11DrawingInFrontIsChargedAndANativeWindowAfterItIsNo
     EXPECT_EQ(TimerSaid().find(kCannotSeeFront), std::string::npos) << TimerSaid();
     EXPECT_EQ(TimerSaid().find(kCannotSeeIdle), std::string::npos) << TimerSaid();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwayDesktopIpcTest,
+                         ::testing::Values(IpcCase{"WithSwaysIpc", true}, IpcCase{"WithoutSwaysIpc", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Without input past IdleTimer the drawing gets no more edit time, and past IdleTimer +
 // ActivityTimer the Activity prompt is shown.
