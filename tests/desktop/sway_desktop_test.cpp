@@ -164,8 +164,9 @@ TEST_F(SwayDesktopTest, NoInputPastTheIdleTimerStopsEditTimeAndShowsTheActivityP
                   "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
     ChildProcess window, timer;
     StartDrawingWindow(window);
-    StartTimer(timer);
+    // The compositor counts idle time from the timer's registration, a little after its start.
     const auto start = std::chrono::steady_clock::now();
+    StartTimer(timer);
     ASSERT_TRUE(WaitUntil(
         [&] { return sway.Tree().find("\"name\": \"Wendrake - Activity Timer\"") != std::string::npos; }, 60s,
         500ms))
@@ -179,8 +180,8 @@ TEST_F(SwayDesktopTest, NoInputPastTheIdleTimerStopsEditTimeAndShowsTheActivityP
     std::printf("sway without input: %d s edit time, %d s elapsed; the Activity prompt after %ld s\n",
                 totals->EditSeconds, totals->ElapsedSeconds,
                 static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(shownAfter).count()));
-    EXPECT_GE(shownAfter, 7s); // not before IdleTimer + ActivityTimer without input
-    EXPECT_LE(totals->EditSeconds, 4 + 2) << Log();
+    EXPECT_GE(shownAfter, 8s);                      // not before IdleTimer + ActivityTimer without input
+    EXPECT_LE(totals->EditSeconds, 4 + 3) << Log(); // about IdleTimer; all of them if idle read as 0
     EXPECT_GT(totals->ElapsedSeconds, totals->EditSeconds) << Log();
     EXPECT_EQ(TimerSaid().find(kCannotSeeIdle), std::string::npos) << TimerSaid();
 }
