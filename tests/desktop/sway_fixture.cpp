@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 
+#include <csignal>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -87,7 +88,12 @@ SwayFixture::SwayFixture() : user_(NobodyUid()), session_(TestSession::Options{f
 }
 
 SwayFixture::~SwayFixture() {
+    // sway's helpers (the process that waits for Xwayland, and Xwayland) may outlive a SIGTERM
+    // that sway itself obeys: its whole group goes.
+    const pid_t group = sway_.Pid();
     sway_.Stop();
+    if (group > 0)
+        kill(-group, SIGKILL);
 }
 
 std::map<std::string, std::string>
