@@ -8,6 +8,7 @@
 #include <wlr-foreign-toplevel-management-unstable-v1-client-protocol.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -23,7 +24,7 @@ public:
 
     bool Listen();
     void Update() override;
-    bool Answers() override { return !connection_->Lost(); }
+    bool Answers() override { return !connection_->Lost() && !finished_; }
     std::optional<SourceWindow> Front() override;
     std::vector<SourceWindow> Windows() override;
 
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<WaylandConnection> connection_;
     std::string swaySocket_;
     zwlr_foreign_toplevel_manager_v1 *manager_ = nullptr;
+    std::atomic<bool> finished_{false}; // the compositor tells no more
 
     std::mutex mutex_; // guards what the reading thread writes: toplevels_, nextKey_, changes_
     std::map<uint64_t, std::unique_ptr<Toplevel>> toplevels_;
@@ -119,12 +121,8 @@ void WlrootsFrontSource::OnToplevel(void *data, zwlr_foreign_toplevel_manager_v1
 }
 
 void WlrootsFrontSource::OnFinished(void *data, zwlr_foreign_toplevel_manager_v1 *) {
-    // The compositor stops telling: nothing is known from now on.
-    auto *self = static_cast<WlrootsFrontSource *>(data);
-    std::lock_guard lock(self->mutex_);
-    for (auto &[key, t] : self->toplevels_)
-        t->shown = false;
-    ++self->changes_;
+    // The compositor tells no more: the source no longer answers.
+    static_cast<WlrootsFrontSource *>(data)->finished_ = true;
 }
 
 void WlrootsFrontSource::OnTitle(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *title) {
