@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <thread>
@@ -110,6 +111,11 @@ struct IpcCase {
     const char *name;
     bool swayIpc; // without: a wlroots compositor other than sway
 };
+
+// The case's name in test listings (the default prints the bytes, a pointer among them).
+void PrintTo(const IpcCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SwayDesktopIpcTest : public SwayDesktopTest, public ::testing::WithParamInterface<IpcCase> {};
 
