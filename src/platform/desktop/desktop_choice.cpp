@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop_choice.h"
 
+#include "platform/desktop/kwin_front_source.h"
 #include "platform/desktop/wayland_desktop.h"
 #include "platform/desktop/x11_desktop.h"
 
@@ -14,6 +15,7 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
     case SessionDesktop::Gnome:
         break;
     case SessionDesktop::Plasma:
+        front = MakeKWinFrontSource();
         break;
     case SessionDesktop::OtherWayland:
         break;
