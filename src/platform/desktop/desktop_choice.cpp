@@ -2,6 +2,7 @@
 
 #include "platform/desktop/kwin_front_source.h"
 #include "platform/desktop/wayland_desktop.h"
+#include "platform/desktop/wayland_idle.h"
 #include "platform/desktop/x11_desktop.h"
 
 namespace wd {
@@ -18,6 +19,7 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
         front = MakeKWinFrontSource();
         break;
     case SessionDesktop::OtherWayland:
+        idle = MakeWaylandIdleSource();
         break;
     case SessionDesktop::X11:
         break;

@@ -1,0 +1,304 @@
+// The Wayland idle source against a compositor the test plays: which protocol it takes, the
+// thresholds it registers, the idle time it derives from the notices, and "unknown" once the
+// compositor is gone.
+#include "platform/desktop/idle_notices.h"
+#include "platform/desktop/wayland_idle.h"
+#include "support/test_support.h"
+
+#include <ext-idle-notify-v1-server-protocol.h>
+#include <idle-server-protocol.h>
+#include <wayland-server.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace wd {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls cond until it holds or the time-out passes.
+bool Eventually(const std::function<bool()> &cond, std::chrono::milliseconds timeout = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A compositor offering a seat and the idle protocols asked for, on a thread of its own.
+class IdleCompositor {
+public:
+    struct Registration {
+        bool ext = false; // ext_idle_notification_v1, else org_kde_kwin_idle_timeout
+        uint32_t thresholdMs = 0;
+        wl_resource *resource = nullptr;
+    };
+
+    IdleCompositor(const std::string &socketPath, bool offerExt, bool offerKde) {
+        display_ = wl_display_create();
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        socketPath.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0 ||
+            wl_display_add_socket_fd(display_, fd) != 0)
+            ADD_FAILURE() << "cannot listen on " << socketPath;
+        wl_global_create(display_, &wl_seat_interface, 1, this, BindSeat);
+        if (offerExt)
+            wl_global_create(display_, &ext_idle_notifier_v1_interface, 1, this, BindExt);
+        if (offerKde)
+            wl_global_create(display_, &org_kde_kwin_idle_interface, 1, this, BindKde);
+        thread_ = std::thread([this] {
+            wl_event_loop *loop = wl_display_get_event_loop(display_);
+            while (!stop_) {
+                RunQueued();
+                wl_event_loop_dispatch(loop, 10);
+                wl_display_flush_clients(display_);
+            }
+        });
+    }
+    ~IdleCompositor() {
+        stop_ = true;
+        thread_.join();
+        wl_display_destroy_clients(display_);
+        wl_display_destroy(display_);
+    }
+
+    // Runs fn on the compositor's thread and waits for it.
+    void Run(std::function<void()> fn) {
+        std::promise<void> done;
+        {
+            std::lock_guard lock(mutex_);
+            queued_.push_back([&] {
+                fn();
+                done.set_value();
+            });
+        }
+        done.get_future().wait();
+    }
+    std::vector<Registration> Registrations() {
+        std::vector<Registration> out;
+        Run([&] { out = registrations_; });
+        return out;
+    }
+    // The notification of that threshold says "idle"; all say "resumed".
+    void SendIdle(uint32_t thresholdMs) {
+        Run([&] {
+            for (const Registration &r : registrations_)
+                if (r.thresholdMs == thresholdMs) {
+                    if (r.ext)
+                        ext_idle_notification_v1_send_idled(r.resource);
+                    else
+                        org_kde_kwin_idle_timeout_send_idle(r.resource);
+                }
+        });
+    }
+    void SendResumed() {
+        Run([&] {
+            for (const Registration &r : registrations_) {
+                if (r.ext)
+                    ext_idle_notification_v1_send_resumed(r.resource);
+                else
+                    org_kde_kwin_idle_timeout_send_resumed(r.resource);
+            }
+        });
+    }
+    // Breaks every client's connection.
+    void DropClients() {
+        Run([&] { wl_display_destroy_clients(display_); });
+    }
+
+private:
+    void RunQueued() {
+        std::vector<std::function<void()>> run;
+        {
+            std::lock_guard lock(mutex_);
+            run.swap(queued_);
+        }
+        for (auto &fn : run)
+            fn();
+    }
+    void Add(wl_resource *resource, bool ext, uint32_t thresholdMs) {
+        registrations_.push_back({ext, thresholdMs, resource});
+    }
+    static void Forget(wl_resource *resource) {
+        auto *self = static_cast<IdleCompositor *>(wl_resource_get_user_data(resource));
+        std::erase_if(self->registrations_,
+                      [resource](const Registration &r) { return r.resource == resource; });
+    }
+    static void Destroy(wl_client *, wl_resource *resource) { wl_resource_destroy(resource); }
+    static void Nothing(wl_client *, wl_resource *) {}
+
+    static void BindSeat(wl_client *client, void *, uint32_t version, uint32_t id) {
+        wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
+    }
+    static void ExtNotification(wl_client *client, wl_resource *notifier, uint32_t id, uint32_t timeout,
+                                wl_resource *) {
+        static const struct ext_idle_notification_v1_interface impl = {Destroy};
+        wl_resource *r = wl_resource_create(client, &ext_idle_notification_v1_interface, 1, id);
+        wl_resource_set_implementation(r, &impl, wl_resource_get_user_data(notifier), Forget);
+        static_cast<IdleCompositor *>(wl_resource_get_user_data(notifier))->Add(r, true, timeout);
+    }
+    static void BindExt(wl_client *client, void *data, uint32_t, uint32_t id) {
+        static const struct ext_idle_notifier_v1_interface impl = {Destroy, ExtNotification};
+        wl_resource *r = wl_resource_create(client, &ext_idle_notifier_v1_interface, 1, id);
+        wl_resource_set_implementation(r, &impl, data, nullptr);
+    }
+    static void KdeTimeout(wl_client *client, wl_resource *idle, uint32_t id, wl_resource *,
+                           uint32_t timeout) {
+        static const struct org_kde_kwin_idle_timeout_interface impl = {Destroy, Nothing};
+        wl_resource *r = wl_resource_create(client, &org_kde_kwin_idle_timeout_interface, 1, id);
+        wl_resource_set_implementation(r, &impl, wl_resource_get_user_data(idle), Forget);
+        static_cast<IdleCompositor *>(wl_resource_get_user_data(idle))->Add(r, false, timeout);
+    }
+    static void BindKde(wl_client *client, void *data, uint32_t, uint32_t id) {
+        static const struct org_kde_kwin_idle_interface impl = {KdeTimeout};
+        wl_resource *r = wl_resource_create(client, &org_kde_kwin_idle_interface, 1, id);
+        wl_resource_set_implementation(r, &impl, data, nullptr);
+    }
+
+    wl_display *display_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::function<void()>> queued_;
+    std::vector<Registration> registrations_; // the compositor thread's
+};
+
+struct ProtocolCase {
+    const char *name;
+    bool offerExt, offerKde;
+    bool expectExt; // the protocol the source takes
+};
+
+class WaylandIdleProtocols : public ::testing::TestWithParam<ProtocolCase> {};
+
+TEST_P(WaylandIdleProtocols, RegistersEachThresholdAndDerivesTheIdleTimeFromTheNotices) {
+    const ProtocolCase c = GetParam();
+    test::TempDir dir;
+    const std::string socket = dir.File("wayland-test");
+    IdleCompositor compositor(socket, c.offerExt, c.offerKde);
+    std::unique_ptr<IdleSource> source = MakeWaylandIdleSource({100, 300'000}, socket.c_str());
+    ASSERT_TRUE(source);
+
+    const std::vector<IdleCompositor::Registration> regs = compositor.Registrations();
+    ASSERT_EQ(regs.size(), 2u);
+    EXPECT_EQ(regs[0].thresholdMs, 100u);
+    EXPECT_EQ(regs[1].thresholdMs, 300'000u);
+    for (const auto &r : regs)
+        EXPECT_EQ(r.ext, c.expectExt);
+
+    // Input until a notification says otherwise.
+    EXPECT_EQ(source->IdleMilliseconds(), std::optional<uint64_t>(0));
+
+    // The short one: input stopped its threshold before the notice, and the time runs on.
+    compositor.SendIdle(100);
+    ASSERT_TRUE(Eventually([&] { return source->IdleMilliseconds().value_or(0) >= 100; }));
+    std::this_thread::sleep_for(300ms);
+    const uint64_t later = source->IdleMilliseconds().value_or(0);
+    EXPECT_GE(later, 400u);
+    EXPECT_LT(later, 5000u);
+
+    // Input again.
+    compositor.SendResumed();
+    ASSERT_TRUE(Eventually([&] { return source->IdleMilliseconds() == std::optional<uint64_t>(0); }));
+
+    // A long notice alone dates the pause its threshold back.
+    compositor.SendIdle(300'000);
+    ASSERT_TRUE(Eventually([&] { return source->IdleMilliseconds().value_or(0) >= 300'000; }));
+    EXPECT_LT(*source->IdleMilliseconds(), 305'000u);
+
+    // The compositor breaks the connection: unknown from then on, never "input now".
+    compositor.DropClients();
+    ASSERT_TRUE(Eventually([&] { return !source->IdleMilliseconds().has_value(); }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(source->IdleMilliseconds().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaylandIdleProtocols,
+                         ::testing::Values(ProtocolCase{"ExtOnly", true, false, true},
+                                           ProtocolCase{"KdeOnly", false, true, false},
+                                           ProtocolCase{"BothTakesExt", true, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WaylandIdle, NoSourceWhenNeitherProtocolIsOfferedOrNoCompositorAnswers) {
+    test::TempDir dir;
+    const std::string socket = dir.File("wayland-test");
+    {
+        IdleCompositor compositor(socket, false, false);
+        EXPECT_EQ(MakeWaylandIdleSource({}, socket.c_str()), nullptr);
+    }
+    EXPECT_EQ(MakeWaylandIdleSource({}, dir.File("no-compositor").c_str()), nullptr);
+}
+
+TEST(WaylandIdle, TheSourceIsReadFromManyThreadsWhileNoticesCome) {
+    test::TempDir dir;
+    const std::string socket = dir.File("wayland-test");
+    IdleCompositor compositor(socket, true, false);
+    std::unique_ptr<IdleSource> source = MakeWaylandIdleSource({100}, socket.c_str());
+    ASSERT_TRUE(source);
+    std::atomic<bool> stop{false};
+    std::atomic<int> unknown{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back([&] {
+            while (!stop)
+                if (!source->IdleMilliseconds())
+                    ++unknown;
+        });
+    for (int i = 0; i < 50; ++i) {
+        compositor.SendIdle(100);
+        compositor.SendResumed();
+    }
+    stop = true;
+    for (auto &t : readers)
+        t.join();
+    EXPECT_EQ(unknown, 0);
+}
+
+struct NoticeCase {
+    const char *name;
+    std::vector<std::pair<uint32_t, double>> idled; // threshold, when the notice came
+    bool resumedAfter;
+    double at;
+    uint64_t expected;
+};
+
+class IdleNoticesCases : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(IdleNoticesCases, DeriveTheIdleTime) {
+    const NoticeCase c = GetParam();
+    IdleNotices n;
+    for (const auto &[threshold, when] : c.idled)
+        NoticeIdled(n, threshold, when);
+    if (c.resumedAfter)
+        NoticeResumed(n);
+    EXPECT_EQ(IdleMillisecondsAt(n, c.at), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdleNoticesCases,
+    ::testing::Values(
+        NoticeCase{"NoNotice", {}, false, 5000, 0},
+        NoticeCase{"ShortNotice", {{100, 1000}}, false, 5000, 4100},
+        // A late short notice is corrected by the long one's earlier date.
+        NoticeCase{"EarliestDateWins", {{100, 2000}, {300'000, 301'000}}, false, 400'000, 399'000},
+        NoticeCase{
+            "LaterNoticeKeepsTheEarlierDate", {{100, 1000}, {300'000, 301'000}}, false, 400'000, 399'100},
+        NoticeCase{"Resumed", {{100, 1000}}, true, 5000, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace wd
