@@ -2,6 +2,7 @@
 // window copied as acad.exe) titled with a drawing's path is in front for some seconds; after
 // "Wendrake q" (or the window's closing) the drawing's store holds the user's seconds and
 // today's span.
+#include "desktop/store_totals.h"
 #include "desktop/xvfb_fixture.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
@@ -180,23 +181,7 @@ protected:
         return user ? user->ElapsedSeconds : -1;
     }
     // The user's totals in a file's store; nothing when it has no store or no totals of the user.
-    std::optional<TUserData> UserTotals(const std::string &path) {
-        if (!IsRegularFile(SidecarStorePath(path)))
-            return std::nullopt;
-        FakeClock clock(SystemClock().Now());
-        CommonState common(ProgramKind::Viewer, clock);
-        common.settings.PrivacyCode = "Tk55-test";
-        common.settings.LinePrefix = "Tk55-testWD4_";
-        common.CurrentUser = CurrentUserName();
-        SidecarStreamStore store;
-        DocCache cache;
-        if (!ReadProps(common, store, cache, path) || cache.AllDocsArray.empty())
-            return std::nullopt;
-        for (const TUserData &u : cache.AllDocsArray.back().Users)
-            if (u.Name == common.CurrentUser)
-                return u;
-        return std::nullopt;
-    }
+    std::optional<TUserData> UserTotals(const std::string &path) { return test::UserTotalsIn(path); }
 
     void WriteDrawings(const std::vector<std::string> &paths) {
         for (const std::string &path : paths) {

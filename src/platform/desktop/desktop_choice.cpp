@@ -17,6 +17,7 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
         break;
     case SessionDesktop::Plasma:
         front = MakeKWinFrontSource();
+        idle = MakeWaylandIdleSource();
         break;
     case SessionDesktop::OtherWayland:
         idle = MakeWaylandIdleSource();
