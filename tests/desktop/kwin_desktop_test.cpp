@@ -4,6 +4,7 @@
 #include "desktop/kwin_fixture.h"
 #include "desktop/store_totals.h"
 #include "platform/files/file_utils.h"
+#include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "shared/analytics_lines.h"
 #include "support/test_support.h"
@@ -198,6 +199,68 @@ TEST_F(KWinDesktopTest, NoInputPastTheIdleTimerStopsEditTimeAndOpensTheActivityP
     EXPECT_GE(user->EditSeconds, 5) << Log();
     EXPECT_LE(user->EditSeconds, 14) << Log();
     EXPECT_GT(user->ElapsedSeconds, user->EditSeconds) << Log();
+}
+
+// Debian's LibreCAD (Qt 5) as native Wayland windows, one per drawing, each started with its
+// drawing on the command line in the drawing's folder: each drawing is charged the seconds its
+// window was in front.
+TEST_F(KWinDesktopTest, LibreCadOnWaylandIsChargedPerDrawing) {
+    ASSERT_TRUE(IsRegularFile("/usr/bin/librecad")) << "librecad is not installed";
+    test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                        "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                            "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n[Timers]\r\nTaskPrompt=0\r\n"
+                            "[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    const std::vector<std::string> plans = {root.File("proj-a/north.dxf"), root.File("proj-b/south.dxf")};
+    for (const std::string &plan : plans) {
+        ASSERT_TRUE(ForceDirectoryPath(ExtractFileDir(plan)));
+        test::WriteTextFile(plan, dxf);
+    }
+    // A user who has used LibreCAD before: no welcome dialog.
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
+                        "[Startup]\nFirstLoad=0\n");
+    std::map<std::string, std::string> env = TimerEnv();
+    env["QT_QPA_PLATFORM"] = "wayland";
+    std::vector<ChildProcess> cads(plans.size());
+    for (size_t i = 0; i < plans.size(); ++i) {
+        ASSERT_TRUE(kwin.Launch(cads[i],
+                                {"/bin/sh", "-c",
+                                 "cd \"$(dirname \"$0\")\" && exec /usr/bin/librecad \"$(basename \"$0\")\"",
+                                 plans[i]},
+                                env))
+            << cads[i].Error();
+        const std::string title = "LibreCAD - [" + ExtractFileName(plans[i]) + "]";
+        ASSERT_TRUE(WaitUntil([&] { return kwin.Activate(title); }, 90s, 500ms))
+            << "LibreCAD did not show " << title;
+    }
+    // The first drawing is in front from the timer's start.
+    ASSERT_TRUE(kwin.Activate("LibreCAD - [" + ExtractFileName(plans[0]) + "]")) << kwin.Log();
+    ChildProcess timer;
+    auto from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StartTimer(timer)) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    std::vector<double> inFront;
+    for (const std::string &plan : plans) {
+        if (!inFront.empty()) {
+            ASSERT_TRUE(kwin.Activate("LibreCAD - [" + ExtractFileName(plan) + "]")) << kwin.Log();
+            from = std::chrono::steady_clock::now();
+        }
+        InputFor(8s);
+        inFront.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+    }
+    EndWithQ(timer);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        SCOPED_TRACE(plans[i]);
+        const std::optional<TUserData> user = test::UserTotalsIn(plans[i]);
+        ASSERT_TRUE(user.has_value()) << Log();
+        std::printf("KWin, LibreCAD on Wayland: %d s charged for %.1f s in front\n", user->ElapsedSeconds,
+                    inFront[i]);
+        EXPECT_GE(user->ElapsedSeconds, 4) << Log(); // about 8; ticks are dropped on a busy machine
+        EXPECT_LE(user->ElapsedSeconds, inFront[i] + 4) << Log();
+    }
 }
 
 } // namespace
