@@ -50,9 +50,10 @@ protected:
                 {"XDG_CONFIG_HOME", root.File("config")}};
     }
     // "Wendrake +e" with its standard error in errFile.
-    bool StartTimer(ChildProcess &timer) {
-        return kwin.Launch(timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, errFile},
-                           TimerEnv());
+    bool StartTimer(ChildProcess &timer, const std::map<std::string, std::string> &more = {}) {
+        std::map<std::string, std::string> env = TimerEnv();
+        env.insert(more.begin(), more.end());
+        return kwin.Launch(timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, errFile}, env);
     }
     void EndWithQ(ChildProcess &timer) {
         ChildProcess quit;
@@ -199,6 +200,24 @@ TEST_F(KWinDesktopTest, NoInputPastTheIdleTimerStopsEditTimeAndOpensTheActivityP
     EXPECT_GE(user->EditSeconds, 5) << Log();
     EXPECT_LE(user->EditSeconds, 14) << Log();
     EXPECT_GT(user->ElapsedSeconds, user->EditSeconds) << Log();
+}
+
+// A Plasma session whose bus has no KWin on it (the timer on a bus of its own): the timer sees the
+// X11 windows only and says so; idle time still comes from the compositor.
+TEST_F(KWinDesktopTest, WithoutKWinOnTheBusTheTimerSaysItSeesOnlyX11Windows) {
+    test::TestSession otherBus;
+    ASSERT_TRUE(otherBus.Ok()) << otherBus.Error();
+    ChildProcess timer;
+    ASSERT_TRUE(
+        StartTimer(timer, {{"DBUS_SESSION_BUS_ADDRESS", otherBus.Env().at("DBUS_SESSION_BUS_ADDRESS")}}))
+        << timer.Error();
+    ASSERT_TRUE(WaitForLog("sees only X11 windows")) << Log();
+    EndWithQ(timer);
+    const std::string said = test::ReadTextFile(errFile);
+    EXPECT_NE(said.find("Wendrake sees only X11 windows in this Wayland session."), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("how long the keyboard"), std::string::npos) << said;
+    EXPECT_FALSE(IsRegularFile(kwin.Session().Folder("run") + "/wendrake-kwin-front.js"));
 }
 
 // Debian's LibreCAD (Qt 5) as native Wayland windows, one per drawing, each started with its
