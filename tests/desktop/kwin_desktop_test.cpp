@@ -216,6 +216,7 @@ TEST_F(KWinDesktopTest, WithoutKWinOnTheBusTheTimerSaysItSeesOnlyX11Windows) {
     const std::string said = test::ReadTextFile(errFile);
     EXPECT_NE(said.find("Wendrake sees only X11 windows in this Wayland session."), std::string::npos)
         << said;
+    EXPECT_NE(said.find("not learnt from KWin: KWin is not on the session bus."), std::string::npos) << said;
     EXPECT_EQ(said.find("how long the keyboard"), std::string::npos) << said;
     EXPECT_FALSE(IsRegularFile(kwin.Session().Folder("run") + "/wendrake-kwin-front.js"));
 }

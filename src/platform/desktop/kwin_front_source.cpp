@@ -190,7 +190,12 @@ std::optional<SourceWindow> KWinFrontSource::Front() {
 
 std::unique_ptr<FrontSource> MakeKWinFrontSource() {
     const std::optional<std::string> runtime = XdgRuntimeDir();
-    return std::make_unique<KWinFrontSource>(QDBusConnection::sessionBus(), runtime.value_or(std::string()));
+    auto source =
+        std::make_unique<KWinFrontSource>(QDBusConnection::sessionBus(), runtime.value_or(std::string()));
+    if (!source->Answers())
+        std::cerr << "Wendrake: the window in front is not learnt from KWin: " << source->Why() << "."
+                  << std::endl;
+    return source;
 }
 
 } // namespace wd
