@@ -2,9 +2,10 @@
 // front comes from the timer's KWin script, idle time from KWin's idle notifications; input goes
 // through KWin's fake input and focus through KWin scripts, never into Xwayland directly.
 #include "desktop/kwin_fixture.h"
-#include "desktop/store_totals.h"
+#include "desktop/stored_totals.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
+#include "platform/session/user.h"
 #include "platform/text/text.h"
 #include "shared/analytics_lines.h"
 #include "support/test_support.h"
@@ -140,7 +141,7 @@ TEST_F(KWinDesktopTest, TheDrawingIsChargedOnlyWhileItIsInFront) {
     InputFor(15s, forge);
     EndWithQ(timer);
 
-    const std::optional<TUserData> user = test::UserTotalsIn(drawing);
+    const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName());
     ASSERT_TRUE(user.has_value()) << Log();
     std::printf(
         "KWin: %d s elapsed, %d s edit charged for %.1f s in front with input, then 15 s in a Wayland "
@@ -192,7 +193,7 @@ TEST_F(KWinDesktopTest, NoInputPastTheIdleTimerStopsEditTimeAndOpensTheActivityP
     EXPECT_GE(quietSeconds, 7.0); // IdleTimer + ActivityTimer
     std::this_thread::sleep_for(5s);
     EndWithQ(timer);
-    const std::optional<TUserData> user = test::UserTotalsIn(drawing);
+    const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName());
     ASSERT_TRUE(user.has_value()) << Log();
     std::printf("KWin, no input after 6 s: %d s elapsed, %d s edit\n", user->ElapsedSeconds,
                 user->EditSeconds);
@@ -274,7 +275,7 @@ TEST_F(KWinDesktopTest, LibreCadOnWaylandIsChargedPerDrawing) {
     EndWithQ(timer);
     for (size_t i = 0; i < plans.size(); ++i) {
         SCOPED_TRACE(plans[i]);
-        const std::optional<TUserData> user = test::UserTotalsIn(plans[i]);
+        const std::optional<TUserData> user = test::StoredUserTotals(plans[i], CurrentUserName());
         ASSERT_TRUE(user.has_value()) << Log();
         std::printf("KWin, LibreCAD on Wayland: %d s charged for %.1f s in front\n", user->ElapsedSeconds,
                     inFront[i]);

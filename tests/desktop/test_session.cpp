@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace wd::test {
 
@@ -21,13 +23,19 @@ std::string BusConfig(const std::string &type, const std::string &folder) {
            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
 }
 
-// Starts dbus-daemon for a bus of type in folder; its address, empty with error set on failure.
-std::string StartBus(ChildProcess &daemon, const std::string &type, const std::string &folder,
+// Starts dbus-daemon as user for a bus of type in folder; its address, empty with error set on
+// failure.
+std::string StartBus(ChildProcess &daemon, const std::string &type, const std::string &folder, uid_t user,
                      std::string &error) {
     std::filesystem::create_directories(folder);
     const std::string config = folder + "/bus.conf";
     WriteTextFile(config, BusConfig(type, folder));
-    if (!daemon.Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"})) {
+    if (user != 0 && !GiveTree(folder, user)) {
+        error = "cannot give " + folder + " to the session's user";
+        return {};
+    }
+    if (!daemon.Start(AsUser(
+            user, {"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}))) {
         error = "cannot start the " + type + " bus: " + daemon.Error();
         return {};
     }
@@ -37,7 +45,39 @@ std::string StartBus(ChildProcess &daemon, const std::string &type, const std::s
     return address;
 }
 
+// The user's primary group.
+gid_t GroupOf(uid_t user) {
+    const passwd *p = getpwuid(user);
+    return p ? p->pw_gid : static_cast<gid_t>(user);
+}
+
 } // namespace
+
+std::vector<std::string> AsUser(uid_t user, const std::vector<std::string> &argv) {
+    if (user == 0)
+        return argv;
+    std::vector<std::string> out = {"/usr/bin/setpriv",
+                                    "--reuid=" + std::to_string(user),
+                                    "--regid=" + std::to_string(GroupOf(user)),
+                                    "--clear-groups",
+                                    "--pdeathsig=KILL",
+                                    "--"};
+    out.insert(out.end(), argv.begin(), argv.end());
+    return out;
+}
+
+bool GiveTree(const std::string &folder, uid_t user) {
+    namespace fs = std::filesystem;
+    const gid_t group = GroupOf(user);
+    std::error_code ec;
+    bool ok = lchown(folder.c_str(), user, group) == 0;
+    if (!fs::is_directory(fs::symlink_status(folder)))
+        return ok;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        ok = lchown(it->path().c_str(), user, group) == 0 && ok;
+    return ok && !ec;
+}
 
 TestSession::TestSession(Options options)
     : sessionBus_(std::make_unique<ChildProcess>()), systemBus_(std::make_unique<ChildProcess>()),
@@ -45,11 +85,13 @@ TestSession::TestSession(Options options)
     env_["TMPDIR"] = root_.File("tmp");
     std::filesystem::create_directories(env_["TMPDIR"]);
     env_["LANG"] = "C.UTF-8";
-    std::string address = StartBus(*sessionBus_, "session", root_.File("session-bus"), error_);
+    if (options.user != 0 && !GiveTree(root_.Path(), options.user))
+        error_ = "cannot give the session's folders to its user";
+    std::string address = StartBus(*sessionBus_, "session", root_.File("session-bus"), options.user, error_);
     if (!address.empty())
         env_["DBUS_SESSION_BUS_ADDRESS"] = address;
     if (options.systemBus && error_.empty()) {
-        address = StartBus(*systemBus_, "system", root_.File("system-bus"), error_);
+        address = StartBus(*systemBus_, "system", root_.File("system-bus"), options.user, error_);
         if (!address.empty())
             env_["DBUS_SYSTEM_BUS_ADDRESS"] = address;
     }

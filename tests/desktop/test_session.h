@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace wd::test {
 
@@ -17,6 +19,9 @@ class TestSession {
 public:
     struct Options {
         bool systemBus = false;
+        // The account the session is for (0: this process's): its folders are that user's and
+        // its buses run as that user, whose programs alone may use them.
+        uid_t user = 0;
     };
     TestSession() : TestSession(Options{}) {}
     explicit TestSession(Options options);
@@ -39,5 +44,11 @@ private:
     std::map<std::string, std::string> env_;
     std::string error_;
 };
+
+// argv run as that user (its own group, no other groups; killed when the test ends); argv
+// itself for user 0.
+std::vector<std::string> AsUser(uid_t user, const std::vector<std::string> &argv);
+// Gives the file, or the folder and everything in it, to the user and its group.
+bool GiveTree(const std::string &folder, uid_t user);
 
 } // namespace wd::test

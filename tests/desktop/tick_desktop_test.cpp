@@ -2,7 +2,7 @@
 // window copied as acad.exe) titled with a drawing's path is in front for some seconds; after
 // "Wendrake q" (or the window's closing) the drawing's store holds the user's seconds and
 // today's span.
-#include "desktop/store_totals.h"
+#include "desktop/stored_totals.h"
 #include "desktop/xvfb_fixture.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
@@ -181,7 +181,9 @@ protected:
         return user ? user->ElapsedSeconds : -1;
     }
     // The user's totals in a file's store; nothing when it has no store or no totals of the user.
-    std::optional<TUserData> UserTotals(const std::string &path) { return test::UserTotalsIn(path); }
+    std::optional<TUserData> UserTotals(const std::string &path) {
+        return test::StoredUserTotals(path, CurrentUserName());
+    }
 
     void WriteDrawings(const std::vector<std::string> &paths) {
         for (const std::string &path : paths) {

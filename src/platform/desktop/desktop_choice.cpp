@@ -3,6 +3,7 @@
 #include "platform/desktop/kwin_front_source.h"
 #include "platform/desktop/wayland_desktop.h"
 #include "platform/desktop/wayland_idle.h"
+#include "platform/desktop/wlroots_front.h"
 #include "platform/desktop/x11_desktop.h"
 
 namespace wd {
@@ -20,6 +21,7 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
         idle = MakeWaylandIdleSource();
         break;
     case SessionDesktop::OtherWayland:
+        front = MakeWlrootsFrontSource();
         idle = MakeWaylandIdleSource();
         break;
     case SessionDesktop::X11:

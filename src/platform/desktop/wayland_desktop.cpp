@@ -23,8 +23,18 @@ void WaylandDesktop::Refresh(bool force) {
     if (!frontAnswers_)
         return;
     inFront_ = front_->Front();
+    // A source that tells neither the process nor Xwayland windows apart (a wlroots compositor
+    // other than sway): the window Xwayland's manager made active is the one in front when
+    // their titles agree.
+    if (inFront_ && !inFront_->X11 && inFront_->Pid == 0 && x11_) {
+        const WindowId active = x11_->ForegroundWindow();
+        if (active != 0 && !IsNativeWindowId(active) && x11_->WindowText(active) == inFront_->Title) {
+            inFront_->X11 = true;
+            inFront_->X11Id = static_cast<uint32_t>(active);
+        }
+    }
     for (SourceWindow &w : front_->Windows())
-        if (w.Key != 0 && !w.X11)
+        if (w.Key != 0 && !w.X11 && !(inFront_ && inFront_->X11 && w.Key == inFront_->Key))
             natives_[NativeId(w.Key)] = std::move(w);
     if (inFront_ && !inFront_->X11 && inFront_->Key != 0)
         natives_[NativeId(inFront_->Key)] = *inFront_;

@@ -79,6 +79,36 @@ TEST(WaylandDesktop, TheWindowInFrontIsTheSourcesAndANativeOneAnswersForItself) 
     EXPECT_TRUE(p.desktop->WindowText(native).empty()) << "a window the source forgot is gone";
 }
 
+// A source that tells no process and no Xwayland window: a window of no process whose title is
+// that of the window Xwayland made active is that X11 window; any other stays native.
+TEST(WaylandDesktop, AWindowOfNoProcessIsXwaylandsActiveOneWhenTheTitlesAgree) {
+    struct Case {
+        const char *name;
+        SourceWindow front;
+        bool x11Active; // Xwayland names the drawing active
+        bool isDrawing;
+    };
+    const Case cases[] = {
+        {"SameTitle", {7, "Pump.dwg - CAD", "Cad", 0, false, 0}, true, true},
+        {"OtherTitle", {7, "Terminal", "term", 0, false, 0}, true, false},
+        {"NoneActive", {7, "Pump.dwg - CAD", "Cad", 0, false, 0}, false, false},
+        {"ProcessKnown", {7, "Pump.dwg - CAD", "cad", 41, false, 0}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts p = MakeParts(true, true);
+        const WindowId drawing = p.x11->AddWindow(40, "Pump.dwg - CAD", "Cad");
+        p.x11->SetForeground(c.x11Active ? drawing : 0);
+        p.front->front = c.front;
+        const WindowId front = p.desktop->ForegroundWindow();
+        EXPECT_EQ(front == drawing, c.isDrawing);
+        EXPECT_EQ(IsNativeWindowId(front), !c.isDrawing);
+        const std::vector<WindowId> tops = p.desktop->TopLevelWindows();
+        EXPECT_EQ(std::count_if(tops.begin(), tops.end(), [](WindowId w) { return IsNativeWindowId(w); }),
+                  c.isDrawing ? 0 : 1);
+    }
+}
+
 TEST(WaylandDesktop, ASnapshotHoldsThePictureAndASilentSourceLeavesXwaylandsView) {
     Parts p = MakeParts(true, false);
     const WindowId drawing = p.x11->AddWindow(40, "Pump.dwg - CAD", "Cad");

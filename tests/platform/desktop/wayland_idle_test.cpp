@@ -2,24 +2,19 @@
 // thresholds it registers, the idle time it derives from the notices, and "unknown" once the
 // compositor is gone.
 #include "platform/desktop/idle_notices.h"
+#include "platform/desktop/test_compositor.h"
 #include "platform/desktop/wayland_idle.h"
 #include "support/test_support.h"
 
 #include <ext-idle-notify-v1-server-protocol.h>
 #include <idle-server-protocol.h>
-#include <wayland-server.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <future>
-#include <mutex>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace wd {
 namespace {
@@ -37,7 +32,7 @@ bool Eventually(const std::function<bool()> &cond, std::chrono::milliseconds tim
     return true;
 }
 
-// A compositor offering a seat and the idle protocols asked for, on a thread of its own.
+// A compositor offering a seat and the idle protocols asked for.
 class IdleCompositor {
 public:
     struct Registration {
@@ -46,56 +41,22 @@ public:
         wl_resource *resource = nullptr;
     };
 
-    IdleCompositor(const std::string &socketPath, bool offerExt, bool offerKde) {
-        display_ = wl_display_create();
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        socketPath.copy(addr.sun_path, sizeof addr.sun_path - 1);
-        if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0 ||
-            wl_display_add_socket_fd(display_, fd) != 0)
-            ADD_FAILURE() << "cannot listen on " << socketPath;
-        wl_global_create(display_, &wl_seat_interface, 1, this, BindSeat);
+    IdleCompositor(const std::string &socketPath, bool offerExt, bool offerKde) : compositor_(socketPath) {
+        compositor_.Offer(&wl_seat_interface, 1, this, BindSeat);
         if (offerExt)
-            wl_global_create(display_, &ext_idle_notifier_v1_interface, 1, this, BindExt);
+            compositor_.Offer(&ext_idle_notifier_v1_interface, 1, this, BindExt);
         if (offerKde)
-            wl_global_create(display_, &org_kde_kwin_idle_interface, 1, this, BindKde);
-        thread_ = std::thread([this] {
-            wl_event_loop *loop = wl_display_get_event_loop(display_);
-            while (!stop_) {
-                RunQueued();
-                wl_event_loop_dispatch(loop, 10);
-                wl_display_flush_clients(display_);
-            }
-        });
-    }
-    ~IdleCompositor() {
-        stop_ = true;
-        thread_.join();
-        wl_display_destroy_clients(display_);
-        wl_display_destroy(display_);
+            compositor_.Offer(&org_kde_kwin_idle_interface, 1, this, BindKde);
     }
 
-    // Runs fn on the compositor's thread and waits for it.
-    void Run(std::function<void()> fn) {
-        std::promise<void> done;
-        {
-            std::lock_guard lock(mutex_);
-            queued_.push_back([&] {
-                fn();
-                done.set_value();
-            });
-        }
-        done.get_future().wait();
-    }
     std::vector<Registration> Registrations() {
         std::vector<Registration> out;
-        Run([&] { out = registrations_; });
+        compositor_.Run([&] { out = registrations_; });
         return out;
     }
     // The notification of that threshold says "idle"; all say "resumed".
     void SendIdle(uint32_t thresholdMs) {
-        Run([&] {
+        compositor_.Run([&] {
             for (const Registration &r : registrations_)
                 if (r.thresholdMs == thresholdMs) {
                     if (r.ext)
@@ -106,7 +67,7 @@ public:
         });
     }
     void SendResumed() {
-        Run([&] {
+        compositor_.Run([&] {
             for (const Registration &r : registrations_) {
                 if (r.ext)
                     ext_idle_notification_v1_send_resumed(r.resource);
@@ -115,21 +76,9 @@ public:
             }
         });
     }
-    // Breaks every client's connection.
-    void DropClients() {
-        Run([&] { wl_display_destroy_clients(display_); });
-    }
+    void DropClients() { compositor_.DropClients(); }
 
 private:
-    void RunQueued() {
-        std::vector<std::function<void()>> run;
-        {
-            std::lock_guard lock(mutex_);
-            run.swap(queued_);
-        }
-        for (auto &fn : run)
-            fn();
-    }
     void Add(wl_resource *resource, bool ext, uint32_t thresholdMs) {
         registrations_.push_back({ext, thresholdMs, resource});
     }
@@ -169,12 +118,8 @@ private:
         wl_resource_set_implementation(r, &impl, data, nullptr);
     }
 
-    wl_display *display_ = nullptr;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::vector<std::function<void()>> queued_;
     std::vector<Registration> registrations_; // the compositor thread's
+    test::TestCompositor compositor_;         // stopped first: its thread reads the above
 };
 
 struct ProtocolCase {

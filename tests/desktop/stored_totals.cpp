@@ -1,7 +1,7 @@
-#include "desktop/store_totals.h"
+#include "desktop/stored_totals.h"
 
 #include "platform/files/file_utils.h"
-#include "platform/session/user.h"
+#include "platform/time/clock.h"
 #include "shared/common_state.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
@@ -9,20 +9,20 @@
 
 namespace wd::test {
 
-std::optional<TUserData> UserTotalsIn(const std::string &path, const std::string &privacyCode) {
+std::optional<TUserData> StoredUserTotals(const std::string &path, const std::string &user) {
     if (!IsRegularFile(SidecarStorePath(path)))
         return std::nullopt;
     FakeClock clock(SystemClock().Now());
     CommonState common(ProgramKind::Viewer, clock);
-    common.settings.PrivacyCode = privacyCode;
-    common.settings.LinePrefix = privacyCode + "WD4_";
-    common.CurrentUser = CurrentUserName();
+    common.settings.PrivacyCode = "Tk55-test";
+    common.settings.LinePrefix = "Tk55-testWD4_";
+    common.CurrentUser = user;
     SidecarStreamStore store;
     DocCache cache;
     if (!ReadProps(common, store, cache, path) || cache.AllDocsArray.empty())
         return std::nullopt;
     for (const TUserData &u : cache.AllDocsArray.back().Users)
-        if (u.Name == common.CurrentUser)
+        if (u.Name == user)
             return u;
     return std::nullopt;
 }
