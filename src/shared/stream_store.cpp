@@ -4,6 +4,7 @@
 #include "platform/files/fs_check.h"
 #include "platform/files/locked_file.h"
 #include "platform/files/paths.h"
+#include "platform/text/text.h"
 
 #include <QCryptographicHash>
 
@@ -25,16 +26,6 @@ constexpr std::string_view kShortStoreSuffix = ".Wendrake4h.dat";
 constexpr size_t kNameMax = 255;
 constexpr size_t kTemporaryExtra = 8;
 constexpr size_t kHashHexDigits = 32;
-
-// The first bytes of name, at most max, not cutting a UTF-8 character.
-std::string_view Utf8Prefix(std::string_view name, size_t max) {
-    if (name.size() <= max)
-        return name;
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-        --n;
-    return name.substr(0, n);
-}
 
 } // namespace
 

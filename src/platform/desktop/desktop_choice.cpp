@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop_choice.h"
 
+#include "platform/desktop/kwin_front_source.h"
 #include "platform/desktop/wayland_desktop.h"
 #include "platform/desktop/wayland_idle.h"
 #include "platform/desktop/wlroots_front.h"
@@ -16,6 +17,8 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
     case SessionDesktop::Gnome:
         break;
     case SessionDesktop::Plasma:
+        front = MakeKWinFrontSource();
+        idle = MakeWaylandIdleSource();
         break;
     case SessionDesktop::OtherWayland:
         front = MakeWlrootsFrontSource();

@@ -79,6 +79,16 @@ bool ContainsText(std::string_view hay, std::string_view needle) {
     return !needle.empty() && FindText(hay, needle) != std::string_view::npos;
 }
 
+std::string_view Utf8Prefix(std::string_view s, size_t max) {
+    if (s.size() <= max)
+        return s;
+    size_t n = max;
+    // Step back over continuation bytes to the start of the character that does not fit.
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return s.substr(0, n);
+}
+
 bool IsDigits(std::string_view s) {
     if (s.empty())
         return false;

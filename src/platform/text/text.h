@@ -29,6 +29,8 @@ bool ContainsText(std::string_view hay, std::string_view needle);
 // Only the digits 0 to 9, at least one.
 bool IsDigits(std::string_view s);
 std::string Trim(std::string_view s);
+// The first bytes of s, at most max, not cutting a UTF-8 character.
+std::string_view Utf8Prefix(std::string_view s, size_t max);
 // Splits at CR LF, LF or CR; a final line terminator gives no empty last line.
 std::vector<std::string> SplitLines(std::string_view text);
 std::vector<std::string> SplitFields(std::string_view text, char sep);

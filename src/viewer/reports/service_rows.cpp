@@ -12,13 +12,7 @@
 namespace wd {
 
 std::string CutUtf8(std::string_view s, size_t maxBytes) {
-    if (s.size() <= maxBytes)
-        return std::string(s);
-    size_t end = maxBytes;
-    // Step back over continuation bytes to the start of the sequence that does not fit.
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
-        --end;
-    return std::string(s.substr(0, end));
+    return std::string(Utf8Prefix(s, maxBytes));
 }
 
 std::string GeneralFloatText(double v) {
