@@ -67,23 +67,27 @@ pids+=($timer)
 minimum=$!
 pids+=($minimum)
 # A default installation asks for a task at start (and where the timer cannot see everything,
-# on sway, it says so once); these windows take the focus: the user closes them and goes back to
-# the drawing, which is the steady state measured here. Start-up is not measured.
+# on sway, it says so once); these windows take the focus: the user closes them with Escape (a
+# window destroyed from outside would leave its text cursor blinking) and goes back to the
+# drawing, which is the steady state measured here. Start-up is not measured.
 for _ in $(seq 100); do
     xdotool search --onlyvisible --name '^Wendrake - Task Timer$' >/dev/null 2>&1 && break
     sleep 0.1
 done
 drawing_in_front() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == *Plan-1.dwg* ]]; }
+timer_windows() { xdotool search --onlyvisible --pid "$timer" 2>/dev/null || true; }
+settled() { [[ -z "$(timer_windows)" ]] && drawing_in_front; }
 for _ in $(seq 10); do
     sleep 1
-    for w in $(xdotool search --onlyvisible --pid "$timer" 2>/dev/null); do
-        xdotool windowclose "$w" 2>/dev/null || true
+    for w in $(timer_windows); do
+        activate_window "$w"
+        xdotool key Escape 2>/dev/null || true
     done
     activate_window "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")"
-    sleep 1
-    drawing_in_front && break
+    sleep 3 # a notice of the first counted second shows by now
+    settled && break
 done
-drawing_in_front || { echo "$0: the monitored window is not in front" >&2; exit 1; }
+settled || { echo "$0: the monitored window is not in front" >&2; exit 1; }
 kill -0 "$timer" 2>/dev/null || { echo "$0: the timer ended:" >&2; cat "$work/timer.log" >&2; exit 1; }
 
 # CPU nanoseconds of all threads of a process (the scheduler's own count, finer than the 10 ms
