@@ -1,6 +1,7 @@
 // The least a timer of this design must ask the X server, at the design's pace: idle time and
-// pointer buttons every 100 ms (asked together, one round trip), and every second the active
-// window, then its title and process id (asked together). Runs until it is ended; the cost
+// pointer buttons every 100 ms (asked together, one round trip; the buttons alone where the server
+// has no MIT-SCREEN-SAVER, as on Xwayland), and every second the active window, then its title and
+// process id (asked together). Runs until it is ended; the cost
 // benchmark (timer_cost.sh) measures its CPU time beside the timer's.
 //
 //   paced_minimum
@@ -43,14 +44,18 @@ int main() {
     const xcb_atom_t name = Intern(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = Intern(c, "UTF8_STRING");
     const xcb_atom_t pid = Intern(c, "_NET_WM_PID");
+    const xcb_query_extension_reply_t *saver = xcb_get_extension_data(c, &xcb_screensaver_id);
+    const bool hasIdle = saver && saver->present;
 
     unsigned long sink = 0; // keeps the answers used
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     for (int step = 0; !xcb_connection_has_error(c); ++step) {
-        auto idle = xcb_screensaver_query_info(c, root);
+        xcb_screensaver_query_info_cookie_t idle{};
+        if (hasIdle)
+            idle = xcb_screensaver_query_info(c, root);
         auto pointer = xcb_query_pointer(c, root);
-        if (auto *r = xcb_screensaver_query_info_reply(c, idle, nullptr)) {
+        if (auto *r = hasIdle ? xcb_screensaver_query_info_reply(c, idle, nullptr) : nullptr) {
             sink += r->ms_since_user_input;
             std::free(r);
         }

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # What the running timer costs beside what its design needs. Starts the real timer with a default
-# installation in a private home on its own Xvfb with openbox, 30 other windows and a monitored
+# installation in a private home on its own display (Xvfb with openbox, or a headless sway whose
+# X11 windows run on Xwayland, the timer seeing a sway session), 30 other windows and a monitored
 # window (acad.exe, titled with a real drawing's path) in front, and at the same time the paced
 # minimum (paced_minimum: the design's requests at the design's pace). Prints both programs' CPU
-# time per second of wall time, their wake-ups per second, and the ratio.
+# time per second of wall time, their wake-ups per second, the ratio and the timer's resident size.
 #
-#   bench/timer_cost.sh [build-folder] [seconds]     (defaults: build, 30)
+#   bench/timer_cost.sh [--compositor openbox|sway] [build-folder] [seconds]
+#                                                    (defaults: openbox, build, 30)
+# sway refuses root: run as root, it runs as nobody (BENCH_UID=<uid> chooses another account).
 set -euo pipefail
 
+compositor=openbox
+if [[ "${1:-}" == --compositor ]]; then
+    compositor="${2:?$0: --compositor needs openbox or sway}"
+    shift 2
+fi
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$source_dir/build}" && pwd)"
 seconds="${2:-30}"
@@ -42,7 +50,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 grep -q '^ready' "$work/cad/out" || { echo "$0: the monitored window did not show" >&2; exit 1; }
-xdotool windowactivate --sync "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")" 2>/dev/null || true
+activate_window "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")"
 
 # The timer alone in its folder, with a default installation and a private home.
 mkdir -p "$work/app" "$work/home" "$work/run"
@@ -52,22 +60,34 @@ env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
     "$source_dir/tools/make_installation.sh" "$work/app" >/dev/null
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u QT_QPA_PLATFORM \
     HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
-    "$work/app/Wendrake" </dev/null >"$work/timer.log" 2>&1 &
+    "${session_env[@]}" "$work/app/Wendrake" </dev/null >"$work/timer.log" 2>&1 &
 timer=$!
 pids+=($timer)
 "$bin/paced_minimum" 2>/dev/null &
 minimum=$!
 pids+=($minimum)
-sleep 3 # start-up is not measured
-# A default installation asks for a task at start, and that window takes the focus: the user
-# cancels it and goes back to the drawing, which is the steady state measured here.
-for w in $(xdotool search --name '^Wendrake - Task Timer$' 2>/dev/null); do
-    xdotool windowclose "$w" 2>/dev/null || true
+# A default installation asks for a task at start (and where the timer cannot see everything,
+# on sway, it says so once); these windows take the focus: the user closes them with Escape (a
+# window destroyed from outside would leave its text cursor blinking) and goes back to the
+# drawing, which is the steady state measured here. Start-up is not measured.
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Wendrake - Task Timer$' >/dev/null 2>&1 && break
+    sleep 0.1
 done
-xdotool windowactivate --sync "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")" 2>/dev/null || true
-sleep 2
-[[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == *Plan-1.dwg* ]] ||
-    { echo "$0: the monitored window is not in front" >&2; exit 1; }
+drawing_in_front() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == *Plan-1.dwg* ]]; }
+timer_windows() { xdotool search --onlyvisible --pid "$timer" 2>/dev/null || true; }
+settled() { [[ -z "$(timer_windows)" ]] && drawing_in_front; }
+for _ in $(seq 10); do
+    sleep 1
+    for w in $(timer_windows); do
+        activate_window "$w"
+        xdotool key Escape 2>/dev/null || true
+    done
+    activate_window "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")"
+    sleep 3 # a notice of the first counted second shows by now
+    settled && break
+done
+settled || { echo "$0: the monitored window is not in front" >&2; exit 1; }
 kill -0 "$timer" 2>/dev/null || { echo "$0: the timer ended:" >&2; cat "$work/timer.log" >&2; exit 1; }
 
 # CPU nanoseconds of all threads of a process (the scheduler's own count, finer than the 10 ms
@@ -97,13 +117,14 @@ kill -0 "$timer" 2>/dev/null || { echo "$0: the timer ended during the run" >&2;
 
 hz=$(getconf CLK_TCK)
 awk -v wall=$((t1 - t0)) -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v at=$((at1 - at0)) -v bt=$((bt1 - bt0)) \
-    -v aw=$((aw1 - aw0)) -v bw=$((bw1 - bw0)) -v hz="$hz" -v rss="$(awk '/^VmRSS/ { print $2 }' /proc/$timer/status)" \
+    -v aw=$((aw1 - aw0)) -v bw=$((bw1 - bw0)) -v hz="$hz" -v compositor="$compositor" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" -v rss="$(awk '/^VmRSS/ { print $2 }' /proc/$timer/status)" \
     'BEGIN {
         s = wall / 1e9
-        printf "measured over %.1f s of wall time, 30 other windows, acad.exe in front\n", s
+        printf "measured over %.1f s of wall time on %s, 30 other windows, acad.exe in front\n", s, compositor
         printf "%-15s %10s %14s %12s\n", "", "CPU ms/s", "(utime+stime)", "wake-ups/s"
         printf "%-15s %10.3f %14.1f %12.1f\n", "timer", a / 1e6 / s, at * 1000 / hz / s, aw / s
         printf "%-15s %10.3f %14.1f %12.1f\n", "paced minimum", b / 1e6 / s, bt * 1000 / hz / s, bw / s
-        printf "ratio timer / minimum: %.2f (target at most 1.5)\n", (b > 0 ? a / b : 0)
+        printf "ratio timer / minimum: %.2f (target at most 1.2)\n", (b > 0 ? a / b : 0)
         printf "timer resident: %.1f MiB\n", rss / 1024
+        printf "load average at the end (other work on the machine): %s\n", load
     }'

@@ -1,25 +1,86 @@
 # Sourced by the bench scripts: a private work folder, the processes started (ended in reverse at
-# exit, then the folder removed), and an Xvfb display with openbox on which the programs run.
-# Sets work, pids and DISPLAY.
+# exit, then the folders removed), and a display on which the programs run: an Xvfb with openbox
+# (compositor=openbox, the default), or a headless sway with Xwayland (compositor=sway).
+# Sets work, pids and DISPLAY; for sway also SWAYSOCK and session_env (the variables a program of
+# that session sees: session type, desktop, Wayland display).
 
 work="$(mktemp -d)"
 pids=()
+runtime=""
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[$i]}" 2>/dev/null || true
         wait "${pids[$i]}" 2>/dev/null || true
     done
     rm -rf "$work"
+    [[ -z "$runtime" ]] || rm -rf "$runtime"
 }
 trap cleanup EXIT
+session_env=()
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "$0: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start_openbox() {
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+}
+
+# sway refuses to run as root: then it runs as nobody (or BENCH_UID), with a runtime folder of its
+# own, and lets this user's X clients in.
+start_sway() {
+    command -v sway >/dev/null || { echo "$0: sway is not installed" >&2; exit 2; }
+    local as=()
+    runtime="$(mktemp -d)"
+    if ((EUID == 0)); then
+        local uid="${BENCH_UID:-65534}"
+        chown "$uid" "$runtime"
+        as=(setpriv --reuid="$uid" --regid="$(id -g "$uid" 2>/dev/null || echo "$uid")" --clear-groups)
+    fi
+    chmod 0700 "$runtime"
+    cat >"$runtime/config" <<'EOF'
+xwayland force
+output HEADLESS-1 resolution 1600x1000
+exec sh -c 'printf "%s\n%s\n%s\n" "$DISPLAY" "$WAYLAND_DISPLAY" "$SWAYSOCK" >"$XDG_RUNTIME_DIR/session.tmp" && mv "$XDG_RUNTIME_DIR/session.tmp" "$XDG_RUNTIME_DIR/session"'
+EOF
+    chmod 0644 "$runtime/config"
+    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+        WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${as[@]}" sway -c "$runtime/config" \
+        >"$work/sway.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [[ -s "$runtime/session" ]] && break
+        sleep 0.1
+    done
+    [[ -s "$runtime/session" ]] || { echo "$0: sway did not start:" >&2; cat "$work/sway.log" >&2; exit 1; }
+    { read -r DISPLAY; read -r WAYLAND_DISPLAY; read -r SWAYSOCK; } <"$runtime/session"
+    export DISPLAY SWAYSOCK
+    WAYLAND_DISPLAY="$runtime/$WAYLAND_DISPLAY" # for the programs measured only
+    for _ in $(seq 100); do
+        env -i PATH="$PATH" DISPLAY="$DISPLAY" "${as[@]}" xhost +"si:localuser:$(id -un)" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || { echo "$0: Xwayland did not let this user in" >&2; exit 1; }
+    session_env=(XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
+                 SWAYSOCK="$SWAYSOCK")
+}
+
+# Brings X window $1 to the front as the user would.
+activate_window() {
+    if [[ "${compositor:-openbox}" == sway ]]; then
+        swaymsg "[id=$(($1))] focus" >/dev/null 2>&1 || true
+    else
+        xdotool windowactivate --sync "$1" 2>/dev/null || true
+    fi
+}
+
+case "${compositor:-openbox}" in
+openbox) start_openbox ;;
+sway) start_sway ;;
+*) echo "$0: unknown compositor ${compositor} (openbox or sway)" >&2; exit 2 ;;
+esac

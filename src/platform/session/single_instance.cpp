@@ -4,8 +4,7 @@
 #include "platform/text/text.h"
 
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -13,13 +12,77 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace wd {
 
 namespace {
 constexpr int kReceiveTimeoutMs = 5000;
+
+bool SocketAddress(const std::string &path, sockaddr_un &address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
 }
+
+// One hand-over being read: it ends when the sender closes (reported unless too long) or after
+// kReceiveTimeoutMs (dropped). A hand-over too long is read to its end and dropped whole.
+class Receiver : public QObject {
+public:
+    Receiver(int fd, SingleInstance *instance) : QObject(instance), fd_(fd), instance_(instance) {
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+        QTimer::singleShot(kReceiveTimeoutMs, this, [this] { End(false); });
+        Read();
+    }
+    ~Receiver() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    void Read() {
+        char chunk[4096];
+        while (fd_ >= 0) {
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) {
+                tooLong_ = tooLong_ || text_.size() + n > kMaxPassedParamsBytes;
+                if (tooLong_)
+                    text_.clear();
+                else
+                    text_.append(chunk, n);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                End(n == 0);
+            } else if (errno == EAGAIN) {
+                return;
+            }
+        }
+    }
+    void End(bool complete) {
+        if (fd_ < 0)
+            return;
+        notifier_->setEnabled(false);
+        ::close(fd_);
+        fd_ = -1;
+        if (complete && !tooLong_ && !text_.isEmpty())
+            emit instance_->ParamsReceived(text_);
+        deleteLater();
+    }
+
+    int fd_;
+    SingleInstance *instance_;
+    QSocketNotifier *notifier_ = nullptr;
+    QByteArray text_;
+    bool tooLong_ = false;
+};
+
+} // namespace
 
 std::string InstanceBaseName(std::string_view user, std::string_view display) {
     auto clean = [](std::string_view s, std::string_view fallback) {
@@ -39,8 +102,11 @@ SingleInstance::SingleInstance(std::string folder, std::string baseName, QObject
     : QObject(parent), folder_(std::move(folder)), baseName_(std::move(baseName)) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_)
-        server_->close(); // removes the socket file
+    if (listenFd_ >= 0) {
+        delete listener_;
+        ::close(listenFd_);
+        ::unlink(SocketPath().c_str());
+    }
     if (lockFd_ >= 0)
         ::close(lockFd_); // the lock file stays; removing a locked file invites races
 }
@@ -69,15 +135,27 @@ bool SingleInstance::TryLock() {
 
 bool SingleInstance::Listen() {
     // We hold the lock, so a socket file left here belongs to a run that ended without removing it.
-    QString path = QString::fromStdString(SocketPath());
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        error_ = "cannot listen on " + SocketPath() + ": " + server_->errorString().toStdString();
+    const std::string path = SocketPath();
+    sockaddr_un address;
+    if (!SocketAddress(path, address)) {
+        error_ = "cannot listen on " + path + ": the path is too long";
         return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    ::unlink(path.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // The socket is this user's alone, as the folder it lies in.
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(listenFd_, SOMAXCONN) != 0) {
+        error_ = "cannot listen on " + path + ": " + std::strerror(errno);
+        if (listenFd_ >= 0) {
+            ::close(listenFd_);
+            listenFd_ = -1;
+            ::unlink(path.c_str());
+        }
+        return false;
+    }
+    listener_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::OnNewConnection);
     return true;
 }
 
@@ -109,57 +187,38 @@ SingleInstance::Role SingleInstance::Acquire(const std::vector<std::string> &par
 }
 
 bool SingleInstance::SendParams(const std::string &socketPath, const QByteArray &text, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(socketPath));
-    if (!socket.waitForConnected(timeoutMs))
+    sockaddr_un address;
+    if (!SocketAddress(socketPath, address))
         return false;
-    qsizetype done = 0;
-    while (done < text.size()) {
-        qint64 n = socket.write(text.constData() + done, text.size() - done);
-        if (n < 0)
-            return false;
-        done += n;
-        if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0)
-            return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // Connecting and writing wait at most timeoutMs each.
+    const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    bool sent = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    for (qsizetype done = 0; sent && done < text.size();) {
+        const ssize_t n =
+            ::send(fd, text.constData() + done, static_cast<size_t>(text.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        sent = n > 0;
+        done += sent ? n : 0;
     }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return true;
+    ::close(fd);
+    return sent;
 }
 
 void SingleInstance::OnNewConnection() {
-    while (QLocalSocket *socket = server_->nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        auto tooLong = std::make_shared<bool>(false);
-        connect(socket, &QLocalSocket::readyRead, this,
-                [this, socket, buffer, tooLong] { Receive(socket, buffer, tooLong); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer, tooLong] {
-            Receive(socket, buffer, tooLong);
-            if (!*tooLong && !buffer->isEmpty())
-                emit ParamsReceived(*buffer);
-            socket->deleteLater();
-        });
-        // A peer that never ends its message is cut off; what it sent is dropped.
-        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket, tooLong] {
-            *tooLong = true;
-            socket->abort();
-        });
-        Receive(socket, buffer, tooLong);
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // EAGAIN: all taken
+        }
+        new Receiver(fd, this);
     }
-}
-
-void SingleInstance::Receive(QLocalSocket *socket, const std::shared_ptr<QByteArray> &buffer,
-                             const std::shared_ptr<bool> &tooLong) {
-    QByteArray chunk = socket->readAll();
-    if (*tooLong)
-        return;
-    if (buffer->size() + chunk.size() > kMaxPassedParamsBytes) {
-        *tooLong = true;
-        buffer->clear();
-        return;
-    }
-    buffer->append(chunk);
 }
 
 } // namespace wd

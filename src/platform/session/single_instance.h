@@ -1,5 +1,7 @@
 // One timer per user and display: a lock file and a local socket in the runtime folder. A second
-// start hands its parameters, joined by CR LF, to the running one and ends.
+// start hands its parameters, joined by CR LF, to the running one and ends. The socket is a plain
+// Unix socket read on the Qt loop: Qt's network module, with the libraries it loads, cost the
+// windowless timer more than a megabyte of resident memory for it.
 #pragma once
 
 #include <QByteArray>
@@ -10,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace wd {
 
@@ -48,14 +49,13 @@ private:
     bool TryLock();
     bool Listen();
     void OnNewConnection();
-    void Receive(QLocalSocket *socket, const std::shared_ptr<QByteArray> &buffer,
-                 const std::shared_ptr<bool> &tooLong);
 
     std::string folder_;
     std::string baseName_;
     std::string error_;
     int lockFd_ = -1;
-    QLocalServer *server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier *listener_ = nullptr;
 };
 
 } // namespace wd

@@ -1,5 +1,6 @@
 #include "platform/ui/print_setup.h"
 
+#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -15,6 +16,20 @@ void ApplyPrintSetup(QPrinter &printer, const PrintSetup &setup, const QString &
     }
     printer.setCopyCount(std::max(1, setup.copies));
     printer.setDocName(docName);
+}
+
+bool QtPrintPrompter::AskPrintSetup(PrintSetup &setup) {
+    QPrinter printer;
+    if (!setup.printerName.empty())
+        printer.setPrinterName(QString::fromStdString(setup.printerName));
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setup.printerName = printer.printerName().toStdString();
+    setup.outputFile =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().toStdString() : "";
+    setup.copies = printer.copyCount();
+    return true;
 }
 
 } // namespace wd

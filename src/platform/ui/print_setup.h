@@ -1,7 +1,9 @@
-// A printer set up as the print dialog chose: a PDF file or a printer by name, copies.
+// A printer set up as the print dialog chose: a PDF file or a printer by name, copies; and the
+// prompter of a program that prints, which adds the print dialog to QtPrompter's boxes.
 #pragma once
 
 #include "platform/log/prompter.h"
+#include "platform/ui/qt_prompter.h"
 
 #include <QString>
 
@@ -10,5 +12,10 @@ class QPrinter;
 namespace wd {
 
 void ApplyPrintSetup(QPrinter &printer, const PrintSetup &setup, const QString &docName);
+
+class QtPrintPrompter final : public QtPrompter {
+public:
+    bool AskPrintSetup(PrintSetup &setup) override;
+};
 
 } // namespace wd

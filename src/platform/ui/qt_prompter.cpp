@@ -12,8 +12,6 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 namespace wd {
@@ -150,20 +148,6 @@ std::optional<std::string> QtPrompter::AskChoice(const std::string &caption, con
     if (!ok || chosen.isEmpty())
         return std::nullopt;
     return chosen.toStdString();
-}
-
-bool QtPrompter::AskPrintSetup(PrintSetup &setup) {
-    QPrinter printer;
-    if (!setup.printerName.empty())
-        printer.setPrinterName(QString::fromStdString(setup.printerName));
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    setup.printerName = printer.printerName().toStdString();
-    setup.outputFile =
-        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().toStdString() : "";
-    setup.copies = printer.copyCount();
-    return true;
 }
 
 namespace {

@@ -17,7 +17,9 @@ void AskOver(QWidget *owner, const std::string &caption, const std::string &text
 // bar's icon and buttons is a guess at the window manager's).
 int CaptionWidth(const QWidget &window);
 
-class QtPrompter final : public Prompter {
+// Everything but the print dialog (QtPrintPrompter): the timer prints nothing and does not load
+// the print support.
+class QtPrompter : public Prompter {
 public:
     void ShowMessage(const std::string &caption, const std::string &text, MessageIcon icon) override;
     MessageAnswer Ask(const std::string &caption, const std::string &text) override;
@@ -26,7 +28,6 @@ public:
     std::optional<std::string> AskFileName(const FileQuestion &q) override;
     std::optional<std::string> AskChoice(const std::string &caption, const std::string &label,
                                          const std::vector<std::string> &items) override;
-    bool AskPrintSetup(PrintSetup &setup) override;
     bool AskFont(FontChoice &font) override;
     // Boxes that do not block: topmost, in front, deleted when closed.
     void ShowMessageLater(const std::string &caption, const std::string &text, MessageIcon icon) override;

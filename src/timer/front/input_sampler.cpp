@@ -2,10 +2,47 @@
 
 #include "platform/time/clock.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
 namespace wd {
 
+namespace {
+// Room for a few seconds of samples before the first hand-over.
+constexpr size_t kReservedSamples = 64;
+} // namespace
+
+InputSampler::Control::Control() : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+InputSampler::Control::~Control() {
+    if (wake >= 0)
+        close(wake);
+}
+
+bool InputSampler::Control::WaitUntil(std::chrono::steady_clock::time_point deadline) const {
+    while (!stopping.load()) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
+            return false;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec timeout{static_cast<time_t>(seconds.count()),
+                               static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+        pollfd fd{wake, POLLIN, 0};
+        // Without an eventfd the wait is a plain sleep and a stop waits for its end.
+        if (ppoll(&fd, wake >= 0 ? 1 : 0, &timeout, nullptr) < 0 && errno != EINTR)
+            return stopping.load();
+    }
+    return true;
+}
+
 InputSampler::InputSampler(Probe probe, std::chrono::milliseconds period)
-    : probe_(std::move(probe)), period_(period) {}
+    : probe_(std::move(probe)), period_(period) {
+    samples_->waiting.reserve(kReservedSamples);
+}
 
 InputSampler::~InputSampler() {
     Stop();
@@ -23,7 +60,10 @@ void InputSampler::Stop() {
         return;
     std::unique_lock lock(control_->mutex);
     control_->stopping = true;
-    control_->changed.notify_all();
+    if (control_->wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(control_->wake, &one, sizeof one);
+    }
     const bool ended = control_->changed.wait_for(lock, kStopWait, [this] { return control_->finished; });
     lock.unlock();
     if (ended)
@@ -34,23 +74,24 @@ void InputSampler::Stop() {
 }
 
 std::vector<TakenInput> InputSampler::TakeSamples() {
-    std::lock_guard lock(samples_->mutex);
     std::vector<TakenInput> taken;
-    taken.swap(samples_->waiting);
+    TakeSamples(taken);
     return taken;
+}
+
+void InputSampler::TakeSamples(std::vector<TakenInput> &taken) {
+    taken.clear();
+    std::lock_guard lock(samples_->mutex);
+    taken.swap(samples_->waiting);
 }
 
 void InputSampler::Run(Probe probe, std::chrono::milliseconds period, std::shared_ptr<Samples> samples,
                        std::shared_ptr<Control> control) {
     // Fixed deadlines, so that a slow answer does not shift the samples that follow.
     auto next = std::chrono::steady_clock::now() + period;
-    std::unique_lock lock(control->mutex);
-    for (;;) {
-        if (control->changed.wait_until(lock, next, [&] { return control->stopping; }))
-            break;
-        lock.unlock();
+    while (!control->WaitUntil(next)) {
         const TakenInput taken{probe(), MonotonicMs()};
-        lock.lock();
+        std::lock_guard lock(control->mutex);
         if (control->stopping)
             break; // asked to stop while the question was under way; the sampler may have let go
         {
@@ -66,6 +107,7 @@ void InputSampler::Run(Probe probe, std::chrono::milliseconds period, std::share
         if (next < now)
             next = now + period;
     }
+    std::lock_guard lock(control->mutex);
     control->finished = true;
     control->changed.notify_all();
 }

@@ -2,11 +2,14 @@
 // more than the two questions they ask, so a plain thread waits for each period's deadline, asks
 // the desktop for the idle time and the buttons and keeps each answer with the moment it was
 // taken; the main loop counts them before each tick, in the order they were taken. The thread
-// touches nothing of the timer's state.
+// touches nothing of the timer's state. It waits in one poll of an eventfd that a stop writes (a
+// condition variable's timed wait cost a second system call a sample), and the samples go into
+// buffers that are handed back and forth, so that a second of samples allocates nothing.
 #pragma once
 
 #include "timer/front/last_input.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -42,6 +45,8 @@ public:
 
     // The samples taken since the last call, oldest first.
     std::vector<TakenInput> TakeSamples();
+    // The same into taken, whose buffer the sampler keeps for the next samples.
+    void TakeSamples(std::vector<TakenInput> &taken);
 
 private:
     // The samples, shared with every thread the sampler started (a thread let go may outlive
@@ -50,12 +55,19 @@ private:
         std::mutex mutex;
         std::vector<TakenInput> waiting;
     };
-    // One thread's stop request and end.
+    // One thread's stop request and end. A stop sets stopping and writes wake.
     struct Control {
+        Control();
+        ~Control();
+        Control(const Control &) = delete;
+        Control &operator=(const Control &) = delete;
+        // Waits until the deadline or a stop; true when stopping.
+        bool WaitUntil(std::chrono::steady_clock::time_point deadline) const;
         std::mutex mutex;
         std::condition_variable changed;
-        bool stopping = false;
+        std::atomic<bool> stopping = false;
         bool finished = false;
+        int wake = -1; // eventfd
     };
     static void Run(Probe probe, std::chrono::milliseconds period, std::shared_ptr<Samples> samples,
                     std::shared_ptr<Control> control);

@@ -159,8 +159,13 @@ void TimerProcess::OnTimeChange() {
 }
 
 void TimerProcess::CountTakenInput() {
-    for (const TakenInput &taken : inputSampler_.TakeSamples())
-        Routines().SampleInputActivity(*state_, taken, kInputLimitSeconds);
+    // The buffer goes back and forth with the sampler's; a nested count (a loop run by a prompt)
+    // takes a new one.
+    std::vector<TakenInput> taken = std::move(takenInput_);
+    inputSampler_.TakeSamples(taken);
+    for (const TakenInput &sample : taken)
+        Routines().SampleInputActivity(*state_, sample, kInputLimitSeconds);
+    takenInput_ = std::move(taken);
 }
 
 void TimerProcess::OnTimer(TimerId id) {

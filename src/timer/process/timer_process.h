@@ -110,6 +110,7 @@ private:
     QTimer sampleTimer_;
     QTimer iniCheckTimer_;
     InputSampler inputSampler_;
+    std::vector<TakenInput> takenInput_;
     bool quitRequested_ = false;
     int exitCode_ = 0;
 };

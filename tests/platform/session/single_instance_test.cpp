@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -49,6 +50,11 @@ TEST(SingleInstanceTest, SecondStartHandsOverItsParameters) {
     auto got = Received(first, [&] { EXPECT_EQ(second.Acquire({"q", "d"}), SingleInstance::Role::Second); });
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], QByteArray("q\r\nd"));
+    // Only the user may hand over words.
+    struct stat socket {};
+    ASSERT_EQ(::stat(first.SocketPath().c_str(), &socket), 0);
+    EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+    EXPECT_EQ(socket.st_mode & 077, 0u);
 }
 
 TEST(SingleInstanceTest, OtherDisplayIsAnotherInstance) {

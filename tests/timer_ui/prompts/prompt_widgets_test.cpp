@@ -184,6 +184,26 @@ TEST_F(PromptWidgetsTest, EveryTextFitsItsBoxInOneFont) {
     QApplication::setFont(desktopFont);
 }
 
+// A timer that has not prompted has built no window (nor loaded what they need); the first one
+// shown is built with the view the timer gave before, and a click on it reaches the state.
+TEST_F(PromptWidgetsTest, WindowsAreBuiltWhenTheFirstShows) {
+    auto built = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "TaskWindow")
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(built());
+    state.promptWindows.ShowTaskWindow();
+    ASSERT_TRUE(built());
+    ASSERT_TRUE(Task()->isVisible());
+    QComboBox *box = Find<QComboBox>(PromptWindow::Task, "taskName");
+    ASSERT_EQ(box->count(), 3);
+    box->setEditText("Checking");
+    QTest::mouseClick(Find<QPushButton>(PromptWindow::Task, "begin"), Qt::LeftButton);
+    EXPECT_EQ(state.session.TaskName, "Checking");
+}
+
 TEST_F(PromptWidgetsTest, NameBoxIsSortedAndBeginTakesTheTypedFields) {
     QComboBox *box = Find<QComboBox>(PromptWindow::Task, "taskName");
     ASSERT_EQ(box->count(), 3);

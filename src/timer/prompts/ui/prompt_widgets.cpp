@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace wd {
@@ -189,10 +190,16 @@ void PromptWindowWidget::keyPressEvent(QKeyEvent *event) {
     }
 }
 
-PromptWidgets::PromptWidgets(PromptWindows &windows) : windows_(&windows) {
+PromptWidgets::PromptWidgets(PromptWindows &windows) : windows_(&windows) {}
+
+void PromptWidgets::Build() {
+    if (task_)
+        return;
     BuildTaskWindow();
     BuildActivityWindow();
     BuildCompletionWindow();
+    if (waiting_)
+        Apply(*std::exchange(waiting_, std::nullopt));
 }
 
 PromptWidgets::~PromptWidgets() {
@@ -296,6 +303,17 @@ void PromptWidgets::Place(PromptWindowWidget *widget, const WindowPlace &place, 
 }
 
 void PromptWidgets::Show(const PromptView &view) {
+    if (task_) {
+        Apply(view);
+        return;
+    }
+    // Until a window shows, none is built: a timer that never prompts loads no fonts or styles.
+    waiting_ = view;
+    if (view.task.visible || view.activity.visible || view.completion.visible)
+        Build();
+}
+
+void PromptWidgets::Apply(const PromptView &view) {
     if (first_ || view.taskNames != shown_.taskNames)
         Fill(taskCombo_, view.taskNames);
     if (first_ || view.activityNames != shown_.activityNames)
@@ -325,6 +343,7 @@ void PromptWidgets::Show(const PromptView &view) {
 }
 
 QWidget *PromptWidgets::Window(PromptWindow window) {
+    Build();
     switch (window) {
     case PromptWindow::Task:
         return task_.get();

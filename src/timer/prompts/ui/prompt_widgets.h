@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QKeyEvent;
@@ -37,6 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
+// The windows are built when one first shows or is asked for.
 class PromptWidgets final : public PromptSurface {
 public:
     explicit PromptWidgets(PromptWindows &windows);
@@ -52,11 +54,14 @@ public:
     bool Ask(PromptWindow owner, const std::string &caption, const std::string &text,
              std::function<void(MessageAnswer)> done) override;
 
-    // The windows themselves, for the tests and the screenshots.
+    // The windows themselves (built now if they are not yet), for the tests and the screenshots.
     QWidget *Window(PromptWindow window);
     QMessageBox *Display();
 
 private:
+    // Builds the windows and shows in them the view that waited.
+    void Build();
+    void Apply(const PromptView &view);
     void BuildTaskWindow();
     void BuildActivityWindow();
     void BuildCompletionWindow();
@@ -72,6 +77,7 @@ private:
     QCheckBox *rePrompt_ = nullptr;
     QPointer<QMessageBox> display_;
     PromptView shown_;
+    std::optional<PromptView> waiting_; // the view given before the windows were built
     bool first_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/session/signal_events.h"
 #include "platform/session/temp_folder.h"
 #include "platform/time/clock.h"
+#include "platform/ui/print_setup.h"
 #include "platform/ui/qt_prompter.h"
 #include "viewer/main/core/ok_right_dlg.h"
 #include "viewer/main/core/viewer_context.h"
@@ -64,7 +65,7 @@ int main(int argc, char **argv) {
         QApplication::setFont(font);
     }
     probe.reset();
-    QtPrompter qtPrompter;
+    QtPrintPrompter qtPrompter;
     ConsolePrompter consolePrompter;
     Prompter &prompter = app ? static_cast<Prompter &>(qtPrompter) : consolePrompter;
 
