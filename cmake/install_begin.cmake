@@ -1,17 +1,27 @@
-# Run by `cmake --install` before anything is installed: where the timer's log-on entry goes, and
-# the folders this install creates (its uninstall removes them again when they are left empty).
+# Run by `cmake --install` before anything is installed: where the timer's log-on entry and
+# FreeCAD's add-on go, and the folders this install creates (its uninstall removes them again when
+# they are left empty).
 
 # A prefix in the user's home is a per-user install: the session reads autostart entries from
 # ~/.config/autostart, not from <prefix>/etc/xdg.
 string(FIND "${CMAKE_INSTALL_PREFIX}/" "$ENV{HOME}/" home_at)
+set(per_user FALSE)
+if("$ENV{DESTDIR}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "" AND home_at EQUAL 0)
+  set(per_user TRUE)
+endif()
+# The user's folder $XDG_<kind>_HOME, else the default under HOME.
+function(wendrake_xdg_home kind default out)
+  if(NOT "$ENV{XDG_${kind}_HOME}" STREQUAL "")
+    set(${out} "$ENV{XDG_${kind}_HOME}" PARENT_SCOPE)
+  else()
+    set(${out} "$ENV{HOME}/${default}" PARENT_SCOPE)
+  endif()
+endfunction()
 if(WENDRAKE_AUTOSTART_DIR)
   set(autostart_dir "${WENDRAKE_AUTOSTART_DIR}")
-elseif("$ENV{DESTDIR}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "" AND home_at EQUAL 0)
-  if(NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
-    set(autostart_dir "$ENV{XDG_CONFIG_HOME}/autostart")
-  else()
-    set(autostart_dir "$ENV{HOME}/.config/autostart")
-  endif()
+elseif(per_user)
+  wendrake_xdg_home(CONFIG .config config_home)
+  set(autostart_dir "${config_home}/autostart")
 elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
   # Sessions read autostart entries from /etc/xdg only (XDG_CONFIG_DIRS), never from /usr/local/etc.
   set(autostart_dir "/etc/xdg/autostart")
@@ -27,12 +37,9 @@ endif()
 set(freecad_addon_dir "")
 if(WENDRAKE_FREECAD_ADDON_DIR)
   set(freecad_addon_dir "${WENDRAKE_FREECAD_ADDON_DIR}")
-elseif("$ENV{DESTDIR}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "" AND home_at EQUAL 0)
-  if(NOT "$ENV{XDG_DATA_HOME}" STREQUAL "")
-    set(freecad_addon_dir "$ENV{XDG_DATA_HOME}/FreeCAD/Mod/Wendrake")
-  else()
-    set(freecad_addon_dir "$ENV{HOME}/.local/share/FreeCAD/Mod/Wendrake")
-  endif()
+elseif(per_user)
+  wendrake_xdg_home(DATA .local/share data_home)
+  set(freecad_addon_dir "${data_home}/FreeCAD/Mod/Wendrake")
 elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(freecad_addon_dir "/usr/lib/python3/dist-packages/freecad/wendrake")
 elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
