@@ -26,8 +26,18 @@ AddonDocumentViews::AddonDocumentViews(Desktop &desktop, ProcessSource &processe
       log_(std::move(log)) {}
 
 void AddonDocumentViews::Follow(FolderWatch &watch) {
+    watch_ = &watch;
     watch.changed = [this](const std::string &, const std::string &name) { Changed(name); };
-    if (!watch.Watch(folder_))
+    WatchAndRead();
+}
+
+void AddonDocumentViews::Rearm() {
+    if (watch_ && !watch_->Watching(folder_))
+        WatchAndRead();
+}
+
+void AddonDocumentViews::WatchAndRead() {
+    if (!watch_->Watch(folder_))
         Say("FreeCAD's add-on: the runtime folder " + folder_ +
             " cannot be watched; its reports are not read");
     for (const std::string &path : FindFilesByMask(folder_, std::string(kAddonReportPrefix)))

@@ -31,6 +31,8 @@ public:
                        std::string folder, std::function<void(const std::string &)> log = {});
     // Reads the reports already there and follows the folder through watch.
     void Follow(FolderWatch &watch);
+    // Follows the folder again when its watch ended (events lost), reading the reports anew.
+    void Rearm();
     // A file of the folder changed: read again when it is a report.
     void Changed(const std::string &name);
     // The document the report of pid names, when it is live and may be charged; else empty.
@@ -76,7 +78,11 @@ private:
     uint32_t ReportingMainWindow(WindowId w);
     void Say(const std::string &text) const;
 
+    // Watches the folder and reads the reports in it.
+    void WatchAndRead();
+
     Desktop *desktop_;
+    FolderWatch *watch_ = nullptr;
     ProcessSource *processes_;
     const StringList *extensions_;
     std::string folder_;

@@ -234,5 +234,19 @@ TEST_F(AddonTickTest, ALinkOrAForeignReportIsRefused) {
     EXPECT_EQ(Seconds(a), -1) << LogText();
 }
 
+// Reports written while the watch had ended (events lost) are read when it is set again.
+TEST_F(AddonTickTest, AWatchThatEndedIsSetAgainAndTheReportsReadAnew) {
+    const std::string a = Drawing("bracket.FCStd");
+    const std::string b = Drawing("housing.FCStd");
+    Report(a);
+    EXPECT_EQ(views.DocumentOf(kFreeCadPid), a);
+    watch.End(runtime.Path());
+    Report(b); // unheard
+    EXPECT_EQ(views.DocumentOf(kFreeCadPid), a);
+    views.Rearm();
+    EXPECT_TRUE(watch.Watching(runtime.Path()));
+    EXPECT_EQ(views.DocumentOf(kFreeCadPid), b);
+}
+
 } // namespace
 } // namespace wd::test
