@@ -1,6 +1,7 @@
 # Installation: the programs with their Configure/ folder in <prefix>/lib/wendrake, links to them
 # on PATH (<prefix>/bin/wendrake, wendrake-view), a menu entry for the viewer and a log-on (XDG
-# autostart) entry for the timer with their icons, and a manifest with an uninstall script. The
+# autostart) entry for the timer with their icons, FreeCAD's add-on, and a manifest with an
+# uninstall script. The
 # prefix may be given at install time (cmake --install build --prefix ...), so the paths are
 # worked out then, in install_entries.cmake.
 set(WENDRAKE_AUTOSTART_DIR "" CACHE PATH
@@ -8,7 +9,10 @@ set(WENDRAKE_AUTOSTART_DIR "" CACHE PATH
 option(WENDRAKE_INSTALL_STRIP
        "Install the programs without their debug information (off for packaging tools that split it off themselves)" ON)
 
-install(CODE "set(WENDRAKE_AUTOSTART_DIR \"${WENDRAKE_AUTOSTART_DIR}\")" COMPONENT Wendrake)
+set(WENDRAKE_FREECAD_ADDON_DIR "" CACHE PATH
+    "Folder for the FreeCAD add-on; empty: the user's FreeCAD Mod folder for a prefix in HOME, FreeCAD's add-on packages in Python's folders for /usr and /usr/local, else none")
+install(CODE "set(WENDRAKE_AUTOSTART_DIR \"${WENDRAKE_AUTOSTART_DIR}\")
+set(WENDRAKE_FREECAD_ADDON_DIR \"${WENDRAKE_FREECAD_ADDON_DIR}\")" COMPONENT Wendrake)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_begin.cmake COMPONENT Wendrake)
 if(WENDRAKE_INSTALL_STRIP)
   # As `cmake --install --strip` does; an explicit CMAKE_INSTALL_DO_STRIP still decides.
@@ -38,6 +42,10 @@ install(FILES ${CMAKE_BINARY_DIR}/install-links/wendrake ${CMAKE_BINARY_DIR}/ins
         DESTINATION bin COMPONENT Wendrake)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake.svg ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake-view.svg
         DESTINATION share/icons/hicolor/scalable/apps COMPONENT Wendrake)
+# FreeCAD's add-on, in the folder install_begin.cmake chose; listed in the manifest as the rest.
+install(CODE "set(WENDRAKE_FREECAD_ADDON_SOURCE \"${CMAKE_SOURCE_DIR}/src/freecad_addon/Wendrake\")"
+        COMPONENT Wendrake)
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_freecad_addon.cmake COMPONENT Wendrake)
 install(CODE "set(WENDRAKE_CMAKE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
 set(WENDRAKE_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-entries\")" COMPONENT Wendrake)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_entries.cmake COMPONENT Wendrake)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Removes what `cmake --install` put in place for the programs beside this script, as its
 # install_manifest.txt lists them: the programs, help pages, links on PATH, menu entry and icons,
-# and the folders the install created once they are empty. A file changed since (another install
-# wrote over it) stays. The log-on entry goes back to the installation installed before that is
+# FreeCAD's add-on, and the folders the install created once they are empty. A file changed since
+# (another install wrote over it) stays. The log-on entry goes back to the installation installed before that is
 # still installed (autostart.sh). The installation (Configure/, with its privacy code), the common
 # folder and each user's own files stay.
 # Installed beside the programs.
@@ -41,6 +41,15 @@ for line in "${lines[@]}"; do
         fi
     fi
     rm -f -- "$path" || failures=$((failures + 1))
+    # What Python compiled of an installed module (FreeCAD's add-on) goes with it.
+    if [[ "$path" == *.py ]]; then
+        name="$(basename -- "$path" .py)"
+        cache="$(dirname -- "$path")/__pycache__"
+        if [[ -d "$cache" && ! -L "$cache" ]]; then
+            find "$cache" -maxdepth 1 -type f -name "$name.*.pyc" -delete || true
+            rmdir -- "$cache" 2>/dev/null || true
+        fi
+    fi
 done
 rm -f -- "$manifest" || failures=$((failures + 1))
 # The folders of the programs that are left empty (Configure/ keeps the installation's).

@@ -800,6 +800,151 @@ TEST_F(TickDesktopTest, RealLibreCadsOpenDialogAndRecentMenuChargeTheDrawingsOpe
     EXPECT_LE(a, sinceClosed + 2) << Log();
 }
 
+// Debian's FreeCAD 0.20 itself, with the add-on our install puts in the user's Mod folder: two
+// drawings opened from the command line (relative names), switched by a click on their tabs and
+// through the Windows menu, the start page in between, then FreeCAD killed. Each drawing gets the
+// seconds it was in front; the start page's go to neither; the report the killed FreeCAD left
+// behind charges nothing, also to a timer started afterwards.
+TEST_F(TickDesktopTest, RealFreeCadWithOurAddOnChargesEachDrawingItsSeconds) {
+    if (!IsRegularFile("/usr/bin/freecad") || !IsRegularFile("/usr/bin/freecadcmd")) {
+        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "freecad is not installed";
+        GTEST_SKIP() << "needs FreeCAD (Debian package freecad)";
+    }
+    test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                        "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                            "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+                            "[Timers]\r\nTaskPrompt=0\r\n"
+                            "[Applications]\r\nfreecad.exe=1\r\n[FileExtensions]\r\n*.fcstd=1\r\n");
+    // Our own install step, for this user.
+    std::map<std::string, std::string> env = TimerEnv();
+    const std::string build = test::BinFolder() + "/..";
+    ASSERT_TRUE(IsRegularFile(build + "/CMakeCache.txt")) << build;
+    ChildProcess install;
+    ASSERT_TRUE(install.Start(
+        {"/bin/sh", "-c", "exec cmake --install \"$0\" --prefix \"$1\" --component Wendrake >\"$2\" 2>&1",
+         build, root.File("home/.local"), root.File("install.log")},
+        env))
+        << install.Error();
+    auto installed = install.Wait(120s);
+    ASSERT_TRUE(installed && WIFEXITED(*installed) && WEXITSTATUS(*installed) == 0)
+        << test::ReadTextFile(root.File("install.log"));
+    ASSERT_TRUE(IsRegularFile(root.File("data/FreeCAD/Mod/Wendrake/InitGui.py")))
+        << test::ReadTextFile(root.File("install.log"));
+    // Two drawings FreeCAD made itself.
+    const std::string bracket = root.File("drawings/bracket.FCStd");
+    const std::string housing = root.File("drawings/housing.FCStd");
+    test::WriteTextFile(root.File("make.py"), "import FreeCAD\n"
+                                              "for name in ('bracket', 'housing'):\n"
+                                              "    d = FreeCAD.newDocument(name)\n"
+                                              "    d.addObject('Part::Box', 'Box')\n"
+                                              "    d.recompute()\n"
+                                              "    d.saveAs('" +
+                                                  root.File("drawings") + "/' + name + '.FCStd')\n");
+    ChildProcess make;
+    ASSERT_TRUE(make.Start(
+        {"/bin/sh", "-c", "exec /usr/bin/freecadcmd \"$0\" >/dev/null 2>&1", root.File("make.py")}, env));
+    ASSERT_TRUE(make.Wait(120s).has_value());
+    ASSERT_TRUE(IsRegularFile(bracket) && IsRegularFile(housing));
+
+    ChildProcess timer, cad;
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("Timers set")) << Log();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"; // the start page's browser refuses root otherwise
+    ASSERT_TRUE(xvfb.Launch(
+        cad,
+        {"/bin/sh", "-c", "cd \"$0\" && exec freecad bracket.FCStd housing.FCStd", root.File("drawings")},
+        env))
+        << cad.Error();
+    const std::string pid = std::to_string(cad.Pid());
+    const std::string report = root.File("run/wendrake-freecad-" + pid);
+    auto xdo = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return xvfb.FirstLine(argv);
+    };
+    // The timer heard of the switch: the time it did, or nothing.
+    auto shows = [&](const std::string &what, size_t from) {
+        const std::string line = "process " + pid + " shows " + what;
+        return WaitUntil([&] { return Log().find(line, from) != std::string::npos; }, 10s, 100ms);
+    };
+    using Clock = std::chrono::steady_clock;
+    ASSERT_FALSE(WindowNamed(xvfb, "^FreeCAD 0\\.20", 120s).empty()) << "FreeCAD did not show its window";
+    ASSERT_TRUE(shows(housing, 0)) << Log();
+    Clock::time_point since = Clock::now();
+    // FreeCAD fills the screen: its tabs lie under the drawing, its Windows menu at the top.
+    auto click = [&](int x, int y) {
+        xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+    };
+    auto tab = [&](int x, const std::string &what) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const size_t from = Log().size();
+            click(x, 720);
+            if (shows(what, from))
+                return true;
+        }
+        return false;
+    };
+    auto windowsMenu = [&](int y, const std::string &what) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const size_t from = Log().size();
+            click(257, 9);
+            std::this_thread::sleep_for(1s);
+            click(300, y);
+            if (shows(what, from))
+                return true;
+            xdo({"key", "Escape"});
+        }
+        return false;
+    };
+    double housingShown = 0, bracketShown = 0;
+    auto shown = [&]() {
+        const Clock::time_point now = Clock::now();
+        const double s = std::chrono::duration<double>(now - since).count();
+        since = now;
+        return s;
+    };
+    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(tab(480, bracket)) << "the tab of bracket.FCStd\n" << Log();
+    housingShown += shown();
+    std::this_thread::sleep_for(8s);
+    ASSERT_TRUE(windowsMenu(205, housing)) << "Windows > housing : 1\n" << Log();
+    bracketShown += shown();
+    std::this_thread::sleep_for(8s);
+    ASSERT_TRUE(tab(345, "no document")) << "the start page's tab\n" << Log();
+    housingShown += shown();
+    std::this_thread::sleep_for(8s);
+    ASSERT_TRUE(windowsMenu(181, bracket)) << "Windows > bracket : 1\n" << Log();
+    const double startPage = shown();
+    std::this_thread::sleep_for(6s);
+    // Killed: FreeCAD cannot take its report away.
+    ::kill(cad.Pid(), SIGKILL);
+    ASSERT_TRUE(cad.Wait(20s).has_value());
+    bracketShown += shown();
+    ASSERT_TRUE(IsRegularFile(report));
+    std::this_thread::sleep_for(4s);
+    EndWithQ(timer);
+    const int b = UserSeconds(bracket), h = UserSeconds(housing);
+    std::printf("FreeCAD: bracket.FCStd %d s of %.1f, housing.FCStd %d s of %.1f, start page %.1f s\n", b,
+                bracketShown, h, housingShown, startPage);
+    // A second of each switch goes to the drawing before; ticks are dropped on a busy machine.
+    EXPECT_GE(b, bracketShown - 5) << Log();
+    EXPECT_LE(b, bracketShown + 2) << Log();
+    EXPECT_GE(h, housingShown - 5) << Log();
+    EXPECT_LE(h, housingShown + 2) << Log();
+
+    // A timer started now finds the killed FreeCAD's report and leaves it.
+    ::unlink(root.File("data/Ostra/Wendrake/WendrakeError.log").c_str());
+    ChildProcess timer2;
+    ASSERT_TRUE(StartTimer(timer2, "+e")) << timer2.Error();
+    EXPECT_TRUE(WaitForLog("the report of process " + pid + " is stale: its process " + pid + " has ended"))
+        << Log();
+    EndWithQ(timer2);
+    EXPECT_EQ(UserSeconds(bracket), b);
+    EXPECT_EQ(UserSeconds(housing), h);
+}
+
 // The options page, as the viewer shows it, adds a program and an extension the running timer
 // does not monitor; after Apply the timer reads its settings again at its next check and counts
 // the window of that program.

@@ -107,6 +107,14 @@ install_into "$home" "$user_prefix"
 check_entry "$user_prefix/share/applications/wendrake-view.desktop" "$user_dir/WendrakeView" "$user_prefix"
 check_entry "$home/.config/autostart/wendrake.desktop" "$user_dir/Wendrake" "$user_prefix"
 expect_eq "$(ini_value "$user_dir/Configure/SetUp.ini" PrivacyCode)" "$code" "code of a second installation over one common folder"
+# FreeCAD's add-on, in the user's FreeCAD Mod folder; what Python compiles of it goes with it.
+addon="$home/.local/share/FreeCAD/Mod/Wendrake"
+for file in InitGui.py init_gui.py __init__.py wendrake_freecad.py; do
+    [[ -f "$addon/$file" ]] || fail "FreeCAD's add-on lacks $file"
+    listed "$user_prefix" "$addon/$file" || fail "$addon/$file is not in the manifest"
+done
+mkdir -p "$addon/__pycache__"
+touch "$addon/__pycache__/wendrake_freecad.cpython-311.pyc"
 
 # The uninstall of the second install (the user's) removes the files of that install, and only
 # those: the first install's programs, entries and installation stay, and its timer starts and
@@ -129,6 +137,7 @@ done
 grep -qxF "$home/.config/autostart/wendrake.desktop" <(cut -f3 "$tmp/manifest") ||
     fail "the user's autostart entry is not in its manifest"
 [[ -e "$manifest" ]] && fail "the manifest is left after the uninstall"
+[[ -e "$home/.local/share/FreeCAD" ]] && fail "FreeCAD's add-on or its folders are left after the uninstall"
 [[ -f "$user_dir/Configure/SetUp.ini" ]] || fail "the uninstall removed the installation"
 [[ -f "$common/Installation.ini" ]] || fail "the uninstall removed the common folder's code"
 while IFS=$'\t' read -r kind check file; do

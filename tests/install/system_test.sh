@@ -46,6 +46,16 @@ expect_eq "$(key /usr/local/lib/wendrake/Configure/SetUp.ini WebSite)" \
     { cat "$tmp/install.log" >&2; fail "cmake --install into /usr/local"; }
 [[ -f /usr/local/share/doc/wendrake/README.md ]] || fail "the web page is not installed"
 starts /usr/local/lib/wendrake "" "the /usr/local install"
+# FreeCAD's add-on as a package FreeCAD finds for every user: on Python's path, as freecad.wendrake.
+site="/usr/local/lib/python$(python3 -c "import sys; print('%d.%d' % sys.version_info[:2])")/dist-packages"
+[[ -f "$site/freecad/wendrake/init_gui.py" ]] || fail "FreeCAD's add-on is not in $site"
+[[ -e "$site/freecad/__init__.py" ]] && fail "the install took the freecad package's own __init__.py"
+if [[ -x /usr/bin/freecadcmd ]]; then
+    echo "import freecad, pkgutil; print('packages:', sorted(m.name for m in pkgutil.iter_modules(freecad.__path__)))" \
+        >"$tmp/packages.py"
+    "${as_root[@]}" /usr/bin/freecadcmd "$tmp/packages.py" 2>&1 | grep -q "^packages: .*'wendrake'" ||
+        fail "FreeCAD does not find its add-on freecad.wendrake"
+fi
 
 # The package: staged, with the post-install step to give it; unpacked; its post-install step.
 "${as_root[@]}" DESTDIR="$tmp/stage" cmake --install "$build" --prefix /usr --component Wendrake \
@@ -54,6 +64,8 @@ step="$(sed -n 's/^.*target machine.*: \(\/usr\/lib\/wendrake\/make_installation
 expect_eq "$step" "/usr/lib/wendrake/make_installation.sh /usr/lib/wendrake --common /var/lib/wendrake --group <group>" \
     "the post-install step the staged install gives"
 [[ -e "$tmp/stage/etc" ]] && fail "the staged install put a file in /etc"
+[[ -f "$tmp/stage/usr/lib/python3/dist-packages/freecad/wendrake/init_gui.py" ]] ||
+    fail "the package lacks FreeCAD's add-on"
 cp -a "$tmp/stage/." /
 "${as_root[@]}" /usr/lib/wendrake/make_installation.sh /usr/lib/wendrake --common "$tmp/var/lib/wendrake" \
     --group "$group" >"$tmp/post.log" 2>&1 || { cat "$tmp/post.log" >&2; fail "the post-install step"; }
@@ -85,6 +97,7 @@ starts /usr/local/lib/wendrake "" "after the package's removal"
     { cat "$tmp/uninstall.log" >&2; fail "the uninstall of /usr/local"; }
 [[ -e "$entry" ]] && fail "the log-on entry outlived both installations"
 expect_eq "$(ls /usr/local /usr/local/share)" "$local_folders_before" "the folders of /usr/local after the uninstall"
+[[ -e "$site/freecad" ]] && fail "FreeCAD's add-on is left after the uninstall"
 
 ((failures == 0)) || exit 1
 echo "system test passed"

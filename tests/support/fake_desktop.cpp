@@ -143,4 +143,11 @@ ProcessInfo FakeProcessSource::ProcessOf(uint32_t pid) {
     return it == processes_.end() ? ProcessInfo{pid, {}, {}} : it->second;
 }
 
+uint64_t FakeProcessSource::StartTimeOf(uint32_t pid) {
+    if (!processes_.contains(pid))
+        return 0;
+    auto it = starts_.find(pid);
+    return it == starts_.end() ? 1 : it->second;
+}
+
 } // namespace wd

@@ -89,13 +89,17 @@ public:
         processes_[pid] = {pid, std::move(programId), std::move(executableName)};
     }
     void Remove(uint32_t pid) { processes_.erase(pid); }
+    // A process's start time; 1 unless set.
+    void SetStartTime(uint32_t pid, uint64_t ticks) { starts_[pid] = ticks; }
 
     std::vector<ProcessInfo> Processes() override;
     ProcessInfo ProcessOf(uint32_t pid) override;
     uint32_t OwnProcessId() override { return ownPid_; }
+    uint64_t StartTimeOf(uint32_t pid) override;
 
 private:
     std::map<uint32_t, ProcessInfo> processes_;
+    std::map<uint32_t, uint64_t> starts_;
     uint32_t ownPid_;
 };
 

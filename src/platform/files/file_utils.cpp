@@ -269,10 +269,14 @@ std::optional<std::string> ReadFileBytes(const std::string &path, size_t maxByte
     UniqueFd fd(OpenRegularForRead(path));
     if (fd.Get() < 0)
         return std::nullopt;
+    return ReadFdBytes(fd.Get(), maxBytes);
+}
+
+std::optional<std::string> ReadFdBytes(int fd, size_t maxBytes) {
     std::string content;
     char buf[65536];
     while (content.size() < maxBytes) {
-        ssize_t n = read(fd.Get(), buf, std::min(sizeof buf, maxBytes - content.size()));
+        ssize_t n = read(fd, buf, std::min(sizeof buf, maxBytes - content.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -43,6 +43,8 @@ std::string GetExactCasePath(const std::string &path);
 // Whole-file read of a regular file (never a FIFO or device), or its first maxBytes; nullopt when
 // it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string &path, size_t maxBytes = SIZE_MAX);
+// The rest of an open file, or its first maxBytes; nullopt on a read error.
+std::optional<std::string> ReadFdBytes(int fd, size_t maxBytes = SIZE_MAX);
 // A regular file opened for reading (non-blocking, checked again after the open); -1 otherwise.
 UniqueFd OpenRegularFile(const std::string &path);
 // Exactly len bytes at offset (len at most 256 MiB); false on a short read or an error.

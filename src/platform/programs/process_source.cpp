@@ -239,6 +239,10 @@ uint32_t ProcProcessSource::OwnProcessId() {
     return static_cast<uint32_t>(getpid());
 }
 
+uint64_t ProcProcessSource::StartTimeOf(uint32_t pid) {
+    return pid == 0 ? 0 : StartTime(root_ + "/" + std::to_string(pid));
+}
+
 namespace {
 
 std::string BootId() {

@@ -27,6 +27,9 @@ public:
     virtual ProcessInfo ProcessOf(uint32_t pid) = 0;
     // The process this code runs in.
     virtual uint32_t OwnProcessId() = 0;
+    // When the process started (clock ticks since boot); 0 when it is gone or unreadable. A pid
+    // with another start time is another process.
+    virtual uint64_t StartTimeOf(uint32_t pid) = 0;
 
     std::string ProgramIdOf(uint32_t pid) { return ProcessOf(pid).ProgramId; }
 };
@@ -40,6 +43,7 @@ public:
     std::vector<ProcessInfo> Processes() override;
     ProcessInfo ProcessOf(uint32_t pid) override;
     uint32_t OwnProcessId() override;
+    uint64_t StartTimeOf(uint32_t pid) override;
 
 private:
     struct Known {

@@ -335,10 +335,12 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
             std::string file = TestMyFileExists(path) ? path : titleIsFile ? parentTitle : "";
             if (!file.empty()) {
                 // Only this window's own file-less entry gets its file: another window's seconds
-                // are not this document's.
+                // are not this document's, nor those of another document child of the window
+                // (FreeCAD's start page before a document view).
                 if (ValidDocIndex(s.cache, s.cache.PreviousDocIndex) &&
                     IsUnnamedEntryName(DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.FileName) &&
-                    DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.ParentWnd == window.ParentWnd) {
+                    DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.ParentWnd == window.ParentWnd &&
+                    DocEntry(s.cache, s.cache.PreviousDocIndex).Doc.ChildWnd == window.ChildWnd) {
                     TDocAndUsers &entry = c.AllDocsArray[static_cast<size_t>(s.cache.PreviousDocIndex)];
                     entry.Doc.ParentTitle = window.ParentTitle;
                     entry.Doc.ChildTitle = window.ChildTitle;
