@@ -159,6 +159,10 @@ bool Argv0IsCommand(const std::string &dir, const std::string &argv0, std::strin
 
 } // namespace
 
+std::string_view WithoutExeSuffix(std::string_view programId) {
+    return EndsWithText(programId, ".exe") ? programId.substr(0, programId.size() - 4) : programId;
+}
+
 bool IsWineLoader(std::string_view name) {
     return name == "wine" || name == "wine64" || name == "wine-preloader" || name == "wine64-preloader";
 }
@@ -237,6 +241,12 @@ std::vector<ProcessInfo> ProcProcessSource::Processes() {
 
 uint32_t ProcProcessSource::OwnProcessId() {
     return static_cast<uint32_t>(getpid());
+}
+
+bool ProcProcessSource::RunsAsThisUser(uint32_t pid) {
+    // A process's folder belongs to the user it runs as.
+    struct stat st {};
+    return stat((root_ + "/" + std::to_string(pid)).c_str(), &st) == 0 && st.st_uid == geteuid();
 }
 
 namespace {

@@ -27,6 +27,8 @@ public:
     virtual ProcessInfo ProcessOf(uint32_t pid) = 0;
     // The process this code runs in.
     virtual uint32_t OwnProcessId() = 0;
+    // Whether the process runs as the user this code runs as.
+    virtual bool RunsAsThisUser(uint32_t pid) = 0;
 
     std::string ProgramIdOf(uint32_t pid) { return ProcessOf(pid).ProgramId; }
 };
@@ -40,6 +42,7 @@ public:
     std::vector<ProcessInfo> Processes() override;
     ProcessInfo ProcessOf(uint32_t pid) override;
     uint32_t OwnProcessId() override;
+    bool RunsAsThisUser(uint32_t pid) override;
 
 private:
     struct Known {
@@ -56,6 +59,9 @@ private:
 // (it leads to the executable), else the executable's file name. ".exe" is appended unless the
 // name already ends in it (any case). Empty when no name is left.
 std::string ProgramIdFrom(std::string_view exePath, std::string_view argv0, bool argv0IsCommand = false);
+
+// The program's name: the id without its ".exe" (any case).
+std::string_view WithoutExeSuffix(std::string_view programId);
 
 // Wine runs every Windows program through one of its loaders (a file name: "wine", "wine64" ...).
 bool IsWineLoader(std::string_view name);
