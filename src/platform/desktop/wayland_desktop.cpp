@@ -51,7 +51,7 @@ void WaylandDesktop::Refresh(bool force) {
 }
 
 void WaylandDesktop::MatchByAppId() {
-    if (!processes_)
+    if (!processes_ || front_->TellsProcesses())
         return;
     const uint64_t frontKey = inFront_ && !inFront_->X11 ? inFront_->Key : 0;
     const bool frontChanged = frontKey != lastFrontKey_;

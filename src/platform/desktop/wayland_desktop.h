@@ -21,9 +21,9 @@ using DesktopNote = std::function<void(const std::string &)>;
 class WaylandDesktop final : public Desktop {
 public:
     // Any part may be missing: no X display, no source for the window in front, no idle source.
-    // With processes, a native window whose source tells no process is given the one process of
-    // this user its app id names (AppIdNamesProgram); none or several: no process, said once per
-    // app id to note.
+    // With processes, a native window of a source that tells no processes is given the one
+    // process of this user its app id names (AppIdNamesProgram); none or several: no process,
+    // said once per app id to note.
     WaylandDesktop(std::unique_ptr<Desktop> x11, std::unique_ptr<FrontSource> front,
                    std::unique_ptr<IdleSource> idle, std::unique_ptr<ProcessSource> processes = nullptr,
                    DesktopNote note = {});

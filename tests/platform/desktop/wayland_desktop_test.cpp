@@ -13,9 +13,11 @@ struct ScriptedFront : FrontSource {
     bool answers = true;
     std::optional<SourceWindow> front;
     std::vector<SourceWindow> behind; // the windows not in front
+    bool tellsProcesses = false;
     int updates = 0;
     void Update() override { ++updates; }
     bool Answers() override { return answers; }
+    bool TellsProcesses() override { return tellsProcesses; }
     std::optional<SourceWindow> Front() override { return front; }
     std::vector<SourceWindow> Windows() override {
         std::vector<SourceWindow> all = behind;
@@ -179,16 +181,25 @@ TEST(WaylandDesktop, ANativeWindowOfNoProcessIsTheOneProcessItsAppIdNames) {
 }
 
 // A source that cannot tell Xwayland windows apart lists them as native ones: such a window is
-// left to X11Desktop, given no process and nothing said; a process the source tells stands.
+// left to X11Desktop, given no process and nothing said; a process the source tells stands, and
+// a source that tells processes (sway's IPC) is not second-guessed for a window it has not told
+// of yet.
 TEST(WaylandDesktop, AnXwaylandWindowOrAToldProcessIsNotMatchedByAppId) {
     std::unique_ptr<Parts> p = MakeMatchingParts();
     p->processes->Add(40, "acad.exe");
     p->processes->Add(30, "librecad.exe");
+    p->processes->Add(50, "foot.exe");
     p->x11->AddWindow(40, "Pump.dwg - CAD", "acad.exe");
     p->front->front = SourceWindow{7, "plan.dxf - LibreCAD", "librecad", 77, false, 0};
     p->front->behind = {SourceWindow{8, "Pump.dwg - CAD", "acad.exe", 0, false, 0}};
     EXPECT_EQ(p->desktop->WindowProcessId(p->desktop->ForegroundWindow()), 77u);
     EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(8)), 0u);
+
+    p->front->tellsProcesses = true;
+    p->front->behind.push_back(SourceWindow{9, "Terminal", "foot", 0, false, 0});
+    p->front->behind.push_back(SourceWindow{10, "Browser", "browser", 0, false, 0});
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(9)), 0u);
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(10)), 0u);
     EXPECT_TRUE(p->notes.empty());
 }
 
