@@ -5,6 +5,7 @@
 #include "desktop/stored_totals.h"
 #include "desktop/sway_fixture.h"
 #include "platform/files/file_utils.h"
+#include "platform/files/locked_file.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,14 @@ void PrintTo(const IpcCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class SwayDesktopIpcTest : public SwayDesktopTest, public ::testing::WithParamInterface<IpcCase> {};
+class SwayDesktopIpcTest : public SwayDesktopTest, public ::testing::WithParamInterface<IpcCase> {
+protected:
+    // Without sway's IPC the timer finds no socket.
+    static std::map<std::string, std::string> TimerEnv(const IpcCase &c) {
+        return c.swayIpc ? std::map<std::string, std::string>{}
+                         : std::map<std::string, std::string>{{"SWAYSOCK", ""}};
+    }
+};
 
 // The X11 drawing in front with input is charged; a native Wayland window in front after it is
 // not charged to the drawing, and the timer has nothing to say about what it sees. Without sway's
@@ -128,9 +136,7 @@ TEST_P(SwayDesktopIpcTest, TheX11DrawingInFrontIsChargedAndANativeWindowAfterItI
     StartDrawingWindow(window);
     // From the timer's start: the seconds before its session starts are the drawing's too.
     const auto start = std::chrono::steady_clock::now();
-    StartTimer(timer, "Session started",
-               c.swayIpc ? std::map<std::string, std::string>{}
-                         : std::map<std::string, std::string>{{"SWAYSOCK", ""}});
+    StartTimer(timer, "Session started", TimerEnv(c));
     constexpr auto kDrawing = 10s, kNative = 12s;
     TypeFor(kDrawing);
     // A terminal, a native Wayland window, runs a program that reads the keys typed into it.
@@ -157,6 +163,63 @@ TEST_P(SwayDesktopIpcTest, TheX11DrawingInFrontIsChargedAndANativeWindowAfterItI
     EXPECT_LE(totals->EditSeconds, totals->ElapsedSeconds);
     EXPECT_EQ(TimerSaid().find(kCannotSeeFront), std::string::npos) << TimerSaid();
     EXPECT_EQ(TimerSaid().find(kCannotSeeIdle), std::string::npos) << TimerSaid();
+    // Without the IPC the terminal's app id names no running program, and the log says so.
+    EXPECT_EQ(Log().find("\"terminal\" names none of this user's running programs") != std::string::npos,
+              !c.swayIpc)
+        << Log();
+}
+
+// LibreCAD as a native Wayland window (Qt's Wayland platform) is charged per drawing, its
+// process told by sway's tree, or without sway's IPC found by its app id.
+TEST_P(SwayDesktopIpcTest, LibreCadAsANativeWaylandWindowIsChargedPerDrawing) {
+    const IpcCase c = GetParam();
+    if (!IsRegularFile("/usr/bin/librecad")) {
+        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "librecad is not installed";
+        GTEST_SKIP() << "needs LibreCAD (Debian package librecad)";
+    }
+    WriteSettings("[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
+    const std::string plan = root.File("drawings/plan.dxf"), other = root.File("drawings/other.dxf");
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    test::WriteTextFile(plan, dxf);
+    test::WriteTextFile(other, dxf);
+    // A user who has used LibreCAD before: no welcome dialog.
+    const std::string config = sway.Session().Folder("config/LibreCAD");
+    ASSERT_TRUE(ForceDirectoryPath(config));
+    test::WriteTextFile(config + "/LibreCAD.conf", "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\n"
+                                                   "Unit=Millimeter\n[Startup]\nFirstLoad=0\n");
+    ASSERT_TRUE(test::GiveTree(sway.Session().Folder("config"), sway.User()));
+    // The sway tests share the session's user: another case's LibreCAD of that user would make
+    // the app id name two processes, so the LibreCAD cases run one at a time.
+    const std::optional<FileLock> oneLibreCad = FileLock::Acquire("/tmp/wendrake-test-sway-librecad", 300s);
+    ASSERT_TRUE(oneLibreCad.has_value());
+    ChildProcess timer, cad;
+    StartTimer(timer, "Timers set", TimerEnv(c));
+    ASSERT_TRUE(sway.Launch(cad, {"/bin/sh", "-c", "exec /usr/bin/librecad \"$0\" 2>/dev/null", plan},
+                            {{"QT_QPA_PLATFORM", "wayland"}}))
+        << cad.Error();
+    ASSERT_TRUE(WaitUntil([&] { return sway.Tree().find("plan.dxf") != std::string::npos; }, 90s, 500ms))
+        << sway.Tree();
+    const std::string tree = sway.Tree();
+    ASSERT_NE(tree.find("\"shell\": \"xdg_shell\""), std::string::npos) << "LibreCAD is not a Wayland window";
+    ASSERT_NE(tree.find("\"app_id\": \"librecad\""), std::string::npos) << tree;
+    ASSERT_TRUE(Focus("[title=\"plan.dxf\"]"));
+    const auto start = std::chrono::steady_clock::now();
+    TypeFor(8s);
+    const auto inFront = std::chrono::steady_clock::now() - start;
+    EndWithQ(timer);
+
+    const std::optional<TUserData> totals = Totals(plan);
+    ASSERT_TRUE(totals.has_value()) << Log();
+    const long seconds = std::chrono::duration_cast<std::chrono::seconds>(inFront).count();
+    std::printf(
+        "sway (%s), LibreCAD on Wayland: %d s elapsed, %d s edit time for %ld s in front with input\n",
+        c.name, totals->ElapsedSeconds, totals->EditSeconds, seconds);
+    EXPECT_GE(totals->ElapsedSeconds, seconds / 2) << Log();
+    EXPECT_GE(totals->EditSeconds, seconds / 2) << Log();
+    EXPECT_FALSE(Totals(other).has_value());
+    EXPECT_EQ(Log().find("\"librecad\" names"), std::string::npos) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwayDesktopIpcTest,
@@ -190,51 +253,6 @@ TEST_F(SwayDesktopTest, NoInputPastTheIdleTimerStopsEditTimeAndShowsTheActivityP
     EXPECT_LE(totals->EditSeconds, 4 + 3) << Log(); // about IdleTimer; all of them if idle read as 0
     EXPECT_GT(totals->ElapsedSeconds, totals->EditSeconds) << Log();
     EXPECT_EQ(TimerSaid().find(kCannotSeeIdle), std::string::npos) << TimerSaid();
-}
-
-// LibreCAD as a native Wayland window (Qt's Wayland platform) is charged per drawing, its
-// process told by sway's tree.
-TEST_F(SwayDesktopTest, LibreCadAsANativeWaylandWindowIsChargedPerDrawing) {
-    if (!IsRegularFile("/usr/bin/librecad")) {
-        if (const char *ci = std::getenv("CI"); ci && std::string(ci) == "true")
-            FAIL() << "librecad is not installed";
-        GTEST_SKIP() << "needs LibreCAD (Debian package librecad)";
-    }
-    WriteSettings("[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
-    const std::string plan = root.File("drawings/plan.dxf"), other = root.File("drawings/other.dxf");
-    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
-                            "0\nENDSEC\n0\nEOF\n";
-    test::WriteTextFile(plan, dxf);
-    test::WriteTextFile(other, dxf);
-    // A user who has used LibreCAD before: no welcome dialog.
-    const std::string config = sway.Session().Folder("config/LibreCAD");
-    ASSERT_TRUE(ForceDirectoryPath(config));
-    test::WriteTextFile(config + "/LibreCAD.conf", "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\n"
-                                                   "Unit=Millimeter\n[Startup]\nFirstLoad=0\n");
-    ASSERT_TRUE(test::GiveTree(sway.Session().Folder("config"), sway.User()));
-    ChildProcess timer, cad;
-    StartTimer(timer, "Timers set");
-    ASSERT_TRUE(sway.Launch(cad, {"/bin/sh", "-c", "exec /usr/bin/librecad \"$0\" 2>/dev/null", plan},
-                            {{"QT_QPA_PLATFORM", "wayland"}}))
-        << cad.Error();
-    ASSERT_TRUE(WaitUntil([&] { return sway.Tree().find("plan.dxf") != std::string::npos; }, 90s, 500ms))
-        << sway.Tree();
-    const std::string tree = sway.Tree();
-    ASSERT_NE(tree.find("\"shell\": \"xdg_shell\""), std::string::npos) << "LibreCAD is not a Wayland window";
-    ASSERT_TRUE(Focus("[title=\"plan.dxf\"]"));
-    const auto start = std::chrono::steady_clock::now();
-    TypeFor(8s);
-    const auto inFront = std::chrono::steady_clock::now() - start;
-    EndWithQ(timer);
-
-    const std::optional<TUserData> totals = Totals(plan);
-    ASSERT_TRUE(totals.has_value()) << Log();
-    const long seconds = std::chrono::duration_cast<std::chrono::seconds>(inFront).count();
-    std::printf("sway, LibreCAD on Wayland: %d s elapsed, %d s edit time for %ld s in front with input\n",
-                totals->ElapsedSeconds, totals->EditSeconds, seconds);
-    EXPECT_GE(totals->ElapsedSeconds, seconds / 2) << Log();
-    EXPECT_GE(totals->EditSeconds, seconds / 2) << Log();
-    EXPECT_FALSE(Totals(other).has_value());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/programs/process_source.h"
 
 #include <map>
+#include <set>
 
 namespace wd {
 
@@ -91,15 +92,22 @@ public:
     void Remove(uint32_t pid) { processes_.erase(pid); }
     // A process's start time; 1 unless set.
     void SetStartTime(uint32_t pid, uint64_t ticks) { starts_[pid] = ticks; }
+    // A process of another user.
+    void AddOtherUsers(uint32_t pid, std::string programId) {
+        Add(pid, std::move(programId));
+        otherUsers_.insert(pid);
+    }
 
     std::vector<ProcessInfo> Processes() override;
     ProcessInfo ProcessOf(uint32_t pid) override;
     uint32_t OwnProcessId() override { return ownPid_; }
     uint64_t StartTimeOf(uint32_t pid) override;
+    bool RunsAsThisUser(uint32_t pid) override { return otherUsers_.count(pid) == 0; }
 
 private:
     std::map<uint32_t, ProcessInfo> processes_;
     std::map<uint32_t, uint64_t> starts_;
+    std::set<uint32_t> otherUsers_;
     uint32_t ownPid_;
 };
 

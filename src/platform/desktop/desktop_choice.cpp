@@ -5,10 +5,11 @@
 #include "platform/desktop/wayland_idle.h"
 #include "platform/desktop/wlroots_front.h"
 #include "platform/desktop/x11_desktop.h"
+#include "platform/programs/process_source.h"
 
 namespace wd {
 
-std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
+std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session, DesktopNote note) {
     if (session == SessionDesktop::X11)
         return std::make_unique<X11Desktop>();
     std::unique_ptr<FrontSource> front;
@@ -28,7 +29,8 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
         break;
     }
     return std::make_unique<WaylandDesktop>(std::make_unique<X11Desktop>(std::string(), true),
-                                            std::move(front), std::move(idle));
+                                            std::move(front), std::move(idle),
+                                            std::make_unique<ProcProcessSource>(), std::move(note));
 }
 
 } // namespace wd

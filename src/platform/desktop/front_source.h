@@ -31,6 +31,9 @@ public:
     virtual bool Answers() = 0;
     // The focused window as of the last Update; nothing when no window has the focus.
     virtual std::optional<SourceWindow> Front() = 0;
+    // Whether the source tells the windows' processes (sway's IPC answering): a window it gives
+    // none is then not matched by its app id.
+    virtual bool TellsProcesses() { return false; }
     // The windows the source knows of, the one in front among them; by default that one only.
     virtual std::vector<SourceWindow> Windows() {
         std::optional<SourceWindow> f = Front();

@@ -1,12 +1,21 @@
 #include "platform/desktop/wayland_desktop.h"
 
+#include "platform/programs/app_ids.h"
 #include "platform/text/text.h"
 
 namespace wd {
 
+namespace {
+
+constexpr size_t kMaxAppIdsNoted = 256;
+
+} // namespace
+
 WaylandDesktop::WaylandDesktop(std::unique_ptr<Desktop> x11, std::unique_ptr<FrontSource> front,
-                               std::unique_ptr<IdleSource> idle)
-    : x11_(std::move(x11)), front_(std::move(front)), idle_(std::move(idle)) {}
+                               std::unique_ptr<IdleSource> idle, std::unique_ptr<ProcessSource> processes,
+                               DesktopNote note)
+    : x11_(std::move(x11)), front_(std::move(front)), idle_(std::move(idle)),
+      processes_(std::move(processes)), note_(std::move(note)) {}
 
 WaylandDesktop::~WaylandDesktop() = default;
 
@@ -38,6 +47,43 @@ void WaylandDesktop::Refresh(bool force) {
             natives_[NativeId(w.Key)] = std::move(w);
     if (inFront_ && !inFront_->X11 && inFront_->Key != 0)
         natives_[NativeId(inFront_->Key)] = *inFront_;
+    MatchByAppId();
+}
+
+void WaylandDesktop::MatchByAppId() {
+    if (!processes_ || front_->TellsProcesses())
+        return;
+    const uint64_t frontKey = inFront_ && !inFront_->X11 ? inFront_->Key : 0;
+    const bool frontChanged = frontKey != lastFrontKey_;
+    lastFrontKey_ = frontKey;
+    std::erase_if(byAppId_, [&](const auto &known) {
+        return natives_.count(NativeId(known.first)) == 0 ||
+               (frontChanged && known.first == frontKey && known.second.Pid == 0);
+    });
+    std::vector<SourceWindow *> unknown;
+    for (auto &[id, w] : natives_) {
+        if (w.Pid != 0)
+            continue;
+        const auto known = byAppId_.find(w.Key);
+        if (known != byAppId_.end() && known->second.AppId == w.AppId)
+            w.Pid = known->second.Pid;
+        else
+            unknown.push_back(&w);
+    }
+    if (unknown.empty())
+        return;
+    const std::vector<ProcessInfo> running = processes_->Processes();
+    for (SourceWindow *w : unknown) {
+        // A source that cannot tell Xwayland windows apart lists them too: X11Desktop answers
+        // for those.
+        const bool x11Twin = x11_ && x11_->TopLevelWindowWithTitleExists(w->Title);
+        const AppIdMatch match = x11Twin ? AppIdMatch{} : MatchAppId(w->AppId, running, *processes_);
+        w->Pid = match.Pid;
+        byAppId_[w->Key] = AppIdPid{w->AppId, match.Pid};
+        if (match.Pid == 0 && !x11Twin && note_ && appIdsNoted_.size() < kMaxAppIdsNoted &&
+            appIdsNoted_.insert(w->AppId).second)
+            note_(AppIdMatchNote(w->AppId, match));
+    }
 }
 
 const SourceWindow *WaylandDesktop::Native(WindowId w) {

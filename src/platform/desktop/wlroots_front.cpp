@@ -25,6 +25,7 @@ public:
     bool Listen();
     void Update() override;
     bool Answers() override { return !connection_->Lost() && !finished_; }
+    bool TellsProcesses() override { return treeAnswers_; }
     std::optional<SourceWindow> Front() override;
     std::vector<SourceWindow> Windows() override;
 
@@ -78,8 +79,9 @@ private:
     uint64_t seenChanges_ = 0;
     static constexpr int kTries = 5;
     static constexpr double kRetryMs = 1000;
-    int triesLeft_ = 0;       // asks left for a window in front the tree did not tell of
-    double askedAtMs_ = -1e9; // when the tree was last asked
+    int triesLeft_ = 0;        // asks left for a window in front the tree did not tell of
+    double askedAtMs_ = -1e9;  // when the tree was last asked
+    bool treeAnswers_ = false; // sway's tree answered when last asked
     std::map<uint64_t, Resolved> resolved_;
 };
 
@@ -208,6 +210,7 @@ void WlrootsFrontSource::Update() {
         --triesLeft_;
     askedAtMs_ = now;
     const std::optional<std::string> tree = SwayGetTree(swaySocket_);
+    treeAnswers_ = tree.has_value();
     if (!tree)
         return;
     const std::vector<SwayView> views = SwayViewsOfTree(*tree);

@@ -159,6 +159,10 @@ bool Argv0IsCommand(const std::string &dir, const std::string &argv0, std::strin
 
 } // namespace
 
+std::string_view WithoutExeSuffix(std::string_view programId) {
+    return EndsWithText(programId, ".exe") ? programId.substr(0, programId.size() - 4) : programId;
+}
+
 bool IsWineLoader(std::string_view name) {
     return name == "wine" || name == "wine64" || name == "wine-preloader" || name == "wine64-preloader";
 }
@@ -241,6 +245,12 @@ uint32_t ProcProcessSource::OwnProcessId() {
 
 uint64_t ProcProcessSource::StartTimeOf(uint32_t pid) {
     return pid == 0 ? 0 : StartTime(root_ + "/" + std::to_string(pid));
+}
+
+bool ProcProcessSource::RunsAsThisUser(uint32_t pid) {
+    // A process's folder belongs to the user it runs as.
+    struct stat st {};
+    return stat((root_ + "/" + std::to_string(pid)).c_str(), &st) == 0 && st.st_uid == geteuid();
 }
 
 namespace {

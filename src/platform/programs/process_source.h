@@ -30,6 +30,8 @@ public:
     // When the process started (clock ticks since boot); 0 when it is gone or unreadable. A pid
     // with another start time is another process.
     virtual uint64_t StartTimeOf(uint32_t pid) = 0;
+    // Whether the process runs as the user this code runs as.
+    virtual bool RunsAsThisUser(uint32_t pid) = 0;
 
     std::string ProgramIdOf(uint32_t pid) { return ProcessOf(pid).ProgramId; }
 };
@@ -44,6 +46,7 @@ public:
     ProcessInfo ProcessOf(uint32_t pid) override;
     uint32_t OwnProcessId() override;
     uint64_t StartTimeOf(uint32_t pid) override;
+    bool RunsAsThisUser(uint32_t pid) override;
 
 private:
     struct Known {
@@ -60,6 +63,9 @@ private:
 // (it leads to the executable), else the executable's file name. ".exe" is appended unless the
 // name already ends in it (any case). Empty when no name is left.
 std::string ProgramIdFrom(std::string_view exePath, std::string_view argv0, bool argv0IsCommand = false);
+
+// The program's name: the id without its ".exe" (any case).
+std::string_view WithoutExeSuffix(std::string_view programId);
 
 // Wine runs every Windows program through one of its loaders (a file name: "wine", "wine64" ...).
 bool IsWineLoader(std::string_view name);

@@ -3,6 +3,7 @@
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/log/diagnostic_log.h"
+#include "platform/programs/process_source.h"
 #include "platform/text/text.h"
 #include "timer/front/title_paths.h"
 
@@ -175,8 +176,7 @@ std::vector<std::string> RecentSourceFiles::SettingsFiles(const std::string &fol
 }
 
 std::vector<std::string> RecentSourceFiles::OwnSettingsFiles(const std::string &programId) {
-    std::string program =
-        EndsWithText(programId, ".exe") ? programId.substr(0, programId.size() - 4) : programId;
+    const std::string program(WithoutExeSuffix(programId));
     std::vector<std::string> out;
     if (program.empty())
         return out;

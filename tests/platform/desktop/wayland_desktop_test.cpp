@@ -12,10 +12,19 @@ namespace {
 struct ScriptedFront : FrontSource {
     bool answers = true;
     std::optional<SourceWindow> front;
+    std::vector<SourceWindow> behind; // the windows not in front
+    bool tellsProcesses = false;
     int updates = 0;
     void Update() override { ++updates; }
     bool Answers() override { return answers; }
+    bool TellsProcesses() override { return tellsProcesses; }
     std::optional<SourceWindow> Front() override { return front; }
+    std::vector<SourceWindow> Windows() override {
+        std::vector<SourceWindow> all = behind;
+        if (front)
+            all.push_back(*front);
+        return all;
+    }
 };
 
 struct ScriptedIdle : IdleSource {
@@ -27,6 +36,8 @@ struct Parts {
     FakeDesktop *x11 = nullptr;
     ScriptedFront *front = nullptr;
     ScriptedIdle *idle = nullptr;
+    FakeProcessSource *processes = nullptr;
+    std::vector<std::string> notes;
     std::unique_ptr<WaylandDesktop> desktop;
 };
 
@@ -45,6 +56,22 @@ Parts MakeParts(bool withFront, bool withIdle) {
         p.idle = idle.get();
     }
     p.desktop = std::make_unique<WaylandDesktop>(std::move(x11), std::move(front), std::move(idle));
+    return p;
+}
+
+// With the running processes, and the notes the timer's log would get.
+std::unique_ptr<Parts> MakeMatchingParts() {
+    auto p = std::make_unique<Parts>();
+    Parts *raw = p.get();
+    auto x11 = std::make_unique<FakeDesktop>();
+    auto front = std::make_unique<ScriptedFront>();
+    auto processes = std::make_unique<FakeProcessSource>();
+    raw->x11 = x11.get();
+    raw->front = front.get();
+    raw->processes = processes.get();
+    raw->desktop =
+        std::make_unique<WaylandDesktop>(std::move(x11), std::move(front), nullptr, std::move(processes),
+                                         [raw](const std::string &text) { raw->notes.push_back(text); });
     return p;
 }
 
@@ -107,6 +134,73 @@ TEST(WaylandDesktop, AWindowOfNoProcessIsXwaylandsActiveOneWhenTheTitlesAgree) {
         EXPECT_EQ(std::count_if(tops.begin(), tops.end(), [](WindowId w) { return IsNativeWindowId(w); }),
                   c.isDrawing ? 0 : 1);
     }
+}
+
+// A native window whose source tells no process is the one running process its app id names:
+// in front, among the windows listed and as that process's window; none or several: no process,
+// said once.
+TEST(WaylandDesktop, ANativeWindowOfNoProcessIsTheOneProcessItsAppIdNames) {
+    std::unique_ptr<Parts> p = MakeMatchingParts();
+    p->processes->Add(30, "librecad.exe");
+    p->processes->Add(40, "foot.exe");
+    p->processes->Add(41, "foot.exe");
+    p->front->front = SourceWindow{7, "plan.dxf - LibreCAD", "librecad", 0, false, 0};
+    p->front->behind = {SourceWindow{8, "Terminal", "foot", 0, false, 0},
+                        SourceWindow{9, "Browser", "org.example.Browser", 0, false, 0}};
+    const WindowId cad = p->desktop->ForegroundWindow();
+    ASSERT_TRUE(IsNativeWindowId(cad));
+    EXPECT_EQ(p->desktop->WindowProcessId(cad), 30u);
+    const std::vector<WindowId> tops = p->desktop->TopLevelWindows();
+    EXPECT_EQ(std::count_if(tops.begin(), tops.end(),
+                            [&](WindowId w) { return p->desktop->WindowProcessId(w) == 30; }),
+              1)
+        << "the window is the process's own";
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(8)), 0u) << "two foot processes";
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(9)), 0u) << "no such program";
+    ASSERT_EQ(p->notes.size(), 2u);
+    EXPECT_NE(p->notes[0].find("\"foot\" names several running programs (processes 40, 41)"),
+              std::string::npos)
+        << p->notes[0];
+    EXPECT_NE(p->notes[1].find("\"org.example.Browser\" names none"), std::string::npos) << p->notes[1];
+
+    // Asked again, nothing new is said and /proc is not read again for the same windows.
+    p->processes->Remove(30);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(p->desktop->WindowProcessId(cad), 30u) << "a window's process does not change";
+    EXPECT_EQ(p->notes.size(), 2u);
+
+    // One foot process is left: the terminal is looked at again when it comes to the front.
+    p->processes->Remove(41);
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(8)), 0u);
+    p->front->front = p->front->behind[0];
+    p->front->behind = {SourceWindow{7, "plan.dxf - LibreCAD", "librecad", 0, false, 0}};
+    const WindowId terminal = p->desktop->ForegroundWindow();
+    EXPECT_EQ(terminal, WaylandDesktop::NativeId(8));
+    EXPECT_EQ(p->desktop->WindowProcessId(terminal), 40u);
+    EXPECT_EQ(p->notes.size(), 2u);
+}
+
+// A source that cannot tell Xwayland windows apart lists them as native ones: such a window is
+// left to X11Desktop, given no process and nothing said; a process the source tells stands, and
+// a source that tells processes (sway's IPC) is not second-guessed for a window it has not told
+// of yet.
+TEST(WaylandDesktop, AnXwaylandWindowOrAToldProcessIsNotMatchedByAppId) {
+    std::unique_ptr<Parts> p = MakeMatchingParts();
+    p->processes->Add(40, "acad.exe");
+    p->processes->Add(30, "librecad.exe");
+    p->processes->Add(50, "foot.exe");
+    p->x11->AddWindow(40, "Pump.dwg - CAD", "acad.exe");
+    p->front->front = SourceWindow{7, "plan.dxf - LibreCAD", "librecad", 77, false, 0};
+    p->front->behind = {SourceWindow{8, "Pump.dwg - CAD", "acad.exe", 0, false, 0}};
+    EXPECT_EQ(p->desktop->WindowProcessId(p->desktop->ForegroundWindow()), 77u);
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(8)), 0u);
+
+    p->front->tellsProcesses = true;
+    p->front->behind.push_back(SourceWindow{9, "Terminal", "foot", 0, false, 0});
+    p->front->behind.push_back(SourceWindow{10, "Browser", "browser", 0, false, 0});
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(9)), 0u);
+    EXPECT_EQ(p->desktop->WindowProcessId(WaylandDesktop::NativeId(10)), 0u);
+    EXPECT_TRUE(p->notes.empty());
 }
 
 TEST(WaylandDesktop, ASnapshotHoldsThePictureAndASilentSourceLeavesXwaylandsView) {

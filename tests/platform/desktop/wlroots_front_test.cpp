@@ -146,6 +146,14 @@ TEST(WlrootsFront, TheActivatedToplevelIsInFrontAndEveryShownOneIsKnown) {
     EXPECT_EQ(first.AppId, "Cad");
     EXPECT_EQ(first.Pid, 0u) << "no sway to tell the process";
     EXPECT_FALSE(first.X11);
+    EXPECT_FALSE(source->TellsProcesses());
+    // A sway socket nobody answers on tells no process either.
+    std::unique_ptr<FrontSource> silentSway =
+        MakeWlrootsFrontSource(socket.c_str(), dir.File("sway-ipc").c_str());
+    ASSERT_TRUE(silentSway);
+    silentSway->Update();
+    EXPECT_EQ(silentSway->Front().value_or(SourceWindow{}).Pid, 0u);
+    EXPECT_FALSE(silentSway->TellsProcesses());
 
     // Another window takes the focus; the first keeps its key.
     const size_t terminal = compositor.Add("Terminal", "foot", false);
