@@ -105,7 +105,7 @@ declare -A platform=(
     [settings]="time text log files"
     [programs]="time text log files"
     [session]="time text log files"
-    [desktop]="time text"
+    [desktop]="time text log files"
     [ui]="time text log files settings"
 )
 check_rooms viewer viewer

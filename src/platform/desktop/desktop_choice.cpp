@@ -1,5 +1,7 @@
 #include "platform/desktop/desktop_choice.h"
 
+#include "platform/desktop/gnome_shell_front.h"
+#include "platform/desktop/mutter_idle.h"
 #include "platform/desktop/wayland_desktop.h"
 #include "platform/desktop/x11_desktop.h"
 
@@ -12,6 +14,8 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session) {
     std::unique_ptr<IdleSource> idle;
     switch (session) {
     case SessionDesktop::Gnome:
+        front = MakeGnomeShellFront();
+        idle = MakeMutterIdleSource();
         break;
     case SessionDesktop::Plasma:
         break;

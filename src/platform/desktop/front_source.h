@@ -31,6 +31,9 @@ public:
     virtual bool Answers() = 0;
     // The focused window as of the last Update; nothing when no window has the focus.
     virtual std::optional<SourceWindow> Front() = 0;
+    // When it does not answer: what the user can do about it, in a sentence or two; empty when
+    // there is nothing.
+    virtual std::string Advice() { return {}; }
     // The windows the source knows of, the one in front among them; by default that one only.
     virtual std::vector<SourceWindow> Windows() {
         std::optional<SourceWindow> f = Front();
