@@ -2,6 +2,7 @@
 // window copied as acad.exe) titled with a drawing's path is in front for some seconds; after
 // "Wendrake q" (or the window's closing) the drawing's store holds the user's seconds and
 // today's span.
+#include "desktop/drawing_totals.h"
 #include "desktop/xvfb_fixture.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
@@ -181,21 +182,7 @@ protected:
     }
     // The user's totals in a file's store; nothing when it has no store or no totals of the user.
     std::optional<TUserData> UserTotals(const std::string &path) {
-        if (!IsRegularFile(SidecarStorePath(path)))
-            return std::nullopt;
-        FakeClock clock(SystemClock().Now());
-        CommonState common(ProgramKind::Viewer, clock);
-        common.settings.PrivacyCode = "Tk55-test";
-        common.settings.LinePrefix = "Tk55-testWD4_";
-        common.CurrentUser = CurrentUserName();
-        SidecarStreamStore store;
-        DocCache cache;
-        if (!ReadProps(common, store, cache, path) || cache.AllDocsArray.empty())
-            return std::nullopt;
-        for (const TUserData &u : cache.AllDocsArray.back().Users)
-            if (u.Name == common.CurrentUser)
-                return u;
-        return std::nullopt;
+        return test::DrawingTotals(path, "Tk55-test");
     }
 
     void WriteDrawings(const std::vector<std::string> &paths) {

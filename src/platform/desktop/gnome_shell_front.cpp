@@ -3,6 +3,7 @@
 #include "platform/desktop/shell_focus.h"
 #include "platform/files/paths.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
