@@ -7,8 +7,8 @@
 #
 # A per-user install (the programs in HOME, the extension in the user's data folder): for that
 # user, in org.gnome.shell enabled-extensions through gsettings, the user's other extensions kept.
-# A system prefix (the extension in <prefix>/share/gnome-shell/extensions), run as root: for every
-# user, as the default of that key in the dconf database "local" (/etc/dconf/db/local.d/, read
+# A system prefix /usr or /usr/local (the extension in <prefix>/share/gnome-shell/extensions),
+# run as root: for every user, as the default of that key in the dconf database "local" (/etc/dconf/db/local.d/, read
 # through the profile /etc/dconf/profile/user), compiled by `dconf update`. A user who has set a
 # list of their own keeps it; the timer then says how to turn the extension on. GNOME Shell on
 # Wayland loads a newly installed extension at the next log-in.
@@ -22,9 +22,8 @@ usage() {
 (($# == 2)) && [[ "$1" == on || "$1" == off ]] || usage
 action="$1"
 bin="$2"
-keyfile_dir="${WENDRAKE_DCONF_DIR:-/etc/dconf}"
-keyfile="$keyfile_dir/db/local.d/50-wendrake"
-profile="$keyfile_dir/profile/user"
+keyfile=/etc/dconf/db/local.d/50-wendrake
+profile=/etc/dconf/profile/user
 
 user_dir="${XDG_DATA_HOME:-${HOME:-/nonexistent}/.local/share}/gnome-shell/extensions/$uuid"
 system_dir="${bin%/lib/wendrake}/share/gnome-shell/extensions/$uuid"
@@ -83,10 +82,23 @@ if [[ "$scope" == user ]]; then
     exit 0
 fi
 
+# GNOME Shell reads /usr/share and /usr/local/share (XDG_DATA_DIRS); the default serves both.
+prefix="${bin%/lib/wendrake}"
+if [[ "$prefix" != /usr && "$prefix" != /usr/local ]]; then
+    [[ "$action" == on ]] && echo "The GNOME Shell extension $uuid is in $system_dir, where GNOME Shell does" \
+        "not look; it stays off."
+    exit 0
+fi
 if ((EUID != 0)); then
     [[ "$action" == on ]] && echo "The GNOME Shell extension $uuid is installed in $system_dir; as root, run" \
         "$0 on $bin to turn it on for every user."
     exit 0
+fi
+if [[ "$action" == off ]]; then
+    for other in /usr /usr/local; do
+        # The other system prefix still has it: the default stays for that one.
+        [[ "$other" != "$prefix" && -f "$other/share/gnome-shell/extensions/$uuid/metadata.json" ]] && exit 0
+    done
 fi
 if [[ "$action" == on ]]; then
     mkdir -p "$(dirname "$keyfile")" "$(dirname "$profile")"
@@ -100,7 +112,7 @@ else
     [[ -f "$keyfile" ]] || exit 0
     rm -f -- "$keyfile"
 fi
-if command -v dconf >/dev/null && [[ -z "${WENDRAKE_DCONF_DIR:-}" ]]; then
+if command -v dconf >/dev/null; then
     dconf update
 else
     echo "Run \"dconf update\" (package dconf-cli) for the change in $keyfile to take effect."

@@ -23,7 +23,7 @@ using test::ChildProcess;
 using test::GnomeShellFixture;
 using test::WaitUntil;
 
-constexpr uint32_t kEscape = 0xff1b, kShift = 0xffe1, kTab = 0xff09, kAlt = 0xffe9;
+constexpr uint32_t kEscape = 0xff1b, kShift = 0xffe1;
 constexpr const char *kCode = "Gn43-test";
 
 class GnomeShellDesktopTest : public ::testing::Test {
@@ -132,15 +132,14 @@ TEST_F(GnomeShellDesktopTest, AnX11DrawingInFrontIsChargedAndANativeWaylandWindo
     StartTimer(timer);
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log() << Said();
     TypeFor(kDrawing);
+    // GNOME Shell gives a new window the focus unless the user typed elsewhere after it was made.
+    std::this_thread::sleep_for(1s);
     ASSERT_TRUE(shell.Launch(native,
                              {std::string(WENDRAKE_SOURCE_DIR) + "/tests/desktop/wayland_window.py", "Notes"},
                              {{"GDK_BACKEND", "wayland"}, {"NO_AT_BRIDGE", "1"}}))
         << native.Error();
     ASSERT_TRUE(native.ReadLine(30s).value_or("") == "ready");
-    // GNOME Shell keeps the focus where the user types: Alt+Tab gives it to the new window.
-    for (int attempt = 0; attempt < 3 && !shell.WaitForFocus("Notes", 5s); ++attempt)
-        shell.Key(kTab, {kAlt});
-    ASSERT_TRUE(shell.WaitForFocus("Notes", 1s)) << "the Wayland window did not get the focus";
+    ASSERT_TRUE(shell.WaitForFocus("Notes", 20s)) << "the Wayland window did not get the focus";
     const std::optional<SourceWindow> front = shell.Focus();
     ASSERT_TRUE(front && !front->X11);
     TypeFor(kNative);
