@@ -54,13 +54,6 @@ protected:
         auto text = ReadFileBytes(log);
         return text ? *text : std::string();
     }
-    size_t LogCount(const std::string &text) const {
-        const std::string log = Log();
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    }
     bool WaitForLog(const std::string &text, std::chrono::milliseconds timeout = 30s) const {
         return WaitUntil([&] { return Log().find(text) != std::string::npos; }, timeout, 100ms);
     }
@@ -203,7 +196,9 @@ TEST_F(GnomeShellInstalledDuringSessionTest, TheTimerSaysToLogOutAndInOnce) {
     EXPECT_NE(text.find(said), std::string::npos) << text;
     EXPECT_NE(text.find(what), std::string::npos) << text;
     EXPECT_EQ(text.find(what), text.rfind(what)) << "said once";
-    EXPECT_EQ(LogCount(what), 1u) << Log();
+    const std::string log = Log();
+    EXPECT_NE(log.find(what), std::string::npos) << log;
+    EXPECT_EQ(log.find(what), log.rfind(what)) << "logged once";
 }
 
 } // namespace
