@@ -23,7 +23,7 @@ using test::ChildProcess;
 using test::GnomeShellFixture;
 using test::WaitUntil;
 
-constexpr uint32_t kEscape = 0xff1b, kShift = 0xffe1;
+constexpr uint32_t kEscape = 0xff1b, kShift = 0xffe1, kAlt = 0xffe9;
 constexpr const char *kCode = "Gn43-test";
 
 class GnomeShellDesktopTest : public ::testing::Test {
@@ -124,6 +124,7 @@ TEST_F(GnomeShellDesktopTest, AnX11DrawingInFrontIsChargedAndANativeWaylandWindo
     LeaveOverviewTo(DrawingTitle());
     StartTimer(timer);
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log() << Said();
+    const auto charged = std::chrono::steady_clock::now();
     TypeFor(kDrawing);
     // GNOME Shell gives a new window the focus unless the user typed elsewhere after it was made.
     std::this_thread::sleep_for(1s);
@@ -132,21 +133,30 @@ TEST_F(GnomeShellDesktopTest, AnX11DrawingInFrontIsChargedAndANativeWaylandWindo
                              {{"GDK_BACKEND", "wayland"}, {"NO_AT_BRIDGE", "1"}}))
         << native.Error();
     ASSERT_TRUE(native.ReadLine(30s).value_or("") == "ready");
-    ASSERT_TRUE(shell.WaitForFocus("Notes", 20s)) << "the Wayland window did not get the focus";
+    // GNOME Shell may keep the focus where the user typed last: Alt+Escape, as a user presses it,
+    // goes through the windows until the new one has it.
+    for (int attempt = 0; attempt < 6 && !shell.WaitForFocus("Notes", 5s); ++attempt)
+        shell.Key(kEscape, {kAlt});
     const std::optional<SourceWindow> front = shell.Focus();
-    ASSERT_TRUE(front && !front->X11);
+    ASSERT_TRUE(front && front->Title == "Notes")
+        << "the Wayland window did not get the focus; in front: " << (front ? front->Title : "none");
+    ASSERT_FALSE(front->X11);
+    // The seconds the drawing was in front, the wait for the new window's focus included.
+    const auto inFront =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - charged);
     TypeFor(kNative);
     EndWithQ(timer);
     const std::optional<TUserData> user = test::DrawingTotals(drawing, kCode);
     ASSERT_TRUE(user.has_value()) << Log();
     std::printf(
-        "GNOME Shell: %d s elapsed, %d s edit time charged to the drawing for %d s in front with input "
-        "and then %d s with a native Wayland window in front\n",
-        user->ElapsedSeconds, user->EditSeconds, static_cast<int>(kDrawing.count()),
-        static_cast<int>(kNative.count()));
-    EXPECT_GE(user->ElapsedSeconds, 10) << Log(); // about 15; ticks are dropped on a busy machine
-    EXPECT_LE(user->ElapsedSeconds, 20) << Log(); // 35 when the Wayland window's seconds were charged
-    EXPECT_GE(user->EditSeconds, 10) << Log();    // about 5 when the input was not seen
+        "GNOME Shell: %d s elapsed, %d s edit time charged to the drawing for %d s in front (%d s with "
+        "input) and then %d s with a native Wayland window in front\n",
+        user->ElapsedSeconds, user->EditSeconds, static_cast<int>(inFront.count()),
+        static_cast<int>(kDrawing.count()), static_cast<int>(kNative.count()));
+    EXPECT_GE(user->ElapsedSeconds, 10) << Log(); // about 16; ticks are dropped on a busy machine
+    // 20 more when the Wayland window's seconds were charged.
+    EXPECT_LE(user->ElapsedSeconds, inFront.count() + 4) << Log();
+    EXPECT_GE(user->EditSeconds, 10) << Log(); // about 5 when the input was not seen
     const std::string said = Said();
     EXPECT_EQ(said.find("sees only X11 windows"), std::string::npos) << said;
     EXPECT_EQ(said.find("how long the keyboard and mouse have been idle"), std::string::npos) << said;

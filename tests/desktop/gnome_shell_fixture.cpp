@@ -208,9 +208,15 @@ bool GnomeShellFixture::Send(uint32_t keysym, bool pressed) {
     return bus_->call(call).type() == QDBusMessage::ReplyMessage;
 }
 
-bool GnomeShellFixture::Key(uint32_t keysym) {
-    const bool pressed = Send(keysym, true);
-    return Send(keysym, false) && pressed;
+bool GnomeShellFixture::Key(uint32_t keysym, const std::vector<uint32_t> &held) {
+    bool ok = true;
+    for (uint32_t h : held)
+        ok = Send(h, true) && ok;
+    ok = Send(keysym, true) && ok;
+    ok = Send(keysym, false) && ok;
+    for (auto h = held.rbegin(); h != held.rend(); ++h)
+        ok = Send(*h, false) && ok;
+    return ok;
 }
 
 std::optional<SourceWindow> GnomeShellFixture::Focus() {

@@ -47,8 +47,9 @@ public:
     // What GNOME Shell printed so far.
     std::string ShellLog() const;
 
-    // Presses and releases a key (an X keysym: 0xff1b is Escape) through the remote desktop.
-    bool Key(uint32_t keysym);
+    // Presses and releases a key (an X keysym: 0xff1b is Escape) through the remote desktop, with
+    // the keys held down meanwhile (0xffe9: Alt).
+    bool Key(uint32_t keysym, const std::vector<uint32_t> &held = {});
     // The window the extension says has the focus; nothing when none has or it does not answer.
     std::optional<SourceWindow> Focus();
     // Waits until the extension says a window titled so has the focus.
