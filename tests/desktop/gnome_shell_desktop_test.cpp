@@ -83,14 +83,18 @@ protected:
         ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << shell.ShellLog();
     }
     std::string DrawingTitle() const { return "AutoCAD 2024 - [" + drawing + "]"; }
-    // GNOME Shell shows the overview at log-on, where no window has the focus: Escape leaves it.
-    void LeaveOverviewTo(const std::string &title) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ASSERT_TRUE(shell.Key(kEscape));
-            if (shell.WaitForFocus(title, 10s))
+    // Brings the window titled so to the front as a user does: GNOME Shell shows the overview at
+    // log-on, where no window has the focus, and Escape leaves it; Alt+Escape then goes through the
+    // windows, for a shell that leaves the focus elsewhere (it keeps it where the user typed last).
+    void FocusByKeys(const std::string &title) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (shell.WaitForFocus(title, attempt == 0 ? 3s : 5s))
                 return;
+            ASSERT_TRUE(attempt == 0 ? shell.Key(kEscape) : shell.Key(kEscape, {kAlt}));
         }
-        FAIL() << "no focus on " << title << "\n" << shell.ShellLog();
+        const std::optional<SourceWindow> front = shell.Focus();
+        FAIL() << "no focus on " << title << "; in front: " << (front ? front->Title : "none") << "\n"
+               << shell.ShellLog();
     }
     // Input for the given time: a Shift key each half second, into whatever window has the focus.
     void TypeFor(std::chrono::seconds span) {
@@ -120,9 +124,9 @@ protected:
 TEST_F(GnomeShellDesktopTest, AnX11DrawingInFrontIsChargedAndANativeWaylandWindowIsNot) {
     constexpr auto kDrawing = 15s, kNative = 20s;
     ChildProcess window, native, timer;
-    StartDrawingWindow(window);
-    LeaveOverviewTo(DrawingTitle());
-    StartTimer(timer);
+    ASSERT_NO_FATAL_FAILURE(StartDrawingWindow(window));
+    ASSERT_NO_FATAL_FAILURE(FocusByKeys(DrawingTitle()));
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log() << Said();
     const auto charged = std::chrono::steady_clock::now();
     TypeFor(kDrawing);
@@ -133,13 +137,9 @@ TEST_F(GnomeShellDesktopTest, AnX11DrawingInFrontIsChargedAndANativeWaylandWindo
                              {{"GDK_BACKEND", "wayland"}, {"NO_AT_BRIDGE", "1"}}))
         << native.Error();
     ASSERT_TRUE(native.ReadLine(30s).value_or("") == "ready");
-    // GNOME Shell may keep the focus where the user typed last: Alt+Escape, as a user presses it,
-    // goes through the windows until the new one has it.
-    for (int attempt = 0; attempt < 6 && !shell.WaitForFocus("Notes", 5s); ++attempt)
-        shell.Key(kEscape, {kAlt});
+    ASSERT_NO_FATAL_FAILURE(FocusByKeys("Notes"));
     const std::optional<SourceWindow> front = shell.Focus();
-    ASSERT_TRUE(front && front->Title == "Notes")
-        << "the Wayland window did not get the focus; in front: " << (front ? front->Title : "none");
+    ASSERT_TRUE(front && front->Title == "Notes");
     ASSERT_FALSE(front->X11);
     // The seconds the drawing was in front, the wait for the new window's focus included.
     const auto inFront =
@@ -166,9 +166,9 @@ TEST_F(GnomeShellDesktopTest, AnX11DrawingInFrontIsChargedAndANativeWaylandWindo
 // IdleTimer + ActivityTimer the Activity prompt opens.
 TEST_F(GnomeShellDesktopTest, NoInputPastIdleTimerStopsTheEditTimeAndOpensTheActivityPrompt) {
     ChildProcess window, timer;
-    StartDrawingWindow(window);
-    LeaveOverviewTo(DrawingTitle());
-    StartTimer(timer);
+    ASSERT_NO_FATAL_FAILURE(StartDrawingWindow(window));
+    ASSERT_NO_FATAL_FAILURE(FocusByKeys(DrawingTitle()));
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
     ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log() << Said();
     std::string prompt;
     EXPECT_TRUE(WaitUntil([&] { return !(prompt = XWindowNamed("^Wendrake - Activity Timer$")).empty(); },
@@ -195,7 +195,7 @@ TEST_F(GnomeShellInstalledDuringSessionTest, TheTimerSaysToLogOutAndInOnce) {
     const std::string failed = shell.Install();
     ASSERT_EQ(failed, "");
     ChildProcess timer;
-    StartTimer(timer);
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
     EXPECT_TRUE(WaitUntil([&] { return !XWindowNamed("^Wendrake Alert$").empty(); }, 30s, 500ms))
         << "no notice on screen\n"
         << Said();
