@@ -27,7 +27,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/Help DESTINATION lib/wendrake COMPONENT We
 add_custom_target(wendrake_help ALL COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Help
                                             ${CMAKE_BINARY_DIR}/bin/Help)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/make_installation.sh ${CMAKE_SOURCE_DIR}/tools/uninstall.sh
-                 ${CMAKE_SOURCE_DIR}/tools/autostart.sh
+                 ${CMAKE_SOURCE_DIR}/tools/autostart.sh ${CMAKE_SOURCE_DIR}/tools/gnome_extension.sh
         DESTINATION lib/wendrake COMPONENT Wendrake)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/viewer/Styles DESTINATION lib/wendrake COMPONENT Wendrake)
 # The viewer's "Visit Wendrake Web Site" opens it (make_installation.sh names it in [Links]), so it
@@ -46,6 +46,10 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake.svg ${CMAKE_CURRENT_LIST_
 install(CODE "set(WENDRAKE_FREECAD_ADDON_SOURCE \"${CMAKE_SOURCE_DIR}/src/freecad_addon/Wendrake\")"
         COMPONENT Wendrake)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_freecad_addon.cmake COMPONENT Wendrake)
+# The GNOME Shell extension, in the folder install_begin.cmake chose.
+install(CODE "file(INSTALL DESTINATION \"\${wendrake_gnome_dir}\" TYPE FILE
+     FILES \"${CMAKE_SOURCE_DIR}/src/gnome_shell/wendrake@ostra.org/metadata.json\"
+           \"${CMAKE_SOURCE_DIR}/src/gnome_shell/wendrake@ostra.org/extension.js\")" COMPONENT Wendrake)
 install(CODE "set(WENDRAKE_CMAKE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
 set(WENDRAKE_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-entries\")" COMPONENT Wendrake)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_entries.cmake COMPONENT Wendrake)

@@ -56,13 +56,28 @@ else()
                  "-DWENDRAKE_FREECAD_ADDON_DIR=<folder> for FreeCAD's time per document")
 endif()
 
+# The GNOME Shell extension: where GNOME Shell looks for it. A per-user install puts it in the
+# user's data folder; another prefix in <prefix>/share, which GNOME Shell reads for /usr and
+# /usr/local (XDG_DATA_DIRS). make_installation.sh turns it on (gnome_extension.sh).
+set(wendrake_gnome_uuid "wendrake@ostra.org")
+if(per_user)
+  wendrake_xdg_home(DATA .local/share data_home)
+  set(wendrake_gnome_dir "${data_home}/gnome-shell/extensions/${wendrake_gnome_uuid}")
+else()
+  set(wendrake_gnome_dir "${CMAKE_INSTALL_PREFIX}/share/gnome-shell/extensions/${wendrake_gnome_uuid}")
+  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr" AND NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
+    message(STATUS "The GNOME Shell extension is in ${wendrake_gnome_dir}, which GNOME Shell reads only when "
+                   "${CMAKE_INSTALL_PREFIX}/share is in XDG_DATA_DIRS")
+  endif()
+endif()
+
 # A staged install's folders are the package manager's.
 set(wendrake_new_dirs "")
 if("$ENV{DESTDIR}" STREQUAL "")
   foreach(sub bin lib/wendrake share/doc/wendrake share/applications share/icons/hicolor/scalable/apps)
     list(APPEND wendrake_folders "${CMAKE_INSTALL_PREFIX}/${sub}")
   endforeach()
-  list(APPEND wendrake_folders "${autostart_dir}")
+  list(APPEND wendrake_folders "${autostart_dir}" "${wendrake_gnome_dir}")
   if(freecad_addon_dir)
     list(APPEND wendrake_folders "${freecad_addon_dir}")
   endif()

@@ -3,7 +3,8 @@
 # Configure/SetUp.ini with the privacy code, and the common folder. An existing installation is
 # left as it is: its privacy code deciphers the records written so far.
 # Used by run.sh and by `cmake --install`; installed beside the programs. For installed programs it
-# also makes their timer the one that starts at log-on (autostart.sh).
+# also makes their timer the one that starts at log-on (autostart.sh) and turns on their GNOME
+# Shell extension (gnome_extension.sh).
 #
 #   make_installation.sh <program-folder> [--common <folder>] [--group <group>] [--second-code]
 #
@@ -153,6 +154,7 @@ if [[ -e "$configure/Wendrake.ini" || -e "$configure/SetUp.ini" ]]; then
     fi
     echo "Kept the installation in $configure"
     "$here/autostart.sh" claim "$bin"
+    "$here/gnome_extension.sh" on "$bin"
     exit 0
 fi
 
@@ -223,3 +225,4 @@ else
 fi
 # An installed copy's timer starts at log-on (none for run.sh's build/bin).
 "$here/autostart.sh" claim "$bin"
+"$here/gnome_extension.sh" on "$bin"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Removes what `cmake --install` put in place for the programs beside this script, as its
 # install_manifest.txt lists them: the programs, help pages, links on PATH, menu entry and icons,
-# FreeCAD's add-on, and the folders the install created once they are empty. A file changed since
-# (another install wrote over it) stays. The log-on entry goes back to the installation installed before that is
-# still installed (autostart.sh). The installation (Configure/, with its privacy code), the common
+# FreeCAD's add-on, the GNOME Shell extension (turned off first, gnome_extension.sh), and the
+# folders the install created once they are empty. A file changed since (another install wrote
+# over it) stays. The log-on entry goes back to the installation installed before that is still
+# installed (autostart.sh). The installation (Configure/, with its privacy code), the common
 # folder and each user's own files stay.
 # Installed beside the programs.
 #
@@ -17,6 +18,9 @@ mapfile -t lines <"$manifest"
 failures=0
 if [[ -x "$dir/autostart.sh" ]]; then
     "$dir/autostart.sh" release "$dir" || failures=$((failures + 1))
+fi
+if [[ -x "$dir/gnome_extension.sh" ]]; then
+    "$dir/gnome_extension.sh" off "$dir" || failures=$((failures + 1))
 fi
 folders=()
 for line in "${lines[@]}"; do

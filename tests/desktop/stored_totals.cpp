@@ -9,13 +9,14 @@
 
 namespace wd::test {
 
-std::optional<TUserData> StoredUserTotals(const std::string &path, const std::string &user) {
+std::optional<TUserData> StoredUserTotals(const std::string &path, const std::string &user,
+                                          const std::string &privacyCode) {
     if (!IsRegularFile(SidecarStorePath(path)))
         return std::nullopt;
     FakeClock clock(SystemClock().Now());
     CommonState common(ProgramKind::Viewer, clock);
-    common.settings.PrivacyCode = "Tk55-test";
-    common.settings.LinePrefix = "Tk55-testWD4_";
+    common.settings.PrivacyCode = privacyCode;
+    common.settings.LinePrefix = privacyCode + "WD4_";
     common.CurrentUser = user;
     SidecarStreamStore store;
     DocCache cache;

@@ -59,6 +59,12 @@ expect_eq "$(readlink -f "$prefix/bin/wendrake-view")" "$(readlink -f "$dir/Wend
 check_entry "$prefix/share/applications/wendrake-view.desktop" "$dir/WendrakeView" "$prefix"
 check_entry "$prefix/etc/xdg/autostart/wendrake.desktop" "$dir/Wendrake" "$prefix"
 grep -q '^NoDisplay=true$' "$prefix/etc/xdg/autostart/wendrake.desktop" || fail "the timer's entry shows in menus"
+# The GNOME Shell extension of a system prefix is in its share folder.
+for file in metadata.json extension.js; do
+    path="$prefix/share/gnome-shell/extensions/wendrake@ostra.org/$file"
+    [[ -f "$path" ]] || fail "no GNOME Shell extension file $path"
+    listed "$prefix" "$path" || fail "$path is not in the manifest"
+done
 # The icons draw, and the theme's cache takes them by name.
 icons="$tmp/icons"
 cp -r "$prefix/share/icons/hicolor" "$icons"
@@ -106,6 +112,13 @@ user_dir="$user_prefix/lib/wendrake"
 install_into "$home" "$user_prefix"
 check_entry "$user_prefix/share/applications/wendrake-view.desktop" "$user_dir/WendrakeView" "$user_prefix"
 check_entry "$home/.config/autostart/wendrake.desktop" "$user_dir/Wendrake" "$user_prefix"
+# A per-user install puts the GNOME Shell extension where GNOME Shell looks for the user's own
+# (the uninstall below removes it with the manifest's other files and folders).
+for file in metadata.json extension.js; do
+    path="$home/.local/share/gnome-shell/extensions/wendrake@ostra.org/$file"
+    [[ -f "$path" ]] || fail "no GNOME Shell extension file $path"
+    listed "$user_prefix" "$path" || fail "$path is not in the manifest"
+done
 expect_eq "$(ini_value "$user_dir/Configure/SetUp.ini" PrivacyCode)" "$code" "code of a second installation over one common folder"
 # FreeCAD's add-on, in the user's FreeCAD Mod folder; what Python compiles of it goes with it.
 addon="$home/.local/share/FreeCAD/Mod/Wendrake"

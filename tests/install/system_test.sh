@@ -56,6 +56,12 @@ if [[ -x /usr/bin/freecadcmd ]]; then
     "${as_root[@]}" /usr/bin/freecadcmd "$tmp/packages.py" 2>&1 | grep -q "^packages: .*'wendrake'" ||
         fail "FreeCAD does not find its add-on freecad.wendrake"
 fi
+# The GNOME Shell extension is on for every user: a dconf default the user profile reads.
+dconf_default=/etc/dconf/db/local.d/50-wendrake
+[[ -f /usr/local/share/gnome-shell/extensions/wendrake@ostra.org/metadata.json ]] || fail "no GNOME Shell extension"
+grep -qxF "enabled-extensions=['wendrake@ostra.org']" "$dconf_default" 2>/dev/null ||
+    fail "the GNOME Shell extension is not on by default"
+grep -qx 'system-db:local' /etc/dconf/profile/user || fail "the dconf profile does not read the default"
 
 # The package: staged, with the post-install step to give it; unpacked; its post-install step.
 "${as_root[@]}" DESTDIR="$tmp/stage" cmake --install "$build" --prefix /usr --component Wendrake \
@@ -90,12 +96,16 @@ starts /usr/lib/wendrake "/usr/local/lib/wendrake;" "the step run again by a mem
     fail "the package's removal step"
 grep -qF "starts the timer of /usr/local/lib/wendrake again" "$tmp/remove.log" ||
     { cat "$tmp/remove.log" >&2; fail "the removal step does not say which timer starts now"; }
+"${as_root[@]}" /usr/lib/wendrake/gnome_extension.sh off /usr/lib/wendrake >>"$tmp/remove.log" 2>&1 ||
+    fail "the package's removal step for the GNOME Shell extension"
+[[ -f "$dconf_default" ]] || fail "the package's removal turned off the extension /usr/local still has"
 (cd "$tmp/stage" && find . \( -type f -o -type l \) -print0) | (cd / && xargs -0 rm -f --)
 starts /usr/local/lib/wendrake "" "after the package's removal"
 
 "${as_root[@]}" /usr/local/lib/wendrake/uninstall.sh >"$tmp/uninstall.log" 2>&1 ||
     { cat "$tmp/uninstall.log" >&2; fail "the uninstall of /usr/local"; }
 [[ -e "$entry" ]] && fail "the log-on entry outlived both installations"
+[[ -e "$dconf_default" ]] && fail "the GNOME Shell extension's default outlived both installations"
 expect_eq "$(ls /usr/local /usr/local/share)" "$local_folders_before" "the folders of /usr/local after the uninstall"
 [[ -e "$site/freecad" ]] && fail "FreeCAD's add-on is left after the uninstall"
 

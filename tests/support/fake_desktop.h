@@ -43,6 +43,7 @@ public:
     // Nothing: the desktop cannot tell the idle time.
     void SetIdleMilliseconds(std::optional<uint64_t> ms) { idleMs_ = ms; }
     void SetSight(DesktopSight sight) { sight_ = sight; }
+    void SetFrontAdvice(std::string advice) { frontAdvice_ = std::move(advice); }
     void SetButtons(MouseButtons b) { buttons_ = b; }
 
     WindowId ForegroundWindow() override { return foreground_; }
@@ -60,6 +61,7 @@ public:
     bool TopLevelWindowWithTitleExists(std::string_view title) override;
     std::optional<uint64_t> IdleMilliseconds() override { return idleMs_; }
     DesktopSight Sight() override { return sight_; }
+    std::string FrontAdvice() override { return frontAdvice_; }
     MouseButtons ButtonsDown() override { return buttons_; }
     // The script is always current; snapshots are only counted.
     void BeginSnapshot() override { ++snapshots_; }
@@ -76,6 +78,7 @@ private:
     WindowId foreground_ = 0;
     std::optional<uint64_t> idleMs_ = 0;
     DesktopSight sight_;
+    std::string frontAdvice_;
     MouseButtons buttons_;
     int snapshots_ = 0;
 };

@@ -92,6 +92,9 @@ public:
     virtual InputSample SampleInput() { return {IdleMilliseconds(), ButtonsDown()}; }
     // What this desktop can see, as of now.
     virtual DesktopSight Sight() { return {}; }
+    // When Sight() does not see every window in front: what the user can do so that it does, in a
+    // sentence or two; empty when there is nothing.
+    virtual std::string FrontAdvice() { return {}; }
 
     // Between these two calls the answers describe the desktop as it was when the snapshot began
     // (a tick sees one moment, as it reads the clock once); outside, every answer is current.

@@ -1,6 +1,8 @@
 #include "platform/desktop/desktop_choice.h"
 
+#include "platform/desktop/gnome_shell_front.h"
 #include "platform/desktop/kwin_front_source.h"
+#include "platform/desktop/mutter_idle.h"
 #include "platform/desktop/wayland_desktop.h"
 #include "platform/desktop/wayland_idle.h"
 #include "platform/desktop/wlroots_front.h"
@@ -16,6 +18,8 @@ std::unique_ptr<Desktop> MakeSessionDesktop(SessionDesktop session, DesktopNote 
     std::unique_ptr<IdleSource> idle;
     switch (session) {
     case SessionDesktop::Gnome:
+        front = MakeGnomeShellFront();
+        idle = MakeMutterIdleSource();
         break;
     case SessionDesktop::Plasma:
         front = MakeKWinFrontSource();

@@ -34,6 +34,9 @@ public:
     // Whether the source tells the windows' processes (sway's IPC answering): a window it gives
     // none is then not matched by its app id.
     virtual bool TellsProcesses() { return false; }
+    // When it does not answer: what the user can do about it, in a sentence or two; empty when
+    // there is nothing.
+    virtual std::string Advice() { return {}; }
     // The windows the source knows of, the one in front among them; by default that one only.
     virtual std::vector<SourceWindow> Windows() {
         std::optional<SourceWindow> f = Front();

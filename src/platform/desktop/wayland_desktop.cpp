@@ -211,6 +211,11 @@ DesktopSight WaylandDesktop::Sight() {
     return sight;
 }
 
+std::string WaylandDesktop::FrontAdvice() {
+    Refresh();
+    return front_ && !frontAnswers_ ? front_->Advice() : std::string();
+}
+
 void WaylandDesktop::BeginSnapshot() {
     if (snapshotDepth_++ > 0)
         return;

@@ -46,6 +46,7 @@ public:
     MouseButtons ButtonsDown() override;
     InputSample SampleInput() override;
     DesktopSight Sight() override;
+    std::string FrontAdvice() override;
     void BeginSnapshot() override;
     void EndSnapshot() override;
 

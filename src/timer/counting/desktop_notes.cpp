@@ -34,7 +34,9 @@ void SayWhatTheDesktopCannotSee(TimerState &s) {
     const FrontSight front = s.services.desktop->Sight().Front;
     if (front == FrontSight::Every)
         return;
-    const std::string text = front == FrontSight::X11Only ? kX11Only : kNoFront;
+    std::string text = front == FrontSight::X11Only ? kX11Only : kNoFront;
+    if (const std::string advice = s.services.desktop->FrontAdvice(); !advice.empty())
+        text += " " + advice;
     s.tick.FrontUnseenSaid = true;
     SayOnConsoleAndLog(s, text);
     if (s.services.prompts)

@@ -25,6 +25,8 @@ struct ScriptedFront : FrontSource {
             all.push_back(*front);
         return all;
     }
+    std::string advice;
+    std::string Advice() override { return advice; }
 };
 
 struct ScriptedIdle : IdleSource {
@@ -209,6 +211,8 @@ TEST(WaylandDesktop, ASnapshotHoldsThePictureAndASilentSourceLeavesXwaylandsView
     p.x11->SetForeground(drawing);
     p.x11->SetSight({FrontSight::X11Only, true});
     p.front->front = SourceWindow{9, "Terminal", "term", 77, false, 0};
+    p.front->advice = "Log out and in once.";
+    EXPECT_EQ(p.desktop->FrontAdvice(), "") << "a source that answers needs no advice";
     {
         DesktopSnapshot snap(*p.desktop);
         const WindowId native = p.desktop->ForegroundWindow();
@@ -221,6 +225,7 @@ TEST(WaylandDesktop, ASnapshotHoldsThePictureAndASilentSourceLeavesXwaylandsView
     p.front->answers = false;
     EXPECT_EQ(p.desktop->ForegroundWindow(), drawing);
     EXPECT_EQ(p.desktop->Sight().Front, FrontSight::X11Only);
+    EXPECT_EQ(p.desktop->FrontAdvice(), "Log out and in once.");
 }
 
 TEST(WaylandDesktop, IdleTimeComesFromTheIdleSourceAndIsUnknownWithoutOne) {

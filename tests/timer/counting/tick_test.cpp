@@ -704,14 +704,19 @@ TEST_F(TickTest, AnUnknownIdleTimeCountsElapsedTimeOnly) {
     EXPECT_EQ(log.find(said), log.rfind(said));
 }
 
-// What the desktop cannot see of the window in front is said once at start, on screen too.
+// What the desktop cannot see of the window in front is said once at start, on screen too, with
+// what the user can do about it when the desktop knows.
 TEST_F(TickTest, TheTimerSaysWhichWindowsInFrontItCannotSee) {
     struct Case {
         FrontSight front;
+        const char *advice;
         const char *said; // empty: nothing
-    } cases[] = {{FrontSight::Every, ""},
-                 {FrontSight::X11Only, "sees only X11 windows"},
-                 {FrontSight::NoWindows, "cannot learn which window is in front"}};
+    } cases[] = {{FrontSight::Every, "", ""},
+                 {FrontSight::Every, "Log out and in once.", ""},
+                 {FrontSight::X11Only, "", "sees only X11 windows"},
+                 {FrontSight::X11Only, "Log out and in once.",
+                  "any drawing, and programs there are not tracked. Log out and in once."},
+                 {FrontSight::NoWindows, "", "cannot learn which window is in front"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.said);
         Timer timer(clock);
@@ -719,6 +724,7 @@ TEST_F(TickTest, TheTimerSaysWhichWindowsInFrontItCannotSee) {
         timer.services.prompts = &prompts;
         timer.services.desktop = &desk;
         desk.SetSight({c.front, true});
+        desk.SetFrontAdvice(c.advice);
         ::testing::internal::CaptureStderr();
         SayWhatTheDesktopCannotSee(timer);
         SayWhatTheDesktopCannotSee(timer);

@@ -1,0 +1,96 @@
+// Tells the Wendrake timer which window has the focus: the session bus name org.ostra.Wendrake.Shell
+// answers GetFocus() and sends FocusChanged on every change of the focused window or of its title
+// or WM class. Each is a dictionary: id (t), title (s), pid (u, 0 when unknown), wm-class (s),
+// x11 (b) and, for an Xwayland window, x11-id (u); empty when no window has the focus.
+'use strict';
+
+const {Gio, GLib, Meta} = imports.gi;
+
+const BUS_NAME = 'org.ostra.Wendrake.Shell';
+const OBJECT_PATH = '/org/ostra/Wendrake/Shell';
+const INTERFACE = `<node>
+  <interface name="org.ostra.Wendrake.FocusedWindow">
+    <method name="GetFocus">
+      <arg type="a{sv}" direction="out" name="window"/>
+    </method>
+    <signal name="FocusChanged">
+      <arg type="a{sv}" name="window"/>
+    </signal>
+  </interface>
+</node>`;
+
+// The X window id of an Xwayland window, from its description ("0x1a00003"); 0 when not told.
+function x11Id(window) {
+    const text = window.get_description() || '';
+    const match = /^0x([0-9a-fA-F]{1,8})$/.exec(text);
+    return match ? parseInt(match[1], 16) : 0;
+}
+
+function describe(window) {
+    if (!window)
+        return {};
+    const x11 = window.get_client_type() === Meta.WindowClientType.X11;
+    const pid = window.get_pid();
+    const out = {
+        'id': new GLib.Variant('t', window.get_id()),
+        'title': new GLib.Variant('s', window.get_title() || ''),
+        'pid': new GLib.Variant('u', pid > 0 ? pid : 0),
+        'wm-class': new GLib.Variant('s', window.get_wm_class() || ''),
+        'x11': new GLib.Variant('b', x11),
+    };
+    if (x11)
+        out['x11-id'] = new GLib.Variant('u', x11Id(window));
+    return out;
+}
+
+class FocusedWindow {
+    enable() {
+        this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
+        this._object.export(Gio.DBus.session, OBJECT_PATH);
+        this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
+            Gio.BusNameOwnerFlags.NONE, null, null);
+        this._window = null;
+        this._windowIds = [];
+        this._focusId = global.display.connect('notify::focus-window', () => this._follow());
+        this._follow();
+    }
+
+    disable() {
+        global.display.disconnect(this._focusId);
+        this._forget();
+        Gio.bus_unown_name(this._nameId);
+        this._object.unexport();
+        this._object = null;
+    }
+
+    GetFocus() {
+        return describe(this._window);
+    }
+
+    _forget() {
+        for (const id of this._windowIds)
+            this._window.disconnect(id);
+        this._windowIds = [];
+        this._window = null;
+    }
+
+    _follow() {
+        this._forget();
+        this._window = global.display.focus_window;
+        if (this._window) {
+            this._windowIds = ['notify::title', 'notify::wm-class'].map(
+                signal => this._window.connect(signal, () => this._tell()));
+            this._windowIds.push(this._window.connect('unmanaged', () => this._follow()));
+        }
+        this._tell();
+    }
+
+    _tell() {
+        this._object.emit_signal('FocusChanged',
+            new GLib.Variant('(a{sv})', [describe(this._window)]));
+    }
+}
+
+function init() {
+    return new FocusedWindow();
+}
