@@ -59,8 +59,9 @@ std::optional<OpenFolder> OpenSidecarFolder(const std::string &docPath, bool cre
 
 } // namespace
 
-std::optional<std::string> SidecarStreamStore::Read(const std::string &docPath) {
-    auto folder = OpenSidecarFolder(docPath, false);
+namespace {
+
+std::optional<std::string> ReadStoreIn(const std::optional<OpenFolder> &folder, const std::string &docPath) {
     std::string content;
     if (!folder ||
         ReadFileAt(*folder, SidecarStoreName(ExtractFileName(docPath)), content) != ReadAtResult::Read)
@@ -68,7 +69,38 @@ std::optional<std::string> SidecarStreamStore::Read(const std::string &docPath) 
     return content;
 }
 
+} // namespace
+
+std::optional<std::string> SidecarStreamStore::Read(const std::string &docPath) {
+    std::unique_lock lock(heldMutex_);
+    if (holds_ == 0) {
+        lock.unlock();
+        return ReadStoreIn(OpenSidecarFolder(docPath, false), docPath);
+    }
+    const std::string dir = ExtractFileDir(docPath);
+    if (heldDir_ != dir) {
+        heldFolder_ = OpenSidecarFolder(docPath, false);
+        heldDir_ = dir;
+    }
+    return ReadStoreIn(heldFolder_, docPath);
+}
+
+void SidecarStreamStore::HoldFolders(bool hold) {
+    const std::lock_guard lock(heldMutex_);
+    holds_ += hold ? 1 : -1;
+    if (holds_ == 0) {
+        heldDir_.reset();
+        heldFolder_.reset();
+    }
+}
+
 bool SidecarStreamStore::Update(const std::string &docPath, const Change &change) {
+    {
+        // A write may make the store folder a held "none" stands for.
+        const std::lock_guard lock(heldMutex_);
+        heldDir_.reset();
+        heldFolder_.reset();
+    }
     // Stores are written only beside existing regular files, in folders that can keep them.
     if (!IsRegularFile(docPath) || ExtractFileName(docPath).empty())
         return false;

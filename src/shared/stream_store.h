@@ -2,9 +2,12 @@
 // D/F, created on the first write.
 #pragma once
 
+#include "platform/files/folder_files.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +30,22 @@ public:
     // The size of the document's store in bytes (0 when there is none): what reading or writing
     // it will cost, asked without reading it.
     virtual uint64_t StoredBytes(const std::string &docPath) = 0;
+    // While held (HeldStoreFolders), reads may keep the store folder of the folder last read open
+    // for the next read in that folder. A store made meanwhile in a folder that had none may be
+    // missed until the hold ends.
+    virtual void HoldFolders(bool hold) { (void)hold; }
+};
+
+// Reads of many documents in a row (a folder load): each folder's store folder is opened once.
+class HeldStoreFolders {
+public:
+    explicit HeldStoreFolders(StreamStore &store) : store_(store) { store_.HoldFolders(true); }
+    ~HeldStoreFolders() { store_.HoldFolders(false); }
+    HeldStoreFolders(const HeldStoreFolders &) = delete;
+    HeldStoreFolders &operator=(const HeldStoreFolders &) = delete;
+
+private:
+    StreamStore &store_;
 };
 
 // The store's name in D/.wendrake for document D/F: "F.Wendrake4.dat". When that name, its lock's
@@ -48,9 +67,15 @@ public:
     std::optional<std::string> Read(const std::string &docPath) override;
     bool Update(const std::string &docPath, const Change &change) override;
     uint64_t StoredBytes(const std::string &docPath) override;
+    void HoldFolders(bool hold) override;
 
 private:
     std::chrono::milliseconds lockWait_;
+    // The held store folder: the documents' folder and its ".wendrake" folder (none when missing).
+    std::mutex heldMutex_;
+    int holds_ = 0;
+    std::optional<std::string> heldDir_;
+    std::optional<OpenFolder> heldFolder_;
 };
 
 } // namespace wd

@@ -241,15 +241,15 @@ void FeedTodaySpans(CommonState &common, DocCache &cache, const LineKinds &k, st
 }
 
 bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path,
-               bool stampDocument) {
+               const FileStamp *stamp) {
     const Settings &settings = common.settings;
     const LineKinds k(settings.LinePrefix);
     const std::string expanded = UncForm(path);
 
-    if (stampDocument) {
-        cache.CurrentDoc.ModifiedDate = GetFileModifiedDate(path);
-        if (uint32_t sum = GetCheckSum(path))
-            cache.CurrentDoc.DocLastChecksum = sum;
+    if (stamp) {
+        cache.CurrentDoc.ModifiedDate = stamp->modified;
+        if (stamp->checksum)
+            cache.CurrentDoc.DocLastChecksum = stamp->checksum;
     }
     std::optional<std::string> bytes = store.Read(path);
     if (!bytes)
@@ -658,8 +658,9 @@ void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lin
 
 namespace {
 
+// stamp: the document as opened for this read; none for a read that does not open it.
 bool ReadPropsOf(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path,
-                 bool stampDocument) {
+                 bool exists, const FileStamp *stamp) {
     cache.PurgeApplied = false;
     cache.CurrentTodaySpans.clear();
     cache.CurrentUserData.TodaySpans.clear();
@@ -668,10 +669,10 @@ bool ReadPropsOf(CommonState &common, StreamStore &store, DocCache &cache, const
     SetDocPathFields(path, doc);
     cache.DocXData.Doc = doc;
     cache.CurrentDoc = doc;
-    if (!TestMyFileExists(path))
+    if (!exists)
         return false;
     try {
-        return ReadStore(common, store, cache, path, stampDocument);
+        return ReadStore(common, store, cache, path, stamp);
     } catch (const std::exception &) {
         return false;
     }
@@ -680,11 +681,16 @@ bool ReadPropsOf(CommonState &common, StreamStore &store, DocCache &cache, const
 } // namespace
 
 bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
-    return ReadPropsOf(common, store, cache, path, true);
+    return ReadProps(common, store, cache, path, ReadFileStamp(path, 0));
+}
+
+bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path,
+               const std::optional<FileStamp> &stamp) {
+    return ReadPropsOf(common, store, cache, path, stamp.has_value(), stamp ? &*stamp : nullptr);
 }
 
 bool ReadStoredProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path) {
-    return ReadPropsOf(common, store, cache, path, false);
+    return ReadPropsOf(common, store, cache, path, TestMyFileExists(path), nullptr);
 }
 
 std::vector<StoreDelta> EntryDeltas(const TDocAndUsers &entry, const std::string &currentUser) {

@@ -6,6 +6,7 @@
 // AddToStore); other readers drop it as a line of no known kind.
 #pragma once
 
+#include "platform/files/file_utils.h"
 #include "shared/common_state.h"
 #include "shared/doc_cache.h"
 #include "shared/line_cipher.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ namespace wd {
 // document is missing, has no readable store, or the store belongs to another file under
 // Log_PurgePrevious. In the timer, today's spans of the current user get a new open span.
 bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path);
+// ReadProps with the document's stamp taken by the caller (ReadFileStamp of path), so one opening of
+// the document serves both.
+bool ReadProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path,
+               const std::optional<FileStamp> &stamp);
 // ReadProps without opening the document for its modification date and checksum (the timer takes
 // those on its tick; a read on another thread must not look like a program opening the file).
 bool ReadStoredProps(CommonState &common, StreamStore &store, DocCache &cache, const std::string &path);

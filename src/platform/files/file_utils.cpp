@@ -18,8 +18,9 @@ namespace wd {
 
 namespace {
 
-// Opens a regular file for reading; FIFOs and devices are refused before and after the open.
-int OpenRegularForRead(const std::string &path) {
+// Opens a regular file for reading; FIFOs and devices are refused before and after the open. opened
+// takes what the open file's fstat gave.
+int OpenRegularForRead(const std::string &path, struct stat *opened = nullptr) {
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
@@ -30,7 +31,35 @@ int OpenRegularForRead(const std::string &path) {
         close(fd);
         return -1;
     }
+    if (opened)
+        *opened = st;
     return fd;
+}
+
+// GetCheckSum of an open file of size bytes.
+uint32_t CheckSumOf(int fd, off_t size) {
+    long long n = size / 4;
+    long long start = n / 2;
+    long long count = std::min<long long>(n - start - 1, 500);
+    if (count <= 0)
+        return 0;
+    unsigned char buf[2000];
+    size_t want = static_cast<size_t>(count) * 4;
+    size_t got = 0;
+    while (got < want) {
+        ssize_t r =
+            pread(fd, buf + got, want - got, static_cast<off_t>(start * 4 + static_cast<long long>(got)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return 0;
+        got += static_cast<size_t>(r);
+    }
+    uint32_t sum = 0;
+    for (size_t i = 0; i < want; i += 4)
+        sum += static_cast<uint32_t>(buf[i]) | static_cast<uint32_t>(buf[i + 1]) << 8 |
+               static_cast<uint32_t>(buf[i + 2]) << 16 | static_cast<uint32_t>(buf[i + 3]) << 24;
+    return sum;
 }
 
 // Two-second steps, as the design's file dates have.
@@ -158,34 +187,27 @@ DateTime GetFileCreationDate(const std::string &) {
 }
 
 uint32_t GetCheckSum(const std::string &path) {
-    UniqueFd fd(OpenRegularForRead(path));
-    if (fd.Get() < 0)
-        return 0;
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0)
-        return 0;
-    long long n = st.st_size / 4;
-    long long start = n / 2;
-    long long count = std::min<long long>(n - start - 1, 500);
-    if (count <= 0)
-        return 0;
-    unsigned char buf[2000];
-    size_t want = static_cast<size_t>(count) * 4;
-    size_t got = 0;
-    while (got < want) {
-        ssize_t r = pread(fd.Get(), buf + got, want - got,
-                          static_cast<off_t>(start * 4 + static_cast<long long>(got)));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return 0;
-        got += static_cast<size_t>(r);
-    }
-    uint32_t sum = 0;
-    for (size_t i = 0; i < want; i += 4)
-        sum += static_cast<uint32_t>(buf[i]) | static_cast<uint32_t>(buf[i + 1]) << 8 |
-               static_cast<uint32_t>(buf[i + 2]) << 16 | static_cast<uint32_t>(buf[i + 3]) << 24;
-    return sum;
+    UniqueFd fd(OpenRegularForRead(path, &st));
+    return fd.Get() < 0 ? 0 : CheckSumOf(fd.Get(), st.st_size);
+}
+
+std::optional<FileStamp> ReadFileStamp(const std::string &path, size_t headBytes) {
+    if (path.empty() || path.find('/') == std::string::npos)
+        return std::nullopt;
+    struct stat st {};
+    UniqueFd fd(OpenRegularForRead(path, &st));
+    FileStamp stamp;
+    // At least the two bytes TestMyFileExists reads.
+    std::optional<std::string> head =
+        fd.Get() < 0 ? std::nullopt : ReadFdBytes(fd.Get(), std::max<size_t>(headBytes, 2));
+    if (!head)
+        return std::nullopt;
+    stamp.head = std::move(*head);
+    stamp.head.resize(std::min(stamp.head.size(), headBytes));
+    stamp.modified = DosRounded(st.st_mtim.tv_sec);
+    stamp.checksum = CheckSumOf(fd.Get(), st.st_size);
+    return stamp;
 }
 
 std::vector<std::string> FindFilesByMask(const std::string &folder, const std::string &text) {

@@ -35,6 +35,15 @@ bool SetFileModifiedDate(const std::string &path, DateTime dt);
 DateTime GetFileCreationDate(const std::string &path);
 // Sum of up to 500 little-endian 32-bit words from the middle of the file; 0 when unreadable.
 uint32_t GetCheckSum(const std::string &path);
+// What a load takes of a document from one opening: its last-write time (GetFileModifiedDate), its
+// checksum (GetCheckSum) and its first headBytes bytes (fewer in a shorter file). nullopt when
+// TestMyFileExists is false.
+struct FileStamp {
+    DateTime modified = 0;
+    uint32_t checksum = 0;
+    std::string head;
+};
+std::optional<FileStamp> ReadFileStamp(const std::string &path, size_t headBytes);
 // folder + name of each regular file whose name contains text (any case), sorted.
 std::vector<std::string> FindFilesByMask(const std::string &folder, const std::string &text);
 // The path with each existing component spelled as stored, or the input when one is missing.

@@ -12,6 +12,9 @@ namespace wd {
 
 namespace {
 
+// Below 0 on the value axis while markers show, as a share of its top.
+constexpr double kMarkerRoom = 0.08;
+
 QString Broken(QString text) {
     return text.replace('\r', '\n');
 }
@@ -97,11 +100,25 @@ void AnalyticsChartView::ResetWeeks(const QVector<QPair<int, QString>> &labels, 
 
 void AnalyticsChartView::FitValues(double minimumTop) {
     double top = minimumTop;
-    for (QLineSeries *line : lines_)
+    bool markers = false;
+    for (QLineSeries *line : lines_) {
+        markers = markers || (line->pointsVisible() && line->count() > 0);
         for (const QPointF &p : line->points())
             top = std::max(top, p.y());
+    }
+    valueAxis_->setTickType(QValueAxis::TicksFixed);
     valueAxis_->setRange(0, std::ceil(top * 1.05 / 10.0) * 10.0);
     valueAxis_->applyNiceNumbers();
+    if (markers) {
+        // A marker on 0 would be cut in half by the plot's lower edge: the axis starts a little
+        // below 0 (more than a marker's half at the chart's least height), its marks still from 0.
+        const double interval =
+            (valueAxis_->max() - valueAxis_->min()) / std::max(1, valueAxis_->tickCount() - 1);
+        valueAxis_->setTickType(QValueAxis::TicksDynamic);
+        valueAxis_->setTickAnchor(0);
+        valueAxis_->setTickInterval(interval);
+        valueAxis_->setMin(-valueAxis_->max() * kMarkerRoom);
+    }
 }
 
 void AnalyticsChartView::resizeEvent(QResizeEvent *event) {

@@ -141,7 +141,9 @@ void TReportsForm::BuildAnalyticsTab(QWidget *tab) {
     // The user list sits at the left of the tab; the sub-tabs hold the application list and tools.
     panel4_ = new QWidget(tab);
     panel4_->setObjectName("Panel4");
-    panel4_->setFixedWidth(ctx_.scaled(kLeftPanelWidth));
+    // Narrower only where the page would otherwise widen the window past a 1024-pixel screen.
+    panel4_->setMinimumWidth(ctx_.scaled(kLeftPanelLeast));
+    panel4_->setMaximumWidth(ctx_.scaled(kLeftPanelWidth));
     auto *pl = new QVBoxLayout(panel4_);
     pl->setContentsMargins(0, 0, 0, 0);
     row->insertWidget(0, panel4_);

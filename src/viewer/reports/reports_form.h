@@ -45,6 +45,8 @@ class VarnChartView;
 
 // Width of the tabs' left panels: room for "Chart Only Files With More Than".
 inline constexpr int kLeftPanelWidth = 220;
+// The least the users' list on the analytics tab gives way to: its names still whole.
+inline constexpr int kLeftPanelLeast = 150;
 class RangeBar;
 class WorkbookPane;
 

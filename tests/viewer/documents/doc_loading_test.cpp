@@ -2,6 +2,7 @@
 // drawing release read from byte-built headers.
 #include "viewer/main/documents/doc_loading.h"
 
+#include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "support/drawing_fixture.h"
 #include "support/fake_prompter.h"
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 namespace wd {
 namespace {
@@ -104,6 +108,64 @@ TEST_F(DocLoading, FolderLoadReadsEachMonitoredFileOnce) {
     EXPECT_GE(ctx.CurrentDocLines.IndexOf(p + "00=" + a), 0);
     EXPECT_GE(ctx.CurrentDocLines.IndexOf(p + "99"), 0);
     EXPECT_EQ(ctx.HistoryDocPath, a);
+}
+
+// How often each item of a folder was opened, as the kernel tells (inotify). Closes are watched
+// too, so two opens in a row are never merged into one event.
+class OpenCounts {
+public:
+    explicit OpenCounts(const std::string &folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE), 0);
+    }
+    ~OpenCounts() { close(fd_); }
+    std::map<std::string, int> Take() {
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char buf[65536];
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+            for (char *at = buf; at < buf + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(at);
+                if (e->mask & IN_OPEN)
+                    ++opens[e->len > 0 ? std::string(e->name) : std::string(".")];
+                at += sizeof(inotify_event) + e->len;
+            }
+        return opens;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(DocLoading, AFolderLoadOpensEachDrawingAndTheStoreFolderOnce) {
+    const std::string d = dir.File("d.dwg");
+    ASSERT_TRUE(test::WriteDrawing(d, "AC1027" + std::string(400, 'q'),
+                                   {{"Ann", 60, 120, {"46000=(.3750-.3760)|"}}}, kCode));
+    OpenCounts counts(dir.Path());
+    EXPECT_EQ(LoadFolderDocuments(ctx, {{a, false}, {b, false}, {c, false}, {d, false}}), 3);
+    const std::map<std::string, int> opens = counts.Take();
+    auto count = [&](const std::string &name) {
+        const auto it = opens.find(name);
+        return it == opens.end() ? 0 : it->second;
+    };
+    EXPECT_EQ(count("Plan A.DWG"), 1);
+    EXPECT_EQ(count("b.dwg"), 1);
+    EXPECT_EQ(count("d.dwg"), 1);
+    EXPECT_EQ(count("notes.txt"), 0) << "not monitored";
+    EXPECT_EQ(count(".wendrake"), 1);
+    // What the one opening gave: the figures, the date and checksum of the store's read, the release.
+    EXPECT_EQ(Entry(a).EditSeconds, 900);
+    EXPECT_EQ(Entry(a).DwgVersion, "Release 2004..2006");
+    EXPECT_EQ(Entry(d).ElapsedSeconds, 120);
+    EXPECT_EQ(Entry(d).DwgVersion, "Release 2013..2015");
+    EXPECT_EQ(Entry(b).DwgVersion, "Release 2010..2012");
+    EXPECT_EQ(Entry(d).Doc.ModifiedDate, GetFileModifiedDate(d));
+    EXPECT_NE(GetCheckSum(d), 0u);
+    EXPECT_EQ(Entry(d).Doc.DocLastChecksum, GetCheckSum(d));
+
+    // Held only during the load: a store written since is read by the next load of the folder.
+    const std::string e = dir.File("e.dwg");
+    ASSERT_TRUE(test::WriteDrawing(e, "AC1027", {{"Bob", 30, 90, {"46001=(.3750-.3760)|"}}}, kCode));
+    EXPECT_EQ(LoadFolderDocuments(ctx, {{e, false}}), 1);
+    EXPECT_EQ(Entry(e).ElapsedSeconds, 90);
 }
 
 TEST_F(DocLoading, NoRegularFileNeverBlocksTheLoad) {

@@ -3,6 +3,7 @@
 #include "viewer/reports/reports_form.h"
 
 #include "components/bar_chart.h"
+#include "components/qt_color.h"
 #include "components/range_bar.h"
 #include "components/range_calendar.h"
 #include "components/serial_date.h"
@@ -56,6 +57,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -785,6 +787,48 @@ TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {
     EXPECT_LT(varn->Line(0)->count(), points);
     QTest::mouseClick(v.Find<QPushButton>("Button9"), Qt::LeftButton);
     EXPECT_EQ(varn->Line(0)->count(), points);
+}
+
+// A week alone in the score's window, of a user without production programs: its points are
+// markers, and those on 0 show whole (the plot's edge cut them in half).
+struct ZeroWeekViewer : ReportsViewer {
+    ZeroWeekViewer() {
+        const std::string key = AnalyticsWeekKey(clock.Now());
+        ctx->VarnAnalyticsLines.Add(test::UsageLine(key, "Ann", 30, 0, 600, 1500, 3600, 0, 1000));
+        reports->FillLists();
+    }
+};
+
+TEST(ReportsByHand, ASingleWeeksMarkersOnZeroShowWhole) {
+    ByHand<ZeroWeekViewer> v;
+    v.Tab("Analytics", "Varn Trend");
+    VarnChartView *varn = v.reports->Chart5();
+    ASSERT_EQ(varn->Line(4)->count(), 1);
+    ASSERT_EQ(varn->Line(4)->at(0).y(), 0.0);
+    ASSERT_TRUE(varn->Line(4)->pointsVisible());
+    QApplication::processEvents();
+    // The rows of the plot that hold the production share's colour (its marker lies over the
+    // other one on 0; the legend's box of that colour lies outside).
+    const QImage shot = varn->grab().toImage();
+    const QColor colour = ToQColor(12615680);
+    const QRect plot = varn->mapFromScene(varn->chart()->mapToScene(varn->chart()->plotArea()))
+                           .boundingRect()
+                           .adjusted(-12, -12, 12, 12)
+                           .intersected(shot.rect());
+    int first = -1, last = -1;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if (shot.pixelColor(x, y) == colour) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+    ASSERT_GE(first, 0) << "the marker is drawn";
+    EXPECT_GE(last - first + 1, varn->Line(4)->markerSize() - 2) << "rows " << first << " to " << last;
+    // The axis still marks 0 and nothing below it.
+    auto *axis = static_cast<QValueAxis *>(varn->chart()->axes(Qt::Vertical).value(0));
+    EXPECT_LT(axis->min(), 0);
+    EXPECT_EQ(axis->tickAnchor(), 0);
+    v.Shot("varn-single-week-zero");
 }
 
 // "Upload Data" clicked again and again: the log shows its newest line each time, also once long

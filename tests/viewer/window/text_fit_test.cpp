@@ -37,10 +37,8 @@ namespace {
 // Texts that do not fit yet, by where they are; each goes once it fits.
 const std::set<std::string> kKnownMisfits = {};
 
-// Panes not yet usable at a size, by section and the first word of the fault: at 1024 x 768 the
-// Reports - Analytics section keeps the window wider than the screen (the workbook pane's row of
-// commands and a page of the reports page ask for more).
-const std::set<std::pair<Section, std::string>> kKnownUnusable = {{Section::Reports, "window"}};
+// Panes not yet usable at a size, by section and the first word of the fault.
+const std::set<std::pair<Section, std::string>> kKnownUnusable = {};
 
 struct SizeCase {
     const char *name;

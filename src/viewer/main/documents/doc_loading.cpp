@@ -47,7 +47,9 @@ void LoadThisFile(ViewerContext &ctx, const std::string &path) {
         BuildDocLines(ctx, c.CurrentDocIndex);
         return;
     }
-    const bool read = ReadProps(ctx.common, *ctx.streamStore, c, path);
+    // One opening of the document serves the store's read and the release.
+    const std::optional<FileStamp> stamp = ReadFileStamp(path, kAcadCodeLength);
+    const bool read = ReadProps(ctx.common, *ctx.streamStore, c, path, stamp);
     if (c.PurgeApplied)
         ctx.PurgedOnLoad.Add(path);
     if (read) {
@@ -58,10 +60,12 @@ void LoadThisFile(ViewerContext &ctx, const std::string &path) {
     }
     // First load only: the drawing's release.
     if (c.CurrentDocIndex >= 0)
-        c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].DwgVersion = ReadAcadVer(path);
+        c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].DwgVersion =
+            stamp ? AcadReleaseOf(path, stamp->head) : std::string();
 }
 
 int LoadFolderDocuments(ViewerContext &ctx, const std::vector<FolderFile> &files) {
+    const HeldStoreFolders held(*ctx.streamStore);
     int loaded = 0;
     for (const FolderFile &f : files) {
         if (ctx.common.ExtensionList.IndexOf("*" + LowerCase(ExtractFileExt(f.path))) >= 0) {

@@ -1,6 +1,7 @@
 #include "viewer/main/sheets/workbook_pane.h"
 
 #include "components/workbook_grid.h"
+#include "components/wrapping_row.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
@@ -42,7 +43,9 @@ WorkbookPane::WorkbookPane(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    auto *commands = new QHBoxLayout;
+    // The commands go on in a second row in a narrow pane (a 1024-pixel screen).
+    auto *commands = new WrappingRow;
+    commands->SetLastAtRight(true);
     auto button = [&](const QString &caption, const char *name, void (WorkbookPane::*handler)()) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
@@ -67,20 +70,23 @@ WorkbookPane::WorkbookPane(ViewerContext &ctx, QWidget *parent) : QWidget(parent
     searchBar_->setObjectName("CheckBox1");
     connect(searchBar_, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     commands->addWidget(searchBar_);
-    commands->addStretch(1);
-    commands->addWidget(new QLabel(tr("Darker"), this));
-    trackBar_ = new QSlider(Qt::Horizontal, this);
+    auto *shade = new QWidget(this);
+    auto *shadeRow = new QHBoxLayout(shade);
+    shadeRow->setContentsMargins(0, 0, 0, 0);
+    shadeRow->addWidget(new QLabel(tr("Darker"), shade));
+    trackBar_ = new QSlider(Qt::Horizontal, shade);
     trackBar_->setObjectName("PegtopColorTrackBar1");
     trackBar_->setRange(1, 255);
     trackBar_->setValue(kTrackBarRest);
-    trackBar_->setMaximumWidth(ctx_.scaled(140));
+    trackBar_->setFixedWidth(ctx_.scaled(140));
     connect(trackBar_, &QSlider::valueChanged, this, [this](int p) { PegtopColorTrackBar1Change(p); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *) {
         if (old == trackBar_)
             PegtopColorTrackBar1Exit();
     });
-    commands->addWidget(trackBar_);
-    commands->addWidget(new QLabel(tr("Lighter"), this));
+    shadeRow->addWidget(trackBar_);
+    shadeRow->addWidget(new QLabel(tr("Lighter"), shade));
+    commands->addWidget(shade);
     layout->addLayout(commands);
 
     display_ = new QStackedWidget(this);

@@ -19,7 +19,7 @@ constexpr ReleaseCode kReleaseCodes[] = {
     {"AC1012", "Release 13"},         {"AC1013", "Release 13"},         {"AC1009", "Release 11, 12"},
     {"AC1006", "Release 10"},
 };
-constexpr size_t kCodeLength = 6;
+constexpr size_t kCodeLength = kAcadCodeLength;
 
 bool IsDrawingExt(std::string_view path) {
     const std::string ext = LowerCase(ExtractFileExt(path));
@@ -45,7 +45,11 @@ std::string ReadAcadVer(const std::string &path) {
     if (!IsDrawingExt(path))
         return {};
     auto head = ReadFileBytes(path, kCodeLength);
-    return head ? AcadReleaseText(*head) : std::string();
+    return head ? AcadReleaseOf(path, *head) : std::string();
+}
+
+std::string AcadReleaseOf(const std::string &path, std::string_view head) {
+    return IsDrawingExt(path) ? AcadReleaseText(head) : std::string();
 }
 
 } // namespace wd

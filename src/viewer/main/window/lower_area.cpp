@@ -1,6 +1,7 @@
 #include "viewer/main/window/lower_area.h"
 
 #include "components/range_calendar.h"
+#include "components/wrapping_row.h"
 #include "platform/time/datetime.h"
 #include "viewer/main/core/pane_widgets.h"
 #include "viewer/main/history/history_pane.h"
@@ -8,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -44,23 +46,25 @@ void LowerArea::BuildCalendarPane() {
     auto *cv = new QVBoxLayout(calendarPane_);
     cv->setContentsMargins(4, 4, 4, 4);
     cv->setSpacing(0);
-    auto *times = new QHBoxLayout;
-    auto *startLabel = new QLabel(tr("Day Start"), calendarPane_);
-    startLabel->setMinimumWidth(startLabel->sizeHint().width());
-    times->addWidget(startLabel);
-    dayStart_ = new QTimeEdit(calendarPane_);
-    dayStart_->setObjectName("DayStart");
-    dayStart_->setDisplayFormat("h:mm AP");
-    times->addWidget(dayStart_);
-    auto *endLabel = new QLabel(tr("Day End"), calendarPane_);
-    endLabel->setMinimumWidth(endLabel->sizeHint().width());
-    times->addWidget(endLabel);
-    dayEnd_ = new QTimeEdit(calendarPane_);
-    dayEnd_->setObjectName("DayEnd");
-    dayEnd_->setDisplayFormat("h:mm AP");
-    times->addWidget(dayEnd_);
-    times->addStretch(1);
-    cv->addLayout(times);
+    // "Day End" goes below "Day Start" in a narrow pane, so the pane never asks for both side by side.
+    times_ = new WrappingRow;
+    auto picker = [&](const QString &caption, const char *name) {
+        auto *box = new QWidget(calendarPane_);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *label = new QLabel(caption, box);
+        label->setMinimumWidth(label->sizeHint().width());
+        row->addWidget(label);
+        auto *edit = new QTimeEdit(box);
+        edit->setObjectName(name);
+        edit->setDisplayFormat("h:mm AP");
+        row->addWidget(edit);
+        times_->addWidget(box);
+        return edit;
+    };
+    dayStart_ = picker(tr("Day Start"), "DayStart");
+    dayEnd_ = picker(tr("Day End"), "DayEnd");
+    cv->addLayout(times_);
     cv->addStretch(1);
     // Placed by hand below the pickers: the months it shows follow the pane, never the reverse.
     calendar_ = new RangeCalendar(calendarPane_);
@@ -149,8 +153,10 @@ void LowerArea::KeepRegValues(ViewerRegValues &r) const {
 
 bool LowerArea::eventFilter(QObject *watched, QEvent *event) {
     if (watched == calendarPane_ && event->type() == QEvent::Resize) {
-        calendar_->move(calendarPane_->layout()->contentsMargins().left(),
-                        dayStart_->geometry().bottom() + 8);
+        // The pickers' rows for the new width: their layout has not been given it yet.
+        const QMargins m = calendarPane_->layout()->contentsMargins();
+        const int width = static_cast<QResizeEvent *>(event)->size().width() - m.left() - m.right();
+        calendar_->move(m.left(), m.top() + times_->heightForWidth(width) + 8);
         calendarPaneResized_();
     }
     return QSplitter::eventFilter(watched, event);

@@ -16,6 +16,7 @@ namespace wd {
 
 class HistoryPane;
 class RangeCalendar;
+class WrappingRow;
 
 class LowerArea : public QSplitter {
 public:
@@ -52,6 +53,7 @@ private:
 
     std::function<void()> calendarPaneResized_;
     QWidget *calendarPane_ = nullptr;
+    WrappingRow *times_ = nullptr;
     QTimeEdit *dayStart_ = nullptr;
     QTimeEdit *dayEnd_ = nullptr;
     RangeCalendar *calendar_ = nullptr;
