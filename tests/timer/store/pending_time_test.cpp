@@ -200,6 +200,68 @@ TEST_F(TickTest, OnlyThisUsersCountableLinesOfThePendingFileAreAdded) {
     }
 }
 
+// Lines the merge leaves in the pending file are said once per run, not left without a word: time
+// counted under another name ("Perform Task As", kept after a crash or a refused write) waits
+// until the timer counts under that name again, and then it is added; a line holding more than
+// one process could have counted is never added.
+TEST_F(TickTest, PendingLinesLeftInTheFileAreSaidOnceAndAnotherNamesAreAddedUnderThatName) {
+    struct Case {
+        const char *what;
+        const char *user;
+        int32_t elapsed;
+        std::string said; // after the drawing's path
+        bool addedAsThatUser;
+    };
+    const std::string pendingPath = PendingFilePath(state.common);
+    const Case cases[] = {
+        {"counted as another name", "Bob", 9,
+         " counted as Bob waits in " + pendingPath + " until the timer counts as Bob (Perform Task As)",
+         true},
+        {"more than a process counts", "Ann", 2147483647,
+         " counted as Ann is not added: it holds more seconds than one process could have counted; it "
+         "stays in " +
+             pendingPath,
+         false},
+    };
+    auto count = [](const std::string &text, const std::string &part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string a = Drawing("a.dwg");
+    const int today = DaySerial(clock.Now());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.stores.erase(a);
+        state.store.PendingKeptAside.clear(); // a new run
+        PendingEntry e;
+        e.Delta.Id = std::string("id-") + c.what;
+        e.Delta.User = c.user;
+        e.Delta.EditSeconds = 1;
+        e.Delta.ElapsedSeconds = c.elapsed;
+        e.Delta.DaySpans = {DaySerialText(today) + "(.3000-.3100)|"};
+        e.DocPath = a;
+        e.Kept = clock.Now();
+        WriteTextFile(pendingPath, PendingFileText({e}));
+        ::testing::internal::CaptureStderr();
+        for (int merge = 0; merge < 3; ++merge)
+            MergePendingStores(state.store, state.cache, state.common, state.services.store, clock.Now(),
+                               true);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count(err, "Pending time of " + a + c.said + "\n"), 1u) << err;
+        EXPECT_EQ(count(LogText(), "Pending time of " + a + c.said), 1u);
+        EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
+        EXPECT_EQ(Stored(a).elapsed, -1);
+        // The timer counts under that name (Perform Task As).
+        state.common.CurrentUser = c.user;
+        MergePendingStores(state.store, state.cache, state.common, state.services.store, clock.Now(), true);
+        EXPECT_EQ(Stored(a).elapsed, c.addedAsThatUser ? c.elapsed : -1);
+        EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), c.addedAsThatUser ? 0u : 1u);
+        state.common.CurrentUser = "Ann";
+    }
+}
+
 // Without a user data folder there is no pending file: the time stays in the entry, and nothing
 // is written into the working folder.
 TEST_F(TickTest, WithoutAUserDataFolderTheTimeStaysInTheEntry) {
