@@ -262,6 +262,55 @@ TEST_F(TickTest, PendingLinesLeftInTheFileAreSaidOnceAndAnotherNamesAreAddedUnde
     }
 }
 
+// "Perform Task As" another name while drawings hold unwritten seconds of the name before (the
+// Task window in front keeps the drawing current): the seconds before go to that name, those after
+// to the new one, in the store and in the copies against a crash, for the drawing in front and for
+// one shown again later. Only the new name's were written before: the drawing's entry was made
+// again from the store, without the earlier seconds.
+TEST_F(TickTest, SecondsCountedBeforeAPerformAsNameAreWrittenForTheNameBefore) {
+    for (const std::string after : {"Ann", "Bob"}) {
+        SCOPED_TRACE("performed as " + after);
+        const std::string a = Drawing(after + "_a.dwg"), b = Drawing(after + "_b.dwg");
+        const WindowId wb = OpenCad("AutoCAD - [" + b + "]", kCadPid + 1);
+        Tick(6);
+        const WindowId wa = OpenCad("AutoCAD - [" + a + "]");
+        Tick(20);
+        const WindowId task = desk.AddWindow(kTimerPid, "Wendrake - Task Timer", "Task Timer Window");
+        desk.SetForeground(task);
+        Tick(2);
+        state.common.CurrentUser = after; // Begin with the name in "Perform Task As:", as the window sets it
+        desk.RemoveWindow(task);
+        desk.SetForeground(wa);
+        Tick(10);
+        desk.SetForeground(wb);
+        Tick(5);
+        auto copied = [&](const std::string &doc, const std::string &user) {
+            int64_t seconds = 0;
+            for (const PendingEntry &e : ParsePendingFile(ReadTextFile(PendingFilePath(state.common))))
+                seconds += e.DocPath == doc && e.Delta.User == user ? e.Delta.ElapsedSeconds : 0;
+            return seconds;
+        };
+        EXPECT_GE(copied(a, "Ann"), after == "Ann" ? 28 : 21);
+        EXPECT_EQ(copied(a, "Bob") > 0, after == "Bob");
+        EXPECT_GE(copied(b, "Ann"), 5);
+        desk.RemoveWindow(wa);
+        desk.RemoveWindow(wb);
+        desk.SetForeground(0);
+        Tick();
+        auto stored = [&](const std::string &doc, const std::string &user) {
+            state.common.CurrentUser = user;
+            const int seconds = std::max(Stored(doc).elapsed, 0);
+            state.common.CurrentUser = "Ann";
+            return seconds;
+        };
+        EXPECT_EQ(stored(a, "Ann") + stored(a, "Bob"), 32);
+        EXPECT_EQ(stored(a, "Ann"), after == "Ann" ? 32 : 21);
+        EXPECT_EQ(stored(b, "Ann") + stored(b, "Bob"), 5 + 6);
+        EXPECT_EQ(stored(b, "Ann"), after == "Ann" ? 11 : 6);
+        EXPECT_EQ(copied(a, "Ann") + copied(a, "Bob") + copied(b, "Ann") + copied(b, "Bob"), 0);
+    }
+}
+
 // Without a user data folder there is no pending file: the time stays in the entry, and nothing
 // is written into the working folder.
 TEST_F(TickTest, WithoutAUserDataFolderTheTimeStaysInTheEntry) {
