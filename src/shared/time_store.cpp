@@ -693,10 +693,21 @@ bool ReadStoredProps(CommonState &common, StreamStore &store, DocCache &cache, c
     return ReadPropsOf(common, store, cache, path, TestMyFileExists(path), nullptr);
 }
 
+namespace {
+
+// The current user, and a user of the entry whose seconds the timer counted under a name it no
+// longer counts under ("Perform Task As" another name): every other user's totals are the store's.
+bool CountedFor(const TUserData &u, const std::string &currentUser) {
+    return !u.Name.empty() && (SameText(u.Name, currentUser) || u.EditSeconds != u.ReadEditSeconds ||
+                               u.ElapsedSeconds != u.ReadElapsedSeconds);
+}
+
+} // namespace
+
 std::vector<StoreDelta> EntryDeltas(const TDocAndUsers &entry, const std::string &currentUser) {
     std::vector<StoreDelta> deltas;
     for (const TUserData &u : entry.Users) {
-        if (u.Name.empty() || !SameText(u.Name, currentUser))
+        if (!CountedFor(u, currentUser))
             continue;
         StoreDelta d;
         d.User = u.Name;
@@ -712,7 +723,7 @@ std::vector<StoreDelta> EntryDeltas(const TDocAndUsers &entry, const std::string
 
 void TakeEntryDeltas(TDocAndUsers &entry, const std::string &currentUser) {
     for (TUserData &u : entry.Users) {
-        if (u.Name.empty() || !SameText(u.Name, currentUser))
+        if (!CountedFor(u, currentUser))
             continue;
         u.ReadEditSeconds = u.EditSeconds;
         u.ReadElapsedSeconds = u.ElapsedSeconds;

@@ -66,8 +66,9 @@ struct StoreMerge {
     std::vector<TUserData> totals;      // the totals written for each user with deltas
 };
 
-// The entry's deltas for the current user (any case of the name), what it counted since it last
-// read or wrote the store; and the entry counting on from zero differences once they are taken.
+// The entry's deltas for the current user (any case of the name), and for a name the timer counted
+// under before, what each counted since it last read or wrote the store; and the entry counting on
+// from zero differences once they are taken.
 std::vector<StoreDelta> EntryDeltas(const TDocAndUsers &entry, const std::string &currentUser);
 void TakeEntryDeltas(TDocAndUsers &entry, const std::string &currentUser);
 // A delta that holds seconds to add (spans come with seconds).

@@ -5,14 +5,20 @@
 #include "platform/files/file_utils.h"
 #include "support/test_support.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace wd {
 namespace {
@@ -41,6 +47,37 @@ protected:
                             "[Install]\r\nCommonFileLocation=" + root.File("common") +
                                 "\r\nPrivacyCode=Pd31-test\r\nInstall_Update=0\r\n"
                                 "[Timers]\r\nAllowDisplayTimer=1\r\n");
+        UseThemeWithDisabledButtons();
+    }
+
+    // Openbox draws a box a window lacks in its theme's disabled look when a box nearer the title
+    // is shown (its maximize box between a minimize and a close box); the default theme draws
+    // that look as it draws a live box. Here disabled boxes are magenta and live ones green.
+    void UseThemeWithDisabledButtons() {
+        const std::map<std::string, std::string> env = xvfb.Env();
+        const std::string theme = env.at("HOME") + "/.themes/WdDisabled/openbox-3";
+        ASSERT_TRUE(ForceDirectoryPath(theme));
+        std::string rc =
+            "window.active.title.bg: Flat Solid\nwindow.active.title.bg.color: #4060a0\n"
+            "window.inactive.title.bg: Flat Solid\nwindow.inactive.title.bg.color: #808080\n"
+            "window.active.label.bg: Parentrelative\nwindow.inactive.label.bg: Parentrelative\n"
+            "window.active.label.text.color: #ffffff\nwindow.inactive.label.text.color: #000000\n";
+        for (const std::string focus : {"active", "inactive"}) {
+            const std::string button = "window." + focus + ".button.";
+            rc += button + "*.bg: Flat Solid\n" + button +
+                  "*.bg.color: " + (focus == "active" ? "#4060a0\n" : "#808080\n");
+            for (const char *live : {"unpressed", "pressed", "hover"})
+                rc += button + live + ".image.color: #00ff00\n";
+            rc += button + "disabled.image.color: #ff00ff\n";
+        }
+        test::WriteTextFile(theme + "/themerc", rc);
+        std::string config = test::ReadTextFile("/etc/xdg/openbox/rc.xml");
+        const size_t name = config.find("<name>Clearlooks</name>");
+        ASSERT_NE(name, std::string::npos);
+        config.replace(name, 23, "<name>WdDisabled</name>");
+        ASSERT_TRUE(ForceDirectoryPath(env.at("XDG_CONFIG_HOME") + "/openbox"));
+        test::WriteTextFile(env.at("XDG_CONFIG_HOME") + "/openbox/rc.xml", config);
+        Run({"/usr/bin/openbox", "--reconfigure"});
     }
 
     // Every line a helper program printed on the display.
@@ -124,13 +161,86 @@ protected:
     }
 
     // What the window manager offers for the window: moving and closing, never maximizing or
-    // resizing.
-    void ExpectNeitherMaximizedNorResized(const std::string &window) const {
+    // resizing. What it reads for that: a fixed size, and the Motif hints' functions and boxes
+    // (a minimize box for a prompt window, none for a message box, never a maximize box). What it
+    // draws: a maximize box only as its disabled placeholder, between the minimize and close boxes
+    // (openbox gives every window a minimize box, whatever the hints say).
+    void ExpectNeitherMaximizedNorResized(const std::string &window, bool minimizeBox) const {
         const std::string actions = Property(window, "_NET_WM_ALLOWED_ACTIONS");
         for (const char *allowed : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"})
             EXPECT_NE(actions.find(allowed), std::string::npos) << allowed << "\n" << actions;
         for (const char *refused : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
             EXPECT_EQ(actions.find(refused), std::string::npos) << refused << "\n" << actions;
+
+        const std::string size = Joined({"xprop", "-id", window, "WM_NORMAL_HINTS"});
+        auto sizeAfter = [&](const std::string &label) {
+            const size_t at = size.find(label);
+            return at == std::string::npos
+                       ? std::string()
+                       : size.substr(at + label.size(), size.find('\n', at) - at - label.size());
+        };
+        EXPECT_FALSE(sizeAfter("minimum size: ").empty()) << size;
+        EXPECT_EQ(sizeAfter("minimum size: "), sizeAfter("maximum size: ")) << size;
+
+        // flags, functions, decorations: "_MOTIF_WM_HINTS = 0x3, 0x2e, 0x3e, 0x0, 0x0".
+        const std::string motif = Joined({"xprop", "-notype", "-id", window, "_MOTIF_WM_HINTS"});
+        std::vector<unsigned long> hints;
+        for (size_t at = motif.find("0x"); at != std::string::npos; at = motif.find("0x", at + 2))
+            hints.push_back(std::stoul(motif.substr(at), nullptr, 16));
+        ASSERT_GE(hints.size(), 3u) << motif;
+        constexpr unsigned long kFunctions = 1, kDecorations = 2, kAll = 1;
+        constexpr unsigned long kMinimizeFunction = 8, kMaximizeFunction = 16;
+        constexpr unsigned long kMinimizeBox = 32, kMaximizeBox = 64;
+        EXPECT_EQ(hints[0] & (kFunctions | kDecorations), kFunctions | kDecorations) << motif;
+        EXPECT_EQ(hints[1] & (kAll | kMaximizeFunction), 0u) << motif;
+        EXPECT_EQ(hints[2] & (kAll | kMaximizeBox), 0u) << motif;
+        EXPECT_EQ((hints[1] & kMinimizeFunction) != 0, minimizeBox) << motif;
+        EXPECT_EQ((hints[2] & kMinimizeBox) != 0, minimizeBox) << motif;
+
+        ExpectMaximizeBoxDrawnDisabled(window);
+    }
+    // The window's title bar as drawn: the disabled look (magenta) only between live boxes (green).
+    void ExpectMaximizeBoxDrawnDisabled(const std::string &window) const {
+        // "  Absolute upper-left X:  342", ..., "  Width: 530".
+        std::map<std::string, int> geometry;
+        for (const std::string &line : Run({"xwininfo", "-id", window}))
+            if (const size_t colon = line.find(':'); colon != std::string::npos && colon + 1 < line.size() &&
+                                                     std::isdigit(static_cast<unsigned char>(line.back())))
+                geometry[line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '))] =
+                    std::atoi(line.c_str() + colon + 1);
+        const std::string extents = Joined({"xprop", "-notype", "-id", window, "_NET_FRAME_EXTENTS"});
+        int left = 0, right = 0, top = 0, bottom = 0;
+        ASSERT_EQ(
+            std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS = %d, %d, %d, %d", &left, &right, &top, &bottom),
+            4)
+            << extents;
+        const int x = geometry["Absolute upper-left X"] - left, y = geometry["Absolute upper-left Y"] - top,
+                  width = geometry["Width"] + left + right;
+        ASSERT_GT(top, 4) << extents;
+        const std::string file = root.File("title.png");
+        ::unlink(file.c_str());
+        Run({"import", "-window", "root", "-crop",
+             std::to_string(width) + "x" + std::to_string(top) + "+" + std::to_string(x) + "+" +
+                 std::to_string(y),
+             file});
+        const QImage title(QString::fromStdString(file));
+        ASSERT_FALSE(title.isNull()) << "no picture of the title bar";
+        int liveFrom = title.width(), liveTo = -1, disabledFrom = title.width(), disabledTo = -1;
+        for (int py = 0; py < title.height(); ++py)
+            for (int px = 0; px < title.width(); ++px) {
+                const QRgb c = title.pixel(px, py) & 0xffffff;
+                if (c == 0x00ff00) {
+                    liveFrom = std::min(liveFrom, px);
+                    liveTo = std::max(liveTo, px);
+                } else if (c == 0xff00ff) {
+                    disabledFrom = std::min(disabledFrom, px);
+                    disabledTo = std::max(disabledTo, px);
+                }
+            }
+        ASSERT_GE(liveTo, 0) << "no live box in the title bar";
+        ASSERT_GE(disabledTo, 0) << "the maximize box is drawn as a live one";
+        EXPECT_GT(disabledFrom, liveFrom);
+        EXPECT_LT(disabledTo, liveTo);
     }
 
     XvfbFixture xvfb{Screen()};
@@ -154,7 +264,7 @@ TEST_F(PromptDesktopTest, TaskWindowTakesEnterAndEscapeAndKeepsItsMessagesAbove)
 
     // Caption, system menu, minimize and close box: the window manager offers neither maximizing
     // nor resizing (the resize handle was a stray strip along the bottom edge).
-    ExpectNeitherMaximizedNorResized(task);
+    ExpectNeitherMaximizedNorResized(task, true);
     const std::string actions = Property(task, "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
 
@@ -163,7 +273,7 @@ TEST_F(PromptDesktopTest, TaskWindowTakesEnterAndEscapeAndKeepsItsMessagesAbove)
     std::string box = WaitForWindow(title, task);
     Shot("task_message");
     ExpectOwnedBox(box, task);
-    ExpectNeitherMaximizedNorResized(box);
+    ExpectNeitherMaximizedNorResized(box, false);
     ASSERT_TRUE(PressUntil(box, "Return", [&] { return Windows(title).size() == 1; }));
 
     // Enter after a name begins the task, and the window is minimized.
@@ -181,7 +291,7 @@ TEST_F(PromptDesktopTest, TaskWindowTakesEnterAndEscapeAndKeepsItsMessagesAbove)
     const std::string alert = WaitForWindow("Wendrake Alert");
     Shot("task_alert");
     ExpectOwnedBox(alert, task);
-    ExpectNeitherMaximizedNorResized(alert);
+    ExpectNeitherMaximizedNorResized(alert, false);
     // Escape on the question is No: the task is discarded and the window goes.
     EXPECT_TRUE(PressUntil(alert, "Escape", [&] { return Windows(title).empty(); }));
     timer.Stop();

@@ -9,8 +9,8 @@
 
 namespace wd::test {
 
-std::optional<TUserData> StoredUserTotals(const std::string &path, const std::string &user,
-                                          const std::string &privacyCode) {
+std::optional<TDocAndUsers> StoredDocEntry(const std::string &path, const std::string &user,
+                                           const std::string &privacyCode) {
     if (!IsRegularFile(SidecarStorePath(path)))
         return std::nullopt;
     FakeClock clock(SystemClock().Now());
@@ -22,7 +22,15 @@ std::optional<TUserData> StoredUserTotals(const std::string &path, const std::st
     DocCache cache;
     if (!ReadProps(common, store, cache, path) || cache.AllDocsArray.empty())
         return std::nullopt;
-    for (const TUserData &u : cache.AllDocsArray.back().Users)
+    return cache.AllDocsArray.back();
+}
+
+std::optional<TUserData> StoredUserTotals(const std::string &path, const std::string &user,
+                                          const std::string &privacyCode) {
+    const std::optional<TDocAndUsers> entry = StoredDocEntry(path, user, privacyCode);
+    if (!entry)
+        return std::nullopt;
+    for (const TUserData &u : entry->Users)
         if (u.Name == user)
             return u;
     return std::nullopt;

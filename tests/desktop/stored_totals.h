@@ -8,8 +8,11 @@
 
 namespace wd::test {
 
-// The user's totals in a file's store, written with the privacy code (the desktop tests' Tk55-test
-// unless told); nothing when it has no store or no totals of the user.
+// A file's store read for the user, written with the privacy code (the desktop tests' Tk55-test
+// unless told); nothing when it has no store.
+std::optional<TDocAndUsers> StoredDocEntry(const std::string &path, const std::string &user,
+                                           const std::string &privacyCode = "Tk55-test");
+// The user's totals in a file's store; nothing when it has no store or no totals of the user.
 std::optional<TUserData> StoredUserTotals(const std::string &path, const std::string &user,
                                           const std::string &privacyCode = "Tk55-test");
 

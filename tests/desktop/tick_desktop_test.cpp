@@ -17,7 +17,9 @@
 #include "shared/time_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_prompter.h"
+#include "support/large_store_fixture.h"
 #include "support/test_support.h"
+#include "timer/store/sync.h"
 #include "viewer/main/core/viewer_context.h"
 #include "viewer/main/core/viewer_startup.h"
 #include "viewer/options/list_tabs.h"
@@ -183,6 +185,35 @@ protected:
     // The user's totals in a file's store; nothing when it has no store or no totals of the user.
     std::optional<TUserData> UserTotals(const std::string &path) {
         return test::StoredUserTotals(path, CurrentUserName());
+    }
+    // Where today's first span of the user in a file's store starts, as a fraction of the day;
+    // nothing without one.
+    std::optional<double> FirstSecondToday(const std::string &path) {
+        const std::optional<TDocAndUsers> entry = test::StoredDocEntry(path, CurrentUserName());
+        if (!entry)
+            return std::nullopt;
+        const std::string key =
+            "03?" + CurrentUserName() + DaySerialText(DaySerial(SystemClock().Now())) + "=";
+        std::optional<double> first;
+        for (const std::string &line : entry->DayLines) {
+            const size_t at = line.find(key);
+            if (at == std::string::npos)
+                continue;
+            for (size_t open = line.find('(', at); open != std::string::npos;
+                 open = line.find('(', open + 1)) {
+                const double start = std::stod("0" + line.substr(open + 1, line.find('-', open) - open - 1));
+                first = first ? std::min(*first, start) : start;
+            }
+        }
+        return first;
+    }
+    // The seconds the crash copies in the pending file hold for a file.
+    int CopiedSeconds(const std::string &path) const {
+        int seconds = 0;
+        for (const PendingEntry &e :
+             ParsePendingFile(ReadFileBytes(root.File("data/Ostra/Wendrake/PendingTime.dat")).value_or("")))
+            seconds += e.DocPath == path ? static_cast<int>(e.Delta.ElapsedSeconds) : 0;
+        return seconds;
     }
 
     void WriteDrawings(const std::vector<std::string> &paths) {
@@ -1116,6 +1147,72 @@ TEST_F(TickDesktopTest, ASessionRecordTheCommonFolderRefusedIsWrittenByTheNextRu
     ASSERT_EQ(sessions().Count(), 1) << Log();
     EXPECT_EQ(sessions()[0].rfind(CurrentUserName(), 0), 0u) << sessions()[0];
     EXPECT_EQ(test::ReadTextFile(root.File("data/Ostra/Wendrake/PendingRecords.dat")), "");
+}
+
+// A drawing whose store is large enough to be read on the store thread comes in front after a
+// drawing with a small store (both know the user): each store gets the seconds its drawing was in
+// front and its own day span, and so do the copies kept against a crash.
+TEST_F(TickDesktopTest, ALargeStoreAfterASmallOneGetsOnlyItsOwnSeconds) {
+    constexpr int kSmallStored = 10, kBigStored = 100;
+    const std::string small = root.File("drawings/Small.dwg"), big = root.File("drawings/Big.dwg");
+    WriteDrawings({small, big});
+    const int today = DaySerial(SystemClock().Now());
+    const std::string user = CurrentUserName();
+    SidecarStreamStore stores;
+    auto writeStore = [&](const std::string &doc, const LargeStoreShape &shape) {
+        const std::string text = LargeStoreText(shape);
+        ASSERT_TRUE(stores.Update(doc, [&](const std::optional<std::string> &) { return text; }));
+    };
+    writeStore(small, {"Tk55-test", "Tk55-testWD4_", small, 1, 1, today, user, kSmallStored, kSmallStored});
+    // About 1.4 MB: ten users over 460 days.
+    writeStore(big, {"Tk55-test", "Tk55-testWD4_", big, 10, 460, today, user, kBigStored, kBigStored});
+    ASSERT_GE(stores.StoredBytes(big), 1024u * 1024u);
+    ASSERT_LT(stores.StoredBytes(small), 1024u);
+
+    ChildProcess smallWindow, bigWindow, timer;
+    StartDrawingWindow(smallWindow, xvfb, small);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    const auto smallFront = std::chrono::steady_clock::now();
+    // Longer than the day line's step (a ten-thousandth of a day, 8.64 s), so that the spans of the
+    // two drawings start in different steps.
+    std::this_thread::sleep_for(20s);
+    const double bigFirst = Frac(SystemClock().Now());
+    StartDrawingWindow(bigWindow, xvfb, big);
+    Front(bigWindow);
+    const auto bigFront = std::chrono::steady_clock::now();
+    const double smallSeconds = std::chrono::duration<double>(bigFront - smallFront).count();
+    std::this_thread::sleep_for(8s);
+    // The copy of the last five seconds' checkpoint holds at most what the drawing counted.
+    const int copied = CopiedSeconds(big);
+    const double copiedBy =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - bigFront).count();
+    std::this_thread::sleep_for(std::chrono::seconds(10) - (std::chrono::steady_clock::now() - bigFront));
+    EndWithQ(timer);
+    const double bigSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - bigFront).count();
+
+    const std::optional<TUserData> bigTotals = UserTotals(big), smallTotals = UserTotals(small);
+    ASSERT_TRUE(bigTotals && smallTotals) << Log();
+    std::printf("large store after a small one: Big.dwg %d s (stored %d, %.1f s in front), crash copy %d s "
+                "after %.1f s; Small.dwg %d s (stored %d, %.1f s in front)\n",
+                bigTotals->ElapsedSeconds, kBigStored, bigSeconds, copied, copiedBy,
+                smallTotals->ElapsedSeconds, kSmallStored, smallSeconds);
+    // About 110 and 30; ticks are dropped on a busy machine. Small's users in Big's entry gave 119
+    // to 121, and a copy of 14 to 16 s after 8 s.
+    EXPECT_GE(bigTotals->ElapsedSeconds, kBigStored + 5) << Log();
+    EXPECT_LE(bigTotals->ElapsedSeconds, kBigStored + bigSeconds + 2) << Log();
+    EXPECT_GE(smallTotals->ElapsedSeconds, kSmallStored + 10) << Log();
+    EXPECT_LE(smallTotals->ElapsedSeconds, kSmallStored + smallSeconds + 3) << Log();
+    EXPECT_LE(copied, copiedBy + 2) << Log();
+    // Big's day span starts when Big came in front (the step before at the earliest), not at
+    // Small's first second; Small's starts before.
+    const std::optional<double> bigStart = FirstSecondToday(big), smallStart = FirstSecondToday(small);
+    ASSERT_TRUE(bigStart && smallStart) << Log();
+    const double step = 0.0001, second = 1.0 / 86400;
+    EXPECT_GE(*bigStart, bigFirst - step - second) << *bigStart << " " << bigFirst;
+    EXPECT_LE(*smallStart, bigFirst - 10 * second) << *smallStart << " " << bigFirst;
+    EXPECT_EQ(CopiedSeconds(big) + CopiedSeconds(small), 0);
 }
 
 } // namespace

@@ -155,8 +155,14 @@ void AccumulateDocumentTime(TimerState &s, int docIndex, int userIndex) {
     const Settings &set = s.common.settings;
     try {
         userIndex = ChargedUser(s.cache, docIndex, userIndex, s.common.CurrentUser);
-        if (userIndex < 0)
-            return;
+        if (userIndex < 0) {
+            // The timer counts under another name since the entry was made ("Perform Task As"):
+            // the name counts beside the one before in the same entry.
+            AddCurrentUserToEntry(s.cache, docIndex, s.common.CurrentUser, now);
+            userIndex = FindUserInDoc(s.cache, docIndex, s.common.CurrentUser);
+            if (userIndex < 0)
+                return;
+        }
         const std::optional<uint64_t> idle = s.services.desktop->IdleMilliseconds();
         if (!idle) {
             SayIdleTimeUnknown(s);

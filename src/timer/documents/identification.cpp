@@ -301,9 +301,16 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
         c.CurrentTodaySpans.clear();
         c.CurrentUserData.TodaySpans.clear();
         // The entry of this file in this window (one file in two windows gives two entries).
-        if (FindWindowDocEntry(c, path, window) >= 0 && FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
+        const bool ownEntry = FindWindowDocEntry(c, path, window) >= 0;
+        if (ownEntry && FindUserInDoc(c, c.CurrentDocIndex, user) >= 0) {
             TakeCurrentUserValues(c);
             AppendOpenSpan(c, now, settings);
+        } else if (ownEntry) {
+            // The timer counts under another name since ("Perform Task As"): the entry keeps what
+            // the name before counted (made again from the store, it lost it), and this name
+            // counts beside it; its write adds both to the stored totals.
+            AddCurrentUserToEntry(c, c.CurrentDocIndex, user, now);
+            TakeCurrentUserValues(c);
         }
         int readIndex = -1; // the entry the store was read into
         bool readOffTick = false;

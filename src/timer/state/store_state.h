@@ -27,9 +27,10 @@ struct StoreSyncState {
     uint64_t LastJob = 0;
     std::set<std::string> MergesInFlight; // documents whose pending time the store thread merges
     std::map<std::string, std::pair<int, DateTime>> WriteFailures; // per entry: failed writes, last tick
-    DateTime NextPendingMerge = 0;         // the pending file's deltas are tried again from here on
-    std::set<std::string> PendingReported; // documents whose pending time was said to wait
-    std::set<std::string> RightsChecked;   // document folders whose rights were checked for their stores
+    DateTime NextPendingMerge = 0;          // the pending file's deltas are tried again from here on
+    std::set<std::string> PendingReported;  // documents whose pending time was said to wait
+    std::set<std::string> PendingKeptAside; // pending lines (document and user) said to stay unmerged
+    std::set<std::string> RightsChecked;    // document folders whose rights were checked for their stores
     // What this process counted and has not written is copied to the pending file every
     // kCheckpointSeconds, in lines that name this process: a crash loses at most that much.
     std::string Owner; // the tag of this process (OwnProcessTag); set at the first copy

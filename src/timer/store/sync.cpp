@@ -87,15 +87,42 @@ double CountableSeconds(const PendingEntry &e) {
     return (e.Kept - from) * 86400.0 + 60;
 }
 
-// A line this user's timer adds to a store: one of this user's (a line naming another user stays
-// in the file, to be added when that user counts here again) that holds no more than one process
-// could have counted by the time it was kept (the rest stays in the file, never added).
-bool MergedHere(const CommonState &common, const PendingEntry &e) {
+enum class PendingUse { Merged, OtherName, Uncountable };
+
+// Whether this user's timer adds a line to a store: one of this user's (a line naming another user
+// stays in the file, to be added when the timer counts under that name again) that holds no more
+// than one process could have counted by the time it was kept (the rest stays, never added).
+PendingUse UseOf(const CommonState &common, const PendingEntry &e) {
     if (!SameText(e.Delta.User, common.CurrentUser))
-        return false;
+        return PendingUse::OtherName;
     const double most = CountableSeconds(e);
     return static_cast<double>(e.Delta.EditSeconds) <= most &&
-           static_cast<double>(e.Delta.ElapsedSeconds) <= most;
+                   static_cast<double>(e.Delta.ElapsedSeconds) <= most
+               ? PendingUse::Merged
+               : PendingUse::Uncountable;
+}
+
+bool MergedHere(const CommonState &common, const PendingEntry &e) {
+    return UseOf(common, e) == PendingUse::Merged;
+}
+
+// The lines a merge leaves in the file are said once per run, each document and user once.
+void SayLinesLeft(StoreSyncState &store, CommonState &common, const std::vector<PendingEntry> &entries) {
+    for (const PendingEntry &e : entries) {
+        const PendingUse use = UseOf(common, e);
+        if (use == PendingUse::Merged ||
+            !store.PendingKeptAside.insert(LowerCase(e.DocPath) + '\t' + e.Delta.User).second)
+            continue;
+        const std::string counted = "Pending time of " + e.DocPath + " counted as " + e.Delta.User;
+        if (use == PendingUse::OtherName)
+            Report(common, counted + " waits in " + PendingFilePath(common) + " until the timer counts as " +
+                               e.Delta.User + " (Perform Task As)");
+        else
+            Report(common, counted +
+                               " is not added: it holds more seconds than one process could have "
+                               "counted; it stays in " +
+                               PendingFilePath(common));
+    }
 }
 
 bool IsCheckpointOf(const std::string &checkpointId, const PendingEntry &e) {
@@ -495,8 +522,9 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
         return;
     store.NextPendingMerge = now + kPendingRetrySeconds / 86400.0;
     std::vector<PendingEntry> entries = ReadPending(common);
-    std::erase_if(entries,
-                  [&](const PendingEntry &e) { return CopyOfRunningTimer(e) || !MergedHere(common, e); });
+    std::erase_if(entries, CopyOfRunningTimer);
+    SayLinesLeft(store, common, entries);
+    std::erase_if(entries, [&](const PendingEntry &e) { return !MergedHere(common, e); });
     std::map<std::string, DateTime> docs; // document (first spelling) -> earliest kept
     for (const PendingEntry &e : entries) {
         auto it = std::find_if(docs.begin(), docs.end(),

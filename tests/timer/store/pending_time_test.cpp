@@ -200,6 +200,117 @@ TEST_F(TickTest, OnlyThisUsersCountableLinesOfThePendingFileAreAdded) {
     }
 }
 
+// Lines the merge leaves in the pending file are said once per run, not left without a word: time
+// counted under another name ("Perform Task As", kept after a crash or a refused write) waits
+// until the timer counts under that name again, and then it is added; a line holding more than
+// one process could have counted is never added.
+TEST_F(TickTest, PendingLinesLeftInTheFileAreSaidOnceAndAnotherNamesAreAddedUnderThatName) {
+    struct Case {
+        const char *what;
+        const char *user;
+        int32_t elapsed;
+        std::string said; // after the drawing's path
+        bool addedAsThatUser;
+    };
+    const std::string pendingPath = PendingFilePath(state.common);
+    const Case cases[] = {
+        {"counted as another name", "Bob", 9,
+         " counted as Bob waits in " + pendingPath + " until the timer counts as Bob (Perform Task As)",
+         true},
+        {"more than a process counts", "Ann", 2147483647,
+         " counted as Ann is not added: it holds more seconds than one process could have counted; it "
+         "stays in " +
+             pendingPath,
+         false},
+    };
+    auto count = [](const std::string &text, const std::string &part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string a = Drawing("a.dwg");
+    const int today = DaySerial(clock.Now());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.stores.erase(a);
+        state.store.PendingKeptAside.clear(); // a new run
+        PendingEntry e;
+        e.Delta.Id = std::string("id-") + c.what;
+        e.Delta.User = c.user;
+        e.Delta.EditSeconds = 1;
+        e.Delta.ElapsedSeconds = c.elapsed;
+        e.Delta.DaySpans = {DaySerialText(today) + "(.3000-.3100)|"};
+        e.DocPath = a;
+        e.Kept = clock.Now();
+        WriteTextFile(pendingPath, PendingFileText({e}));
+        ::testing::internal::CaptureStderr();
+        for (int merge = 0; merge < 3; ++merge)
+            MergePendingStores(state.store, state.cache, state.common, state.services.store, clock.Now(),
+                               true);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count(err, "Pending time of " + a + c.said + "\n"), 1u) << err;
+        EXPECT_EQ(count(LogText(), "Pending time of " + a + c.said), 1u);
+        EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), 1u);
+        EXPECT_EQ(Stored(a).elapsed, -1);
+        // The timer counts under that name (Perform Task As).
+        state.common.CurrentUser = c.user;
+        MergePendingStores(state.store, state.cache, state.common, state.services.store, clock.Now(), true);
+        EXPECT_EQ(Stored(a).elapsed, c.addedAsThatUser ? c.elapsed : -1);
+        EXPECT_EQ(ParsePendingFile(ReadTextFile(pendingPath)).size(), c.addedAsThatUser ? 0u : 1u);
+        state.common.CurrentUser = "Ann";
+    }
+}
+
+// "Perform Task As" another name while drawings hold unwritten seconds of the name before (the
+// Task window in front keeps the drawing current): the seconds before go to that name, those after
+// to the new one, in the store and in the copies against a crash, for the drawing in front and for
+// one shown again later. Only the new name's were written before: the drawing's entry was made
+// again from the store, without the earlier seconds.
+TEST_F(TickTest, SecondsCountedBeforeAPerformAsNameAreWrittenForTheNameBefore) {
+    for (const std::string after : {"Ann", "Bob"}) {
+        SCOPED_TRACE("performed as " + after);
+        const std::string a = Drawing(after + "_a.dwg"), b = Drawing(after + "_b.dwg");
+        const WindowId wb = OpenCad("AutoCAD - [" + b + "]", kCadPid + 1);
+        Tick(6);
+        const WindowId wa = OpenCad("AutoCAD - [" + a + "]");
+        Tick(20);
+        const WindowId task = desk.AddWindow(kTimerPid, "Wendrake - Task Timer", "Task Timer Window");
+        desk.SetForeground(task);
+        Tick(2);
+        state.common.CurrentUser = after; // Begin with the name in "Perform Task As:", as the window sets it
+        desk.RemoveWindow(task);
+        desk.SetForeground(wa);
+        Tick(10);
+        desk.SetForeground(wb);
+        Tick(5);
+        auto copied = [&](const std::string &doc, const std::string &user) {
+            int64_t seconds = 0;
+            for (const PendingEntry &e : ParsePendingFile(ReadTextFile(PendingFilePath(state.common))))
+                seconds += e.DocPath == doc && e.Delta.User == user ? e.Delta.ElapsedSeconds : 0;
+            return seconds;
+        };
+        EXPECT_GE(copied(a, "Ann"), after == "Ann" ? 28 : 21);
+        EXPECT_EQ(copied(a, "Bob") > 0, after == "Bob");
+        EXPECT_GE(copied(b, "Ann"), 5);
+        desk.RemoveWindow(wa);
+        desk.RemoveWindow(wb);
+        desk.SetForeground(0);
+        Tick();
+        auto stored = [&](const std::string &doc, const std::string &user) {
+            state.common.CurrentUser = user;
+            const int seconds = std::max(Stored(doc).elapsed, 0);
+            state.common.CurrentUser = "Ann";
+            return seconds;
+        };
+        EXPECT_EQ(stored(a, "Ann") + stored(a, "Bob"), 32);
+        EXPECT_EQ(stored(a, "Ann"), after == "Ann" ? 32 : 21);
+        EXPECT_EQ(stored(b, "Ann") + stored(b, "Bob"), 5 + 6);
+        EXPECT_EQ(stored(b, "Ann"), after == "Ann" ? 11 : 6);
+        EXPECT_EQ(copied(a, "Ann") + copied(a, "Bob") + copied(b, "Ann") + copied(b, "Bob"), 0);
+    }
+}
+
 // Without a user data folder there is no pending file: the time stays in the entry, and nothing
 // is written into the working folder.
 TEST_F(TickTest, WithoutAUserDataFolderTheTimeStaysInTheEntry) {
