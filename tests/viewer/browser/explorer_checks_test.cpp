@@ -139,6 +139,7 @@ TEST_F(ExplorerChecksTest, AFolderOpenedLaterGivesItsChildrenItsMark) {
     std::filesystem::create_directories(dir.File("b/deep/er"));
     ASSERT_TRUE(area->BrowseTo(dir.Path()));
     ClickBox(area->FolderTree(), TreeNode(dir.File("b")));
+    ASSERT_EQ(Mark(TreeNode(dir.File("b"))), Qt::Checked) << "the click reached the folder's box";
     // The sub-folder's node is created (and marked) when it is opened.
     EXPECT_EQ(Mark(TreeNode(dir.File("b/deep/er"))), Qt::Checked);
 }
