@@ -272,4 +272,9 @@ bool ProcessTagRunning(std::string_view tag) {
     return started != 0 && std::to_string(started) == parts[3];
 }
 
+bool ProcessTagOfThisHost(std::string_view tag) {
+    std::vector<std::string> parts = SplitFields(tag, '/');
+    return parts.size() == 4 && parts[0] == HostName();
+}
+
 } // namespace wd

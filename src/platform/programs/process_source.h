@@ -65,5 +65,8 @@ std::string OwnProcessTag();
 // False when the tag names a process of this machine that has ended (also before the machine was
 // last started) or cannot be read as a tag; a process of another machine counts as running.
 bool ProcessTagRunning(std::string_view tag);
+// Whether the tag names a process of this machine's name (whatever its boot): only then can this
+// process tell whether it still runs.
+bool ProcessTagOfThisHost(std::string_view tag);
 
 } // namespace wd
