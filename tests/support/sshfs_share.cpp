@@ -124,6 +124,18 @@ bool RunQuietly(const std::vector<std::string> &argv) {
     return WaitExit(Spawn(argv, true), 30s);
 }
 
+namespace {
+
+// useradd and friends fail while another test holds the lock of /etc/passwd: tried a few times.
+bool RunAccountTool(const std::vector<std::string> &argv) {
+    for (int tries = 0; tries < 20; ++tries, std::this_thread::sleep_for(250ms))
+        if (RunQuietly(argv))
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::string SshfsShareMissing() {
     if (geteuid() != 0)
         return "needs root, to log in as the accounts of a team";
@@ -137,7 +149,7 @@ std::string SshfsShareMissing() {
 
 TeamAccounts::TeamAccounts(const std::string &tag, const std::vector<std::string> &names) {
     group_ = tag + "g";
-    if (!RunQuietly({"/usr/sbin/groupadd", group_})) {
+    if (!RunAccountTool({"/usr/sbin/groupadd", group_})) {
         error_ = "groupadd " + group_ + " failed";
         group_.clear();
         return;
@@ -147,8 +159,8 @@ TeamAccounts::TeamAccounts(const std::string &tag, const std::vector<std::string
     for (const std::string &name : names) {
         Account a{tag + name, name + " Team" + tag, 0};
         // "*": no password, but not locked, so the account may log in by key.
-        if (!RunQuietly({"/usr/sbin/useradd", "-M", "-N", "-g", group_, "-p", "*", "-c", a.fullName, "-s",
-                         "/usr/sbin/nologin", a.login})) {
+        if (!RunAccountTool({"/usr/sbin/useradd", "-M", "-N", "-g", group_, "-p", "*", "-c", a.fullName, "-s",
+                             "/usr/sbin/nologin", a.login})) {
             error_ = "useradd " + a.login + " failed";
             return;
         }
@@ -160,9 +172,9 @@ TeamAccounts::TeamAccounts(const std::string &tag, const std::vector<std::string
 
 TeamAccounts::~TeamAccounts() {
     for (const Account &a : accounts_)
-        RunQuietly({"/usr/sbin/userdel", a.login});
+        RunAccountTool({"/usr/sbin/userdel", a.login});
     if (!group_.empty())
-        RunQuietly({"/usr/sbin/groupdel", group_});
+        RunAccountTool({"/usr/sbin/groupdel", group_});
 }
 
 SshfsShare::SshfsShare(const std::string &served) : served_(served) {

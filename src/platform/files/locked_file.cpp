@@ -85,7 +85,9 @@ bool CreateLockFile(const OpenFolder &folder, const std::string &lockName, HeldL
     ShareLikeParent(folder.Fd(), fd);
     const std::string text = LockFileText({OwnProcessTag(), static_cast<long long>(std::time(nullptr)),
                                            RandomLetters() + RandomLetters() + RandomLetters()});
-    if (!WriteAll(fd, text.data(), text.size()) || fsync(fd) != 0) {
+    // Not fsynced: a client that sees the text late (NFS) judges the lock by its age meanwhile,
+    // which is what a lock of another host gets anyway.
+    if (!WriteAll(fd, text.data(), text.size())) {
         const int error = errno;
         unlinkat(folder.Fd(), lockName.c_str(), 0);
         close(fd);
