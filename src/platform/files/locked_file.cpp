@@ -1,8 +1,8 @@
 #include "platform/files/locked_file.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/process_tag.h"
 #include "platform/log/journal.h"
-#include "platform/programs/process_source.h"
 #include "platform/text/text.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "platform/files/file_utils.h"
 #include "platform/files/locked_file.h"
-#include "platform/programs/process_source.h"
+#include "platform/files/process_tag.h"
 #include "platform/text/text.h"
 
 #include "support/lock_contention.h"
