@@ -165,17 +165,7 @@ protected:
     // Runs work as user 0 or 1 of the team (its own group first, the team's as a member) in a
     // child process; true when work returned true.
     bool AsUser(int user, const std::function<bool()> &work) const {
-        pid_t child = fork();
-        if (child == 0) {
-            gid_t groups[] = {team_};
-            umask(mask_);
-            if (setgroups(1, groups) != 0 || setgid(users_[user]) != 0 || setuid(users_[user]) != 0)
-                _exit(2);
-            _exit(work() ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return test::RunAsUser(users_[user], users_[user], team_, mask_, work);
     }
 
     test::TempDir dir_;

@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace wd::test {
 
@@ -34,6 +38,26 @@ std::string ReadTextFile(const std::string &path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool RunAsUser(uid_t uid, gid_t gid, gid_t group, mode_t mask, const std::function<bool()> &work) {
+    pid_t child = fork();
+    if (child == 0) {
+        gid_t groups[] = {group};
+        umask(mask);
+        if (setgroups(1, groups) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(2);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool SetFileAge(const std::string &path, int seconds) {
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time(nullptr) - seconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::map<std::string, std::string> PrivateSessionEnv(const std::string &folder) {

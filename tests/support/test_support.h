@@ -3,8 +3,10 @@
 
 #include "platform/session/temp_folder.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <sys/types.h>
 
 namespace wd::test {
 
@@ -23,6 +25,11 @@ private:
 
 void WriteTextFile(const std::string &path, const std::string &content);
 std::string ReadTextFile(const std::string &path);
+// Sets the file's times (not through a link) to seconds ago; false when that fails.
+bool SetFileAge(const std::string &path, int seconds);
+// Runs work in a child process as user uid of group gid, with group as its only further group,
+// under the umask mask; true when work returned true. Needs root.
+bool RunAsUser(uid_t uid, gid_t gid, gid_t group, mode_t mask, const std::function<bool()> &work);
 // A QCoreApplication for tests of code on the Qt loop, made once per test program.
 void EnsureCoreApplication();
 

@@ -27,6 +27,8 @@ bool IsNameLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+} // namespace
+
 std::string RandomLetters() {
     unsigned char bytes[kRandomLength];
     size_t got = 0;
@@ -48,6 +50,13 @@ std::string RandomLetters() {
     return out;
 }
 
+std::string FolderName(int dirFd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(dirFd);
+    char buf[4096];
+    ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : link;
+}
+
 bool WriteAll(int fd, const char *data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -61,6 +70,8 @@ bool WriteAll(int fd, const char *data, size_t size) {
     }
     return true;
 }
+
+namespace {
 
 // The process umask, read without changing it.
 mode_t CurrentUmask() {
@@ -82,14 +93,6 @@ bool IsTemporaryOf(const std::string &entry, const std::string &name) {
     return true;
 }
 
-// The folder's path for a message; its descriptor number when the kernel does not tell.
-std::string FolderName(int dirFd) {
-    const std::string link = "/proc/self/fd/" + std::to_string(dirFd);
-    char buf[4096];
-    ssize_t n = readlink(link.c_str(), buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : link;
-}
-
 // The temporary file that replaces a file takes over the file's group, mode and, where we may
 // give a file away (root), its owner; the group and the mode have to be kept, or the file is left
 // as it was: a team's settings file turned root:root would lock the team out.
@@ -97,8 +100,10 @@ bool TakeOverFrom(int tempFd, const struct stat &old, mode_t mode, std::string &
     struct stat st {};
     if (fstat(tempFd, &st) != 0)
         return false;
-    if (st.st_uid != old.st_uid && fchown(tempFd, old.st_uid, static_cast<gid_t>(-1)) != 0 && errno != EPERM)
-        return false;
+    if (st.st_uid != old.st_uid && fchown(tempFd, old.st_uid, static_cast<gid_t>(-1)) != 0) {
+        // Refused (EPERM here, EACCES over sshfs): the writer stays the owner. Taking EACCES for a
+        // failure kept the second user of a team over sshfs from replacing any file of the first.
+    }
     if (st.st_gid != old.st_gid && fchown(tempFd, static_cast<uid_t>(-1), old.st_gid) != 0) {
         why = "its group " + std::to_string(old.st_gid) + " could not be kept (" + std::strerror(errno) + ")";
         return false;
@@ -197,7 +202,7 @@ ReadAtResult ReadFileAt(const OpenFolder &folder, const std::string &name, std::
 }
 
 bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::string &content,
-                 FileAccess access) {
+                 FileAccess access, const std::function<bool()> &beforeRename) {
     if (name.empty() || name.find('/') != std::string::npos)
         return false;
     const int dirFd = folder.Fd();
@@ -227,7 +232,7 @@ bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::s
     }
     ok = ok && WriteAll(fd, content.data(), content.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (!ok || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+    if (!ok || (beforeRename && !beforeRename()) || renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
         unlinkat(dirFd, temp.c_str(), 0);
         if (!why.empty())
             ReportToJournal(JoinPath(FolderName(dirFd), name) + " left as it was: " + why);

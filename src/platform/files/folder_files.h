@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,16 +58,25 @@ enum class ReadAtResult { Read, Missing, Failed };
 ReadAtResult ReadFileAt(const OpenFolder &folder, const std::string &name, std::string &content);
 
 // Writes ".<name>.XXXXXX" (a new random name, O_EXCL, never through a link), fsyncs it and
-// renames it over name; then fsyncs the folder.
+// renames it over name; then fsyncs the folder. When beforeRename says no, the temporary file is
+// removed and name stays as it was.
 bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::string &content,
-                 FileAccess access = FileAccess::Shared);
+                 FileAccess access = FileAccess::Shared, const std::function<bool()> &beforeRename = {});
+
+// Six random letters and digits, the part of a temporary name that makes it unique.
+std::string RandomLetters();
+bool WriteAll(int fd, const char *data, size_t size);
+// The folder's path for a message; its descriptor number when the kernel does not tell.
+std::string FolderName(int dirFd);
 
 // Removes the temporary files of name (".<name>." and six letters or digits) last changed at
 // least minAge ago: leftovers of writers that were killed. Under name's lock every one is a
 // leftover (minAge 0); writers without a lock only remove old ones.
 void RemoveTemporaries(const OpenFolder &folder, const std::string &name, std::chrono::seconds minAge);
 
-// Writers without a lock leave a younger temporary alone: it may be another writer's at work.
+// Longer than any write takes: a temporary file or a lock file of another workstation left
+// unchanged this long is a leftover of a writer that is gone. Younger ones are left alone, also
+// under the lock: they may be another writer's at work.
 constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
 } // namespace wd

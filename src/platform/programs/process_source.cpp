@@ -2,6 +2,7 @@
 
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
+#include "platform/files/process_tag.h"
 #include "platform/text/text.h"
 
 #include <algorithm>
@@ -68,19 +69,6 @@ std::string ReadLink(const std::string &path) {
 std::string ReadArgv0(const std::string &dir) {
     std::optional<std::string> all = ReadFileBytes(dir + "/cmdline", kMaxArgv0);
     return all ? all->substr(0, all->find('\0')) : std::string();
-}
-
-// When the process started (clock ticks since boot, field 22 of /proc/PID/stat); 0 when unknown.
-uint64_t StartTime(const std::string &dir) {
-    std::optional<std::string> text = ReadFileBytes(dir + "/stat", 2048);
-    size_t close = text ? text->rfind(')') : std::string::npos; // the command may hold ')'
-    if (close == std::string::npos || close + 2 > text->size())
-        return 0;
-    std::vector<std::string> fields = SplitFields(std::string_view(*text).substr(close + 2), ' ');
-    long long ticks = 0;
-    if (fields.size() < 20 || !TryStrToInt(fields[19], ticks) || ticks <= 0)
-        return 0;
-    return static_cast<uint64_t>(ticks);
 }
 
 // The PATH of the process's own environment; without one, what execvp searches then. Nullopt
@@ -203,7 +191,7 @@ ProcessInfo ProcProcessSource::ProcessOf(uint32_t pid) {
         return info;
     // A search costs more than reading the start time, and what it found stays true for the
     // process's life, even after it changes folder or rewrites argv[0].
-    uint64_t started = StartTime(dir);
+    uint64_t started = ProcessStartTime(dir);
     if (auto it = known_.find(pid); it != known_.end() && started != 0 && it->second.StartTime == started &&
                                     it->second.Executable == exePath)
         return it->second.Info;
@@ -244,46 +232,13 @@ uint32_t ProcProcessSource::OwnProcessId() {
 }
 
 uint64_t ProcProcessSource::StartTimeOf(uint32_t pid) {
-    return pid == 0 ? 0 : StartTime(root_ + "/" + std::to_string(pid));
+    return pid == 0 ? 0 : ProcessStartTime(root_ + "/" + std::to_string(pid));
 }
 
 bool ProcProcessSource::RunsAsThisUser(uint32_t pid) {
     // A process's folder belongs to the user it runs as.
     struct stat st {};
     return stat((root_ + "/" + std::to_string(pid)).c_str(), &st) == 0 && st.st_uid == geteuid();
-}
-
-namespace {
-
-std::string BootId() {
-    std::optional<std::string> id = ReadFileBytes("/proc/sys/kernel/random/boot_id", 64);
-    return id ? Trim(*id) : std::string();
-}
-
-std::string HostName() {
-    char name[256] = {};
-    return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
-}
-
-} // namespace
-
-std::string OwnProcessTag() {
-    const pid_t pid = getpid();
-    return HostName() + "/" + BootId() + "/" + std::to_string(pid) + "/" +
-           std::to_string(StartTime("/proc/" + std::to_string(pid)));
-}
-
-bool ProcessTagRunning(std::string_view tag) {
-    std::vector<std::string> parts = SplitFields(tag, '/');
-    long long pid = 0;
-    if (parts.size() != 4 || !TryStrToInt(parts[2], pid) || pid <= 0)
-        return false;
-    if (parts[0] != HostName())
-        return true; // only a timer of that machine can tell
-    if (parts[1] != BootId())
-        return false;
-    const uint64_t started = StartTime("/proc/" + parts[2]);
-    return started != 0 && std::to_string(started) == parts[3];
 }
 
 } // namespace wd

@@ -70,10 +70,4 @@ std::string_view WithoutExeSuffix(std::string_view programId);
 // Wine runs every Windows program through one of its loaders (a file name: "wine", "wine64" ...).
 bool IsWineLoader(std::string_view name);
 
-// Names this process among all that ran on this machine: host, boot id, pid and start time.
-std::string OwnProcessTag();
-// False when the tag names a process of this machine that has ended (also before the machine was
-// last started) or cannot be read as a tag; a process of another machine counts as running.
-bool ProcessTagRunning(std::string_view tag);
-
 } // namespace wd

@@ -19,13 +19,6 @@ FileChange Put(std::string text) {
     return [text](const std::optional<std::string> &) -> std::optional<std::string> { return text; };
 }
 
-void SetAge(const std::string &path, int seconds) {
-    timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = time(nullptr) - seconds;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 mode_t ModeOf(const std::string &path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -42,7 +35,10 @@ struct Leftover {
 
 TEST(CrashLeftovers, WritersRemoveTheirTargetsTemporaries) {
     const Leftover cases[] = {
-        {".Tasks.dat.AbC123", 0, true, false},       {".Tasks.dat.zz09Qx", 120, true, true},
+        // A young temporary may be another workstation's writer at work, also under the lock.
+        {".Tasks.dat.AbC123", 0, false, false},      {".Tasks.dat.zz09Qx", 120, true, true},
+        {".Wendrake.lock.Qw12Er", 120, true, false}, // a lock a taker moved aside and left
+        {".Wendrake.lock.Qw12Es", 0, false, false},  // one a taker is looking at now
         {".Tasks.dat.AbC12", 120, false, false},     // not our pattern
         {".Tasks.dat.AbC1234", 120, false, false},   // not our pattern
         {".Tasks.dat.Ab-123", 120, false, false},    // not our pattern
@@ -53,7 +49,7 @@ TEST(CrashLeftovers, WritersRemoveTheirTargetsTemporaries) {
         test::TempDir dir;
         for (const auto &c : cases) {
             test::WriteTextFile(dir.File(c.name), "a whole copy");
-            SetAge(dir.File(c.name), c.ageSeconds);
+            ASSERT_TRUE(test::SetFileAge(dir.File(c.name), c.ageSeconds));
         }
         if (locked)
             ASSERT_EQ(LockedUpdate(dir.File("Tasks.dat"), 1s, Put("new")), UpdateResult::Written);
@@ -70,6 +66,7 @@ TEST(CrashLeftovers, AnUnchangedFileStillClearsLeftovers) {
     test::TempDir dir;
     test::WriteTextFile(dir.File("x.dat"), "kept");
     test::WriteTextFile(dir.File(".x.dat.q1w2e3"), "copy");
+    ASSERT_TRUE(test::SetFileAge(dir.File(".x.dat.q1w2e3"), 120));
     EXPECT_EQ(LockedUpdate(dir.File("x.dat"), 1s, [](const auto &) { return std::optional<std::string>(); }),
               UpdateResult::Unchanged);
     EXPECT_FALSE(IsRegularFile(dir.File(".x.dat.q1w2e3")));

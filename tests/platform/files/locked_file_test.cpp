@@ -51,14 +51,14 @@ TEST(LockedUpdate, LockHeldByAnotherProcessTimesOutWithinTheBound) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        int fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
-        flock(fd, LOCK_EX);
-        (void)!write(ready[1], "x", 1);
+        auto held = FileLock::Acquire(path, 1s);
+        (void)!write(ready[1], held ? "x" : "-", 1);
         pause();
         _exit(0);
     }
-    char c;
+    char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'x');
     auto start = std::chrono::steady_clock::now();
     bool called = false;
     UpdateResult r = LockedUpdate(path, 300ms, [&](const auto &) {
@@ -76,7 +76,7 @@ TEST(LockedUpdate, LockHeldByAnotherProcessTimesOutWithinTheBound) {
     EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 2s);
     EXPECT_EQ(test::ReadTextFile(path), "kept");
-    // Once the other process is gone the lock is free again.
+    // Once the other process is gone its lock file is taken over at once.
     EXPECT_TRUE(FileLock::Acquire(path, 1s).has_value());
     EXPECT_EQ(LockedUpdate(path, 1s, Append("+")), UpdateResult::Written);
 }

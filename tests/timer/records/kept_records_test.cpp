@@ -1,6 +1,6 @@
 // What only memory holds of the records (the running session, records and analytics values a
 // write refused) reaches PendingRecords.dat, and a later start writes it once.
-#include "platform/programs/process_source.h"
+#include "platform/files/process_tag.h"
 #include "platform/text/text.h"
 #include "shared/analytics_lines.h"
 #include "shared/day_spans.h"

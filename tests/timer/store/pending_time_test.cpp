@@ -1,6 +1,6 @@
 // Time that cannot be written to a document's store waits in the pending file and is written
 // at a later tick or after a restart; a pending delta is added to a store once.
-#include "platform/programs/process_source.h"
+#include "platform/files/process_tag.h"
 #include "platform/text/format.h"
 #include "timer/counting/events.h"
 #include "timer/process/lost_data.h"

@@ -1,0 +1,62 @@
+// One folder served by a throw-away sshd on 127.0.0.1 (its own host key, client key and
+// configuration, in a folder of its own) and mounted with sshfs by accounts of this machine: the
+// workstations of a team, on one machine. Needs root (the accounts log in), sshd, sshfs and
+// /dev/fuse.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace wd::test {
+
+// What this machine lacks for a share ("" when nothing).
+std::string SshfsShareMissing();
+
+// Accounts (and their group) that a test makes and removes; they may log in by key only.
+class TeamAccounts {
+public:
+    TeamAccounts(const std::string &tag, const std::vector<std::string> &names);
+    ~TeamAccounts();
+    TeamAccounts(const TeamAccounts &) = delete;
+    TeamAccounts &operator=(const TeamAccounts &) = delete;
+    const std::string &Error() const { return error_; }
+    gid_t Group() const { return gid_; }
+    struct Account {
+        std::string login, fullName;
+        uid_t uid = 0;
+    };
+    const std::vector<Account> &Accounts() const { return accounts_; }
+
+private:
+    std::string group_, error_;
+    gid_t gid_ = 0;
+    std::vector<Account> accounts_;
+};
+
+class SshfsShare {
+public:
+    explicit SshfsShare(const std::string &served);
+    ~SshfsShare();
+    SshfsShare(const SshfsShare &) = delete;
+    SshfsShare &operator=(const SshfsShare &) = delete;
+    const std::string &Error() const { return error_; }
+
+    // Mounts the served folder at mountPoint (made, the account's own) as the account, in the
+    // account's groups; options are sshfs's -o values.
+    bool Mount(const TeamAccounts::Account &account, gid_t group, const std::string &mountPoint,
+               const std::string &options = "");
+    // Stops the server's processes (the mounts hang) or lets them go on.
+    void Hang(bool stopped);
+
+private:
+    std::string dir_, served_, error_;
+    int port_ = 0;
+    pid_t sshd_ = -1;
+    std::vector<std::string> mounts_;
+};
+
+// Runs argv and waits; true when it exits 0.
+bool RunQuietly(const std::vector<std::string> &argv);
+
+} // namespace wd::test
