@@ -57,6 +57,7 @@ public:
     MouseButtons ButtonsDown() override { return desktop_->ButtonsDown(); }
     InputSample SampleInput() override { return desktop_->SampleInput(); }
     DesktopSight Sight() override { return desktop_->Sight(); }
+    std::string FrontAdvice() override { return desktop_->FrontAdvice(); }
     void BeginSnapshot() override;
     void EndSnapshot() override;
 
