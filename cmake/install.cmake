@@ -46,10 +46,10 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/wendrake.svg ${CMAKE_CURRENT_LIST_
 install(CODE "set(WENDRAKE_FREECAD_ADDON_SOURCE \"${CMAKE_SOURCE_DIR}/src/freecad_addon/Wendrake\")"
         COMPONENT Wendrake)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_freecad_addon.cmake COMPONENT Wendrake)
-# The GNOME Shell extension, in the folder install_begin.cmake chose.
-install(CODE "file(INSTALL DESTINATION \"\${wendrake_gnome_dir}\" TYPE FILE
-     FILES \"${CMAKE_SOURCE_DIR}/src/gnome_shell/wendrake@ostra.org/metadata.json\"
-           \"${CMAKE_SOURCE_DIR}/src/gnome_shell/wendrake@ostra.org/extension.js\")" COMPONENT Wendrake)
+# The GNOME Shell extension's two forms, beside the programs: gnome_extension.sh (run by
+# make_installation.sh, and so by a package's post-install step) puts the one for the GNOME Shell
+# it finds in the folder install_begin.cmake chose.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/gnome-shell DESTINATION lib/wendrake COMPONENT Wendrake)
 install(CODE "set(WENDRAKE_CMAKE_DIR \"${CMAKE_CURRENT_LIST_DIR}\")
 set(WENDRAKE_STAGE_DIR \"${CMAKE_BINARY_DIR}/install-entries\")" COMPONENT Wendrake)
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_entries.cmake COMPONENT Wendrake)

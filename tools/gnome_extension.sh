@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Turns the installation's GNOME Shell extension (wendrake@ostra.org, which tells the timer the
-# window in front on GNOME under Wayland) on or off. Installed beside the programs;
-# make_installation.sh turns it on, uninstall.sh off.
+# Puts the installation's GNOME Shell extension (wendrake@ostra.org, which tells the timer the
+# window in front on GNOME under Wayland) where GNOME Shell looks and turns it on, or turns it off
+# and removes it. Installed beside the programs; make_installation.sh turns it on, uninstall.sh off.
 #
 #   gnome_extension.sh on|off <program-folder>
+#
+# The extension comes in two forms, beside the programs in gnome-shell/<form>/: 43, the script
+# form GNOME Shell 43 and 44 load, and 45, the module form of 45 and later. "on" puts in place the
+# form for the version `gnome-shell --version` tells (45 when no GNOME Shell is found), so running
+# it again after GNOME Shell was upgraded puts the new form in place.
 #
 # A per-user install (the programs in HOME, the extension in the user's data folder): for that
 # user, in org.gnome.shell enabled-extensions through gsettings, the user's other extensions kept.
@@ -29,12 +34,70 @@ user_dir="${XDG_DATA_HOME:-${HOME:-/nonexistent}/.local/share}/gnome-shell/exten
 system_dir="${bin%/lib/wendrake}/share/gnome-shell/extensions/$uuid"
 if [[ -n "${HOME:-}" && "$bin" == "$HOME"/* ]]; then
     scope=user
-    [[ "$action" == off || -f "$user_dir/metadata.json" ]] || exit 0
+    target="$user_dir"
 elif [[ "$bin" == */lib/wendrake ]]; then
     scope=system
-    [[ "$action" == off || -f "$system_dir/metadata.json" ]] || exit 0
+    target="$system_dir"
 else
     exit 0 # run.sh's programs: no extension installed
+fi
+files=(extension.js metadata.json)
+
+# The form for the GNOME Shell here: 43 for 43 and 44 (and older, which load neither), else 45.
+shell_form() {
+    local major
+    major="$(gnome-shell --version 2>/dev/null | sed -n 's/^GNOME Shell \([0-9]\+\).*$/\1/p' | head -n 1)"
+    if [[ -n "$major" ]] && ((major < 45)); then
+        echo 43
+    else
+        echo 45
+    fi
+}
+# Whether the extension in place is form $1 of this installation, file for file.
+placed_is() {
+    local file
+    for file in "${files[@]}"; do
+        cmp -s -- "$bin/gnome-shell/$1/$uuid/$file" "$target/$file" || return 1
+    done
+}
+
+# Puts form $1 in place, each file written beside its final name and moved there.
+place() {
+    local file tmp
+    mkdir -p -- "$target" || return 1
+    for file in "${files[@]}"; do
+        tmp="$(mktemp "$target/.$file.XXXXXX")" || return 1
+        if ! cp -- "$bin/gnome-shell/$1/$uuid/$file" "$tmp" || ! chmod 0644 -- "$tmp" ||
+            ! mv -f -- "$tmp" "$target/$file"; then
+            rm -f -- "$tmp"
+            return 1
+        fi
+    done
+}
+
+if [[ "$action" == on ]]; then
+    form="$(shell_form)"
+    versions="43 and 44"
+    [[ "$form" == 45 ]] && versions="45 and later"
+    if [[ -f "$bin/gnome-shell/$form/$uuid/metadata.json" ]] && ! placed_is "$form"; then
+        # A user who may not write the folder (a member of a package's group) leaves it as it is.
+        if place "$form" 2>/dev/null; then
+            echo "Put the GNOME Shell extension $uuid in $target, in its form for GNOME Shell $versions."
+        else
+            echo "Could not put the GNOME Shell extension $uuid in $target (its form for GNOME Shell $versions)."
+        fi
+    fi
+    [[ -f "$target/metadata.json" ]] || exit 0
+else
+    # Only what this installation put there goes; another's or a changed file stays.
+    for form in 43 45; do
+        if placed_is "$form"; then
+            for file in "${files[@]}"; do rm -f -- "$target/$file"; done
+            rmdir -- "$target" 2>/dev/null || true
+            break
+        fi
+    done
+    [[ -f "$target/metadata.json" ]] && echo "Kept $target: it is not this installation's extension."
 fi
 
 # The GVariant text of a string list without the uuid; the list with it appended.

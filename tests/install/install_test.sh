@@ -41,12 +41,43 @@ check_entry() {
     listed "$prefix" "$file" || fail "$file is not in the manifest"
 }
 
-# A system prefix (outside HOME), with a space and a '$' in its path.
+# Stand-ins for GNOME Shell's `gnome-shell --version`, first on the install's PATH: the version
+# each tells, or none (a machine without GNOME Shell).
+fake_shell() {
+    local folder="$tmp/shell-$1"
+    mkdir -p "$folder"
+    if [[ "$1" == none ]]; then
+        printf '#!/bin/sh\nexit 127\n' >"$folder/gnome-shell"
+    else
+        printf '#!/bin/sh\necho "GNOME Shell %s"\n' "$1" >"$folder/gnome-shell"
+    fi
+    chmod +x "$folder/gnome-shell"
+    echo "PATH=$folder:$PATH"
+}
+# The extension in folder $1 is form $3 of the install into prefix $2, which names GNOME Shell
+# version $4 among those it runs on and is a script (43) or a module (45); $5 says which install.
+extension_is() {
+    local folder="$1" form="$3" file
+    for file in metadata.json extension.js; do
+        cmp -s "$2/lib/wendrake/gnome-shell/$form/wendrake@ostra.org/$file" "$folder/$file" ||
+            fail "$5: $folder/$file is not the extension's form $form"
+    done
+    grep -q "\"shell-version\": \[.*\"$4\"" "$folder/metadata.json" 2>/dev/null ||
+        fail "$5: the extension in $folder does not name GNOME Shell $4"
+    if [[ "$form" == 45 ]]; then
+        grep -q "^export default class .* extends Extension" "$folder/extension.js" 2>/dev/null ||
+            fail "$5: the extension in $folder is not a module"
+    else
+        grep -q "^function init()" "$folder/extension.js" 2>/dev/null || fail "$5: the extension in $folder is not a script"
+    fi
+}
+
+# A system prefix (outside HOME), with a space and a '$' in its path; GNOME Shell 48 here.
 home="$tmp/home"
 mkdir -p "$home"
 prefix="$tmp/pre fix\$1"
 dir="$prefix/lib/wendrake"
-install_into "$home" "$prefix"
+install_into "$home" "$prefix" "$(fake_shell 48.1)"
 for program in Wendrake WendrakeView make_installation.sh uninstall.sh; do
     [[ -x "$dir/$program" ]] || fail "$dir/$program is not an installed program"
     listed "$prefix" "$dir/$program" || fail "$program is not in the manifest"
@@ -59,12 +90,16 @@ expect_eq "$(readlink -f "$prefix/bin/wendrake-view")" "$(readlink -f "$dir/Wend
 check_entry "$prefix/share/applications/wendrake-view.desktop" "$dir/WendrakeView" "$prefix"
 check_entry "$prefix/etc/xdg/autostart/wendrake.desktop" "$dir/Wendrake" "$prefix"
 grep -q '^NoDisplay=true$' "$prefix/etc/xdg/autostart/wendrake.desktop" || fail "the timer's entry shows in menus"
-# The GNOME Shell extension of a system prefix is in its share folder.
-for file in metadata.json extension.js; do
-    path="$prefix/share/gnome-shell/extensions/wendrake@ostra.org/$file"
-    [[ -f "$path" ]] || fail "no GNOME Shell extension file $path"
-    listed "$prefix" "$path" || fail "$path is not in the manifest"
+# The GNOME Shell extension's two forms are beside the programs; the one for GNOME Shell 48, the
+# module, is in the prefix's share folder.
+for form in 43 45; do
+    for file in metadata.json extension.js; do
+        path="$dir/gnome-shell/$form/wendrake@ostra.org/$file"
+        [[ -f "$path" ]] || fail "no GNOME Shell extension file $path"
+        listed "$prefix" "$path" || fail "$path is not in the manifest"
+    done
 done
+extension_is "$prefix/share/gnome-shell/extensions/wendrake@ostra.org" "$prefix" 45 48 "GNOME Shell 48"
 # The icons draw, and the theme's cache takes them by name.
 icons="$tmp/icons"
 cp -r "$prefix/share/icons/hicolor" "$icons"
@@ -101,24 +136,23 @@ expect_eq "$(ini_value "$setup_ini" WebSite)" "file://$tmp/pre%20fix%241/share/d
 grep -qE '^(MakerSite|SalesMail|SupportMail)=' "$setup_ini" && fail "SetUp.ini names an address the project does not have"
 grep -q Configure "$(manifest_of "$prefix")" && fail "the installation is in the manifest (an uninstall would lose its privacy code)"
 
-# A second install keeps the installation and its code.
-install_into "$home" "$prefix"
+# A second install keeps the installation and its code. GNOME Shell is 43 by then: the script form
+# takes the module's place.
+install_into "$home" "$prefix" "$(fake_shell 43.9)"
 expect_eq "$(ini_value "$setup_ini" PrivacyCode)" "$code" "privacy code after a reinstall"
+extension_is "$prefix/share/gnome-shell/extensions/wendrake@ostra.org" "$prefix" 43 43 "GNOME Shell 43 after 48"
 
 # A prefix in HOME is a per-user install: the session reads ~/.config/autostart. Its common folder
 # is the one above, so it takes that installation's code.
 user_prefix="$home/.local"
 user_dir="$user_prefix/lib/wendrake"
-install_into "$home" "$user_prefix"
+install_into "$home" "$user_prefix" "$(fake_shell 43.9)"
 check_entry "$user_prefix/share/applications/wendrake-view.desktop" "$user_dir/WendrakeView" "$user_prefix"
 check_entry "$home/.config/autostart/wendrake.desktop" "$user_dir/Wendrake" "$user_prefix"
 # A per-user install puts the GNOME Shell extension where GNOME Shell looks for the user's own
-# (the uninstall below removes it with the manifest's other files and folders).
-for file in metadata.json extension.js; do
-    path="$home/.local/share/gnome-shell/extensions/wendrake@ostra.org/$file"
-    [[ -f "$path" ]] || fail "no GNOME Shell extension file $path"
-    listed "$user_prefix" "$path" || fail "$path is not in the manifest"
-done
+# (the uninstall below removes it), in the form for GNOME Shell 43.
+user_extension="$home/.local/share/gnome-shell/extensions/wendrake@ostra.org"
+extension_is "$user_extension" "$user_prefix" 43 43 "a per-user install with GNOME Shell 43"
 expect_eq "$(ini_value "$user_dir/Configure/SetUp.ini" PrivacyCode)" "$code" "code of a second installation over one common folder"
 # FreeCAD's add-on, in the user's FreeCAD Mod folder; what Python compiles of it goes with it.
 addon="$home/.local/share/FreeCAD/Mod/Wendrake"
@@ -151,6 +185,7 @@ grep -qxF "$home/.config/autostart/wendrake.desktop" <(cut -f3 "$tmp/manifest") 
     fail "the user's autostart entry is not in its manifest"
 [[ -e "$manifest" ]] && fail "the manifest is left after the uninstall"
 [[ -e "$home/.local/share/FreeCAD" ]] && fail "FreeCAD's add-on or its folders are left after the uninstall"
+[[ -e "$home/.local/share/gnome-shell" ]] && fail "the GNOME Shell extension or its folders are left after the uninstall"
 [[ -f "$user_dir/Configure/SetUp.ini" ]] || fail "the uninstall removed the installation"
 [[ -f "$common/Installation.ini" ]] || fail "the uninstall removed the common folder's code"
 while IFS=$'\t' read -r kind check file; do
@@ -181,7 +216,9 @@ for order in runsh-first install-first; do
         runsh_installation "$h" "$h/build/bin"
         install_into "$h" "$h/.local"
     else
-        install_into "$h" "$h/.local"
+        # A machine without GNOME Shell gets the module form, that of every GNOME Shell since 45.
+        install_into "$h" "$h/.local" "$(fake_shell none)"
+        extension_is "$h/.local/share/gnome-shell/extensions/wendrake@ostra.org" "$h/.local" 45 45 "no GNOME Shell"
         runsh_installation "$h" "$h/build/bin"
     fi
     first="$(ini_value "$h/build/bin/Configure/Wendrake.ini" PrivacyCode)"

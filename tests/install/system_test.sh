@@ -73,8 +73,19 @@ expect_eq "$step" "/usr/lib/wendrake/make_installation.sh /usr/lib/wendrake --co
 [[ -f "$tmp/stage/usr/lib/python3/dist-packages/freecad/wendrake/init_gui.py" ]] ||
     fail "the package lacks FreeCAD's add-on"
 cp -a "$tmp/stage/." /
-"${as_root[@]}" /usr/lib/wendrake/make_installation.sh /usr/lib/wendrake --common "$tmp/var/lib/wendrake" \
-    --group "$group" >"$tmp/post.log" 2>&1 || { cat "$tmp/post.log" >&2; fail "the post-install step"; }
+[[ -e "$tmp/stage/usr/share/gnome-shell" ]] && fail "the package holds a GNOME Shell extension of one form"
+# The machine the package goes to has GNOME Shell 48 (a stand-in tells the version): the
+# post-install step puts the extension's module form in place.
+mkdir -p "$tmp/shell48"
+printf '#!/bin/sh\necho "GNOME Shell 48.2"\n' >"$tmp/shell48/gnome-shell"
+chmod +x "$tmp/shell48/gnome-shell"
+"${as_root[@]}" PATH="$tmp/shell48:$PATH" /usr/lib/wendrake/make_installation.sh /usr/lib/wendrake \
+    --common "$tmp/var/lib/wendrake" --group "$group" >"$tmp/post.log" 2>&1 ||
+    { cat "$tmp/post.log" >&2; fail "the post-install step"; }
+for file in metadata.json extension.js; do
+    cmp -s /usr/lib/wendrake/gnome-shell/45/wendrake@ostra.org/$file /usr/share/gnome-shell/extensions/wendrake@ostra.org/$file ||
+        fail "the post-install step on GNOME Shell 48 did not put the module form's $file in place"
+done
 grep -qF "started the timer of /usr/local/lib/wendrake; it now starts this one's (/usr/lib/wendrake)" "$tmp/post.log" ||
     { cat "$tmp/post.log" >&2; fail "the post-install step does not say it took the entry over"; }
 starts /usr/lib/wendrake "/usr/local/lib/wendrake;" "the package"
@@ -99,6 +110,9 @@ grep -qF "starts the timer of /usr/local/lib/wendrake again" "$tmp/remove.log" |
 "${as_root[@]}" /usr/lib/wendrake/gnome_extension.sh off /usr/lib/wendrake >>"$tmp/remove.log" 2>&1 ||
     fail "the package's removal step for the GNOME Shell extension"
 [[ -f "$dconf_default" ]] || fail "the package's removal turned off the extension /usr/local still has"
+[[ -e /usr/share/gnome-shell/extensions/wendrake@ostra.org ]] && fail "the package's removal left its GNOME Shell extension"
+[[ -f /usr/local/share/gnome-shell/extensions/wendrake@ostra.org/metadata.json ]] ||
+    fail "the package's removal took /usr/local's GNOME Shell extension"
 (cd "$tmp/stage" && find . \( -type f -o -type l \) -print0) | (cd / && xargs -0 rm -f --)
 starts /usr/local/lib/wendrake "" "after the package's removal"
 

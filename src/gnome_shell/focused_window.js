@@ -1,11 +1,6 @@
-// Tells the Wendrake timer which window has the focus: the session bus name org.ostra.Wendrake.Shell
-// answers GetFocus() and sends FocusChanged on every change of the focused window or of its title
-// or WM class. Each is a dictionary: id (t), title (s), pid (u, 0 when unknown), wm-class (s),
-// x11 (b) and, for an Xwayland window, x11-id (u); empty when no window has the focus.
-'use strict';
-
-const {Gio, GLib, Meta} = imports.gi;
-
+// What both forms of the extension share: the build puts it into each form's extension.js in place
+// of the line "// @FOCUSED_WINDOW@", after the form's imports of Gio, GLib and Meta. `global` is
+// GNOME Shell's.
 const BUS_NAME = 'org.ostra.Wendrake.Shell';
 const OBJECT_PATH = '/org/ostra/Wendrake/Shell';
 const INTERFACE = `<node>
@@ -89,8 +84,4 @@ class FocusedWindow {
         this._object.emit_signal('FocusChanged',
             new GLib.Variant('(a{sv})', [describe(this._window)]));
     }
-}
-
-function init() {
-    return new FocusedWindow();
 }
