@@ -1,6 +1,6 @@
 // What both forms of the extension share: the build puts it into each form's extension.js in place
-// of the line "// @FOCUSED_WINDOW@", after the form's imports of Gio, GLib and Meta. `global` is
-// GNOME Shell's.
+// of the line "// @FOCUSED_WINDOW@", after the form's imports of Gio, GLib, Meta and the shell's
+// Main. `global` is GNOME Shell's.
 const BUS_NAME = 'org.ostra.Wendrake.Shell';
 const OBJECT_PATH = '/org/ostra/Wendrake/Shell';
 const INTERFACE = `<node>
@@ -47,11 +47,16 @@ class FocusedWindow {
         this._window = null;
         this._windowIds = [];
         this._focusId = global.display.connect('notify::focus-window', () => this._follow());
+        this._overviewIds = ['showing', 'hidden'].map(
+            signal => Main.overview.connect(signal, () => this._tell()));
         this._follow();
     }
 
     disable() {
         global.display.disconnect(this._focusId);
+        for (const id of this._overviewIds)
+            Main.overview.disconnect(id);
+        this._overviewIds = [];
         this._forget();
         Gio.bus_unown_name(this._nameId);
         this._object.unexport();
@@ -59,7 +64,13 @@ class FocusedWindow {
     }
 
     GetFocus() {
-        return describe(this._window);
+        return describe(this._front());
+    }
+
+    // The focused window; none while the overview is shown, where the keys go to the shell though
+    // mutter keeps the focus on the window that had it.
+    _front() {
+        return Main.overview.visible ? null : this._window;
     }
 
     _forget() {
@@ -82,6 +93,6 @@ class FocusedWindow {
 
     _tell() {
         this._object.emit_signal('FocusChanged',
-            new GLib.Variant('(a{sv})', [describe(this._window)]));
+            new GLib.Variant('(a{sv})', [describe(this._front())]));
     }
 }

@@ -1,13 +1,18 @@
 // The real Wendrake in a GNOME Shell session on Wayland (headless), the shell extension put in
 // place and turned on by the project's own install: an X11 drawing in front with input is
 // charged, a native Wayland window in front is not charged to it, no input past IdleTimer stops
-// the edit time and opens the Activity prompt, and an extension installed during the session is
-// said to need a new log-in. Keys go through mutter's remote desktop, as a user's would.
+// the edit time and opens the Activity prompt, the extension signals a new title in the window in
+// front and no window in front in the overview and once the window goes, and an extension
+// installed during the session is said to need a new log-in. Keys go through mutter's remote
+// desktop, as a user's would.
 #include "desktop/gnome_shell_fixture.h"
 #include "desktop/stored_totals.h"
+#include "platform/desktop/gnome_shell_front.h"
 #include "platform/files/file_utils.h"
 #include "platform/session/user.h"
 #include "support/test_support.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +29,7 @@ using test::ChildProcess;
 using test::GnomeShellFixture;
 using test::WaitUntil;
 
-constexpr uint32_t kEscape = 0xff1b, kShift = 0xffe1, kAlt = 0xffe9;
+constexpr uint32_t kEscape = 0xff1b, kShift = 0xffe1, kAlt = 0xffe9, kSuper = 0xffeb, kS = 0x73;
 constexpr const char *kCode = "Gn43-test";
 
 class GnomeShellDesktopTest : public ::testing::Test {
@@ -183,6 +188,47 @@ TEST_F(GnomeShellDesktopTest, NoInputPastIdleTimerStopsTheEditTimeAndOpensTheAct
                 user->EditSeconds);
     EXPECT_GE(user->ElapsedSeconds, 8) << Log();
     EXPECT_LE(user->EditSeconds, 7) << Log(); // every second when no idle time was read
+}
+
+// What the timer's source reads of the extension (it follows the signals and asks nothing more):
+// another drawing opened in the window in front, the overview (no window has the focus), the
+// window back in front, and the window gone.
+TEST_F(GnomeShellDesktopTest, TheExtensionSignalsATitleChangeAndTheFocusGoingToNothing) {
+    ChildProcess window;
+    ASSERT_NO_FATAL_FAILURE(StartDrawingWindow(window));
+    ASSERT_NO_FATAL_FAILURE(FocusByKeys(DrawingTitle()));
+    const QString name = "gnome-shell-signals";
+    std::optional<QDBusConnection> bus = QDBusConnection::connectToBus(
+        QString::fromStdString(shell.Session().Env().at("DBUS_SESSION_BUS_ADDRESS")), name);
+    ASSERT_TRUE(bus->isConnected());
+    {
+        GnomeShellFront front(*bus);
+        std::string seen;
+        const auto waitFor = [&](const std::optional<std::string> &title) {
+            return WaitUntil(
+                [&] {
+                    QCoreApplication::processEvents();
+                    front.Update();
+                    const std::optional<SourceWindow> w = front.Front();
+                    seen = w ? w->Title : "(none)";
+                    return front.Answers() && (w ? std::optional(w->Title) : std::nullopt) == title;
+                },
+                15s, 50ms);
+        };
+        EXPECT_TRUE(waitFor(DrawingTitle())) << seen;
+        const std::string other = "AutoCAD 2024 - [" + root.File("drawings/Other.dwg") + "]";
+        ASSERT_TRUE(window.WriteLine("title " + other));
+        EXPECT_TRUE(waitFor(other)) << seen;
+        ASSERT_TRUE(shell.Key(kS, {kSuper})); // Super+S: the overview
+        EXPECT_TRUE(waitFor(std::nullopt)) << seen;
+        ASSERT_TRUE(shell.Key(kEscape));
+        EXPECT_TRUE(waitFor(other)) << seen;
+        ASSERT_TRUE(window.WriteLine("quit"));
+        EXPECT_TRUE(window.Wait(10s).has_value());
+        EXPECT_TRUE(waitFor(std::nullopt)) << seen;
+    }
+    bus.reset();
+    QDBusConnection::disconnectFromBus(name);
 }
 
 class GnomeShellInstalledDuringSessionTest : public GnomeShellDesktopTest {

@@ -1,7 +1,7 @@
 // Both forms of the GNOME Shell extension, the script form of GNOME Shell 43-44 and the module form
 // of 45 and later, run in gjs with stand-ins for the shell and mutter on a private session bus:
-// each exports the focused window, follows a change of focus, title and WM class and the focus
-// going to nothing, and takes its name off the bus when turned off. What the timer reads of them
+// each exports the focused window, follows a change of focus, title and WM class, the overview and
+// the focus going to nothing, and takes its name off the bus when turned off. What the timer reads of them
 // (GnomeShellFront, which follows the signals only) is the same for both.
 #include "desktop/test_session.h"
 #include "desktop/xvfb_fixture.h"
@@ -113,7 +113,16 @@ TEST_P(GnomeShellFormsTest, ExportsTheFocusedWindowAndFollowsItsChanges) {
     ASSERT_TRUE(Run("focus wayland 8 99 W8 org.gnome.TextEditor Notes"));
     EXPECT_TRUE(WaitForFront([&](const auto &w) { return Is(w, notes); }));
 
-    // The overview: no window has the focus.
+    // The overview: mutter keeps the window's focus, but the keys go to the shell.
+    ASSERT_TRUE(Run("overview on"));
+    EXPECT_TRUE(WaitForFront([](const auto &w) { return !w; }));
+    const std::optional<ShellFocus> inOverview = Asked();
+    ASSERT_TRUE(inOverview && inOverview->Valid);
+    EXPECT_FALSE(inOverview->Window.has_value());
+    ASSERT_TRUE(Run("overview off"));
+    EXPECT_TRUE(WaitForFront([&](const auto &w) { return Is(w, notes); }));
+
+    // No window has the focus.
     ASSERT_TRUE(Run("none"));
     EXPECT_TRUE(WaitForFront([](const auto &w) { return !w; }));
     ASSERT_TRUE(Run("focus x11 9 0 0x1c00001 acad AutoCAD 2024 - [c.dwg]"));

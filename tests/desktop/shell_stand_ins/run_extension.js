@@ -7,12 +7,14 @@
 //   focus x11|wayland ID PID DESCRIPTION WM-CLASS TITLE...   a new window takes the focus
 //   title TEXT        the focused window's title changes
 //   class TEXT        the focused window's WM class changes
-//   none              no window has the focus (the overview)
+//   none              no window has the focus
+//   overview on|off   the overview shows or hides (the focused window stays mutter's focus)
 //   close             the focused window goes (unmanaged, then no focus)
 //   disable | enable  the shell turns the extension off or on
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import System from 'system';
+import * as Main from './main.js';
 import * as Meta from './meta.js';
 
 const [formFolder, workFolder] = ARGV;
@@ -22,6 +24,7 @@ const write = (path, text) => GLib.file_set_contents(path, text);
 
 globalThis.global = {display: new Meta.Display()};
 globalThis.wendrakeTestMeta = Meta;
+globalThis.wendrakeTestMain = Main;
 
 // The form's code with the shell's and mutter's modules replaced by the stand-ins; a line that is
 // not there fails the run, so a form that imports them otherwise is seen.
@@ -37,11 +40,13 @@ async function load() {
     if (text.includes('imports.gi;')) {
         text = replaced(text, 'const {Gio, GLib, Meta} = imports.gi;',
             'const {Gio, GLib} = imports.gi;\nconst Meta = globalThis.wendrakeTestMeta;');
+        text = replaced(text, 'const Main = imports.ui.main;', 'const Main = globalThis.wendrakeTestMain;');
         write(`${workFolder}/extension.js`, text);
         imports.searchPath.unshift(workFolder);
         return imports.extension.init(metadata);
     }
     text = replaced(text, "'gi://Meta'", `'file://${here}/meta.js'`);
+    text = replaced(text, "'resource:///org/gnome/shell/ui/main.js'", `'file://${here}/main.js'`);
     text = replaced(text, "'resource:///org/gnome/shell/extensions/extension.js'",
         `'file://${here}/extension.js'`);
     write(`${workFolder}/extension.mjs`, text);
@@ -70,6 +75,12 @@ function run(extension, words) {
         break;
     case 'none':
         display.focus_window = null;
+        break;
+    case 'overview':
+        if (words[1] === 'on')
+            Main.overview.show();
+        else
+            Main.overview.hide();
         break;
     case 'close': {
         const window = display.focus_window;
