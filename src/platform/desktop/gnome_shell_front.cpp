@@ -64,7 +64,9 @@ std::string ShellExtensionAdvice(std::optional<double> state, bool installed) {
     if (*state == kStateError)
         return name + " failed to start: \"gnome-extensions info " + kShellExtensionUuid + "\" tells why.";
     if (*state == kStateOutOfDate)
-        return name + " does not support this version of GNOME Shell.";
+        return name +
+               " does not support this version of GNOME Shell: install Wendrake again (the install puts "
+               "in place the extension's form for the GNOME Shell it finds), then log out and in once.";
     // Enabled: it answers once it has started.
     return {};
 }

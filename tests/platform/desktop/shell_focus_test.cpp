@@ -107,7 +107,7 @@ TEST(ShellFocus, TheAdviceFollowsWhatGnomeShellSaysOfTheExtension) {
         {2, true, "gnome-extensions enable wendrake@ostra.org"},
         {6, true, "gnome-extensions enable wendrake@ostra.org"},
         {3, true, "failed to start"},
-        {4, true, "does not support this version"},
+        {4, true, "does not support this version of GNOME Shell: install Wendrake again"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.said);
