@@ -2,6 +2,7 @@
 # Stand-in for systemd-logind on a private bus, driven by lines on standard input:
 #   shutdown 1|0, sleep 1|0   emit PrepareForShutdown / PrepareForSleep
 #   lock ID, unlock ID        emit Lock / Unlock on session ID ("c1" is ours, "c2" another user's)
+#   hint ID 1|0               set session ID's LockedHint, as a screen locker does (SetLockedHint)
 #   status                    print "held N" (delay inhibitors still open)
 # Prints "ready" once it owns the name, "taken" and "released" as inhibitors come and go.
 import os
@@ -28,6 +29,7 @@ class Session(dbus.service.Object):
         self.sid = sid
         self.uid = uid
         self.path = '/org/freedesktop/login1/session/' + sid
+        self.locked_hint = False
         super().__init__(bus, self.path)
 
     @dbus.service.method(PROPERTIES, in_signature='ss', out_signature='v')
@@ -37,7 +39,18 @@ class Session(dbus.service.Object):
                                signature='uo', variant_level=1)
         if interface == SESSION and prop == 'Id':
             return dbus.String(self.sid, variant_level=1)
+        if interface == SESSION and prop == 'LockedHint':
+            return dbus.Boolean(self.locked_hint, variant_level=1)
         raise dbus.exceptions.DBusException('no such property', name='org.freedesktop.DBus.Error.UnknownProperty')
+
+    @dbus.service.method(SESSION, in_signature='b', out_signature='')
+    def SetLockedHint(self, locked):
+        self.locked_hint = bool(locked)
+        self.PropertiesChanged(SESSION, {'LockedHint': dbus.Boolean(self.locked_hint)}, [])
+
+    @dbus.service.signal(PROPERTIES, signature='sa{sv}as')
+    def PropertiesChanged(self, interface, changed, invalidated):
+        pass
 
     @dbus.service.signal(SESSION, signature='')
     def Lock(self):
@@ -121,6 +134,8 @@ def main():
             sessions[words[1]].Lock()
         elif words[:1] == ['unlock']:
             sessions[words[1]].Unlock()
+        elif words[:1] == ['hint']:
+            sessions[words[1]].SetLockedHint(words[2] == '1')
         elif words[:1] == ['status']:
             say('held %d' % len(manager.held))
 

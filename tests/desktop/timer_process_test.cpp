@@ -426,13 +426,29 @@ TEST_F(TimerProcessTest, LogindEventsReachTheTimer) {
     ASSERT_TRUE(WaitForLog("Session unlocked")) << Log();
     EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 3; })) << Log();
 
+    // A locker that only sets the session's LockedHint (GNOME's, Plasma's) locks it as well; a
+    // lock told both ways pauses once, and another session's hint is none of ours.
+    Logind("hint c2 1");
+    Logind("hint c1 1");
+    ASSERT_TRUE(WaitFor([&] { return LogCount("WM_WTSSESSION_CHANGE message Received") == 2; })) << Log();
+    Logind("lock c1");
+    Logind("hint c1 0");
+    ASSERT_TRUE(WaitFor([&] { return LogCount("Session unlocked") == 2; })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 4; })) << Log();
+    Logind("unlock c1");
+    Logind("status");
+    ASSERT_TRUE(LogindSays("held"));
+    QThread::msleep(300);
+    EXPECT_EQ(LogCount("WM_WTSSESSION_CHANGE message Received"), 2u) << Log();
+    EXPECT_EQ(LogCount("Session unlocked"), 2u) << Log();
+
     // A shut-down that is cancelled takes the timer up again.
     Logind("shutdown 1");
     ASSERT_TRUE(WaitForLog("WM_QUERYENDSESSION message Received")) << Log();
     EXPECT_TRUE(LogindSays("released"));
     Logind("shutdown 0");
     ASSERT_TRUE(WaitForLog("Shut-down cancelled")) << Log();
-    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 4; })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return LogCount("Timers set") == 5; })) << Log();
     EXPECT_EQ(timer->state(), QProcess::Running);
     EndTimer(*timer);
     EXPECT_EQ(timer->exitCode(), 0);

@@ -9,6 +9,7 @@
 #include <QDBusVariant>
 
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace wd {
@@ -32,12 +33,27 @@ QString ObjectPathOf(const QDBusMessage &reply) {
     return reply.arguments().first().value<QDBusObjectPath>().path();
 }
 
-// The uid in the session's "User" property, a (uint32, object path) pair; -1 when unreadable.
-long long SessionUid(const QString &sessionPath) {
+QDBusMessage GetSessionProperty(const QString &sessionPath, const QString &name) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, sessionPath, "org.freedesktop.DBus.Properties", "Get");
-    call.setArguments({kSession, QStringLiteral("User")});
-    QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
+    call.setArguments({kSession, name});
+    return QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
+}
+
+// The session's LockedHint; nothing when it cannot be read.
+std::optional<bool> LockedHintOf(const QString &sessionPath) {
+    QDBusMessage reply = GetSessionProperty(sessionPath, QStringLiteral("LockedHint"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QVariant v = reply.arguments().first().value<QDBusVariant>().variant();
+    if (v.metaType().id() != QMetaType::Bool)
+        return std::nullopt;
+    return v.toBool();
+}
+
+// The uid in the session's "User" property, a (uint32, object path) pair; -1 when unreadable.
+long long SessionUid(const QString &sessionPath) {
+    QDBusMessage reply = GetSessionProperty(sessionPath, QStringLiteral("User"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return -1;
     QVariant v = reply.arguments().first().value<QDBusVariant>().variant();
@@ -92,6 +108,11 @@ bool LogindSessionEvents::Start(Handlers handlers) {
         QString path = QString::fromStdString(session);
         bus.connect(kService, path, kSession, "Lock", this, SLOT(OnLock()));
         bus.connect(kService, path, kSession, "Unlock", this, SLOT(OnUnlock()));
+        bus.connect(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), this,
+                    SLOT(OnSessionProperties(QString, QVariantMap, QStringList)));
+        sessionPath_ = path;
+        locked_ = LockedHintOf(path).value_or(false);
         description_ = "logind, session " + session;
     } else {
         description_ = "logind, no session of this user (no lock and unlock events)";
@@ -133,13 +154,33 @@ void LogindSessionEvents::OnPrepareForSleep(bool start) {
 }
 
 void LogindSessionEvents::OnLock() {
-    if (handlers_.lock)
-        handlers_.lock();
+    SetLocked(true);
 }
 
 void LogindSessionEvents::OnUnlock() {
-    if (handlers_.unlock)
-        handlers_.unlock();
+    SetLocked(false);
+}
+
+void LogindSessionEvents::OnSessionProperties(const QString &interface, const QVariantMap &changed,
+                                              const QStringList &invalidated) {
+    if (interface != kSession)
+        return;
+    if (const auto it = changed.find(QStringLiteral("LockedHint")); it != changed.end()) {
+        if (it->metaType().id() == QMetaType::Bool)
+            SetLocked(it->toBool());
+    } else if (invalidated.contains(QStringLiteral("LockedHint"))) {
+        if (const std::optional<bool> hint = LockedHintOf(sessionPath_))
+            SetLocked(*hint);
+    }
+}
+
+void LogindSessionEvents::SetLocked(bool locked) {
+    if (locked == locked_)
+        return;
+    locked_ = locked;
+    const std::function<void()> &handler = locked ? handlers_.lock : handlers_.unlock;
+    if (handler)
+        handler();
 }
 
 } // namespace wd

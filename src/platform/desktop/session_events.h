@@ -5,6 +5,8 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <string>
@@ -44,14 +46,22 @@ private slots:
     void OnPrepareForSleep(bool start);
     void OnLock();
     void OnUnlock();
+    void OnSessionProperties(const QString &interface, const QVariantMap &changed,
+                             const QStringList &invalidated);
 
 private:
     std::string FindOwnSession();
     void TakeInhibitor();
     void ReleaseInhibitor() { inhibitor_ = QDBusUnixFileDescriptor(); }
 
+    void SetLocked(bool locked);
+
     Handlers handlers_;
     std::string description_;
+    QString sessionPath_;
+    // Lockers that do not go through logind's Lock (GNOME's and Plasma's own lock, for one) set
+    // the session's LockedHint instead; one lock or unlock is passed on however it was told.
+    bool locked_ = false;
     QDBusUnixFileDescriptor inhibitor_;
 };
 
