@@ -29,6 +29,8 @@ using namespace std::chrono_literals;
 constexpr const char *kSshd = "/usr/sbin/sshd";
 constexpr const char *kSshfs = "/usr/bin/sshfs";
 constexpr const char *kSshKeygen = "/usr/bin/ssh-keygen";
+constexpr const char *kUnshare = "/usr/bin/unshare";
+constexpr const char *kNsenter = "/usr/bin/nsenter";
 
 pid_t Spawn(const std::vector<std::string> &argv, bool quiet) {
     pid_t child = fork();
@@ -136,7 +138,7 @@ bool RunAccountTool(const std::vector<std::string> &argv) {
 
 } // namespace
 
-std::string SshfsShareMissing() {
+std::string SshfsShareMissing(bool namespaces) {
     if (geteuid() != 0)
         return "needs root, to log in as the accounts of a team";
     for (const char *tool : {kSshd, kSshfs, kSshKeygen, "/usr/sbin/useradd", "/usr/bin/setpriv"})
@@ -144,6 +146,8 @@ std::string SshfsShareMissing() {
             return std::string(tool) + " is not installed (tools/test_packages.txt)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         return "/dev/fuse is missing: no FUSE mounts in this container";
+    if (namespaces && (access(kUnshare, X_OK) != 0 || access(kNsenter, X_OK) != 0))
+        return "unshare and nsenter are not installed (util-linux)";
     return {};
 }
 
@@ -175,6 +179,47 @@ TeamAccounts::~TeamAccounts() {
         RunAccountTool({"/usr/sbin/userdel", a.login});
     if (!group_.empty())
         RunAccountTool({"/usr/sbin/groupdel", group_});
+}
+
+MountNamespace::MountNamespace() {
+    if (access(kUnshare, X_OK) != 0 || access(kNsenter, X_OK) != 0) {
+        error_ = "unshare and nsenter are not installed (util-linux)";
+        return;
+    }
+    char own[64] = {};
+    if (readlink("/proc/self/ns/mnt", own, sizeof own - 1) <= 0) {
+        error_ = "no mount namespace to tell apart";
+        return;
+    }
+    // Ends with this process, should the test end early.
+    holder_ = Spawn({"/usr/bin/setpriv", "--pdeathsig=KILL", "--", kUnshare, "--mount", "--propagation",
+                     "private", "/bin/sleep", "infinity"},
+                    true);
+    const std::string link = "/proc/" + std::to_string(holder_) + "/ns/mnt";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        char theirs[64] = {};
+        if (readlink(link.c_str(), theirs, sizeof theirs - 1) > 0 && std::string(theirs) != own)
+            return;
+        if (std::chrono::steady_clock::now() > deadline || waitpid(holder_, nullptr, WNOHANG) == holder_) {
+            error_ = "unshare made no mount namespace";
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+MountNamespace::~MountNamespace() {
+    if (holder_ > 0) {
+        kill(holder_, SIGKILL);
+        waitpid(holder_, nullptr, 0);
+    }
+}
+
+std::vector<std::string> MountNamespace::Enter(const std::vector<std::string> &argv) const {
+    std::vector<std::string> all = {kNsenter, "--mount=/proc/" + std::to_string(holder_) + "/ns/mnt", "--"};
+    all.insert(all.end(), argv.begin(), argv.end());
+    return all;
 }
 
 SshfsShare::SshfsShare(const std::string &served) : served_(served) {
@@ -212,8 +257,11 @@ SshfsShare::SshfsShare(const std::string &served) : served_(served) {
 
 SshfsShare::~SshfsShare() {
     Hang(false);
-    for (const std::string &m : mounts_)
-        umount2(m.c_str(), MNT_DETACH);
+    for (const Mounted &m : mounts_)
+        if (m.space)
+            RunQuietly(m.space->Enter({"/bin/umount", "-l", m.point}));
+        else
+            umount2(m.point.c_str(), MNT_DETACH);
     if (sshd_ > 0) {
         for (pid_t p : Descendants(sshd_))
             kill(p, SIGTERM);
@@ -227,15 +275,15 @@ SshfsShare::~SshfsShare() {
 }
 
 bool SshfsShare::Mount(const TeamAccounts::Account &account, gid_t group, const std::string &mountPoint,
-                       const std::string &options) {
+                       const std::string &options, const MountNamespace *space) {
     if (sshd_ <= 0)
         return false;
     const std::string key = dir_ + "/key-" + account.login;
     std::error_code ec;
     fs::copy_file(dir_ + "/client", key, fs::copy_options::overwrite_existing, ec);
-    fs::create_directories(mountPoint, ec);
+    const bool made = fs::create_directories(mountPoint, ec);
     if (chown(key.c_str(), account.uid, group) != 0 || chmod(key.c_str(), 0600) != 0 ||
-        chown(mountPoint.c_str(), account.uid, group) != 0) {
+        (made && chown(mountPoint.c_str(), account.uid, group) != 0)) {
         error_ = "cannot hand the key and the mount point to " + account.login;
         return false;
     }
@@ -244,15 +292,25 @@ bool SshfsShare::Mount(const TeamAccounts::Account &account, gid_t group, const 
         ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,ServerAliveInterval=5";
     if (!options.empty())
         o += "," + options;
-    const bool mounted =
-        RunQuietly({"/usr/bin/setpriv", "--reuid", std::to_string(account.uid), "--regid",
-                    std::to_string(group), "--init-groups", kSshfs, "-p", std::to_string(port_), "-o", o,
-                    account.login + "@127.0.0.1:" + served_, mountPoint});
+    const std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                           "--reuid",
+                                           std::to_string(account.uid),
+                                           "--regid",
+                                           std::to_string(group),
+                                           "--init-groups",
+                                           kSshfs,
+                                           "-p",
+                                           std::to_string(port_),
+                                           "-o",
+                                           o,
+                                           account.login + "@127.0.0.1:" + served_,
+                                           mountPoint};
+    const bool mounted = RunQuietly(space ? space->Enter(argv) : argv);
     if (!mounted) {
         error_ = "sshfs as " + account.login + " failed";
         return false;
     }
-    mounts_.push_back(mountPoint);
+    mounts_.push_back({mountPoint, space});
     return true;
 }
 
