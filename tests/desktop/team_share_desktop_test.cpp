@@ -11,6 +11,8 @@
 #include "desktop/xvfb_fixture.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
+#include "platform/time/clock.h"
+#include "shared/analytics_lines.h"
 #include "shared/records.h"
 #include "support/sshfs_share.h"
 #include "support/test_support.h"
@@ -175,6 +177,7 @@ TEST_P(TeamShareDesktopTest, BothUsersSecondsInBothDrawingsReachTheShare) {
     front(0);
     std::array<ChildProcess, kUsers> timers;
     const auto launched = Clock::now();
+    const std::string weekAtStart = AnalyticsWeekKey(SystemClock().Now());
     for (size_t i = 0; i < kUsers; ++i)
         ASSERT_TRUE(displays[i]->Launch(timers[i], OnWorkstation(i, {timerExe_[i], "+e"})))
             << timers[i].Error();
@@ -249,6 +252,23 @@ TEST_P(TeamShareDesktopTest, BothUsersSecondsInBothDrawingsReachTheShare) {
         for (int n = 0; n < sessions.Count(); ++n)
             found += sessions[n].rfind(User(i).fullName, 0) == 0 ? 1 : 0;
         EXPECT_EQ(found, 1) << User(i).fullName << "'s session record\n" << log(i);
+    }
+    // Both users' application analytics too: the drawing program in front all along.
+    const StringList apps =
+        LoadAnalyticsLines(AppAnalyticsPath(Common()), kCode, std::string(kCode) + "WD4_");
+    for (size_t i = 0; i < kUsers; ++i) {
+        std::optional<CountPair> acad;
+        for (const std::string &week : {weekAtStart, AnalyticsWeekKey(SystemClock().Now())}) {
+            const std::string key = AppLineKey(std::string(kCode) + "WD4_", User(i).fullName, week);
+            for (int n = 0; n < apps.Count() && !acad; ++n)
+                if (apps[n].rfind(key, 0) == 0)
+                    acad = ParseCountPair("acad.exe", apps[n].substr(key.size()));
+        }
+        const int ticks = acad ? acad->ActiveTicks : 0;
+        std::printf("team share, %s: %s acad.exe in front %d tenths of a second\n", GetParam().name,
+                    User(i).login.c_str(), ticks);
+        // About 300, ten a second; none when the user's analytics did not reach the share.
+        EXPECT_GE(ticks, 100) << User(i).fullName << "'s application analytics\n" << log(i);
     }
     // Nothing waits on either workstation.
     for (size_t i = 0; i < kUsers; ++i) {
