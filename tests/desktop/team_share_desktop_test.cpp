@@ -43,6 +43,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char *kCode = "Tn43-test";
 constexpr size_t kUsers = 2, kDrawings = 2;
+constexpr size_t kPhases = 3; // the drawings in front in turn, both users together
+constexpr auto kPhase = std::chrono::seconds(10);
 
 struct MountCase {
     const char *name;
@@ -194,6 +196,7 @@ TEST_P(TeamShareDesktopTest, BothUsersSecondsInBothDrawingsReachTheShare) {
     for (size_t i = 0; i < kUsers; ++i)
         EXPECT_TRUE(sshfsAtShare(std::to_string(timers[i].Pid()))) << User(i).login;
     EXPECT_FALSE(sshfsAtShare("self"));
+    const auto ready = Clock::now();
     // A key on each display every half second, so both users are at work all along.
     auto workFor = [&](std::chrono::milliseconds length) {
         const auto end = Clock::now() + length;
@@ -203,14 +206,19 @@ TEST_P(TeamShareDesktopTest, BothUsersSecondsInBothDrawingsReachTheShare) {
             std::this_thread::sleep_for(500ms);
         }
     };
-    const auto first = Clock::now();
-    workFor(10s);
-    front(1);
-    const auto second = Clock::now();
-    workFor(10s);
-    front(0);
-    const auto back = Clock::now();
-    workFor(10s);
+    // The first drawing, the second, the first again: what each was in front, at least.
+    // (While the windows are switched, either may be in front.)
+    std::array<double, kDrawings> least = {};
+    double switching = 0;
+    for (size_t phase = 0; phase < kPhases; ++phase) {
+        const auto before = Clock::now();
+        if (phase > 0)
+            front(phase % kDrawings);
+        const auto from = Clock::now();
+        switching += Seconds(from - before);
+        workFor(kPhase);
+        least[phase % kDrawings] += Seconds(Clock::now() - from);
+    }
     // Both end together, as a team leaving for the day.
     const auto ending = Clock::now();
     std::array<ChildProcess, kUsers> quits;
@@ -224,12 +232,12 @@ TEST_P(TeamShareDesktopTest, BothUsersSecondsInBothDrawingsReachTheShare) {
     }
     const auto ended = Clock::now();
 
-    // The seconds each drawing was in front, at least and at most (the timers start counting when
-    // they start, and the last seconds may be counted while they end).
-    const std::array<double, kDrawings> least = {Seconds(second - first) + Seconds(ending - back),
-                                                 Seconds(back - second)};
-    const std::array<double, kDrawings> most = {Seconds(second - launched) + Seconds(ended - back),
-                                                Seconds(back - second)};
+    // At most: the timers count from their start, and the last drawing's seconds while they end.
+    std::array<double, kDrawings> most = least;
+    for (double &m : most)
+        m += switching;
+    most[0] += Seconds(ready - launched);
+    most[(kPhases - 1) % kDrawings] += Seconds(ended - ending);
     for (size_t i = 0; i < kUsers; ++i)
         for (size_t d = 0; d < kDrawings; ++d) {
             const std::optional<TUserData> totals =
