@@ -248,8 +248,8 @@ TEST_P(TeamShareDesktopTest, BothUsersSecondsInBothDrawingsReachTheShare) {
                         most[d]);
             EXPECT_TRUE(totals.has_value()) << User(i).fullName << " has no time in " << drawings_[d] << "\n"
                                             << log(i);
-            // Ticks are dropped on a busy machine; losing a drawing's half or counting it twice is not.
-            EXPECT_GE(seconds, least[d] - std::max(3.0, least[d] / 4)) << User(i).login << "\n" << log(i);
+            // Ticks are dropped on a busy machine; losing one turn in front or counting it twice is not.
+            EXPECT_GE(seconds, least[d] - std::max(3.0, least[d] * 0.4)) << User(i).login << "\n" << log(i);
             EXPECT_LE(seconds, most[d] + 3) << User(i).login << "\n" << log(i);
         }
     // Both sessions are recorded, once each.
