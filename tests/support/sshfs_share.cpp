@@ -236,23 +236,43 @@ SshfsShare::SshfsShare(const std::string &served) : served_(served) {
         return;
     }
     fs::copy_file(dir_ + "/client.pub", dir_ + "/authorized_keys");
-    port_ = FreePort();
-    std::ofstream config(dir_ + "/sshd_config");
-    config << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << dir_ << "/host\n"
-           << "AuthorizedKeysFile " << dir_ << "/authorized_keys\nPasswordAuthentication no\n"
-           << "KbdInteractiveAuthentication no\nPermitRootLogin no\nUsePAM no\nStrictModes no\n"
-           << "PidFile none\nSubsystem sftp internal-sftp\n";
-    config.close();
     fs::create_directories("/run/sshd"); // sshd's privilege separation folder
-    sshd_ = Spawn({kSshd, "-D", "-f", dir_ + "/sshd_config", "-E", dir_ + "/sshd.log"}, true);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!Listening(port_)) {
-        if (std::chrono::steady_clock::now() > deadline || waitpid(sshd_, nullptr, WNOHANG) == sshd_) {
-            error_ = "sshd did not start on port " + std::to_string(port_);
-            return;
+    // Started when it listens and lives on: a port found free may be taken by another test before
+    // sshd binds it (then the listener is the other's, and sshd ends); then another port.
+    auto ended = [&] {
+        if (waitpid(sshd_, nullptr, WNOHANG) != sshd_)
+            return false;
+        sshd_ = -1;
+        return true;
+    };
+    auto started = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Listening(port_)) {
+            if (ended() || std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(50ms);
         }
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(200ms);
+        return !ended();
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = FreePort();
+        std::ofstream config(dir_ + "/sshd_config");
+        config << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << dir_ << "/host\n"
+               << "AuthorizedKeysFile " << dir_ << "/authorized_keys\nPasswordAuthentication no\n"
+               << "KbdInteractiveAuthentication no\nPermitRootLogin no\nUsePAM no\nStrictModes no\n"
+               << "PidFile none\nSubsystem sftp internal-sftp\n";
+        config.close();
+        sshd_ = Spawn({kSshd, "-D", "-f", dir_ + "/sshd_config", "-E", dir_ + "/sshd.log"}, true);
+        if (started())
+            return;
+        if (sshd_ > 0) {
+            kill(sshd_, SIGKILL);
+            waitpid(sshd_, nullptr, 0);
+            sshd_ = -1;
+        }
     }
+    error_ = "sshd did not start on 127.0.0.1";
 }
 
 SshfsShare::~SshfsShare() {
