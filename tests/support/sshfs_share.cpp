@@ -29,6 +29,8 @@ using namespace std::chrono_literals;
 constexpr const char *kSshd = "/usr/sbin/sshd";
 constexpr const char *kSshfs = "/usr/bin/sshfs";
 constexpr const char *kSshKeygen = "/usr/bin/ssh-keygen";
+constexpr const char *kUnshare = "/usr/bin/unshare";
+constexpr const char *kNsenter = "/usr/bin/nsenter";
 
 pid_t Spawn(const std::vector<std::string> &argv, bool quiet) {
     pid_t child = fork();
@@ -136,7 +138,7 @@ bool RunAccountTool(const std::vector<std::string> &argv) {
 
 } // namespace
 
-std::string SshfsShareMissing() {
+std::string SshfsShareMissing(bool namespaces) {
     if (geteuid() != 0)
         return "needs root, to log in as the accounts of a team";
     for (const char *tool : {kSshd, kSshfs, kSshKeygen, "/usr/sbin/useradd", "/usr/bin/setpriv"})
@@ -144,6 +146,8 @@ std::string SshfsShareMissing() {
             return std::string(tool) + " is not installed (tools/test_packages.txt)";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         return "/dev/fuse is missing: no FUSE mounts in this container";
+    if (namespaces && (access(kUnshare, X_OK) != 0 || access(kNsenter, X_OK) != 0))
+        return "unshare and nsenter are not installed (util-linux)";
     return {};
 }
 
@@ -177,6 +181,47 @@ TeamAccounts::~TeamAccounts() {
         RunAccountTool({"/usr/sbin/groupdel", group_});
 }
 
+MountNamespace::MountNamespace() {
+    if (access(kUnshare, X_OK) != 0 || access(kNsenter, X_OK) != 0) {
+        error_ = "unshare and nsenter are not installed (util-linux)";
+        return;
+    }
+    char own[64] = {};
+    if (readlink("/proc/self/ns/mnt", own, sizeof own - 1) <= 0) {
+        error_ = "no mount namespace to tell apart";
+        return;
+    }
+    // Ends with this process, should the test end early.
+    holder_ = Spawn({"/usr/bin/setpriv", "--pdeathsig=KILL", "--", kUnshare, "--mount", "--propagation",
+                     "private", "/bin/sleep", "infinity"},
+                    true);
+    const std::string link = "/proc/" + std::to_string(holder_) + "/ns/mnt";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        char theirs[64] = {};
+        if (readlink(link.c_str(), theirs, sizeof theirs - 1) > 0 && std::string(theirs) != own)
+            return;
+        if (std::chrono::steady_clock::now() > deadline || waitpid(holder_, nullptr, WNOHANG) == holder_) {
+            error_ = "unshare made no mount namespace";
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+MountNamespace::~MountNamespace() {
+    if (holder_ > 0) {
+        kill(holder_, SIGKILL);
+        waitpid(holder_, nullptr, 0);
+    }
+}
+
+std::vector<std::string> MountNamespace::Enter(const std::vector<std::string> &argv) const {
+    std::vector<std::string> all = {kNsenter, "--mount=/proc/" + std::to_string(holder_) + "/ns/mnt", "--"};
+    all.insert(all.end(), argv.begin(), argv.end());
+    return all;
+}
+
 SshfsShare::SshfsShare(const std::string &served) : served_(served) {
     char pattern[] = "/tmp/wdsshd.XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -191,29 +236,52 @@ SshfsShare::SshfsShare(const std::string &served) : served_(served) {
         return;
     }
     fs::copy_file(dir_ + "/client.pub", dir_ + "/authorized_keys");
-    port_ = FreePort();
-    std::ofstream config(dir_ + "/sshd_config");
-    config << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << dir_ << "/host\n"
-           << "AuthorizedKeysFile " << dir_ << "/authorized_keys\nPasswordAuthentication no\n"
-           << "KbdInteractiveAuthentication no\nPermitRootLogin no\nUsePAM no\nStrictModes no\n"
-           << "PidFile none\nSubsystem sftp internal-sftp\n";
-    config.close();
     fs::create_directories("/run/sshd"); // sshd's privilege separation folder
-    sshd_ = Spawn({kSshd, "-D", "-f", dir_ + "/sshd_config", "-E", dir_ + "/sshd.log"}, true);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!Listening(port_)) {
-        if (std::chrono::steady_clock::now() > deadline || waitpid(sshd_, nullptr, WNOHANG) == sshd_) {
-            error_ = "sshd did not start on port " + std::to_string(port_);
-            return;
+    // Started when it listens and lives on: a port found free may be taken by another test before
+    // sshd binds it (then the listener is the other's, and sshd ends); then another port.
+    auto ended = [&] {
+        if (waitpid(sshd_, nullptr, WNOHANG) != sshd_)
+            return false;
+        sshd_ = -1;
+        return true;
+    };
+    auto started = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Listening(port_)) {
+            if (ended() || std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(50ms);
         }
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(200ms);
+        return !ended();
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = FreePort();
+        std::ofstream config(dir_ + "/sshd_config");
+        config << "Port " << port_ << "\nListenAddress 127.0.0.1\nHostKey " << dir_ << "/host\n"
+               << "AuthorizedKeysFile " << dir_ << "/authorized_keys\nPasswordAuthentication no\n"
+               << "KbdInteractiveAuthentication no\nPermitRootLogin no\nUsePAM no\nStrictModes no\n"
+               << "PidFile none\nSubsystem sftp internal-sftp\n";
+        config.close();
+        sshd_ = Spawn({kSshd, "-D", "-f", dir_ + "/sshd_config", "-E", dir_ + "/sshd.log"}, true);
+        if (started())
+            return;
+        if (sshd_ > 0) {
+            kill(sshd_, SIGKILL);
+            waitpid(sshd_, nullptr, 0);
+            sshd_ = -1;
+        }
     }
+    error_ = "sshd did not start on 127.0.0.1";
 }
 
 SshfsShare::~SshfsShare() {
     Hang(false);
-    for (const std::string &m : mounts_)
-        umount2(m.c_str(), MNT_DETACH);
+    for (const Mounted &m : mounts_)
+        if (m.space)
+            RunQuietly(m.space->Enter({"/bin/umount", "-l", m.point}));
+        else
+            umount2(m.point.c_str(), MNT_DETACH);
     if (sshd_ > 0) {
         for (pid_t p : Descendants(sshd_))
             kill(p, SIGTERM);
@@ -227,15 +295,15 @@ SshfsShare::~SshfsShare() {
 }
 
 bool SshfsShare::Mount(const TeamAccounts::Account &account, gid_t group, const std::string &mountPoint,
-                       const std::string &options) {
+                       const std::string &options, const MountNamespace *space) {
     if (sshd_ <= 0)
         return false;
     const std::string key = dir_ + "/key-" + account.login;
     std::error_code ec;
     fs::copy_file(dir_ + "/client", key, fs::copy_options::overwrite_existing, ec);
-    fs::create_directories(mountPoint, ec);
+    const bool made = fs::create_directories(mountPoint, ec);
     if (chown(key.c_str(), account.uid, group) != 0 || chmod(key.c_str(), 0600) != 0 ||
-        chown(mountPoint.c_str(), account.uid, group) != 0) {
+        (made && chown(mountPoint.c_str(), account.uid, group) != 0)) {
         error_ = "cannot hand the key and the mount point to " + account.login;
         return false;
     }
@@ -244,15 +312,25 @@ bool SshfsShare::Mount(const TeamAccounts::Account &account, gid_t group, const 
         ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,ServerAliveInterval=5";
     if (!options.empty())
         o += "," + options;
-    const bool mounted =
-        RunQuietly({"/usr/bin/setpriv", "--reuid", std::to_string(account.uid), "--regid",
-                    std::to_string(group), "--init-groups", kSshfs, "-p", std::to_string(port_), "-o", o,
-                    account.login + "@127.0.0.1:" + served_, mountPoint});
+    const std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                           "--reuid",
+                                           std::to_string(account.uid),
+                                           "--regid",
+                                           std::to_string(group),
+                                           "--init-groups",
+                                           kSshfs,
+                                           "-p",
+                                           std::to_string(port_),
+                                           "-o",
+                                           o,
+                                           account.login + "@127.0.0.1:" + served_,
+                                           mountPoint};
+    const bool mounted = RunQuietly(space ? space->Enter(argv) : argv);
     if (!mounted) {
         error_ = "sshfs as " + account.login + " failed";
         return false;
     }
-    mounts_.push_back(mountPoint);
+    mounts_.push_back({mountPoint, space});
     return true;
 }
 

@@ -10,8 +10,26 @@
 
 namespace wd::test {
 
-// What this machine lacks for a share ("" when nothing).
-std::string SshfsShareMissing();
+// What this machine lacks for a share, and for mount namespaces when asked ("" when nothing).
+std::string SshfsShareMissing(bool namespaces = false);
+
+// A mount namespace of its own (private propagation), kept by a waiting process: one
+// workstation's view of the file system, where a mount stays unseen by the rest of the machine.
+// Needs root and unshare.
+class MountNamespace {
+public:
+    MountNamespace();
+    ~MountNamespace();
+    MountNamespace(const MountNamespace &) = delete;
+    MountNamespace &operator=(const MountNamespace &) = delete;
+    const std::string &Error() const { return error_; }
+    // argv run inside the namespace (through nsenter, which starts it as the same process).
+    std::vector<std::string> Enter(const std::vector<std::string> &argv) const;
+
+private:
+    pid_t holder_ = -1;
+    std::string error_;
+};
 
 // Accounts (and their group) that a test makes and removes; they may log in by key only.
 class TeamAccounts {
@@ -42,10 +60,12 @@ public:
     SshfsShare &operator=(const SshfsShare &) = delete;
     const std::string &Error() const { return error_; }
 
-    // Mounts the served folder at mountPoint (made, the account's own) as the account, in the
-    // account's groups; options are sshfs's -o values.
+    // Mounts the served folder at mountPoint as the account, in the account's groups; options are
+    // sshfs's -o values. A mount point made here is the account's own; an existing one must be
+    // writable by the account. In a namespace, the mount is seen only there (and may lie over the
+    // served folder itself, so both show the same paths).
     bool Mount(const TeamAccounts::Account &account, gid_t group, const std::string &mountPoint,
-               const std::string &options = "");
+               const std::string &options = "", const MountNamespace *space = nullptr);
     // Stops the server's processes (the mounts hang) or lets them go on.
     void Hang(bool stopped);
 
@@ -53,7 +73,11 @@ private:
     std::string dir_, served_, error_;
     int port_ = 0;
     pid_t sshd_ = -1;
-    std::vector<std::string> mounts_;
+    struct Mounted {
+        std::string point;
+        const MountNamespace *space;
+    };
+    std::vector<Mounted> mounts_;
 };
 
 // Runs argv and waits; true when it exits 0.
