@@ -1,8 +1,9 @@
 // The real Wendrake in a GNOME Shell session on Wayland (headless), the shell extension put in
 // place and turned on by the project's own install: an X11 drawing in front with input is
 // charged, a native Wayland window in front is not charged to it, no input past IdleTimer stops
-// the edit time and opens the Activity prompt, and an extension installed during the session is
-// said to need a new log-in. Keys go through mutter's remote desktop, as a user's would.
+// the edit time and opens the Activity prompt, input after a pause counts again, and an
+// extension installed during the session is said to need a new log-in. Keys go through mutter's
+// remote desktop, as a user's would.
 #include "desktop/gnome_shell_fixture.h"
 #include "desktop/stored_totals.h"
 #include "platform/files/file_utils.h"
@@ -38,15 +39,21 @@ protected:
         timerExe = test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
         ASSERT_FALSE(timerExe.empty());
         // Five seconds without input make the user idle, five more open the Activity prompt.
+        WriteSettings(5);
+        drawing = root.File("drawings/Site Plan.dwg");
+        test::WriteTextFile(drawing, "a drawing");
+        err = root.File("timer.err");
+    }
+
+    void WriteSettings(int activityTimer) {
         test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
                             "[Install]\r\nCommonFileLocation=" + root.File("common") +
                                 "\r\nPrivacyCode=" + kCode +
                                 "\r\nInstall_Update=0\r\n"
-                                "[Timers]\r\nTaskPrompt=0\r\nIdleTimer=5\r\nActivityTimer=5\r\n"
+                                "[Timers]\r\nTaskPrompt=0\r\nIdleTimer=5\r\nActivityTimer=" +
+                                std::to_string(activityTimer) +
+                                "\r\n"
                                 "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
-        drawing = root.File("drawings/Site Plan.dwg");
-        test::WriteTextFile(drawing, "a drawing");
-        err = root.File("timer.err");
     }
 
     std::string Log() const {
@@ -183,6 +190,32 @@ TEST_F(GnomeShellDesktopTest, NoInputPastIdleTimerStopsTheEditTimeAndOpensTheAct
                 user->EditSeconds);
     EXPECT_GE(user->ElapsedSeconds, 8) << Log();
     EXPECT_LE(user->EditSeconds, 7) << Log(); // every second when no idle time was read
+}
+
+// Input, a pause past IdleTimer (5 s), input again: the pause stops the edit time and the input
+// after it counts again (the Activity prompt is kept away with a long ActivityTimer).
+TEST_F(GnomeShellDesktopTest, InputAfterAPauseCountsAsEditTimeAgain) {
+    constexpr auto kBefore = 5s, kPause = 15s, kAfter = 15s;
+    WriteSettings(600);
+    ChildProcess window, timer;
+    ASSERT_NO_FATAL_FAILURE(StartDrawingWindow(window));
+    ASSERT_NO_FATAL_FAILURE(FocusByKeys(DrawingTitle()));
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log() << Said();
+    TypeFor(kBefore);
+    std::this_thread::sleep_for(kPause);
+    TypeFor(kAfter);
+    EndWithQ(timer);
+    const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName(), kCode);
+    ASSERT_TRUE(user.has_value()) << Log();
+    std::printf("GNOME Shell, input %d s, pause %d s, input %d s: %d s elapsed, %d s edit time\n",
+                static_cast<int>(kBefore.count()), static_cast<int>(kPause.count()),
+                static_cast<int>(kAfter.count()), user->ElapsedSeconds, user->EditSeconds);
+    // About 5 + 5 + 15 of about 35: 10 when the input after the pause was not seen, all of them
+    // when the pause was not.
+    EXPECT_GE(user->EditSeconds, 17) << Log();
+    EXPECT_LE(user->EditSeconds, user->ElapsedSeconds - 6) << Log();
+    EXPECT_EQ(XWindowNamed("^Wendrake - Activity Timer$"), "");
 }
 
 class GnomeShellInstalledDuringSessionTest : public GnomeShellDesktopTest {
