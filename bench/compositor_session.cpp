@@ -8,7 +8,11 @@
 #include "desktop/gnome_shell_fixture.h"
 #include "desktop/kwin_fixture.h"
 
-#include <cstdio>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -16,7 +20,33 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr uint32_t kEscape = 0xff1b;
+
+// GNOME Shell shows the overview once it has started, where no window gets the focus: Escape
+// leaves it, as a user does. True once it is not shown (it may not come at all).
+bool LeaveOverview(wd::test::GnomeShellFixture &gnome) {
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        QString::fromStdString(gnome.Env().at("DBUS_SESSION_BUS_ADDRESS")), "compositor-session");
+    const auto shown = [&] {
+        QDBusMessage get = QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell",
+                                                          "org.freedesktop.DBus.Properties", "Get");
+        get << QString("org.gnome.Shell") << QString("OverviewActive");
+        const QDBusMessage reply = bus.call(get);
+        return reply.type() == QDBusMessage::ReplyMessage &&
+               reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+    };
+    wd::test::WaitUntil(shown, 5s, 100ms);
+    bool left = false;
+    for (int attempt = 0; attempt < 10 && !left; ++attempt) {
+        if (shown())
+            gnome.Key(kEscape);
+        left = wd::test::WaitUntil([&] { return !shown(); }, 1s, 100ms);
+    }
+    QDBusConnection::disconnectFromBus("compositor-session");
+    return left;
+}
 
 void Tell(const std::map<std::string, std::string> &env) {
     for (const char *name :
@@ -51,8 +81,10 @@ int main(int argc, char **argv) {
             std::cerr << "compositor_session: " << gnome->Error() << '\n';
             return 1;
         }
-        // GNOME Shell shows the overview at log-on, where no window gets the focus.
-        gnome->Key(kEscape);
+        if (!LeaveOverview(*gnome)) {
+            std::cerr << "compositor_session: GNOME Shell's overview stays shown\n";
+            return 1;
+        }
         Tell(gnome->Env());
     } else {
         kwin = std::make_unique<wd::test::KWinFixture>();

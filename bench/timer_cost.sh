@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # What the running timer costs beside what its design needs. Starts the real timer with a default
-# installation in a private home on its own display (Xvfb with openbox, or a headless sway whose
-# X11 windows run on Xwayland, the timer seeing a sway session), 30 other windows and a monitored
-# window (acad.exe, titled with a real drawing's path) in front, and at the same time the paced
-# minimum (paced_minimum: the design's requests at the design's pace). Prints both programs' CPU
-# time per second of wall time, their wake-ups per second, the ratio and the timer's resident size.
+# installation in a private home on its own display (Xvfb with openbox, or a headless sway, GNOME
+# Shell or KWin whose X11 windows run on Xwayland, the timer seeing that session), 30 other
+# windows and a monitored window (acad.exe, titled with a real drawing's path) in front, and at
+# the same time the paced minimum (paced_minimum: the design's requests at the design's pace).
+# Prints both programs' CPU time per second of wall time, their wake-ups per second, the ratio and
+# the timer's resident size.
 #
-#   bench/timer_cost.sh [--compositor openbox|sway] [build-folder] [seconds]
+#   bench/timer_cost.sh [--compositor openbox|sway|gnome|kwin] [build-folder] [seconds]
 #                                                    (defaults: openbox, build, 30)
 # sway refuses root: run as root, it runs as nobody (BENCH_UID=<uid> chooses another account).
+# GNOME Shell and KWin are started by the build's compositor_session (the desktop tests' own
+# start), GNOME Shell after the build's install put the extension in its session.
 set -euo pipefail
 
 compositor=openbox
 if [[ "${1:-}" == --compositor ]]; then
-    compositor="${2:?$0: --compositor needs openbox or sway}"
+    compositor="${2:?$0: --compositor needs openbox, sway, gnome or kwin}"
     shift 2
 fi
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
