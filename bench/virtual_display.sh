@@ -8,14 +8,14 @@
 work="$(mktemp -d)"
 pids=()
 runtime=""
-desktop_pid=""
+desktop_pid="" desktop_in=""
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[$i]}" 2>/dev/null || true
         wait "${pids[$i]}" 2>/dev/null || true
     done
     if [[ -n "$desktop_pid" ]]; then
-        exec {desktop[1]}>&- # its end: it stops the desktop and removes its session
+        exec {desktop_in}>&- # the end of its input: it stops the desktop and removes its session
         wait "$desktop_pid" 2>/dev/null || true
     fi
     rm -rf "$work"
@@ -84,6 +84,7 @@ start_wayland_desktop() {
     [[ -x "$session" ]] || { echo "$0: $session is not built" >&2; exit 2; }
     coproc desktop { exec "$session" "$compositor" 2>"$work/desktop.log"; }
     desktop_pid=$desktop_PID
+    desktop_in=${desktop[1]}
     while read -r -t 300 line <&"${desktop[0]}"; do
         [[ "$line" == ready ]] && { ready=1; break; }
         case "$line" in
