@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace wd {
@@ -36,6 +37,10 @@ struct WatchCase {
     uint64_t activeAsks; // user-active watches asked for
     bool wantsReading;
 };
+
+void PrintTo(const WatchCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class MutterWatchCases : public ::testing::TestWithParam<WatchCase> {};
 
