@@ -1,9 +1,8 @@
 // The real Wendrake in a GNOME Shell session on Wayland (headless), the shell extension put in
 // place and turned on by the project's own install: an X11 drawing in front with input is
 // charged, a native Wayland window in front is not charged to it, no input past IdleTimer stops
-// the edit time and opens the Activity prompt, input after a pause counts again, and an
-// extension installed during the session is said to need a new log-in. Keys go through mutter's
-// remote desktop, as a user's would.
+// the edit time and opens the Activity prompt, and an extension installed during the session is
+// said to need a new log-in. Keys go through mutter's remote desktop, as a user's would.
 #include "desktop/gnome_shell_fixture.h"
 #include "desktop/stored_totals.h"
 #include "platform/files/file_utils.h"
@@ -39,21 +38,15 @@ protected:
         timerExe = test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
         ASSERT_FALSE(timerExe.empty());
         // Five seconds without input make the user idle, five more open the Activity prompt.
-        WriteSettings(5);
-        drawing = root.File("drawings/Site Plan.dwg");
-        test::WriteTextFile(drawing, "a drawing");
-        err = root.File("timer.err");
-    }
-
-    void WriteSettings(int activityTimer) {
         test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
                             "[Install]\r\nCommonFileLocation=" + root.File("common") +
                                 "\r\nPrivacyCode=" + kCode +
                                 "\r\nInstall_Update=0\r\n"
-                                "[Timers]\r\nTaskPrompt=0\r\nIdleTimer=5\r\nActivityTimer=" +
-                                std::to_string(activityTimer) +
-                                "\r\n"
+                                "[Timers]\r\nTaskPrompt=0\r\nIdleTimer=5\r\nActivityTimer=5\r\n"
                                 "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
+        drawing = root.File("drawings/Site Plan.dwg");
+        test::WriteTextFile(drawing, "a drawing");
+        err = root.File("timer.err");
     }
 
     std::string Log() const {
@@ -196,7 +189,12 @@ TEST_F(GnomeShellDesktopTest, NoInputPastIdleTimerStopsTheEditTimeAndOpensTheAct
 // after it counts again (the Activity prompt is kept away with a long ActivityTimer).
 TEST_F(GnomeShellDesktopTest, InputAfterAPauseCountsAsEditTimeAgain) {
     constexpr auto kBefore = 5s, kPause = 15s, kAfter = 15s;
-    WriteSettings(600);
+    const std::string ini = root.File("bin/Configure/Wendrake.ini");
+    std::string settings = test::ReadTextFile(ini);
+    const std::string shortActivity = "ActivityTimer=5\r\n";
+    const size_t at = settings.find(shortActivity);
+    ASSERT_NE(at, std::string::npos);
+    test::WriteTextFile(ini, settings.replace(at, shortActivity.size(), "ActivityTimer=600\r\n"));
     ChildProcess window, timer;
     ASSERT_NO_FATAL_FAILURE(StartDrawingWindow(window));
     ASSERT_NO_FATAL_FAILURE(FocusByKeys(DrawingTitle()));
