@@ -1,17 +1,23 @@
 # Sourced by the bench scripts: a private work folder, the processes started (ended in reverse at
 # exit, then the folders removed), and a display on which the programs run: an Xvfb with openbox
-# (compositor=openbox, the default), or a headless sway with Xwayland (compositor=sway).
-# Sets work, pids and DISPLAY; for sway also SWAYSOCK and session_env (the variables a program of
-# that session sees: session type, desktop, Wayland display).
+# (compositor=openbox, the default), or a headless sway, GNOME Shell or KWin with Xwayland
+# (compositor=sway, gnome, kwin; the last two need the build's bin folder in bin).
+# Sets work, pids and DISPLAY; for the Wayland desktops also session_env (the variables a program
+# of that session sees: session type, desktop, Wayland display, session bus), for sway SWAYSOCK.
 
 work="$(mktemp -d)"
 pids=()
 runtime=""
+desktop_pid="" desktop_in=""
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[$i]}" 2>/dev/null || true
         wait "${pids[$i]}" 2>/dev/null || true
     done
+    if [[ -n "$desktop_pid" ]]; then
+        exec {desktop_in}>&- # the end of its input: it stops the desktop and removes its session
+        wait "$desktop_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
     [[ -z "$runtime" ]] || rm -rf "$runtime"
 }
@@ -70,6 +76,25 @@ EOF
                  SWAYSOCK="$SWAYSOCK")
 }
 
+# GNOME Shell (with the project's extension installed first) or KWin, headless with Xwayland, each
+# in a session of its own, started by compositor_session as the desktop tests start them. It
+# keeps the desktop until its standard input ends.
+start_wayland_desktop() {
+    local session="${bin:?}/compositor_session" line ready=""
+    [[ -x "$session" ]] || { echo "$0: $session is not built" >&2; exit 2; }
+    coproc desktop { exec "$session" "$compositor" 2>"$work/desktop.log"; }
+    desktop_pid=$desktop_PID
+    desktop_in=${desktop[1]}
+    while read -r -t 300 line <&"${desktop[0]}"; do
+        [[ "$line" == ready ]] && { ready=1; break; }
+        case "$line" in
+        DISPLAY=* | XAUTHORITY=*) export "${line?}" ;;
+        *) session_env+=("$line") ;;
+        esac
+    done
+    [[ -n "$ready" ]] || { echo "$0: $compositor did not start:" >&2; cat "$work/desktop.log" >&2; exit 1; }
+}
+
 # Brings X window $1 to the front as the user would.
 activate_window() {
     if [[ "${compositor:-openbox}" == sway ]]; then
@@ -82,5 +107,6 @@ activate_window() {
 case "${compositor:-openbox}" in
 openbox) start_openbox ;;
 sway) start_sway ;;
-*) echo "$0: unknown compositor ${compositor} (openbox or sway)" >&2; exit 2 ;;
+gnome | kwin) start_wayland_desktop ;;
+*) echo "$0: unknown compositor ${compositor} (openbox, sway, gnome or kwin)" >&2; exit 2 ;;
 esac

@@ -231,6 +231,37 @@ TEST_F(GnomeShellDesktopTest, TheExtensionSignalsATitleChangeAndTheFocusGoingToN
     QDBusConnection::disconnectFromBus(name);
 }
 
+// Input, a pause past IdleTimer (5 s), input again: the pause stops the edit time and the input
+// after it counts again (the Activity prompt is kept away with a long ActivityTimer).
+TEST_F(GnomeShellDesktopTest, InputAfterAPauseCountsAsEditTimeAgain) {
+    constexpr auto kBefore = 5s, kPause = 15s, kAfter = 15s;
+    const std::string ini = root.File("bin/Configure/Wendrake.ini");
+    std::string settings = test::ReadTextFile(ini);
+    const std::string shortActivity = "ActivityTimer=5\r\n";
+    const size_t at = settings.find(shortActivity);
+    ASSERT_NE(at, std::string::npos);
+    test::WriteTextFile(ini, settings.replace(at, shortActivity.size(), "ActivityTimer=600\r\n"));
+    ChildProcess window, timer;
+    ASSERT_NO_FATAL_FAILURE(StartDrawingWindow(window));
+    ASSERT_NO_FATAL_FAILURE(FocusByKeys(DrawingTitle()));
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log() << Said();
+    TypeFor(kBefore);
+    std::this_thread::sleep_for(kPause);
+    TypeFor(kAfter);
+    EndWithQ(timer);
+    const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName(), kCode);
+    ASSERT_TRUE(user.has_value()) << Log();
+    std::printf("GNOME Shell, input %d s, pause %d s, input %d s: %d s elapsed, %d s edit time\n",
+                static_cast<int>(kBefore.count()), static_cast<int>(kPause.count()),
+                static_cast<int>(kAfter.count()), user->ElapsedSeconds, user->EditSeconds);
+    // About 5 + 5 + 15 of about 35: 10 when the input after the pause was not seen, all of them
+    // when the pause was not.
+    EXPECT_GE(user->EditSeconds, 17) << Log();
+    EXPECT_LE(user->EditSeconds, user->ElapsedSeconds - 6) << Log();
+    EXPECT_EQ(XWindowNamed("^Wendrake - Activity Timer$"), "");
+}
+
 class GnomeShellInstalledDuringSessionTest : public GnomeShellDesktopTest {
 protected:
     GnomeShellInstalledDuringSessionTest() : GnomeShellDesktopTest(GnomeShellFixture::Options{false}) {}

@@ -19,6 +19,11 @@ void NoticeResumed(IdleNotices &notices) {
     notices.Idle = false;
 }
 
+void NoticeIdleFor(IdleNotices &notices, uint64_t idleMs, double nowMs) {
+    notices.Idle = true;
+    notices.InputStoppedMs = nowMs - static_cast<double>(idleMs);
+}
+
 uint64_t IdleMillisecondsAt(const IdleNotices &notices, double nowMs) {
     if (!notices.Idle || nowMs <= notices.InputStoppedMs)
         return 0;

@@ -23,6 +23,9 @@ struct IdleNotices {
 void NoticeIdled(IdleNotices &notices, uint32_t thresholdMs, double nowMs);
 // Input again.
 void NoticeResumed(IdleNotices &notices);
+// A reading of the idle time itself (idleMs at nowMs, as an idle counter tells it): input stopped
+// then. It replaces any date derived from notices.
+void NoticeIdleFor(IdleNotices &notices, uint64_t idleMs, double nowMs);
 // Milliseconds since the last input at nowMs: 0 while no notification says idle.
 uint64_t IdleMillisecondsAt(const IdleNotices &notices, double nowMs);
 
