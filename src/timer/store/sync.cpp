@@ -608,19 +608,8 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         return; // nothing counted since the last copy
     for (PendingEntry &e : copies)
         e.Kept = now;
-    // Copies of the same lines as the last ones bring numbers up and drop nothing: after a power
-    // loss the earlier copy is as good, so the folder is not synced for them. Any other change
-    // (a line dropped, a new id) is made to last at once.
-    const auto ids = [](const std::vector<PendingEntry> &entries) {
-        std::set<std::string> set;
-        for (const PendingEntry &e : entries)
-            set.insert(e.Delta.Id);
-        return set;
-    };
-    const Durability durability =
-        !store.LastCheckpoint.empty() && ids(ParsePendingFile(store.LastCheckpoint)) == ids(copies)
-            ? Durability::Contents
-            : Durability::Full;
+    // Copies of the same lines as the last ones leave out the folder's fsync (CopyDurability).
+    const Durability durability = CopyDurability(store.LastCheckpoint, copies);
     const bool saved = UpdatePending(common, durability, [&](std::vector<PendingEntry> &entries) {
         const std::string before = PendingFileText(entries);
         // A write under way that has landed cleared its copies; put back, they could outlive the
@@ -644,6 +633,17 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
                            " is not writable: time counted since the last write of each store is held in "
                            "memory only, and a crash would lose it");
     }
+}
+
+Durability CopyDurability(const std::string &lastCopy, const std::vector<PendingEntry> &copies) {
+    const auto ids = [](const std::vector<PendingEntry> &entries) {
+        std::set<std::string> set;
+        for (const PendingEntry &e : entries)
+            set.insert(e.Delta.Id);
+        return set;
+    };
+    return !lastCopy.empty() && ids(ParsePendingFile(lastCopy)) == ids(copies) ? Durability::Contents
+                                                                               : Durability::Full;
 }
 
 std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndUsers &entry) {
