@@ -311,6 +311,52 @@ TEST_F(X11DesktopTest, InputSamplesOnAnotherThreadBesideTheTick) {
     EXPECT_TRUE(desk->Connected());
 }
 
+// A tick of a settled desktop asks the server nothing beside the input sampler's questions: its
+// events are read as they came, and the idle time comes from the sampler's answer of a moment
+// ago. Without a recent sample the tick asks for it (and the focus) in one round trip. Counted in
+// requests, not in time, so a loaded machine cannot fail it; a round in which the machine was too
+// slow for the sample to be recent is taken again.
+TEST_F(X11DesktopTest, ASettledTickAsksNothingBesideTheSamples) {
+    ChildProcess cad;
+    WindowId w = OpenWindow(cad, "acad.exe", "Plan-1.dwg - CAD");
+    ASSERT_NE(w, 0u);
+    const auto cadPid = static_cast<uint32_t>(cad.Pid());
+    ASSERT_TRUE(WaitUntil([&] { return desk->ForegroundWindow() == w; }, 10s));
+    struct Case {
+        const char *name;
+        bool sampled;
+        uint32_t fewest; // requests of the tick, once the first has filled the cache
+    };
+    for (const Case &c : {Case{"a sample of this period", true, 0}, Case{"no recent sample", false, 2}}) {
+        std::optional<uint32_t> fewest;
+        for (int round = 0; round < 20 && fewest != c.fewest; ++round) {
+            std::optional<uint64_t> idle;
+            if (c.sampled)
+                ASSERT_TRUE(desk->SampleInput().IdleMilliseconds.has_value()) << c.name;
+            else
+                std::this_thread::sleep_for(X11Desktop::kSampleFresh + 50ms);
+            const auto sampledAt = std::chrono::steady_clock::now();
+            const uint32_t before = desk->RequestsSent();
+            bool recent = true;
+            {
+                DesktopSnapshot snapshot(*desk);
+                recent = std::chrono::steady_clock::now() - sampledAt < X11Desktop::kSampleFresh;
+                EXPECT_EQ(desk->ForegroundWindow(), w) << c.name;
+                EXPECT_EQ(desk->WindowText(w), "Plan-1.dwg - CAD") << c.name;
+                EXPECT_EQ(desk->WindowProcessId(w), cadPid) << c.name;
+                EXPECT_TRUE(Contains(desk->TopLevelWindows(), w)) << c.name;
+                idle = desk->IdleMilliseconds();
+            }
+            const uint32_t sent = desk->RequestsSent() - before - 1; // less the count's own
+            EXPECT_TRUE(idle.has_value()) << c.name;
+            if (c.sampled && !recent)
+                continue;
+            fewest = std::min(fewest.value_or(sent), sent);
+        }
+        EXPECT_EQ(fewest, c.fewest) << c.name;
+    }
+}
+
 TEST_F(X11DesktopTest, UnknownWindowsReadAsNothing) {
     WindowId bogus = 0x7ffffff0;
     EXPECT_EQ(desk->WindowText(bogus), "");
@@ -387,6 +433,10 @@ TEST(X11DesktopNoWindowManager, FallsBackToTheInputFocus) {
     ASSERT_TRUE(XdotoolOn(xvfb, "windowfocus", w));
     EXPECT_TRUE(WaitUntil([&] { return desk.ForegroundWindow() == w; }, 5s));
     EXPECT_EQ(desk.WindowText(desk.ForegroundWindow()), "Sketch");
+    // A tick whose idle time a sample gives asks for the focus when it needs it.
+    desk.SampleInput();
+    DesktopSnapshot snapshot(desk);
+    EXPECT_EQ(desk.ForegroundWindow(), w);
 }
 
 // A window manager that keeps no client list (twm) leaves frames below the root: each frame

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -199,9 +200,13 @@ struct X11Desktop::Impl {
 
     std::unordered_map<xcb_window_t, Facts> windows;
     int snapshotDepth = 0;
-    // Read at the last sync.
-    xcb_window_t focus = 0;
+    // Read at the last sync; the focus, needed only where no window is active, may be read later.
+    std::optional<xcb_window_t> focus;
     std::optional<uint64_t> idle;
+    // The input sampler's last idle answer and when it came (SampleInput runs on its thread).
+    std::mutex sampleMutex;
+    std::optional<uint64_t> sampledIdle;
+    std::chrono::steady_clock::time_point sampledAt;
 
     bool Live() const { return c && !xcb_connection_has_error(c); }
 
@@ -327,18 +332,46 @@ struct X11Desktop::Impl {
         }
     }
 
-    // One round trip: the input focus, the idle time when asked, then every event before them.
+    // The idle time now from the sampler's answer of the last few periods: exact unless input came
+    // after it, and then too high by less than the answer's age.
+    std::optional<uint64_t> RecentIdle() {
+        std::lock_guard lock(sampleMutex);
+        if (!sampledIdle)
+            return std::nullopt;
+        const auto age = std::chrono::steady_clock::now() - sampledAt;
+        if (age < std::chrono::steady_clock::duration::zero() || age > X11Desktop::kSampleFresh)
+            return std::nullopt;
+        return *sampledIdle +
+               static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(age).count());
+    }
+
+    void KeepSample(uint64_t idleMs) {
+        std::lock_guard lock(sampleMutex);
+        sampledIdle = idleMs;
+        sampledAt = std::chrono::steady_clock::now();
+    }
+
+    // Every event before now: one round trip (the input focus, the idle time when asked). A
+    // snapshot whose idle time a recent sample gives (or that has none to ask) asks nothing: the
+    // events that came are read as they are, and the focus is asked only where it is needed.
     void Sync(bool withIdle) {
-        focus = 0;
+        focus.reset();
         idle.reset();
         if (!Live())
             return;
+        if (withIdle && hasScreenSaver)
+            idle = RecentIdle();
+        if (withIdle && (idle || !hasScreenSaver)) {
+            Drain();
+            std::erase_if(windows, [](const auto &entry) { return entry.second.dead; });
+            return;
+        }
         xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(c);
         std::optional<xcb_screensaver_query_info_cookie_t> idleCookie;
         if (withIdle && hasScreenSaver)
             idleCookie = xcb_screensaver_query_info(c, root);
         Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(c, focusCookie, nullptr));
-        focus = f ? f->focus : 0;
+        focus = f ? f->focus : xcb_window_t{0};
         if (idleCookie) {
             Reply<xcb_screensaver_query_info_reply_t> r(
                 xcb_screensaver_query_info_reply(c, *idleCookie, nullptr));
@@ -347,6 +380,15 @@ struct X11Desktop::Impl {
         }
         Drain();
         std::erase_if(windows, [](const auto &entry) { return entry.second.dead; });
+    }
+
+    xcb_window_t Focus() {
+        if (!focus && Live()) {
+            Reply<xcb_get_input_focus_reply_t> f(
+                xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            focus = f ? f->focus : xcb_window_t{0};
+        }
+        return focus.value_or(0);
     }
 
     // Outside a snapshot every answer is current.
@@ -689,9 +731,10 @@ WindowId X11Desktop::ForegroundWindow() {
     auto active = m.Items(m.root, kActiveWindow, XCB_ATOM_WINDOW);
     if (!active.empty() && active.front() != 0)
         return active.front();
-    if (m.focus == XCB_NONE || m.focus == XCB_INPUT_FOCUS_POINTER_ROOT || m.focus == m.root)
+    const xcb_window_t focus = m.Focus();
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == m.root)
         return 0;
-    return m.ClientOf(m.focus);
+    return m.ClientOf(focus);
 }
 
 std::vector<WindowId> X11Desktop::TopLevelWindows() {
@@ -812,6 +855,12 @@ WindowRect X11Desktop::Rect(WindowId w) {
     return f ? f->rect : WindowRect{};
 }
 
+uint32_t X11Desktop::RequestsSent() {
+    Impl &m = *d_;
+    // A no-operation request's sequence number counts every request before it.
+    return m.Live() ? xcb_no_operation(m.c).sequence - 1 : 0;
+}
+
 bool X11Desktop::TopLevelWindowWithTitleExists(std::string_view title) {
     Impl &m = *d_;
     m.Current();
@@ -853,8 +902,10 @@ InputSample X11Desktop::SampleInput() {
     if (idleCookie) {
         Reply<xcb_screensaver_query_info_reply_t> r(
             xcb_screensaver_query_info_reply(m.c, *idleCookie, nullptr));
-        if (r)
+        if (r) {
             sample.IdleMilliseconds = r->ms_since_user_input;
+            m.KeepSample(r->ms_since_user_input);
+        }
     }
     Reply<xcb_query_pointer_reply_t> p(xcb_query_pointer_reply(m.c, pointerCookie, nullptr));
     if (p) {

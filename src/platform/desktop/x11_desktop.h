@@ -6,6 +6,7 @@
 
 #include "platform/desktop/desktop.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -41,10 +42,15 @@ public:
     // connection, and what it reads of ours is set once when the connection is made.
     InputSample SampleInput() override;
     DesktopSight Sight() override;
-    // The snapshot's one round trip makes the cache current; until it ends, what is cached is
-    // answered without asking the server.
+    // The snapshot reads the events that came, so the cache is current; until it ends, what is
+    // cached is answered without asking the server. It takes the idle time from a sample taken
+    // within kSampleFresh (then it asks nothing at all), else it asks in one round trip.
     void BeginSnapshot() override;
     void EndSnapshot() override;
+    static constexpr std::chrono::milliseconds kSampleFresh{250};
+
+    // Requests sent on the connection so far (this call sends one more): what the cost checks count.
+    uint32_t RequestsSent();
 
 private:
     struct Impl;

@@ -202,7 +202,7 @@ ReadAtResult ReadFileAt(const OpenFolder &folder, const std::string &name, std::
 }
 
 bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::string &content,
-                 FileAccess access, const std::function<bool()> &beforeRename) {
+                 FileAccess access, const std::function<bool()> &beforeRename, Durability durability) {
     if (name.empty() || name.find('/') != std::string::npos)
         return false;
     const int dirFd = folder.Fd();
@@ -238,7 +238,8 @@ bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::s
             ReportToJournal(JoinPath(FolderName(dirFd), name) + " left as it was: " + why);
         return false;
     }
-    fsync(dirFd);
+    if (durability == Durability::Full)
+        fsync(dirFd);
     return true;
 }
 

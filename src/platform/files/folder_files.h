@@ -57,11 +57,19 @@ enum class ReadAtResult { Read, Missing, Failed };
 // next write, never followed); anything else that is no readable regular file is Failed.
 ReadAtResult ReadFileAt(const OpenFolder &folder, const std::string &name, std::string &content);
 
+// What a write has made sure of when it returns. Full: the new contents under the file's name,
+// also after a power loss. Contents: the new contents are on the disk before they take the name,
+// and the name follows with the folder's next write-back, so a power loss right after leaves the
+// new or an earlier whole version, never a torn one. A crash of the process loses neither. For a
+// copy replaced every few seconds whose earlier version is as good after a power loss.
+enum class Durability { Full, Contents };
+
 // Writes ".<name>.XXXXXX" (a new random name, O_EXCL, never through a link), fsyncs it and
-// renames it over name; then fsyncs the folder. When beforeRename says no, the temporary file is
-// removed and name stays as it was.
+// renames it over name; then, for Full, fsyncs the folder. When beforeRename says no, the
+// temporary file is removed and name stays as it was.
 bool WriteFileAt(const OpenFolder &folder, const std::string &name, const std::string &content,
-                 FileAccess access = FileAccess::Shared, const std::function<bool()> &beforeRename = {});
+                 FileAccess access = FileAccess::Shared, const std::function<bool()> &beforeRename = {},
+                 Durability durability = Durability::Full);
 
 // Six random letters and digits, the part of a temporary name that makes it unique.
 std::string RandomLetters();

@@ -307,7 +307,7 @@ std::optional<FileLock> FileLock::Acquire(const std::string &path, std::chrono::
 }
 
 UpdateResult LockedUpdate(const OpenFolder &folder, const std::string &name, std::chrono::milliseconds wait,
-                          const FileChange &change, FileAccess access) {
+                          const FileChange &change, FileAccess access, Durability durability) {
     if (name.empty() || name.find('/') != std::string::npos)
         return UpdateResult::WriteFailed;
     HeldLockFile lock;
@@ -340,21 +340,24 @@ UpdateResult LockedUpdate(const OpenFolder &folder, const std::string &name, std
         return UpdateResult::Unchanged;
     // A lock taken over while this writer hung is another's now: its write must not land.
     bool lost = false;
-    const bool written = WriteFileAt(folder, name, *next, access, [&] {
-        lost = !StillInPlace(folder.Fd(), release.lockName, lock);
-        return !lost;
-    });
+    const bool written = WriteFileAt(
+        folder, name, *next, access,
+        [&] {
+            lost = !StillInPlace(folder.Fd(), release.lockName, lock);
+            return !lost;
+        },
+        durability);
     if (lost)
         ReportToJournal(name + " not written: its lock was taken over while this writer waited");
     return written ? UpdateResult::Written : lost ? UpdateResult::LockTimeout : UpdateResult::WriteFailed;
 }
 
 UpdateResult LockedUpdate(const std::string &path, std::chrono::milliseconds wait, const FileChange &change,
-                          FileAccess access) {
+                          FileAccess access, Durability durability) {
     auto folder = OpenFolder::Open(ExtractFileDir(path));
     if (!folder)
         return UpdateResult::WriteFailed;
-    return LockedUpdate(*folder, ExtractFileName(path), wait, change, access);
+    return LockedUpdate(*folder, ExtractFileName(path), wait, change, access, durability);
 }
 
 } // namespace wd

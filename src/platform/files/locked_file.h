@@ -75,11 +75,13 @@ enum class UpdateResult { Written, Unchanged, LockTimeout, ReadFailed, WriteFail
 using FileChange = std::function<std::optional<std::string>(const std::optional<std::string> &current)>;
 
 // A missing folder is WriteFailed; a link in place of the file reads as no file and is replaced.
+// Durability as WriteFileAt's.
 UpdateResult LockedUpdate(const std::string &path, std::chrono::milliseconds wait, const FileChange &change,
-                          FileAccess access = FileAccess::Shared);
+                          FileAccess access = FileAccess::Shared, Durability durability = Durability::Full);
 // The file name inside an open folder (e.g. a store folder opened without following links).
 UpdateResult LockedUpdate(const OpenFolder &folder, const std::string &name, std::chrono::milliseconds wait,
-                          const FileChange &change, FileAccess access = FileAccess::Shared);
+                          const FileChange &change, FileAccess access = FileAccess::Shared,
+                          Durability durability = Durability::Full);
 
 constexpr std::chrono::milliseconds kDefaultLockWait{2000};
 

@@ -3,6 +3,7 @@
 #include "platform/files/file_utils.h"
 #include "platform/text/text.h"
 
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -10,9 +11,29 @@ namespace wd {
 
 namespace {
 
+// A process never outlives its boot, and its start time never changes: both are read once (the
+// start time again in a forked child). A write of a lock or a copy asks for them every few seconds.
+std::mutex cacheMutex;
+
 std::string BootId() {
-    std::optional<std::string> id = ReadFileBytes("/proc/sys/kernel/random/boot_id", 64);
-    return id ? Trim(*id) : std::string();
+    static std::string cached;
+    std::lock_guard lock(cacheMutex);
+    if (cached.empty()) {
+        std::optional<std::string> id = ReadFileBytes("/proc/sys/kernel/random/boot_id", 64);
+        cached = id ? Trim(*id) : std::string();
+    }
+    return cached;
+}
+
+uint64_t OwnStartTime(pid_t pid) {
+    static pid_t cachedPid = 0;
+    static uint64_t cachedStart = 0;
+    std::lock_guard lock(cacheMutex);
+    if (cachedPid != pid || cachedStart == 0) {
+        cachedPid = pid;
+        cachedStart = ProcessStartTime("/proc/" + std::to_string(pid));
+    }
+    return cachedStart;
 }
 
 std::string HostName() {
@@ -24,8 +45,7 @@ std::string HostName() {
 
 std::string OwnProcessTag() {
     const pid_t pid = getpid();
-    return HostName() + "/" + BootId() + "/" + std::to_string(pid) + "/" +
-           std::to_string(ProcessStartTime("/proc/" + std::to_string(pid)));
+    return HostName() + "/" + BootId() + "/" + std::to_string(pid) + "/" + std::to_string(OwnStartTime(pid));
 }
 
 bool ProcessTagRunning(std::string_view tag) {

@@ -398,8 +398,20 @@ std::string LogStampText(DateTime dt) {
     return FormatDateTime("mm/dd hh:nn:ss.zzz", dt);
 }
 
+// The tick asks for this every second: written directly, as FormatFloat("00000", serial) would.
 std::string DaySerialText(int serial) {
-    return FormatFloat("00000", serial);
+    char digits[16];
+    const unsigned magnitude =
+        serial < 0 ? 0u - static_cast<unsigned>(serial) : static_cast<unsigned>(serial);
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude);
+    const size_t length = static_cast<size_t>(end - digits);
+    std::string text;
+    text.reserve(length + 6);
+    if (serial < 0)
+        text += '-';
+    text.append(length < 5 ? 5 - length : 0, '0');
+    text.append(digits, length);
+    return text;
 }
 
 std::string DayFractionText(double fraction) {

@@ -44,7 +44,7 @@ void Report(CommonState &common, const std::string &text) {
 }
 
 // Runs change on the pending entries under the file's lock; the file is private to the user.
-bool UpdatePending(const CommonState &common,
+bool UpdatePending(const CommonState &common, Durability durability,
                    const std::function<bool(std::vector<PendingEntry> &)> &change) {
     if (common.UserDataFolder.empty())
         return false; // no user data folder: never a pending file in the working folder
@@ -60,8 +60,13 @@ bool UpdatePending(const CommonState &common,
                 return std::optional<std::string>();
             return std::optional<std::string>(PendingFileText(entries));
         },
-        FileAccess::Private);
+        FileAccess::Private, durability);
     return result == UpdateResult::Written || result == UpdateResult::Unchanged;
+}
+
+bool UpdatePending(const CommonState &common,
+                   const std::function<bool(std::vector<PendingEntry> &)> &change) {
+    return UpdatePending(common, Durability::Full, change);
 }
 
 std::vector<PendingEntry> ReadPending(const CommonState &common) {
@@ -603,7 +608,9 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
         return; // nothing counted since the last copy
     for (PendingEntry &e : copies)
         e.Kept = now;
-    const bool saved = UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+    // Copies of the same lines as the last ones leave out the folder's fsync (CopyDurability).
+    const Durability durability = CopyDurability(store.LastCheckpoint, copies);
+    const bool saved = UpdatePending(common, durability, [&](std::vector<PendingEntry> &entries) {
         const std::string before = PendingFileText(entries);
         // A write under way that has landed cleared its copies; put back, they could outlive the
         // store's record of them and be added again after a crash.
@@ -626,6 +633,17 @@ void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &
                            " is not writable: time counted since the last write of each store is held in "
                            "memory only, and a crash would lose it");
     }
+}
+
+Durability CopyDurability(const std::string &lastCopy, const std::vector<PendingEntry> &copies) {
+    const auto ids = [](const std::vector<PendingEntry> &entries) {
+        std::set<std::string> set;
+        for (const PendingEntry &e : entries)
+            set.insert(e.Delta.Id);
+        return set;
+    };
+    return !lastCopy.empty() && ids(ParsePendingFile(lastCopy)) == ids(copies) ? Durability::Contents
+                                                                               : Durability::Full;
 }
 
 std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndUsers &entry) {

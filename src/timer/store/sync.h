@@ -7,6 +7,7 @@
 // seconds' differences, the day it was kept and the counted spans, tab-separated and escaped.
 #pragma once
 
+#include "platform/files/folder_files.h"
 #include "platform/time/datetime.h"
 #include "shared/time_store.h"
 #include "timer/state/store_state.h"
@@ -66,6 +67,10 @@ inline constexpr double kPendingRetrySeconds = 10;
 // run never adds it again.
 void CheckpointCountedTime(StoreSyncState &store, DocCache &cache, CommonState &common, DateTime now);
 inline constexpr double kCheckpointSeconds = 5;
+// How a copy is written: a copy of the same lines as the last one written (lastCopy, its text)
+// only brings numbers up, and after a power loss the one before is as good, so the folder need
+// not be synced (Contents); one that drops a line or brings a new id is made to last at once.
+Durability CopyDurability(const std::string &lastCopy, const std::vector<PendingEntry> &copies);
 // The entry's unwritten deltas less what its copies in the pending file hold: what ending the
 // process now would lose.
 std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndUsers &entry);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,22 @@ TEST(CrashLeftovers, AnUnchangedFileStillClearsLeftovers) {
     EXPECT_EQ(LockedUpdate(dir.File("x.dat"), 1s, [](const auto &) { return std::optional<std::string>(); }),
               UpdateResult::Unchanged);
     EXPECT_FALSE(IsRegularFile(dir.File(".x.dat.q1w2e3")));
+}
+
+// Both durabilities replace the file whole, keep its lock rule and leave no temporary or lock.
+TEST(LockedWrites, EachDurabilityReplacesTheFileWhole) {
+    for (Durability durability : {Durability::Full, Durability::Contents}) {
+        test::TempDir dir;
+        const std::string path = dir.File("PendingTime.dat");
+        test::WriteTextFile(path, "a longer text before");
+        ASSERT_EQ(LockedUpdate(path, 1s, Put("new"), FileAccess::Private, durability), UpdateResult::Written);
+        EXPECT_EQ(ReadFileBytes(path).value_or(""), "new");
+        EXPECT_EQ(ModeOf(path), 0600u);
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.Path()))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "a temporary or the lock file was left";
+    }
 }
 
 TEST(PrivateFiles, AreWrittenOwnerOnlyWhateverTheUmaskOrTheFileBefore) {

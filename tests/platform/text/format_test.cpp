@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace wd {
 namespace {
 
@@ -66,6 +68,15 @@ TEST(Round, HalvesGoToTheEvenNeighbour) {
                                                   {1e12 + 0.5, 1000000000000LL}};
     for (auto [v, r] : cases)
         EXPECT_EQ(Round(v), r) << v;
+}
+
+TEST(DaySerialText, ReadsAsTheFiveDigitPicture) {
+    for (int serial : {0, 1, 7, 42, 999, 45000, 46003, 99999, 100000, 123456, -1, -45, -12345, -123456,
+                       std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+        EXPECT_EQ(DaySerialText(serial), FormatFloat("00000", serial)) << serial;
+    EXPECT_EQ(DaySerialText(46003), "46003");
+    EXPECT_EQ(DaySerialText(7), "00007");
+    EXPECT_EQ(DaySerialText(-45), "-00045");
 }
 
 TEST(DayFractionText, NeverReadsAWholeDay) {

@@ -498,5 +498,33 @@ TEST(PendingFile, KeepsEveryByteOfPathsAndNames) {
     EXPECT_EQ(back[0].Owner, e.Owner);
 }
 
+// A crash copy that only brings the same lines up is written without the folder's fsync; one that
+// drops a line or brings a new id is made to last at once, so a line a store recorded as added
+// cannot come back after a power loss.
+TEST(CopyDurability, OnlyTheSameLinesLeaveOutTheFolderSync) {
+    auto line = [](const std::string &id, int64_t seconds) {
+        return PendingEntry{StoreDelta{id, "Ann", seconds, seconds, {"46000(.5000-.5001)"}}, "/d/a.dwg",
+                            46000.5, "host/boot/7/9"};
+    };
+    const std::string last = PendingFileText({line("c1-0", 10), line("c2-0", 4)});
+    struct Case {
+        const char *name;
+        std::string lastCopy;
+        std::vector<PendingEntry> copies;
+        Durability expected;
+    };
+    const std::vector<Case> cases = {
+        {"first copy", "", {line("c1-0", 15)}, Durability::Full},
+        {"same lines, more seconds", last, {line("c1-0", 15), line("c2-0", 9)}, Durability::Contents},
+        {"same lines in another order", last, {line("c2-0", 9), line("c1-0", 15)}, Durability::Contents},
+        {"a line dropped", last, {line("c1-0", 15)}, Durability::Full},
+        {"a new id", last, {line("c1-0", 15), line("c2-0", 9), line("c3-0", 1)}, Durability::Full},
+        {"an id replaced", last, {line("c1-0", 15), line("c4-0", 1)}, Durability::Full},
+        {"nothing left to copy", last, {}, Durability::Full},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CopyDurability(c.lastCopy, c.copies), c.expected) << c.name;
+}
+
 } // namespace
 } // namespace wd::test

@@ -368,5 +368,45 @@ TEST_F(PromptWidgetsTest, DisplayTimerOpensOneBoxAndOkEndsTheRequest) {
     EXPECT_FALSE(state.session.DisplayTimerRequested);
 }
 
+// Once every window of ours is closed, the prompt gives back its native window and backing store;
+// the next show makes a new one, with the typed text and the place as they were. While another
+// window of ours (the timer display) is open nothing is given back.
+TEST_F(PromptWidgetsTest, AClosedPromptGivesBackItsNativeWindowAndShowsAgainAsItWas) {
+    struct Case {
+        const char *name;
+        bool displayOpen;
+        bool released;
+    };
+    for (const Case &c :
+         {Case{"nothing else open", false, true}, Case{"the timer display open", true, false}}) {
+        state.promptWindows.ShowTaskWindow();
+        QLineEdit *info = Find<QLineEdit>(PromptWindow::Task, "taskInfo");
+        info->clear();
+        QTest::keyClicks(info, "north wing");
+        ASSERT_TRUE(Task()->testAttribute(Qt::WA_WState_Created)) << c.name;
+        const QPoint place = Task()->pos();
+        if (c.displayOpen) {
+            QTest::mouseClick(Find<QPushButton>(PromptWindow::Task, "displayTimer"), Qt::LeftButton);
+            state.promptWindows.ShowTimerDisplay();
+            ASSERT_NE(widgets.Display(), nullptr) << c.name;
+        }
+        QTest::keyClick(info, Qt::Key_Escape);
+        EXPECT_FALSE(Task()->isVisible()) << c.name;
+        QApplication::processEvents();
+        EXPECT_EQ(!Task()->testAttribute(Qt::WA_WState_Created), c.released) << c.name;
+        EXPECT_EQ(Task()->windowHandle() == nullptr, c.released) << c.name;
+
+        state.promptWindows.ShowTaskWindow();
+        EXPECT_TRUE(Task()->isVisible()) << c.name;
+        EXPECT_NE(Task()->windowHandle(), nullptr) << c.name;
+        EXPECT_EQ(info->text(), "north wing") << c.name;
+        EXPECT_EQ(Task()->pos(), place) << c.name;
+        if (c.displayOpen)
+            widgets.Display()->button(QMessageBox::Ok)->click();
+        QTest::keyClick(info, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
 } // namespace wd

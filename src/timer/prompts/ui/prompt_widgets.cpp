@@ -2,6 +2,7 @@
 
 #include "platform/ui/qt_prompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <utility>
@@ -165,6 +169,11 @@ PromptWindowWidget::PromptWindowWidget(const char *title) {
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
+}
+
+void PromptWindowWidget::ReleaseNativeWindow() {
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
 }
 
 void PromptWindowWidget::closeEvent(QCloseEvent *event) {
@@ -335,11 +344,25 @@ void PromptWidgets::Apply(const PromptView &view) {
         finish_->setFocus();
     rePrompt_->setChecked(view.rePromptChecked);
     displayTimer_->setVisible(view.displayTimerVisible);
+    const bool wasShown = shown_.task.visible || shown_.activity.visible || shown_.completion.visible;
     Place(task_.get(), view.task, shown_.task);
     Place(activity_.get(), view.activity, shown_.activity);
     Place(completion_.get(), view.completion, shown_.completion);
     shown_ = view;
     first_ = false;
+    if (wasShown && !view.task.visible && !view.activity.visible && !view.completion.visible)
+        QTimer::singleShot(0, task_.get(), [this] { ReleaseWhileHidden(); });
+}
+
+void PromptWidgets::ReleaseWhileHidden() {
+    if (shown_.task.visible || shown_.activity.visible || shown_.completion.visible || display_)
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return; // a message box of ours is still open
+    for (PromptWindowWidget *w : {task_.get(), activity_.get(), completion_.get()})
+        w->ReleaseNativeWindow();
+    malloc_trim(0); // the painting's buffers and caches, freed, go back to the system
 }
 
 QWidget *PromptWidgets::Window(PromptWindow window) {

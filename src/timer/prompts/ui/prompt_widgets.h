@@ -28,6 +28,9 @@ int TextRoom(QWidget *control);
 class PromptWindowWidget final : public QWidget {
 public:
     explicit PromptWindowWidget(const char *title);
+    // Gives back the hidden window's native window and backing store; the widgets and what they
+    // hold stay, and the next show makes a new native window.
+    void ReleaseNativeWindow();
     std::function<void()> onClose;
     QPushButton *defaultButton = nullptr;
     // What the controls grew by so that every text is shown whole in the desktop's font.
@@ -68,6 +71,9 @@ private:
     void Place(PromptWindowWidget *widget, const WindowPlace &place, const WindowPlace &before);
     TaskFields ReadTaskFields() const;
     ActivityFields ReadActivityFields() const;
+    // Once every window of ours is closed: what showing them took that is not needed until the
+    // next one shows.
+    void ReleaseWhileHidden();
 
     PromptWindows *windows_;
     std::unique_ptr<PromptWindowWidget> task_, activity_, completion_;
