@@ -1,6 +1,7 @@
 // The real Wendrake on Wayland desktops as a user works there: LibreCAD's own drawings switched in
 // one window, its dialogs, the timer's own prompts, nothing in front. Input and focus go through
 // the compositor.
+#include "desktop/gnome_shell_fixture.h"
 #include "desktop/kwin_fixture.h"
 #include "desktop/stored_totals.h"
 #include "platform/files/file_utils.h"
@@ -149,6 +150,113 @@ INSTANTIATE_TEST_SUITE_P(Cases, KWinUseTest,
                          ::testing::Values(QtPlatformCase{"NativeWayland", "wayland"},
                                            QtPlatformCase{"X11", "xcb"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// X keysyms, as GNOME's remote desktop takes them.
+constexpr uint32_t kKeysymEscape = 0xff1b, kKeysymShift = 0xffe1, kKeysymAlt = 0xffe9, kKeysymSuper = 0xffeb;
+
+class GnomeShellUseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(shell.Ok()) << shell.Error();
+        for (const char *sub : {"bin/Configure", "common", "drawings", "tools"})
+            ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
+        timerExe = test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
+        ASSERT_FALSE(timerExe.empty());
+        test::WriteTextFile(
+            root.File("bin/Configure/Wendrake.ini"),
+            "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n[Timers]\r\nTaskPrompt=0\r\n"
+                "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
+        drawing = root.File("drawings/Site Plan.dwg");
+        test::WriteTextFile(drawing, "a drawing");
+    }
+    std::string Log() const {
+        return ReadFileBytes(shell.Session().Env().at("XDG_DATA_HOME") + "/Ostra/Wendrake/WendrakeError.log")
+            .value_or("");
+    }
+    // A Shift key each half second, into whatever has the keyboard.
+    void TypeFor(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            ASSERT_TRUE(shell.Key(kKeysymShift));
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+    // GNOME Shell's own word on whether its overview is shown.
+    std::optional<bool> OverviewActive() const {
+        ChildProcess get;
+        if (!shell.Launch(get, {"/usr/bin/gdbus", "call", "--session", "--dest", "org.gnome.Shell",
+                                "--object-path", "/org/gnome/Shell", "--method",
+                                "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"}))
+            return std::nullopt;
+        const std::string said = get.ReadLine(5s).value_or("");
+        get.Wait(5s);
+        if (said.find("true") != std::string::npos)
+            return true;
+        if (said.find("false") != std::string::npos)
+            return false;
+        return std::nullopt;
+    }
+
+    test::GnomeShellFixture shell;
+    test::TempDir root;
+    std::string timerExe, drawing;
+};
+
+// The X11 drawing in front with input, then the overview shown for 12 s with input (the user
+// searching there), then the drawing again: the overview's seconds go to no drawing, though the
+// window keeps mutter's focus underneath, and the session goes on. Before, they were the drawing's.
+TEST_F(GnomeShellUseTest, TheOverviewInFrontIsChargedToNoDrawing) {
+    const std::string acad =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
+    ASSERT_FALSE(acad.empty());
+    const std::string title = "AutoCAD 2024 - [" + drawing + "]";
+    ChildProcess window, timer;
+    ASSERT_TRUE(shell.Launch(window, {acad, title})) << window.Error();
+    ASSERT_TRUE(window.ReadLine(30s).value_or("").starts_with("ready "));
+    // GNOME Shell shows the overview at log-on, the new window focused beneath it: Escape leaves
+    // it; Alt+Escape goes through the windows.
+    bool focused = false;
+    for (int attempt = 0; attempt < 8 && !focused; ++attempt) {
+        if (OverviewActive() != std::optional<bool>(false)) {
+            ASSERT_TRUE(shell.Key(kKeysymEscape));
+            WaitUntil([&] { return OverviewActive() == std::optional<bool>(false); }, 5s, 200ms);
+        }
+        focused = shell.WaitForFocus(title, 3s) && OverviewActive() == std::optional<bool>(false);
+        if (!focused && attempt > 0) {
+            ASSERT_TRUE(shell.Key(kKeysymEscape, {kKeysymAlt}));
+        }
+    }
+    ASSERT_TRUE(focused) << shell.ShellLog();
+    ASSERT_TRUE(
+        shell.Launch(timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, root.File("timer.err")}))
+        << timer.Error();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; }, 30s, 100ms))
+        << Log();
+    auto from = std::chrono::steady_clock::now();
+    TypeFor(8s);
+    double inFront = SecondsSince(from);
+    ASSERT_TRUE(shell.Key(kKeysymSuper));
+    ASSERT_TRUE(WaitUntil([&] { return OverviewActive() == std::optional<bool>(true); }, 10s, 200ms));
+    TypeFor(12s);
+    ASSERT_TRUE(shell.Key(kKeysymEscape));
+    ASSERT_TRUE(WaitUntil([&] { return OverviewActive() == std::optional<bool>(false); }, 10s, 200ms));
+    from = std::chrono::steady_clock::now();
+    TypeFor(6s);
+    inFront += SecondsSince(from);
+    ChildProcess quit;
+    ASSERT_TRUE(shell.Launch(quit, {timerExe, "q"}));
+    EXPECT_TRUE(quit.Wait(30s).has_value());
+    const std::optional<int> status = timer.Wait(30s);
+    ASSERT_TRUE(status.has_value()) << Log();
+    const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName());
+    ASSERT_TRUE(user.has_value()) << Log();
+    std::printf("GNOME Shell: %d s charged to the drawing for %.1f s in front and 12 s in the overview\n",
+                user->ElapsedSeconds, inFront);
+    EXPECT_GE(user->ElapsedSeconds, inFront - 5) << Log(); // the seconds after the overview too
+    EXPECT_LE(user->ElapsedSeconds, inFront + 3) << Log(); // 12 more with the overview's
+}
 
 } // namespace
 } // namespace wd
