@@ -31,6 +31,21 @@ double SecondsSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+// The timer copied into root's bin folder with settings that monitor the program and extension
+// and ask for no task; its path, empty when the copy failed. Also makes the folders the tests use.
+std::string InstallTimer(const test::TempDir &root, const std::string &program,
+                         const std::string &extension) {
+    for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "drawings", "tools"})
+        if (!ForceDirectoryPath(root.File(sub)))
+            return {};
+    test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                        "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                            "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n[Timers]\r\nTaskPrompt=0\r\n"
+                            "[Applications]\r\n" +
+                            program + "=1\r\n[FileExtensions]\r\n" + extension + "=1\r\n");
+    return test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
+}
+
 struct QtPlatformCase {
     const char *name;
     const char *platform; // QT_QPA_PLATFORM for LibreCAD
@@ -44,15 +59,9 @@ class KWinUseTest : public ::testing::TestWithParam<QtPlatformCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kwin.Ok()) << kwin.Error();
-        for (const char *sub : {"bin/Configure", "common", "data", "config/LibreCAD", "home", "drawings"})
-            ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
-        timerExe = test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
+        ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+        timerExe = InstallTimer(root, "librecad.exe", "*.dxf");
         ASSERT_FALSE(timerExe.empty());
-        test::WriteTextFile(
-            root.File("bin/Configure/Wendrake.ini"),
-            "[Install]\r\nCommonFileLocation=" + root.File("common") +
-                "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n[Timers]\r\nTaskPrompt=0\r\n"
-                "[Applications]\r\nlibrecad.exe=1\r\n[FileExtensions]\r\n*.dxf=1\r\n");
         // A user who has used LibreCAD before: no welcome dialog.
         test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
                             "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
@@ -158,15 +167,8 @@ class GnomeShellUseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(shell.Ok()) << shell.Error();
-        for (const char *sub : {"bin/Configure", "common", "drawings", "tools"})
-            ASSERT_TRUE(ForceDirectoryPath(root.File(sub)));
-        timerExe = test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
+        timerExe = InstallTimer(root, "acad.exe", "*.dwg");
         ASSERT_FALSE(timerExe.empty());
-        test::WriteTextFile(
-            root.File("bin/Configure/Wendrake.ini"),
-            "[Install]\r\nCommonFileLocation=" + root.File("common") +
-                "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n[Timers]\r\nTaskPrompt=0\r\n"
-                "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
         drawing = root.File("drawings/Site Plan.dwg");
         test::WriteTextFile(drawing, "a drawing");
     }
