@@ -25,7 +25,7 @@ using test::WaitUntil;
 constexpr const char *kDxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
                              "0\nENDSEC\n0\nEOF\n";
 // Linux key codes, as the compositor's fake keyboard takes them.
-constexpr uint32_t kKeyEsc = 1, kKeyTab = 15, kKeyO = 24, kKeyCtrl = 29;
+constexpr uint32_t kKeyEsc = 1, kKeyTab = 15, kKeyW = 17, kKeyO = 24, kKeyCtrl = 29;
 
 double SecondsSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -105,8 +105,9 @@ protected:
 };
 
 // LibreCAD with two drawings in one window: the drawing switched with its own keys (Ctrl+Tab; the
-// window stays, its title changes) is charged from that second, and the seconds its Open dialog is
-// in front are the drawing's, as LibreCAD's dialog is on X11. Before, a native Wayland dialog
+// window stays, its title changes) is charged from that second, the seconds its Open dialog is in
+// front are the drawing's, as LibreCAD's dialog is on X11, and after File > Close the drawing shown
+// again is charged from then on. Before, a native Wayland dialog
 // named no main window, so those seconds went to no drawing.
 TEST_P(KWinUseTest, LibreCadsDrawingsSwitchedInItsWindowAndItsDialogAreChargedAsOnX11) {
     const QtPlatformCase c = GetParam();
@@ -139,17 +140,25 @@ TEST_P(KWinUseTest, LibreCadsDrawingsSwitchedInItsWindowAndItsDialogAreChargedAs
     ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "LibreCAD - [plan.dxf]"; }, 10s, 100ms))
         << kwin.ActiveCaption();
     const double planInFront = SecondsSince(from);
+    // File > Close: the window shows the other drawing again, which is charged from then on.
+    ASSERT_TRUE(kwin.Key(kKeyW, {kKeyCtrl}));
+    ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "LibreCAD - [other.dxf]"; }, 10s, 100ms))
+        << kwin.ActiveCaption();
+    from = std::chrono::steady_clock::now();
+    InputFor(6s);
+    const double otherAgain = SecondsSince(from);
     EndWithQ(timer);
 
     const std::optional<TUserData> first = test::StoredUserTotals(other, CurrentUserName());
     const std::optional<TUserData> second = test::StoredUserTotals(plan, CurrentUserName());
     ASSERT_TRUE(first.has_value()) << Log();
     ASSERT_TRUE(second.has_value()) << Log();
-    std::printf("KWin, LibreCAD (%s): other.dxf %d s for %.1f s in front; plan.dxf %d s for %.1f s in front, "
-                "8 s of them in its Open dialog\n",
-                c.name, first->ElapsedSeconds, otherInFront, second->ElapsedSeconds, planInFront);
-    EXPECT_GE(first->ElapsedSeconds, otherInFront - 4) << Log(); // ticks are dropped on a busy machine
-    EXPECT_LE(first->ElapsedSeconds, otherInFront + 2) << Log(); // not the seconds after the switch
+    std::printf("KWin, LibreCAD (%s): other.dxf %d s for %.1f + %.1f s in front; plan.dxf %d s for %.1f s in "
+                "front, 8 s of them in its Open dialog\n",
+                c.name, first->ElapsedSeconds, otherInFront, otherAgain, second->ElapsedSeconds, planInFront);
+    // Ticks are dropped on a busy machine; not the seconds between its two turns in front.
+    EXPECT_GE(first->ElapsedSeconds, otherInFront + otherAgain - 5) << Log();
+    EXPECT_LE(first->ElapsedSeconds, otherInFront + otherAgain + 3) << Log();
     EXPECT_GE(second->ElapsedSeconds, planInFront - 5) << Log(); // about 6 without the dialog's 8
     EXPECT_LE(second->ElapsedSeconds, planInFront + 3) << Log();
     EXPECT_GE(second->EditSeconds, second->ElapsedSeconds - 3) << Log();
