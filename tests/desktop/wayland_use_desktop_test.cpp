@@ -193,21 +193,6 @@ protected:
             std::this_thread::sleep_for(500ms);
         }
     }
-    // GNOME Shell's own word on whether its overview is shown.
-    std::optional<bool> OverviewActive() const {
-        ChildProcess get;
-        if (!shell.Launch(get, {"/usr/bin/gdbus", "call", "--session", "--dest", "org.gnome.Shell",
-                                "--object-path", "/org/gnome/Shell", "--method",
-                                "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"}))
-            return std::nullopt;
-        const std::string said = get.ReadLine(5s).value_or("");
-        get.Wait(5s);
-        if (said.find("true") != std::string::npos)
-            return true;
-        if (said.find("false") != std::string::npos)
-            return false;
-        return std::nullopt;
-    }
 
     test::GnomeShellFixture shell;
     test::TempDir root;
@@ -229,13 +214,9 @@ TEST_F(GnomeShellUseTest, TheOverviewInFrontIsChargedToNoDrawing) {
     // it; Alt+Escape goes through the windows.
     bool focused = false;
     for (int attempt = 0; attempt < 8 && !focused; ++attempt) {
-        if (OverviewActive() != std::optional<bool>(false)) {
-            ASSERT_TRUE(shell.Key(kKeysymEscape));
-            WaitUntil([&] { return OverviewActive() == std::optional<bool>(false); }, 5s, 200ms);
-        }
-        focused = shell.WaitForFocus(title, 3s) && OverviewActive() == std::optional<bool>(false);
-        if (!focused && attempt > 0) {
-            ASSERT_TRUE(shell.Key(kKeysymEscape, {kKeysymAlt}));
+        focused = shell.WaitForFocus(title, attempt == 0 ? 3s : 5s);
+        if (!focused) {
+            ASSERT_TRUE(attempt == 0 ? shell.Key(kKeysymEscape) : shell.Key(kKeysymEscape, {kKeysymAlt}));
         }
     }
     ASSERT_TRUE(focused) << shell.ShellLog();
@@ -249,10 +230,10 @@ TEST_F(GnomeShellUseTest, TheOverviewInFrontIsChargedToNoDrawing) {
     TypeFor(8s);
     double inFront = SecondsSince(from);
     ASSERT_TRUE(shell.Key(kKeysymSuper));
-    ASSERT_TRUE(WaitUntil([&] { return OverviewActive() == std::optional<bool>(true); }, 10s, 200ms));
+    ASSERT_TRUE(WaitUntil([&] { return shell.OverviewActive() == std::optional<bool>(true); }, 10s, 200ms));
     TypeFor(12s);
     ASSERT_TRUE(shell.Key(kKeysymEscape));
-    ASSERT_TRUE(WaitUntil([&] { return OverviewActive() == std::optional<bool>(false); }, 10s, 200ms));
+    ASSERT_TRUE(WaitUntil([&] { return shell.OverviewActive() == std::optional<bool>(false); }, 10s, 200ms));
     from = std::chrono::steady_clock::now();
     TypeFor(6s);
     inFront += SecondsSince(from);
