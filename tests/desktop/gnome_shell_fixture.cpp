@@ -6,6 +6,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QVariantMap>
 
 #include <atomic>
@@ -229,11 +230,26 @@ std::optional<SourceWindow> GnomeShellFixture::Focus() {
     return ParseShellFocus(qdbus_cast<QVariantMap>(reply.arguments().first())).Window;
 }
 
+std::optional<bool> GnomeShellFixture::OverviewActive() {
+    if (!bus_)
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell",
+                                                       "org.freedesktop.DBus.Properties", "Get");
+    call << QString("org.gnome.Shell") << QString("OverviewActive");
+    const QDBusMessage reply = bus_->call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QVariant v = qdbus_cast<QDBusVariant>(reply.arguments().first()).variant();
+    if (v.metaType() != QMetaType::fromType<bool>())
+        return std::nullopt;
+    return v.toBool();
+}
+
 bool GnomeShellFixture::WaitForFocus(const std::string &title, std::chrono::milliseconds timeout) {
     return WaitUntil(
         [&] {
             const std::optional<SourceWindow> w = Focus();
-            return w && w->Title == title;
+            return w && w->Title == title && OverviewActive() == std::optional<bool>(false);
         },
         timeout, std::chrono::milliseconds(100));
 }

@@ -52,7 +52,10 @@ public:
     bool Key(uint32_t keysym, const std::vector<uint32_t> &held = {});
     // The window the extension says has the focus; nothing when none has or it does not answer.
     std::optional<SourceWindow> Focus();
-    // Waits until the extension says a window titled so has the focus.
+    // GNOME Shell's word on whether its overview is shown; nothing when it does not answer.
+    std::optional<bool> OverviewActive();
+    // Waits until the extension says a window titled so has the focus and no overview covers it
+    // (at log-on the shell shows the overview over a new window it gave the focus).
     bool WaitForFocus(const std::string &title, std::chrono::milliseconds timeout);
 
 private:

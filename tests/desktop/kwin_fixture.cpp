@@ -228,4 +228,17 @@ bool KWinFixture::Nudge() {
     return wl_display_roundtrip(wayland_) >= 0;
 }
 
+bool KWinFixture::Key(uint32_t key, const std::vector<uint32_t> &held) {
+    if (!fakeInput_ ||
+        org_kde_kwin_fake_input_get_version(fakeInput_) < ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION)
+        return false;
+    for (uint32_t h : held)
+        org_kde_kwin_fake_input_keyboard_key(fakeInput_, h, WL_KEYBOARD_KEY_STATE_PRESSED);
+    org_kde_kwin_fake_input_keyboard_key(fakeInput_, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+    org_kde_kwin_fake_input_keyboard_key(fakeInput_, key, WL_KEYBOARD_KEY_STATE_RELEASED);
+    for (auto h = held.rbegin(); h != held.rend(); ++h)
+        org_kde_kwin_fake_input_keyboard_key(fakeInput_, *h, WL_KEYBOARD_KEY_STATE_RELEASED);
+    return wl_display_roundtrip(wayland_) >= 0;
+}
+
 } // namespace wd::test

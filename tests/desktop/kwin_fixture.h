@@ -43,6 +43,9 @@ public:
     // Moves the pointer by a few pixels and back, through the compositor; false when KWin did
     // not offer the fake input.
     bool Nudge();
+    // Presses and releases a key (a Linux key code: 24 is O, 29 left Ctrl) through the compositor,
+    // with the keys held down meanwhile; false when KWin did not offer the fake keyboard.
+    bool Key(uint32_t key, const std::vector<uint32_t> &held = {});
     // What KWin wrote to its standard error (its scripts' print() among it).
     std::string Log() const;
 

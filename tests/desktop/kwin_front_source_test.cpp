@@ -196,6 +196,45 @@ TEST_F(KWinFrontSourceTest, LoadsItsScriptHearsOnlyKWinAndUnloadsAtTheEnd) {
     EXPECT_FALSE(IsRegularFile(ScriptPath()));
 }
 
+// A dialog names its main window by KWin's id: the source lists that window as last told beside
+// it. An owner id that is overlong or the dialog's own names none.
+TEST_F(KWinFrontSourceTest, ADialogNamesItsMainWindowAndAMalformedOwnerNamesNone) {
+    StandInKWin kwin(address, "kwin");
+    ASSERT_TRUE(kwin.Ok());
+    KWinFrontSource source(*timerBus, folder.Path());
+    ASSERT_TRUE(source.Answers()) << source.Why();
+    const QString me = timerBus->baseService();
+    kwin.Report(me, {"{a}", "LibreCAD - [plan.dxf]", "4242", "librecad", "0"});
+    Settle(source);
+    ASSERT_TRUE(source.Front().has_value());
+    const uint64_t main = source.Front()->Key;
+    EXPECT_EQ(source.Front()->ParentKey, 0u);
+    EXPECT_EQ(kwin.Report(me, {"{d}", "Open Drawing", "4242", "librecad", "0", "{a}"}).type(),
+              QDBusMessage::ReplyMessage);
+    Settle(source);
+    ASSERT_TRUE(source.Front().has_value());
+    EXPECT_EQ(source.Front()->Title, "Open Drawing");
+    EXPECT_EQ(source.Front()->ParentKey, main);
+    const std::vector<SourceWindow> windows = source.Windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[1].Key, main);
+    EXPECT_EQ(windows[1].Title, "LibreCAD - [plan.dxf]");
+    struct Case {
+        const char *what;
+        QString owner;
+    };
+    for (const Case &c :
+         {Case{"overlong", QString(kMaxReportedKey + 1, 'k')}, Case{"its own", "{e}"}, Case{"empty", ""}}) {
+        SCOPED_TRACE(c.what);
+        kwin.Report(me, {"{e}", "Print", "4242", "librecad", "0", c.owner});
+        Settle(source);
+        ASSERT_TRUE(source.Front().has_value());
+        EXPECT_EQ(source.Front()->Title, "Print");
+        EXPECT_EQ(source.Front()->ParentKey, 0u);
+        EXPECT_EQ(source.Windows().size(), 1u);
+    }
+}
+
 TEST_F(KWinFrontSourceTest, AKWinThatLeavesIsNotHeardAndANewOneGetsTheScriptAgain) {
     auto kwin = std::make_unique<StandInKWin>(address, "kwin");
     ASSERT_TRUE(kwin->Ok());

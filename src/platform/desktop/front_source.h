@@ -19,6 +19,8 @@ struct SourceWindow {
     uint32_t Pid = 0;   // 0 when the source does not tell it
     bool X11 = false;   // an Xwayland window
     uint32_t X11Id = 0; // its X window id when the source tells it, else 0
+    // The Key of the window it belongs to (a dialog's main window); 0 when none or not told.
+    uint64_t ParentKey = 0;
 };
 
 // The window in front. Called on the timer's main thread only.

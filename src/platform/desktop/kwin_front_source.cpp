@@ -149,15 +149,28 @@ uint64_t KWinFrontSource::KeyOf(const std::string &kwinId) {
 
 void KWinFrontSource::Window(const QString &key, const QString &caption, const QString &pid,
                              const QString &resourceClass, const QString &x11Id) {
+    Window(key, caption, pid, resourceClass, x11Id, QString());
+}
+
+void KWinFrontSource::Window(const QString &key, const QString &caption, const QString &pid,
+                             const QString &resourceClass, const QString &x11Id, const QString &ownerKey) {
     if (!FromKWin())
         return;
     KWinWindowReport report{Std(key.left(kMaxReportedKey + 1)), Std(caption.left(kMaxReportedTitle)),
                             Std(pid.left(16)), Std(resourceClass.left(kMaxReportedAppId)),
                             Std(x11Id.left(16))};
+    const std::string owner = Std(ownerKey.left(kMaxReportedKey + 1));
     std::optional<SourceWindow> w = WindowOfReport(report);
     if (!w)
         return;
     w->Key = KeyOf(report.Key);
+    // An owner key that is malformed is no owner: the dialog is then a window of its own.
+    if (!owner.empty() && owner.size() <= kMaxReportedKey && owner != report.Key)
+        w->ParentKey = KeyOf(owner);
+    // KWin tells only the active window: a dialog's main window is known as it was last told.
+    if (told_.size() >= kMaxKeys)
+        told_.clear();
+    told_[w->Key] = *w;
     reported_ = std::move(w);
     heard_ = true;
 }
@@ -186,6 +199,16 @@ bool KWinFrontSource::Answers() {
 
 std::optional<SourceWindow> KWinFrontSource::Front() {
     return front_;
+}
+
+std::vector<SourceWindow> KWinFrontSource::Windows() {
+    std::vector<SourceWindow> out;
+    if (!front_)
+        return out;
+    out.push_back(*front_);
+    if (const auto owner = told_.find(front_->ParentKey); front_->ParentKey != 0 && owner != told_.end())
+        out.push_back(owner->second);
+    return out;
 }
 
 std::unique_ptr<FrontSource> MakeKWinFrontSource() {

@@ -34,6 +34,8 @@ public:
     void Update() override;
     bool Answers() override;
     std::optional<SourceWindow> Front() override;
+    // The window in front and, for a dialog, the window it belongs to as last told.
+    std::vector<SourceWindow> Windows() override;
 
     // Why the source does not answer (for the log); empty while it does.
     const std::string &Why() const { return why_; }
@@ -41,6 +43,9 @@ public:
 public Q_SLOTS:
     Q_SCRIPTABLE void Window(const QString &key, const QString &caption, const QString &pid,
                              const QString &resourceClass, const QString &x11Id);
+    // The same for a window that belongs to another (a dialog), ownerKey being that one's key.
+    Q_SCRIPTABLE void Window(const QString &key, const QString &caption, const QString &pid,
+                             const QString &resourceClass, const QString &x11Id, const QString &ownerKey);
     Q_SCRIPTABLE void NoWindow();
 
 private:
@@ -63,6 +68,7 @@ private:
     // What the last report said, and what Update took in from it.
     std::optional<SourceWindow> reported_, front_;
     std::map<std::string, uint64_t> keys_;
+    std::map<uint64_t, SourceWindow> told_; // each window as last reported, by key
     uint64_t nextKey_ = 1;
 };
 

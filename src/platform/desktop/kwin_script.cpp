@@ -9,7 +9,8 @@ namespace wd {
 namespace {
 
 // Plasma 5 names the active window a client (workspace.activeClient, clientActivated), Plasma 6 a
-// window (activeWindow, windowActivated). An X11 window has a windowId; a Wayland one has none.
+// window (activeWindow, windowActivated). An X11 window has a windowId; a Wayland one has none. A
+// dialog names the window it belongs to (transientFor).
 constexpr const char *kScript =
     R"JS(// Reports the active window to the Wendrake timer that loaded this script.
 (function () {
@@ -26,8 +27,9 @@ constexpr const char *kScript =
             return;
         }
         var xid = typeof w.windowId === "number" && w.windowId > 0 ? w.windowId : 0;
+        var owner = w.transientFor ? text(w.transientFor.internalId) : "";
         callDBus(service, path, face, "Window", text(w.internalId), text(w.caption), text(w.pid),
-                 text(w.resourceClass), String(xid));
+                 text(w.resourceClass), String(xid), owner);
     }
     function captionChanged() {
         report(watched);

@@ -15,7 +15,7 @@ inline constexpr const char *kKWinFrontInterface = "org.wendrake.KWinFront";
 inline constexpr const char *kKWinFrontPath = "/org/wendrake/KWinFront";
 
 // The script's text: on start and on every change of the active window or of its caption it
-// calls Window(key, caption, pid, resourceClass, x11Id) or NoWindow() on service's object at
+// calls Window(key, caption, pid, resourceClass, x11Id, ownerKey) or NoWindow() on service's object at
 // kKWinFrontPath. service is a unique bus name (":1.42"); nothing else is accepted.
 std::optional<std::string> KWinFrontScript(std::string_view service);
 

@@ -122,12 +122,25 @@ std::vector<WindowId> WaylandDesktop::Children(WindowId w) {
     return x11_->Children(w);
 }
 
+WindowId WaylandDesktop::NativeOwner(WindowId w) {
+    const SourceWindow *n = Native(w);
+    if (!n || n->ParentKey == 0 || n->ParentKey == n->Key)
+        return 0;
+    // The owner need not be listed: a source that tells only the window in front names it by key.
+    return NativeId(n->ParentKey);
+}
+
+// As for X11 windows, a top-level window's parent is its owner: a dialog's main window.
 WindowId WaylandDesktop::Parent(WindowId w) {
-    return IsNativeWindowId(w) || !x11_ ? 0 : x11_->Parent(w);
+    if (IsNativeWindowId(w))
+        return NativeOwner(w);
+    return x11_ ? x11_->Parent(w) : 0;
 }
 
 WindowId WaylandDesktop::Owner(WindowId w) {
-    return IsNativeWindowId(w) || !x11_ ? 0 : x11_->Owner(w);
+    if (IsNativeWindowId(w))
+        return NativeOwner(w);
+    return x11_ ? x11_->Owner(w) : 0;
 }
 
 std::string WaylandDesktop::WindowText(WindowId w) {

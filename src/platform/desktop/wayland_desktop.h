@@ -56,6 +56,8 @@ private:
     // Takes in the source's news unless a snapshot holds the picture still.
     void Refresh(bool force = false);
     const SourceWindow *Native(WindowId w);
+    // The native window a native window belongs to (a dialog's main window), 0 when none is known.
+    WindowId NativeOwner(WindowId w);
     // Gives the native windows without a process the one their app id names.
     void MatchByAppId();
 

@@ -1,0 +1,254 @@
+// The real Wendrake on Wayland desktops as a user works there: LibreCAD's own drawings switched in
+// one window, its dialogs, the timer's own prompts, nothing in front. Input and focus go through
+// the compositor.
+#include "desktop/gnome_shell_fixture.h"
+#include "desktop/kwin_fixture.h"
+#include "desktop/stored_totals.h"
+#include "platform/files/file_utils.h"
+#include "platform/session/user.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <sys/wait.h>
+#include <thread>
+
+namespace wd {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::WaitUntil;
+
+constexpr const char *kDxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n10.0\n"
+                             "0\nENDSEC\n0\nEOF\n";
+// Linux key codes, as the compositor's fake keyboard takes them.
+constexpr uint32_t kKeyEsc = 1, kKeyTab = 15, kKeyW = 17, kKeyO = 24, kKeyCtrl = 29;
+
+double SecondsSince(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The timer copied into root's bin folder with settings that monitor the program and extension
+// and ask for no task; its path, empty when the copy failed. Also makes the folders the tests use.
+std::string InstallTimer(const test::TempDir &root, const std::string &program,
+                         const std::string &extension) {
+    for (const char *sub : {"bin/Configure", "common", "data", "config", "home", "drawings", "tools"})
+        if (!ForceDirectoryPath(root.File(sub)))
+            return {};
+    test::WriteTextFile(root.File("bin/Configure/Wendrake.ini"),
+                        "[Install]\r\nCommonFileLocation=" + root.File("common") +
+                            "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n[Timers]\r\nTaskPrompt=0\r\n"
+                            "[Applications]\r\n" +
+                            program + "=1\r\n[FileExtensions]\r\n" + extension + "=1\r\n");
+    return test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
+}
+
+struct QtPlatformCase {
+    const char *name;
+    const char *platform; // QT_QPA_PLATFORM for LibreCAD
+};
+
+void PrintTo(const QtPlatformCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class KWinUseTest : public ::testing::TestWithParam<QtPlatformCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kwin.Ok()) << kwin.Error();
+        ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+        timerExe = InstallTimer(root, "librecad.exe", "*.dxf");
+        ASSERT_FALSE(timerExe.empty());
+        // A user who has used LibreCAD before: no welcome dialog.
+        test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                            "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
+                            "[Startup]\nFirstLoad=0\n");
+    }
+    std::map<std::string, std::string> Env() const {
+        return {{"HOME", root.File("home")},
+                {"XDG_DATA_HOME", root.File("data")},
+                {"XDG_CONFIG_HOME", root.File("config")}};
+    }
+    std::string Log() const {
+        return ReadFileBytes(root.File("data/Ostra/Wendrake/WendrakeError.log")).value_or("");
+    }
+    void StartTimer(ChildProcess &timer) {
+        ASSERT_TRUE(kwin.Launch(
+            timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, root.File("timer.err")}, Env()))
+            << timer.Error();
+        ASSERT_TRUE(WaitUntil([&] { return Log().find("Timers set") != std::string::npos; }, 30s, 100ms))
+            << Log();
+    }
+    void EndWithQ(ChildProcess &timer) {
+        ChildProcess quit;
+        ASSERT_TRUE(kwin.Launch(quit, {timerExe, "q"}, Env()));
+        EXPECT_TRUE(quit.Wait(20s).has_value());
+        const std::optional<int> status = timer.Wait(30s);
+        ASSERT_TRUE(status.has_value()) << Log();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+    // Pointer input through the compositor every half second for that long.
+    void InputFor(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            ASSERT_TRUE(kwin.Nudge());
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+
+    test::KWinFixture kwin;
+    test::TempDir root;
+    std::string timerExe;
+};
+
+// LibreCAD with two drawings in one window: the drawing switched with its own keys (Ctrl+Tab; the
+// window stays, its title changes) is charged from that second, the seconds its Open dialog is in
+// front are the drawing's, as LibreCAD's dialog is on X11, and after File > Close the drawing shown
+// again is charged from then on. Before, a native Wayland dialog
+// named no main window, so those seconds went to no drawing.
+TEST_P(KWinUseTest, LibreCadsDrawingsSwitchedInItsWindowAndItsDialogAreChargedAsOnX11) {
+    const QtPlatformCase c = GetParam();
+    ASSERT_TRUE(IsRegularFile("/usr/bin/librecad")) << "librecad is not installed";
+    const std::string plan = root.File("drawings/plan.dxf"), other = root.File("drawings/other.dxf");
+    test::WriteTextFile(plan, kDxf);
+    test::WriteTextFile(other, kDxf);
+    std::map<std::string, std::string> env = Env();
+    env["QT_QPA_PLATFORM"] = c.platform;
+    ChildProcess cad, timer;
+    ASSERT_TRUE(kwin.Launch(
+        cad, {"/bin/sh", "-c", "exec /usr/bin/librecad \"$0\" \"$1\" 2>/dev/null", plan, other}, env))
+        << cad.Error();
+    // The drawing opened last is the one shown.
+    ASSERT_TRUE(WaitUntil([&] { return kwin.Activate("LibreCAD - [other.dxf]"); }, 90s, 500ms)) << kwin.Log();
+    StartTimer(timer);
+    auto from = std::chrono::steady_clock::now();
+    InputFor(8s);
+    const double otherInFront = SecondsSince(from);
+    ASSERT_TRUE(kwin.Key(kKeyTab, {kKeyCtrl}));
+    ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "LibreCAD - [plan.dxf]"; }, 10s, 100ms))
+        << kwin.ActiveCaption();
+    from = std::chrono::steady_clock::now();
+    InputFor(6s);
+    ASSERT_TRUE(kwin.Key(kKeyO, {kKeyCtrl}));
+    ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "Open Drawing"; }, 10s, 100ms))
+        << kwin.ActiveCaption();
+    InputFor(8s);
+    ASSERT_TRUE(kwin.Key(kKeyEsc));
+    ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "LibreCAD - [plan.dxf]"; }, 10s, 100ms))
+        << kwin.ActiveCaption();
+    const double planInFront = SecondsSince(from);
+    // File > Close: the window shows the other drawing again, which is charged from then on.
+    ASSERT_TRUE(kwin.Key(kKeyW, {kKeyCtrl}));
+    ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "LibreCAD - [other.dxf]"; }, 10s, 100ms))
+        << kwin.ActiveCaption();
+    from = std::chrono::steady_clock::now();
+    InputFor(6s);
+    const double otherAgain = SecondsSince(from);
+    EndWithQ(timer);
+
+    const std::optional<TUserData> first = test::StoredUserTotals(other, CurrentUserName());
+    const std::optional<TUserData> second = test::StoredUserTotals(plan, CurrentUserName());
+    ASSERT_TRUE(first.has_value()) << Log();
+    ASSERT_TRUE(second.has_value()) << Log();
+    std::printf("KWin, LibreCAD (%s): other.dxf %d s for %.1f + %.1f s in front; plan.dxf %d s for %.1f s in "
+                "front, 8 s of them in its Open dialog\n",
+                c.name, first->ElapsedSeconds, otherInFront, otherAgain, second->ElapsedSeconds, planInFront);
+    // Ticks are dropped on a busy machine; not the seconds between its two turns in front.
+    EXPECT_GE(first->ElapsedSeconds, otherInFront + otherAgain - 5) << Log();
+    EXPECT_LE(first->ElapsedSeconds, otherInFront + otherAgain + 3) << Log();
+    EXPECT_GE(second->ElapsedSeconds, planInFront - 5) << Log(); // about 6 without the dialog's 8
+    EXPECT_LE(second->ElapsedSeconds, planInFront + 3) << Log();
+    EXPECT_GE(second->EditSeconds, second->ElapsedSeconds - 3) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KWinUseTest,
+                         ::testing::Values(QtPlatformCase{"NativeWayland", "wayland"},
+                                           QtPlatformCase{"X11", "xcb"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// X keysyms, as GNOME's remote desktop takes them.
+constexpr uint32_t kKeysymEscape = 0xff1b, kKeysymShift = 0xffe1, kKeysymAlt = 0xffe9, kKeysymSuper = 0xffeb;
+
+class GnomeShellUseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(shell.Ok()) << shell.Error();
+        timerExe = InstallTimer(root, "acad.exe", "*.dwg");
+        ASSERT_FALSE(timerExe.empty());
+        drawing = root.File("drawings/Site Plan.dwg");
+        test::WriteTextFile(drawing, "a drawing");
+    }
+    std::string Log() const {
+        return ReadFileBytes(shell.Session().Env().at("XDG_DATA_HOME") + "/Ostra/Wendrake/WendrakeError.log")
+            .value_or("");
+    }
+    // A Shift key each half second, into whatever has the keyboard.
+    void TypeFor(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            ASSERT_TRUE(shell.Key(kKeysymShift));
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+
+    test::GnomeShellFixture shell;
+    test::TempDir root;
+    std::string timerExe, drawing;
+};
+
+// The X11 drawing in front with input, then the overview shown for 12 s with input (the user
+// searching there), then the drawing again: the overview's seconds go to no drawing, though the
+// window keeps mutter's focus underneath, and the session goes on. Before, they were the drawing's.
+TEST_F(GnomeShellUseTest, TheOverviewInFrontIsChargedToNoDrawing) {
+    const std::string acad =
+        test::CopyExecutable(test::BinFolder() + "/wd_window", root.File("tools"), "acad.exe");
+    ASSERT_FALSE(acad.empty());
+    const std::string title = "AutoCAD 2024 - [" + drawing + "]";
+    ChildProcess window, timer;
+    ASSERT_TRUE(shell.Launch(window, {acad, title})) << window.Error();
+    ASSERT_TRUE(window.ReadLine(30s).value_or("").starts_with("ready "));
+    // GNOME Shell shows the overview at log-on, the new window focused beneath it: Escape leaves
+    // it; Alt+Escape goes through the windows.
+    bool focused = false;
+    for (int attempt = 0; attempt < 8 && !focused; ++attempt) {
+        focused = shell.WaitForFocus(title, attempt == 0 ? 3s : 5s);
+        if (!focused) {
+            ASSERT_TRUE(attempt == 0 ? shell.Key(kKeysymEscape) : shell.Key(kKeysymEscape, {kKeysymAlt}));
+        }
+    }
+    ASSERT_TRUE(focused) << shell.ShellLog();
+    ASSERT_TRUE(
+        shell.Launch(timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, root.File("timer.err")}))
+        << timer.Error();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; }, 30s, 100ms))
+        << Log();
+    auto from = std::chrono::steady_clock::now();
+    TypeFor(8s);
+    double inFront = SecondsSince(from);
+    ASSERT_TRUE(shell.Key(kKeysymSuper));
+    ASSERT_TRUE(WaitUntil([&] { return shell.OverviewActive() == std::optional<bool>(true); }, 10s, 200ms));
+    TypeFor(12s);
+    ASSERT_TRUE(shell.Key(kKeysymEscape));
+    ASSERT_TRUE(WaitUntil([&] { return shell.OverviewActive() == std::optional<bool>(false); }, 10s, 200ms));
+    from = std::chrono::steady_clock::now();
+    TypeFor(6s);
+    inFront += SecondsSince(from);
+    ChildProcess quit;
+    ASSERT_TRUE(shell.Launch(quit, {timerExe, "q"}));
+    EXPECT_TRUE(quit.Wait(30s).has_value());
+    const std::optional<int> status = timer.Wait(30s);
+    ASSERT_TRUE(status.has_value()) << Log();
+    const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName());
+    ASSERT_TRUE(user.has_value()) << Log();
+    std::printf("GNOME Shell: %d s charged to the drawing for %.1f s in front and 12 s in the overview\n",
+                user->ElapsedSeconds, inFront);
+    EXPECT_GE(user->ElapsedSeconds, inFront - 5) << Log(); // the seconds after the overview too
+    EXPECT_LE(user->ElapsedSeconds, inFront + 3) << Log(); // 12 more with the overview's
+}
+
+} // namespace
+} // namespace wd
