@@ -35,6 +35,10 @@ function describe(window) {
     };
     if (x11)
         out['x11-id'] = new GLib.Variant('u', x11Id(window));
+    // A dialog names the window it belongs to, whose document its seconds are.
+    const parent = window.get_transient_for();
+    if (parent && parent !== window)
+        out['parent'] = new GLib.Variant('t', parent.get_id());
     return out;
 }
 

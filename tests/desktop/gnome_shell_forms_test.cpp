@@ -113,6 +113,15 @@ TEST_P(GnomeShellFormsTest, ExportsTheFocusedWindowAndFollowsItsChanges) {
     ASSERT_TRUE(Run("focus wayland 8 99 W8 org.gnome.TextEditor Notes"));
     EXPECT_TRUE(WaitForFront([&](const auto &w) { return Is(w, notes); }));
 
+    // A dialog of it names it, and the timer's source still knows it as last told.
+    ASSERT_TRUE(Run("dialog 10 99 org.gnome.TextEditor Open File"));
+    EXPECT_TRUE(WaitForFront([](const auto &w) { return w && w->Key == 10 && w->ParentKey == 8; }));
+    const std::vector<SourceWindow> known = front->Windows();
+    ASSERT_EQ(known.size(), 2u);
+    EXPECT_TRUE(Is(known[1], notes));
+    ASSERT_TRUE(Run("focus wayland 8 99 W8 org.gnome.TextEditor Notes"));
+    EXPECT_TRUE(WaitForFront([&](const auto &w) { return Is(w, notes) && w->ParentKey == 0; }));
+
     // The overview: mutter keeps the window's focus, but the keys go to the shell.
     ASSERT_TRUE(Run("overview on"));
     EXPECT_TRUE(WaitForFront([](const auto &w) { return !w; }));

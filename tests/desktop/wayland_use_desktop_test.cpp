@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KWinUseTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // X keysyms, as GNOME's remote desktop takes them.
-constexpr uint32_t kKeysymEscape = 0xff1b, kKeysymShift = 0xffe1, kKeysymAlt = 0xffe9, kKeysymSuper = 0xffeb;
+constexpr uint32_t kKeysymEscape = 0xff1b, kKeysymShift = 0xffe1, kKeysymAlt = 0xffe9, kKeysymSuper = 0xffeb,
+                   kKeysymControl = 0xffe3, kKeysymO = 0x6f;
 
 class GnomeShellUseTest : public ::testing::Test {
 protected:
@@ -194,6 +195,32 @@ protected:
         }
     }
 
+    // Brings the window titled so to the front: GNOME Shell shows the overview at log-on, the new
+    // window focused beneath it; Escape leaves it, Alt+Escape goes through the windows.
+    bool Focus(const std::string &title) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (shell.WaitForFocus(title, attempt == 0 ? 3s : 5s))
+                return true;
+            if (!(attempt == 0 ? shell.Key(kKeysymEscape) : shell.Key(kKeysymEscape, {kKeysymAlt})))
+                return false;
+        }
+        return false;
+    }
+    void StartTimer(ChildProcess &timer) {
+        ASSERT_TRUE(shell.Launch(
+            timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, root.File("timer.err")}))
+            << timer.Error();
+        ASSERT_TRUE(WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; },
+                              30s, 100ms))
+            << Log();
+    }
+    void EndWithQ(ChildProcess &timer) {
+        ChildProcess quit;
+        ASSERT_TRUE(shell.Launch(quit, {timerExe, "q"}));
+        EXPECT_TRUE(quit.Wait(30s).has_value());
+        ASSERT_TRUE(timer.Wait(30s).has_value()) << Log();
+    }
+
     test::GnomeShellFixture shell;
     test::TempDir root;
     std::string timerExe, drawing;
@@ -210,22 +237,8 @@ TEST_F(GnomeShellUseTest, TheOverviewInFrontIsChargedToNoDrawing) {
     ChildProcess window, timer;
     ASSERT_TRUE(shell.Launch(window, {acad, title})) << window.Error();
     ASSERT_TRUE(window.ReadLine(30s).value_or("").starts_with("ready "));
-    // GNOME Shell shows the overview at log-on, the new window focused beneath it: Escape leaves
-    // it; Alt+Escape goes through the windows.
-    bool focused = false;
-    for (int attempt = 0; attempt < 8 && !focused; ++attempt) {
-        focused = shell.WaitForFocus(title, attempt == 0 ? 3s : 5s);
-        if (!focused) {
-            ASSERT_TRUE(attempt == 0 ? shell.Key(kKeysymEscape) : shell.Key(kKeysymEscape, {kKeysymAlt}));
-        }
-    }
-    ASSERT_TRUE(focused) << shell.ShellLog();
-    ASSERT_TRUE(
-        shell.Launch(timer, {"/bin/sh", "-c", "exec \"$0\" +e 2>\"$1\"", timerExe, root.File("timer.err")}))
-        << timer.Error();
-    ASSERT_TRUE(
-        WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; }, 30s, 100ms))
-        << Log();
+    ASSERT_TRUE(Focus(title)) << shell.ShellLog();
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
     auto from = std::chrono::steady_clock::now();
     TypeFor(8s);
     double inFront = SecondsSince(from);
@@ -237,17 +250,54 @@ TEST_F(GnomeShellUseTest, TheOverviewInFrontIsChargedToNoDrawing) {
     from = std::chrono::steady_clock::now();
     TypeFor(6s);
     inFront += SecondsSince(from);
-    ChildProcess quit;
-    ASSERT_TRUE(shell.Launch(quit, {timerExe, "q"}));
-    EXPECT_TRUE(quit.Wait(30s).has_value());
-    const std::optional<int> status = timer.Wait(30s);
-    ASSERT_TRUE(status.has_value()) << Log();
+    ASSERT_NO_FATAL_FAILURE(EndWithQ(timer));
     const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName());
     ASSERT_TRUE(user.has_value()) << Log();
     std::printf("GNOME Shell: %d s charged to the drawing for %.1f s in front and 12 s in the overview\n",
                 user->ElapsedSeconds, inFront);
     EXPECT_GE(user->ElapsedSeconds, inFront - 5) << Log(); // the seconds after the overview too
     EXPECT_LE(user->ElapsedSeconds, inFront + 3) << Log(); // 12 more with the overview's
+}
+
+// LibreCAD as a native Wayland window with its Open dialog in front for 8 s: the dialog names its
+// main window, so those seconds are the drawing's, as on X11 and KWin. Before, they were no one's.
+TEST_F(GnomeShellUseTest, ANativeDialogsSecondsAreItsDrawings) {
+    ASSERT_TRUE(IsRegularFile("/usr/bin/librecad")) << "librecad is not installed";
+    timerExe = InstallTimer(root, "librecad.exe", "*.dxf");
+    ASSERT_FALSE(timerExe.empty());
+    const std::string plan = root.File("drawings/plan.dxf");
+    test::WriteTextFile(plan, kDxf);
+    // A user who has used LibreCAD before: no welcome dialog.
+    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
+                        "[Startup]\nFirstLoad=0\n");
+    ChildProcess cad, timer;
+    ASSERT_TRUE(shell.Launch(cad, {"/bin/sh", "-c", "exec /usr/bin/librecad \"$0\" 2>/dev/null", plan},
+                             {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_CONFIG_HOME", root.File("config")}}))
+        << cad.Error();
+    const std::string title = "LibreCAD - [plan.dxf]";
+    ASSERT_TRUE(WaitUntil([&] { return Focus(title); }, 90s, 500ms)) << shell.ShellLog();
+    const std::optional<SourceWindow> main = shell.Focus();
+    ASSERT_TRUE(main && !main->X11) << "LibreCAD is not a native Wayland window here";
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
+    const auto from = std::chrono::steady_clock::now();
+    TypeFor(6s);
+    ASSERT_TRUE(shell.Key(kKeysymO, {kKeysymControl}));
+    ASSERT_TRUE(shell.WaitForFocus("Open Drawing", 10s)) << (shell.Focus() ? shell.Focus()->Title : "none");
+    TypeFor(8s);
+    ASSERT_TRUE(shell.Key(kKeysymEscape));
+    ASSERT_TRUE(shell.WaitForFocus(title, 10s));
+    TypeFor(4s);
+    const double inFront = SecondsSince(from);
+    ASSERT_NO_FATAL_FAILURE(EndWithQ(timer));
+    const std::optional<TUserData> user = test::StoredUserTotals(plan, CurrentUserName());
+    ASSERT_TRUE(user.has_value()) << Log();
+    std::printf(
+        "GNOME Shell, native LibreCAD: %d s charged for %.1f s in front, 8 s of them in its Open dialog\n",
+        user->ElapsedSeconds, inFront);
+    EXPECT_GE(user->ElapsedSeconds, inFront - 5) << Log(); // about 10 without the dialog's 8
+    EXPECT_LE(user->ElapsedSeconds, inFront + 3) << Log();
 }
 
 } // namespace

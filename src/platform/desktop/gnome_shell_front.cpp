@@ -7,7 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusVariant>
 
 #include <filesystem>
 
@@ -19,9 +18,6 @@ constexpr int kFirstCallTimeoutMs = 1000;
 constexpr const char *kShellService = "org.gnome.Shell";
 constexpr const char *kShellPath = "/org/gnome/Shell";
 constexpr const char *kShellExtensions = "org.gnome.Shell.Extensions";
-constexpr const char *kShellInterface = "org.gnome.Shell";
-constexpr const char *kProperties = "org.freedesktop.DBus.Properties";
-constexpr const char *kOverviewActive = "OverviewActive";
 
 // GNOME Shell's extension states (1 is enabled).
 constexpr double kStateDisabled = 2, kStateError = 3, kStateOutOfDate = 4, kStateInitialized = 6;
@@ -87,47 +83,6 @@ GnomeShellFront::GnomeShellFront(QDBusConnection bus)
     if (const std::optional<QVariantMap> fields =
             MapOf(bus_.call(GetFocusCall(), QDBus::Block, kFirstCallTimeoutMs)))
         Take(*fields);
-    bus_.connect(kShellService, kShellPath, kProperties, "PropertiesChanged", this,
-                 SLOT(OnShellPropertiesChanged(QString, QVariantMap, QStringList)));
-    // GNOME Shell shows the overview at log-on, when a timer started with the session starts.
-    AskOverview(answers_ ? kFirstCallTimeoutMs : 0);
-}
-
-void GnomeShellFront::OnShellPropertiesChanged(const QString &interface, const QVariantMap &changed,
-                                               const QStringList &invalidated) {
-    if (interface != QLatin1String(kShellInterface))
-        return;
-    const auto it = changed.find(kOverviewActive);
-    if (it != changed.end() && it->metaType() == QMetaType::fromType<bool>()) {
-        ++overviewSignals_;
-        overview_ = it->toBool();
-    } else if (invalidated.contains(kOverviewActive)) {
-        AskOverview(0);
-    }
-}
-
-void GnomeShellFront::AskOverview(int timeoutMs) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kShellService, kShellPath, kProperties, "Get");
-    call << QString::fromLatin1(kShellInterface) << QString::fromLatin1(kOverviewActive);
-    auto take = [this](const QDBusMessage &reply) {
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-            return;
-        const QVariant v = qdbus_cast<QDBusVariant>(reply.arguments().first()).variant();
-        if (v.metaType() == QMetaType::fromType<bool>())
-            overview_ = v.toBool();
-    };
-    if (timeoutMs > 0) {
-        take(bus_.call(call, QDBus::Block, timeoutMs));
-        return;
-    }
-    const uint64_t before = overviewSignals_;
-    auto *pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, before, take](QDBusPendingCallWatcher *w) {
-                w->deleteLater();
-                if (overviewSignals_ == before) // else the signal since is newer
-                    take(w->reply());
-            });
 }
 
 void GnomeShellFront::OnFocusChanged(const QVariantMap &fields) {
@@ -140,6 +95,9 @@ void GnomeShellFront::Take(const QVariantMap &fields) {
     answers_ = true;
     // A message that is not the extension's tells nothing of the window in front: none is taken.
     front_ = focus.Valid ? focus.Window : std::nullopt;
+    // The extension tells only the focused window: a dialog's main window is known as last told.
+    if (front_)
+        told_.Tell(*front_);
 }
 
 void GnomeShellFront::AskLater() {

@@ -1,16 +1,15 @@
 // The window in front on GNOME Shell (Wayland), from our own shell extension over the session
-// bus: its FocusChanged signals keep a cache, which Front() reads; GNOME Shell's own OverviewActive
-// property says when the overview, not the focused window, is in front. When the extension does not
+// bus: its FocusChanged signals keep a cache, which Front() reads. When the extension does not
 // answer, Advice() says why as far as GNOME Shell tells it (installed during this session and
 // not loaded until the next log-in, turned off, failed).
 #pragma once
 
 #include "platform/desktop/front_source.h"
+#include "platform/desktop/told_windows.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QObject>
-#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -25,29 +24,25 @@ public:
     // Asks the extension once and then follows its signals; bus: the session bus by default.
     explicit GnomeShellFront(QDBusConnection bus = QDBusConnection::sessionBus());
     bool Answers() override { return answers_; }
-    // While the overview is shown the user is in the shell, whichever window keeps the focus.
-    std::optional<SourceWindow> Front() override { return overview_ ? std::nullopt : front_; }
+    std::optional<SourceWindow> Front() override { return front_; }
+    // The window in front and, for a dialog, the window it belongs to as last told.
+    std::vector<SourceWindow> Windows() override { return told_.WithOwner(front_); }
     std::string Advice() override;
 
 private slots:
     void OnFocusChanged(const QVariantMap &fields);
-    void OnShellPropertiesChanged(const QString &interface, const QVariantMap &changed,
-                                  const QStringList &invalidated);
 
 private:
     void Take(const QVariantMap &fields);
     // Asks for the focused window without waiting; a signal that comes first wins.
     void AskLater();
-    // Asks GNOME Shell whether its overview is shown, waiting at most timeoutMs (0: not at all).
-    void AskOverview(int timeoutMs);
 
     QDBusConnection bus_;
     QDBusServiceWatcher watcher_;
     bool answers_ = false;
     std::optional<SourceWindow> front_;
+    ToldWindows told_;
     uint64_t signalsTaken_ = 0;
-    bool overview_ = false; // GNOME Shell's OverviewActive
-    uint64_t overviewSignals_ = 0;
 };
 
 // What the timer says when the extension does not answer, from GNOME Shell's word about it

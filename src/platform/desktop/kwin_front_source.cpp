@@ -168,9 +168,7 @@ void KWinFrontSource::Window(const QString &key, const QString &caption, const Q
     if (!owner.empty() && owner.size() <= kMaxReportedKey && owner != report.Key)
         w->ParentKey = KeyOf(owner);
     // KWin tells only the active window: a dialog's main window is known as it was last told.
-    if (told_.size() >= kMaxKeys)
-        told_.clear();
-    told_[w->Key] = *w;
+    told_.Tell(*w);
     reported_ = std::move(w);
     heard_ = true;
 }
@@ -199,16 +197,6 @@ bool KWinFrontSource::Answers() {
 
 std::optional<SourceWindow> KWinFrontSource::Front() {
     return front_;
-}
-
-std::vector<SourceWindow> KWinFrontSource::Windows() {
-    std::vector<SourceWindow> out;
-    if (!front_)
-        return out;
-    out.push_back(*front_);
-    if (const auto owner = told_.find(front_->ParentKey); front_->ParentKey != 0 && owner != told_.end())
-        out.push_back(owner->second);
-    return out;
 }
 
 std::unique_ptr<FrontSource> MakeKWinFrontSource() {

@@ -6,6 +6,7 @@
 
 #include "platform/desktop/front_source.h"
 #include "platform/desktop/kwin_script.h"
+#include "platform/desktop/told_windows.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -35,7 +36,7 @@ public:
     bool Answers() override;
     std::optional<SourceWindow> Front() override;
     // The window in front and, for a dialog, the window it belongs to as last told.
-    std::vector<SourceWindow> Windows() override;
+    std::vector<SourceWindow> Windows() override { return told_.WithOwner(front_); }
 
     // Why the source does not answer (for the log); empty while it does.
     const std::string &Why() const { return why_; }
@@ -68,7 +69,7 @@ private:
     // What the last report said, and what Update took in from it.
     std::optional<SourceWindow> reported_, front_;
     std::map<std::string, uint64_t> keys_;
-    std::map<uint64_t, SourceWindow> told_; // each window as last reported, by key
+    ToldWindows told_;
     uint64_t nextKey_ = 1;
 };
 

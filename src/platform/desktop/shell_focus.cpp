@@ -34,12 +34,13 @@ ShellFocus ParseShellFocus(const QVariantMap &fields) {
         out.Valid = true;
         return out;
     }
-    std::optional<qulonglong> id;
+    std::optional<qulonglong> id, parent;
     std::optional<QString> title, wmClass;
     std::optional<uint> pid, x11Id;
     std::optional<bool> x11;
     if (!Field(fields, "id", id) || !Field(fields, "title", title) || !Field(fields, "wm-class", wmClass) ||
-        !Field(fields, "pid", pid) || !Field(fields, "x11", x11) || !Field(fields, "x11-id", x11Id))
+        !Field(fields, "pid", pid) || !Field(fields, "x11", x11) || !Field(fields, "x11-id", x11Id) ||
+        !Field(fields, "parent", parent))
         return out;
     if (!id || *id == 0)
         return out;
@@ -51,6 +52,8 @@ ShellFocus ParseShellFocus(const QVariantMap &fields) {
     w.X11 = x11.value_or(false);
     if (w.X11 && x11Id && *x11Id < (1u << 29))
         w.X11Id = *x11Id;
+    if (parent && *parent != *id)
+        w.ParentKey = *parent; // 0 stays none
     out.Valid = true;
     out.Window = std::move(w);
     return out;

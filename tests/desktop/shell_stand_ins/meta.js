@@ -11,7 +11,7 @@ export const Window = GObject.registerClass({
     },
     Signals: {'unmanaged': {}},
 }, class Window extends GObject.Object {
-    // fields: id, pid, x11 (bool), description, wmClass, title
+    // fields: id, pid, x11 (bool), description, wmClass, title, transientFor (a Window or none)
     _init(fields) {
         super._init({title: fields.title, wm_class: fields.wmClass});
         this._fields = fields;
@@ -31,6 +31,10 @@ export const Window = GObject.registerClass({
 
     get_description() {
         return this._fields.description;
+    }
+
+    get_transient_for() {
+        return this._fields.transientFor ?? null;
     }
 
     get_title() {

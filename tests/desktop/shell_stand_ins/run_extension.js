@@ -67,6 +67,17 @@ function run(extension, words) {
             title: words.slice(6).join(' '),
         });
         break;
+    case 'dialog': // a Wayland dialog of the window in front: dialog id pid class title
+        display.focus_window = new Meta.Window({
+            x11: false,
+            id: Number(words[1]),
+            pid: Number(words[2]),
+            description: `W${words[1]}`,
+            wmClass: words[3],
+            title: words.slice(4).join(' '),
+            transientFor: display.focus_window,
+        });
+        break;
     case 'title':
         display.focus_window.title = words.slice(1).join(' ');
         break;

@@ -78,6 +78,11 @@ TEST(ShellFocus, EachFieldIsTakenOnlyWithItsOwnTypeAndLength) {
          SourceWindow{7, "AutoCAD - [Plan.dwg]", std::string(kShellTextLimit, 'T'), 4242, true, 0x400001}},
         {"no half character", with("title", pairAtLimit), true, true,
          SourceWindow{7, std::string(kShellTextLimit - 1, 'a'), "acad", 4242, true, 0x400001}},
+        {"a dialog names its main window", with("parent", QVariant::fromValue<qulonglong>(5)), true, true,
+         SourceWindow{7, "AutoCAD - [Plan.dwg]", "acad", 4242, true, 0x400001, 5}},
+        {"a window naming itself has no main window", with("parent", QVariant::fromValue<qulonglong>(7)),
+         true, true, full},
+        {"parent as a string", with("parent", QString("5")), false, false, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,6 +97,7 @@ TEST(ShellFocus, EachFieldIsTakenOnlyWithItsOwnTypeAndLength) {
         EXPECT_EQ(focus.Window->Pid, c.expected.Pid);
         EXPECT_EQ(focus.Window->X11, c.expected.X11);
         EXPECT_EQ(focus.Window->X11Id, c.expected.X11Id);
+        EXPECT_EQ(focus.Window->ParentKey, c.expected.ParentKey);
     }
 }
 
