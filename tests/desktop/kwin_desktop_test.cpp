@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -94,10 +95,20 @@ protected:
             std::this_thread::sleep_for(500ms);
         }
     }
+    // The scripts timers wrote for KWin into the session's runtime folder (one per timer process).
+    std::vector<std::string> KWinScripts() const {
+        std::vector<std::string> out;
+        for (const auto &entry : std::filesystem::directory_iterator(kwin.Session().Folder("run")))
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with("wendrake-kwin-front-") && name.ends_with(".js"))
+                out.push_back(entry.path().string());
+        return out;
+    }
     // The timer's unique name on the session bus, from the script it gave KWin.
     std::string TimerBusName() const {
+        const std::vector<std::string> scripts = KWinScripts();
         const std::string script =
-            ReadFileBytes(kwin.Session().Folder("run") + "/wendrake-kwin-front.js").value_or("");
+            scripts.size() == 1 ? ReadFileBytes(scripts[0]).value_or("") : std::string();
         const size_t at = script.find("var service = \"");
         if (at == std::string::npos)
             return {};
@@ -219,7 +230,7 @@ TEST_F(KWinDesktopTest, WithoutKWinOnTheBusTheTimerSaysItSeesOnlyX11Windows) {
         << said;
     EXPECT_NE(said.find("not learnt from KWin: KWin is not on the session bus."), std::string::npos) << said;
     EXPECT_EQ(said.find("how long the keyboard"), std::string::npos) << said;
-    EXPECT_FALSE(IsRegularFile(kwin.Session().Folder("run") + "/wendrake-kwin-front.js"));
+    EXPECT_TRUE(KWinScripts().empty());
 }
 
 // Debian's LibreCAD (Qt 5) as native Wayland windows, one per drawing, each started with its

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace wd {
 namespace {
@@ -131,7 +132,9 @@ protected:
         ::chmod(folder.Path().c_str(), 0700);
     }
     void TearDown() override { QDBusConnection::disconnectFromBus("timer"); }
-    std::string ScriptPath() const { return folder.File("wendrake-kwin-front.js"); }
+    std::string ScriptPath() const {
+        return folder.File("wendrake-kwin-front-" + std::to_string(getpid()) + ".js");
+    }
     // Lets queued D-Bus traffic reach the source, then takes it in.
     static void Settle(KWinFrontSource &source) {
         for (int i = 0; i < 20; ++i) {

@@ -19,7 +19,11 @@ constexpr const char *kKWinService = "org.kde.KWin";
 // One timer runs per user and display, so one name serves; a script a killed timer left behind
 // is unloaded by the next start under the same name.
 constexpr const char *kPluginName = "wendrake-front";
-constexpr const char *kScriptFile = "wendrake-kwin-front.js";
+// Per process: two sessions of one user share the runtime folder, and one timer's script must
+// not be replaced by the other's between its write and KWin's reading it.
+std::string ScriptFileName() {
+    return "wendrake-kwin-front-" + std::to_string(::getpid()) + ".js";
+}
 // KWin answers at once when it is there; a hung one must not hold the timer's start.
 constexpr int kCallTimeoutMs = 3000;
 // KWin's first report comes within a second of the run; none after this long: the script failed.
@@ -42,7 +46,7 @@ std::string Std(const QString &s) {
 
 KWinFrontSource::KWinFrontSource(QDBusConnection bus, std::string scriptFolder)
     : bus_(std::move(bus)),
-      scriptPath_(scriptFolder.empty() ? std::string() : JoinPath(scriptFolder, kScriptFile)) {
+      scriptPath_(scriptFolder.empty() ? std::string() : JoinPath(scriptFolder, ScriptFileName())) {
     if (!bus_.isConnected()) {
         why_ = "no session bus";
         return;
