@@ -17,10 +17,19 @@ namespace wd {
 // Stores of at least this many bytes are read and written on the store thread: reading or
 // writing one costs more than a small part of a tick.
 inline constexpr uint64_t kOffTickStoreBytes = 1 << 20;
+// A store job not finished after this long is given up: its folder cannot be reached.
+inline constexpr double kStoreJobLimitSeconds = 3;
 
 struct StoreSyncState {
+    // 0: every store is read and written on the store thread, and no store's size is asked.
     uint64_t OffTickFromBytes = kOffTickStoreBytes;
     StoreWorker Worker;
+    double JobLimitSeconds = kStoreJobLimitSeconds;
+    // Document folders whose store job was given up and may still be stuck: their time goes to the
+    // pending file at once, until every stuck job has come back.
+    std::set<std::string> Hung;
+    // Folders the user was told cannot be reached, until their kept time is written.
+    std::set<std::string> Unreachable;
     // Entries whose write the store thread has, by job: copied by the checkpoint, and back in the
     // cache when the write fails.
     std::map<uint64_t, TDocAndUsers> WritesInFlight;

@@ -87,6 +87,13 @@ void CollectStoreResults(TimerState &state);
 // stores itself, and before the process ends.
 void FinishStoreJobs(TimerState &state);
 
+// A folder that does not answer (a job given up) or is gone (an unmounted share): said once per
+// outage, on the screen, in the log and on standard error.
+void SayUnreachable(TimerState &state, const std::string &folder);
+// What was kept while the folder could not be reached has been written: said when it was said
+// to be unreachable.
+void SayWrittenAgain(StoreSyncState &store, CommonState &common, const std::string &folder);
+
 // How a write-and-drop ended.
 enum class DropResult { Written, Queued, Pending, Unnamed, Kept };
 // Writes the entry's store and drops it from the cache (a large store is written on the store
