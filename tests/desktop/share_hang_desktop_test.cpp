@@ -36,7 +36,7 @@ constexpr const char *kCode = "Sh77-test";
 
 enum class Outage { Hang, Unmount };
 
-class ShareOutageDesktopTest : public testing::TestWithParam<Outage> {
+class ShareOutage : public testing::Test {
 protected:
     void SetUp() override {
         const std::string missing = test::SshfsShareMissing();
@@ -133,6 +133,8 @@ protected:
     std::unique_ptr<test::SshfsShare> share_;
 };
 
+class ShareOutageDesktopTest : public ShareOutage, public testing::WithParamInterface<Outage> {};
+
 size_t Count(const std::string &text, const std::string &part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
@@ -195,6 +197,48 @@ TEST_P(ShareOutageDesktopTest, NoCountedSecondIsLostAndTheUserIsToldOnce) {
                  static_cast<long long>(stored), static_cast<long long>(pending));
     EXPECT_NEAR(static_cast<double>(stored + pending), front, 2.5) << log;
     EXPECT_EQ(pending, 0) << "the kept time was written when the share came back";
+}
+
+// The user quits while the server does not answer: the timer's save is over within a few seconds,
+// and what it counted waits in the pending file (the process itself ends once the kernel lets its
+// calls stuck on the mount go: here when the server goes on). The stuck write, going on then,
+// adds nothing: the time is in the store or the pending file once.
+TEST_F(ShareOutage, QuittingWhileTheServerHangsEndsSoonAndKeepsTheTime) {
+    XvfbFixture display;
+    ASSERT_TRUE(display.Ok()) << display.Error();
+    ChildProcess window, timer;
+    ASSERT_TRUE(display.Launch(window, AsUser({acadExe_, "AutoCAD 2024 - [" + Drawing() + "]"}), UserEnv()))
+        << window.Error();
+    auto ready = window.ReadLine(10s);
+    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    ASSERT_TRUE(display.Launch(timer, AsUser({timerExe_, "+e"}), UserEnv())) << timer.Error();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; }, 30s, 100ms))
+        << Log();
+    const auto counted = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);
+    share_->Hang(true);
+    std::this_thread::sleep_for(4s);
+    const double front = std::chrono::duration<double>(std::chrono::steady_clock::now() - counted).count();
+    ChildProcess quit;
+    ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
+    const auto quitAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return Log().find("ShutDown - Data Write Completed") != std::string::npos; },
+                          12s, 100ms))
+        << "the save waits for the server\n"
+        << Log();
+    const double quitting = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count();
+    share_->Hang(false);
+    auto status = timer.Wait(60s);
+    ASSERT_TRUE(status.has_value()) << Log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const auto totals =
+        test::StoredUserTotals(Served() + "/team/plan.dwg", team_->Accounts()[0].fullName, kCode);
+    const int64_t stored = totals ? totals->ElapsedSeconds : 0;
+    const int64_t pending = PendingSeconds();
+    std::fprintf(stderr, "in front %.1f s, stored %lld s, pending %lld s, the save took %.1f s\n", front,
+                 static_cast<long long>(stored), static_cast<long long>(pending), quitting);
+    EXPECT_NEAR(static_cast<double>(stored + pending), front, 2.5) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Share, ShareOutageDesktopTest, testing::Values(Outage::Hang, Outage::Unmount),

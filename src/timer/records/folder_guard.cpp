@@ -80,6 +80,11 @@ bool RunWithin(const std::string &folder, std::chrono::milliseconds limit,
 
 } // namespace
 
+bool CallWithin(const std::string &folder, const std::function<void()> &call,
+                std::chrono::milliseconds limit) {
+    return !FolderHangs(folder) && RunWithin(folder, limit, [call](Call &) { call(); });
+}
+
 UpdateResult UpdateSharedFileWithin(const std::string &path, std::chrono::milliseconds lockWait,
                                     const FileChange &change, std::chrono::milliseconds limit) {
     const std::string folder = ExtractFileDir(path);
@@ -97,20 +102,18 @@ UpdateResult UpdateSharedFileWithin(const std::string &path, std::chrono::millis
 }
 
 std::optional<std::string> ReadFileWithin(const std::string &path, std::chrono::milliseconds limit) {
-    const std::string folder = ExtractFileDir(path);
-    if (FolderHangs(folder))
-        return std::nullopt;
     auto result = std::make_shared<std::optional<std::string>>();
-    const bool finished = RunWithin(folder, limit, [path, result](Call &) { *result = ReadFileBytes(path); });
-    return finished ? *result : std::nullopt;
+    return CallWithin(
+               ExtractFileDir(path), [path, result] { *result = ReadFileBytes(path); }, limit)
+               ? *result
+               : std::nullopt;
 }
 
 bool IsDirectoryWithin(const std::string &path, std::chrono::milliseconds limit) {
-    const std::string folder = ExcludeTrailingSlash(path);
-    if (FolderHangs(folder))
-        return false;
     auto result = std::make_shared<bool>(false);
-    return RunWithin(folder, limit, [path, result](Call &) { *result = IsDirectory(path); }) && *result;
+    return CallWithin(
+               ExcludeTrailingSlash(path), [path, result] { *result = IsDirectory(path); }, limit) &&
+           *result;
 }
 
 FolderOutages TakeFolderOutages() {

@@ -10,6 +10,7 @@
 #include "platform/files/locked_file.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ namespace wd {
 
 inline constexpr std::chrono::milliseconds kFolderCallLimit{900};
 
+// Runs call on a thread of its own and waits up to limit: false when it did not finish in time
+// (the folder then hangs until the call returns) or the folder hangs.
+bool CallWithin(const std::string &folder, const std::function<void()> &call,
+                std::chrono::milliseconds limit = kFolderCallLimit);
 // UpdateSharedFile within limit; WriteFailed when it did not finish in time or the folder hangs.
 UpdateResult UpdateSharedFileWithin(const std::string &path, std::chrono::milliseconds lockWait,
                                     const FileChange &change,

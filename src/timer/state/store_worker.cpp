@@ -74,20 +74,11 @@ std::vector<StoreWorker::Apply> StoreWorker::WaitAll(Clock::duration limit) {
     }
 }
 
-int StoreWorker::TakeRecovered() {
-    int recovered = 0;
-    std::erase_if(stuck_, [&](const std::shared_ptr<Core> &core) {
-        std::lock_guard<std::mutex> lock(core->mutex);
-        if (!core->ended)
-            return false;
-        ++recovered;
-        return true;
-    });
-    return recovered;
-}
-
 int StoreWorker::Stuck() {
-    TakeRecovered();
+    std::erase_if(stuck_, [](const std::shared_ptr<Core> &core) {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        return core->ended;
+    });
     return static_cast<int>(stuck_.size());
 }
 

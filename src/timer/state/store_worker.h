@@ -29,6 +29,7 @@ public:
     // Run on the worker's thread; what it returns is applied by the tick.
     using Work = std::function<Apply()>;
     using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration kNoLimit = std::chrono::hours(24 * 365);
 
     StoreWorker() = default;
     // The job under way finishes (a stuck one is left to the end of the process); jobs not started
@@ -42,13 +43,11 @@ public:
     void Submit(Work work, Apply late = {});
     // The results of the jobs finished so far, in order, and the late steps of the jobs given up:
     // a job under way for longer than limit, and those queued behind it. Never waits.
-    std::vector<Apply> TakeFinished(Clock::duration limit);
+    std::vector<Apply> TakeFinished(Clock::duration limit = kNoLimit);
     // Waits until every job given has finished, giving up a job under way for longer than limit;
     // their results (or late steps), in order.
-    std::vector<Apply> WaitAll(Clock::duration limit);
-    // How many jobs given up have finished since last asked: their server answers again.
-    int TakeRecovered();
-    // Jobs given up whose threads are still stuck.
+    std::vector<Apply> WaitAll(Clock::duration limit = kNoLimit);
+    // Jobs given up whose threads are still stuck (0: their servers answer again).
     int Stuck();
 
 private:

@@ -130,21 +130,26 @@ bool IsCheckpointOf(const std::string &checkpointId, const PendingEntry &e) {
 }
 
 // The pending deltas of one document as the file is now (read while the store's lock is held).
-// The copies of the written entry's own time (checkpointId) are recorded, not added.
+// The copies of the written entry's own time (checkpointId) are recorded, not added. A write
+// handed to the store thread with its copy (guarded) is given up when the copy is no longer this
+// process's: the tick handed it over to a merge, which may have added it already.
 PendingSource PendingOf(const CommonState &common, const std::string &docPath,
-                        const std::string &checkpointId) {
-    return [&common, docPath, checkpointId] {
+                        const std::string &checkpointId, bool guarded = false) {
+    return [&common, docPath, checkpointId, guarded] {
         PendingDeltas held;
+        bool own = false;
         for (PendingEntry &e : ReadPending(common)) {
             held.LiveIds.insert(e.Delta.Id);
             if (!SameText(e.DocPath, docPath))
                 continue;
             if (IsCheckpointOf(checkpointId, e)) {
-                held.Abandoned = held.Abandoned || e.Owner.empty(); // the tick gave the write up
+                held.Abandoned = held.Abandoned || e.Owner.empty();
+                own = true;
                 held.Included.push_back(std::move(e.Delta));
             } else if (!CopyOfRunningTimer(e) && MergedHere(common, e))
                 held.Deltas.push_back(std::move(e.Delta));
         }
+        held.Abandoned = held.Abandoned || (guarded && !own);
         return held;
     };
 }
@@ -188,10 +193,10 @@ void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
 }
 
 StoreMerge AddDocument(DocCache &cache, CommonState &common, StreamStore &store, const std::string &docPath,
-                       int index) {
+                       int index, bool guarded = false) {
     const std::string checkpointId = ValidDocIndex(cache, index) ? DocEntry(cache, index).CheckpointId : "";
     StoreMerge merge = AddToStore(common, store, common.Salts, cache, docPath, index,
-                                  PendingOf(common, docPath, checkpointId));
+                                  PendingOf(common, docPath, checkpointId, guarded));
     if (merge.written) {
         ClearPending(common, merge.storedIds);
         if (ValidDocIndex(cache, index))
@@ -224,11 +229,13 @@ namespace {
 // id the write carries (lines of this process). The write records those ids in the store; a write
 // given up hands its lines over to a later merge (ReleaseJobCopy), and the write, should it still
 // run, then finds them so and writes nothing. So its seconds reach the store once.
-bool KeepJobCopy(StoreSyncState &store, const CommonState &common, TDocAndUsers &entry, DateTime now) {
+enum class JobCopy { Kept, NothingCounted, Failed };
+
+JobCopy KeepJobCopy(StoreSyncState &store, const CommonState &common, TDocAndUsers &entry, DateTime now) {
     std::vector<StoreDelta> deltas = EntryDeltas(entry, common.CurrentUser);
     std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
     if (deltas.empty() || entry.Doc.FullPath.empty())
-        return true;
+        return JobCopy::NothingCounted;
     if (store.Owner.empty())
         store.Owner = OwnProcessTag();
     const std::string old = entry.CheckpointId;
@@ -243,9 +250,9 @@ bool KeepJobCopy(StoreSyncState &store, const CommonState &common, TDocAndUsers 
             entries.insert(entries.end(), copies.begin(), copies.end());
             return true;
         }))
-        return false;
+        return JobCopy::Failed;
     entry.CheckpointId = id;
-    return true;
+    return JobCopy::Kept;
 }
 
 // The copies of a write given up become time kept like any other: merged when the store answers.
@@ -316,15 +323,16 @@ struct JobCommon {
     CommonState common;
 };
 
-// The write of a copy of an entry (none: the pending deltas alone), on the store thread.
+// The write of a copy of an entry (none: the pending deltas alone), on the store thread; guarded
+// when the entry's time was copied into the pending file under its id (KeepJobCopy).
 StoreMerge WriteOnStoreThread(const StoreJobContext &context, const std::string &docPath,
-                              const std::optional<TDocAndUsers> &entry) {
+                              const std::optional<TDocAndUsers> &entry, bool guarded) {
     JobCommon job(context);
     DocCache cache;
     if (entry)
         cache.AllDocsArray.push_back(*entry);
     try {
-        return AddDocument(cache, job.common, *context.streams, docPath, entry ? 0 : -1);
+        return AddDocument(cache, job.common, *context.streams, docPath, entry ? 0 : -1, guarded);
     } catch (const std::exception &) {
         return {};
     }
@@ -436,8 +444,8 @@ struct WriteOutcome {
 };
 
 WriteOutcome WriteWithOutcome(const StoreJobContext &context, const std::string &docPath,
-                              const std::optional<TDocAndUsers> &entry) {
-    WriteOutcome out{WriteOnStoreThread(context, docPath, entry)};
+                              const std::optional<TDocAndUsers> &entry, bool guarded = false) {
+    WriteOutcome out{WriteOnStoreThread(context, docPath, entry, guarded)};
     if (!out.merge.written) {
         out.neverWritable = MayNeverBeWritten(docPath);
         out.folderGone = !IsDirectory(ExtractFileDir(docPath));
@@ -468,6 +476,8 @@ void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const Wri
     s.cache.AllDocsArray.push_back(std::move(entry));
     s.cache.PathIndex.Appended(s.cache.AllDocsArray);
     const int index = static_cast<int>(s.cache.AllDocsArray.size()) - 1;
+    if (origin == WriteOrigin::Save)
+        return; // the save keeps its time
     bool pending = false;
     if (origin == WriteOrigin::Midnight) {
         RetireStaleTodaySpans(DocEntry(s.cache, index), s.tick.TickTime, s.common.settings);
@@ -494,8 +504,14 @@ void GaveUpJob(TimerState &s, const std::string &doc) {
 void ComeBack(TimerState &s) {
     if (s.store.Hung.empty() || s.store.Worker.Stuck() > 0)
         return;
-    s.store.Hung.clear();
+    std::set<std::string> back = std::exchange(s.store.Hung, {});
     s.store.NextPendingMerge = 0;
+    // A stuck write that landed took its kept time along: nothing of the folder waits any more.
+    for (const PendingEntry &e : ReadPending(s.common))
+        if (e.Owner.empty())
+            back.erase(ExtractFileDir(e.DocPath));
+    for (const std::string &folder : back)
+        SayWrittenAgain(s.store, s.common, folder);
 }
 
 StoreWorker::Clock::duration JobLimit(const StoreSyncState &store) {
@@ -642,9 +658,9 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
     for (const auto &[doc, kept] : docs) {
         if (store.Hung.count(ExtractFileDir(doc)))
             continue; // merged once the folder's stuck job has come back
-        // A large store (every store, off-tick from 0 bytes) is merged on the store thread (a save
-        // merges at once, itself).
-        if (!atOnce && (store.OffTickFromBytes == 0 || streams->StoredBytes(doc) >= store.OffTickFromBytes)) {
+        // A large store is merged on the store thread (a save merges at once, itself); the timer
+        // merges every store there (off-tick from 0 bytes), a save's too, and then waits for it.
+        if (store.OffTickFromBytes == 0 || (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes)) {
             if (!store.MergesInFlight.insert(LowerCase(doc)).second)
                 continue;
             store.Worker.Submit(
@@ -770,7 +786,7 @@ void QueueStoreRead(TimerState &s, int index) {
         return;
     TDocAndUsers &entry = DocEntry(s.cache, index);
     const std::string path = entry.Doc.FullPath;
-    if (s.store.Hung.count(ExtractFileDir(path)))
+    if (FolderHung(s, path))
         return; // the entry counts from zero; its write adds what it counted
     entry.AwaitingStore = true;
     s.store.Worker.Submit(
@@ -805,20 +821,39 @@ void QueueEntryWrite(TimerState &s, int index, WriteOrigin origin) {
     const DateTime now = TickTimeOrNow(s.tick, *s.clock);
     // Without its copy in the pending file a write cannot be given up without counting its time
     // twice should it land later: it is waited for.
-    const bool copied = KeepJobCopy(s.store, s.common, entry, now);
+    const JobCopy copy = KeepJobCopy(s.store, s.common, entry, now);
     StoreWorker::Apply late;
-    if (copied)
+    if (copy != JobCopy::Failed)
         late = [job, id = entry.CheckpointId, doc = entry.Doc.FullPath](TimerState &st) {
             if (ReleaseJobCopy(st.store, st.common, id, TickTimeOrNow(st.tick, *st.clock)))
                 st.store.WritesInFlight.erase(job);
             GaveUpJob(st, doc);
         };
     s.store.Worker.Submit(
-        [context = ContextOf(s.common, s.services.store, now), entry, job, origin] {
-            const WriteOutcome outcome = WriteWithOutcome(context, entry.Doc.FullPath, entry);
+        [context = ContextOf(s.common, s.services.store, now), entry, job, origin,
+         guarded = copy == JobCopy::Kept] {
+            const WriteOutcome outcome = WriteWithOutcome(context, entry.Doc.FullPath, entry, guarded);
             return [job, origin, outcome](TimerState &st) { FinishEntryWrite(st, job, origin, outcome); };
         },
         std::move(late));
+}
+
+bool SaveOnStoreThread(TimerState &s) {
+    if (s.store.OffTickFromBytes != 0 || !s.services.store)
+        return false;
+    for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
+        const TDocData &doc = DocEntry(s.cache, i).Doc;
+        if (doc.FileName == kUnnamedDocument || FolderHung(s, doc.FullPath))
+            continue;
+        QueueEntryWrite(s, i, WriteOrigin::Save);
+        RemoveDocEntry(s.cache, i);
+    }
+    FinishStoreJobs(s);
+    return true;
+}
+
+bool FolderHung(const TimerState &s, const std::string &docPath) {
+    return s.store.Hung.count(ExtractFileDir(docPath)) > 0;
 }
 
 void CollectStoreResults(TimerState &s) {
@@ -840,7 +875,7 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     if (doc.FileName == kUnnamedDocument) {
         Log(s, "  >>> Remove Unnamed Doc <<<");
         result = DropResult::Unnamed;
-    } else if (s.store.Hung.count(ExtractFileDir(doc.FullPath))) {
+    } else if (FolderHung(s, doc.FullPath)) {
         if (!KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index))
             return DropResult::Kept;
         result = DropResult::Pending;
