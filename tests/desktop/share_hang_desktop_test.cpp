@@ -39,27 +39,18 @@ enum class Outage { Hang, Unmount };
 class ShareOutage : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string missing = test::SshfsShareMissing();
-        if (!missing.empty()) {
-            const char *ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
+        if (const std::string missing = test::SshfsShareMissing(); !missing.empty()) {
+            if (test::ShareTestsMustRun())
                 FAIL() << "CI must run the share outage test: " << missing;
             GTEST_SKIP() << missing;
         }
-        char pattern[] = "/tmp/wdhang.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
         team_ = std::make_unique<test::TeamAccounts>("wsh" + std::to_string(getpid()),
                                                      std::vector<std::string>{"A"});
         ASSERT_EQ(team_->Error(), "");
+        root_ = test::MakeServedTeamFolder("wdhang", team_->Group());
+        ASSERT_NE(root_, "");
         const test::TeamAccounts::Account &user = team_->Accounts()[0];
         const std::string served = Served();
-        fs::create_directories(served + "/team");
-        for (const std::string &f : {served, served + "/team"}) {
-            ASSERT_EQ(chown(f.c_str(), 0, team_->Group()), 0);
-            ASSERT_EQ(chmod(f.c_str(), 02775), 0);
-        }
         test::WriteTextFile(served + "/team/plan.dwg", "a drawing");
         ASSERT_EQ(chmod((served + "/team/plan.dwg").c_str(), 0664), 0);
         for (const char *sub : {"bin/Configure", "tools", "home", "run"})
@@ -118,6 +109,20 @@ protected:
                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home + "/no-bus"}};
     }
 
+    // The drawing's window on the display, then the timer, which counts the drawing from now on.
+    void StartCounting(XvfbFixture &display, ChildProcess &window, ChildProcess &timer) const {
+        ASSERT_TRUE(display.Ok()) << display.Error();
+        ASSERT_TRUE(
+            display.Launch(window, AsUser({acadExe_, "AutoCAD 2024 - [" + Drawing() + "]"}), UserEnv()))
+            << window.Error();
+        auto ready = window.ReadLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+        ASSERT_TRUE(display.Launch(timer, AsUser({timerExe_, "+e"}), UserEnv())) << timer.Error();
+        ASSERT_TRUE(WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; },
+                              30s, 100ms))
+            << Log();
+    }
+
     // The seconds the pending file keeps for the drawing (copies of a running timer included).
     int64_t PendingSeconds() const {
         int64_t seconds = 0;
@@ -145,16 +150,8 @@ size_t Count(const std::string &text, const std::string &part) {
 TEST_P(ShareOutageDesktopTest, NoCountedSecondIsLostAndTheUserIsToldOnce) {
     const Outage outage = GetParam();
     XvfbFixture display;
-    ASSERT_TRUE(display.Ok()) << display.Error();
     ChildProcess window, timer;
-    ASSERT_TRUE(display.Launch(window, AsUser({acadExe_, "AutoCAD 2024 - [" + Drawing() + "]"}), UserEnv()))
-        << window.Error();
-    auto ready = window.ReadLine(10s);
-    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
-    ASSERT_TRUE(display.Launch(timer, AsUser({timerExe_, "+e"}), UserEnv())) << timer.Error();
-    ASSERT_TRUE(
-        WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; }, 30s, 100ms))
-        << Log();
+    ASSERT_NO_FATAL_FAILURE(StartCounting(display, window, timer));
     const auto counted = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(6s);
     if (outage == Outage::Hang)
@@ -205,16 +202,8 @@ TEST_P(ShareOutageDesktopTest, NoCountedSecondIsLostAndTheUserIsToldOnce) {
 // adds nothing: the time is in the store or the pending file once.
 TEST_F(ShareOutage, QuittingWhileTheServerHangsEndsSoonAndKeepsTheTime) {
     XvfbFixture display;
-    ASSERT_TRUE(display.Ok()) << display.Error();
     ChildProcess window, timer;
-    ASSERT_TRUE(display.Launch(window, AsUser({acadExe_, "AutoCAD 2024 - [" + Drawing() + "]"}), UserEnv()))
-        << window.Error();
-    auto ready = window.ReadLine(10s);
-    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
-    ASSERT_TRUE(display.Launch(timer, AsUser({timerExe_, "+e"}), UserEnv())) << timer.Error();
-    ASSERT_TRUE(
-        WaitUntil([&] { return Log().find("<<< Assigning Doc Main Loc") != std::string::npos; }, 30s, 100ms))
-        << Log();
+    ASSERT_NO_FATAL_FAILURE(StartCounting(display, window, timer));
     const auto counted = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(4s);
     share_->Hang(true);

@@ -12,6 +12,11 @@ namespace wd::test {
 
 // What this machine lacks for a share ("" when nothing).
 std::string SshfsShareMissing();
+// Whether a share test that cannot run here fails rather than skips: under CI=true.
+bool ShareTestsMustRun();
+// A new folder for a share test under /tmp (0755) with served/team inside, both 02775 root:group;
+// its path, or "" when it could not be made.
+std::string MakeServedTeamFolder(const std::string &prefix, gid_t group);
 
 // Accounts (and their group) that a test makes and removes; they may log in by key only.
 class TeamAccounts {
