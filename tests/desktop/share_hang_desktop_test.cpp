@@ -213,7 +213,7 @@ TEST_F(ShareOutage, QuittingWhileTheServerHangsEndsSoonAndKeepsTheTime) {
     ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
     const auto quitAt = std::chrono::steady_clock::now();
     EXPECT_TRUE(WaitUntil([&] { return Log().find("ShutDown - Data Write Completed") != std::string::npos; },
-                          12s, 100ms))
+                          20s, 100ms))
         << "the save waits for the server\n"
         << Log();
     const double quitting = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count();

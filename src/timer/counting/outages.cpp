@@ -6,6 +6,9 @@
 #include "timer/state/timer_state.h"
 #include "timer/store/sync.h"
 
+#include <chrono>
+#include <cmath>
+
 namespace wd {
 
 namespace {
@@ -19,7 +22,8 @@ std::string SharedFolderOf(const TimerState &s, const std::string &folder) {
 } // namespace
 
 void FollowFolderOutages(TimerState &s) {
-    FolderOutages outages = TakeFolderOutages();
+    FolderOutages outages =
+        TakeFolderOutages(std::chrono::milliseconds(std::lround(s.store.JobLimitSeconds * 1000)));
     for (const std::string &folder : outages.Hung)
         SayUnreachable(s, SharedFolderOf(s, folder));
     for (const std::string &folder : outages.Back)

@@ -24,10 +24,16 @@ struct Call {
     bool givenUp = false;
 };
 
+struct Stuck {
+    int calls = 0;                               // calls still out
+    std::chrono::steady_clock::time_point since; // the first of them given up
+    bool told = false;                           // handed out as hung
+};
+
 struct Outages {
     std::mutex mutex;
-    std::map<std::string, int> stuck; // folder -> calls still out
-    FolderOutages changes;
+    std::map<std::string, Stuck> stuck;
+    std::vector<std::string> back;
 };
 
 Outages &TheOutages() {
@@ -45,9 +51,9 @@ void CallCameBack(const std::string &folder) {
     Outages &o = TheOutages();
     std::lock_guard<std::mutex> lock(o.mutex);
     auto it = o.stuck.find(folder);
-    if (it != o.stuck.end() && --it->second == 0) {
+    if (it != o.stuck.end() && --it->second.calls == 0) {
         o.stuck.erase(it);
-        o.changes.Back.push_back(folder);
+        o.back.push_back(folder);
     }
 }
 
@@ -73,8 +79,9 @@ bool RunWithin(const std::string &folder, std::chrono::milliseconds limit,
     call->givenUp = true;
     Outages &o = TheOutages();
     std::lock_guard<std::mutex> outages(o.mutex);
-    if (o.stuck[folder]++ == 0)
-        o.changes.Hung.push_back(folder);
+    Stuck &stuck = o.stuck[folder];
+    if (stuck.calls++ == 0)
+        stuck.since = std::chrono::steady_clock::now();
     return false;
 }
 
@@ -116,10 +123,17 @@ bool IsDirectoryWithin(const std::string &path, std::chrono::milliseconds limit)
            *result;
 }
 
-FolderOutages TakeFolderOutages() {
+FolderOutages TakeFolderOutages(std::chrono::milliseconds stuckFor) {
     Outages &o = TheOutages();
     std::lock_guard<std::mutex> lock(o.mutex);
-    return std::exchange(o.changes, {});
+    FolderOutages outages;
+    for (auto &[folder, stuck] : o.stuck)
+        if (!stuck.told && std::chrono::steady_clock::now() - stuck.since >= stuckFor) {
+            stuck.told = true;
+            outages.Hung.push_back(folder);
+        }
+    outages.Back = std::exchange(o.back, {});
+    return outages;
 }
 
 } // namespace wd

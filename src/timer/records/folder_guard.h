@@ -34,10 +34,11 @@ std::optional<std::string> ReadFileWithin(const std::string &path,
 // IsDirectory within limit; false as well when it did not finish in time or the folder hangs.
 bool IsDirectoryWithin(const std::string &path, std::chrono::milliseconds limit = kFolderCallLimit);
 
-// Folders that began to hang since last asked, and folders whose stuck calls have all come back.
+// Folders whose calls have been stuck for stuckFor (each once per outage: a call slow only for a
+// moment on a loaded disk is no outage), and folders whose stuck calls have all come back.
 struct FolderOutages {
     std::vector<std::string> Hung, Back;
 };
-FolderOutages TakeFolderOutages();
+FolderOutages TakeFolderOutages(std::chrono::milliseconds stuckFor);
 
 } // namespace wd

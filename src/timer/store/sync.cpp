@@ -660,7 +660,7 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
             continue; // merged once the folder's stuck job has come back
         // A large store is merged on the store thread (a save merges at once, itself); the timer
         // merges every store there (off-tick from 0 bytes), a save's too, and then waits for it.
-        if (store.OffTickFromBytes == 0 || (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes)) {
+        if (store.WritesOffTick || (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes)) {
             if (!store.MergesInFlight.insert(LowerCase(doc)).second)
                 continue;
             store.Worker.Submit(
@@ -777,8 +777,7 @@ std::vector<StoreDelta> UncopiedDeltas(const CommonState &common, const TDocAndU
 
 bool StoreOffTick(TimerState &s, const std::string &docPath) {
     return s.services.store && !docPath.empty() &&
-           (s.store.OffTickFromBytes == 0 ||
-            s.services.store->StoredBytes(docPath) >= s.store.OffTickFromBytes);
+           s.services.store->StoredBytes(docPath) >= s.store.OffTickFromBytes;
 }
 
 void QueueStoreRead(TimerState &s, int index) {
@@ -839,7 +838,7 @@ void QueueEntryWrite(TimerState &s, int index, WriteOrigin origin) {
 }
 
 bool SaveOnStoreThread(TimerState &s) {
-    if (s.store.OffTickFromBytes != 0 || !s.services.store)
+    if (!s.store.WritesOffTick || !s.services.store)
         return false;
     for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         const TDocData &doc = DocEntry(s.cache, i).Doc;
@@ -850,6 +849,10 @@ bool SaveOnStoreThread(TimerState &s) {
     }
     FinishStoreJobs(s);
     return true;
+}
+
+bool StoreWriteOffTick(TimerState &s, const std::string &docPath) {
+    return (s.store.WritesOffTick && s.services.store && !docPath.empty()) || StoreOffTick(s, docPath);
 }
 
 bool FolderHung(const TimerState &s, const std::string &docPath) {
@@ -879,7 +882,7 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
         if (!KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index))
             return DropResult::Kept;
         result = DropResult::Pending;
-    } else if (StoreOffTick(s, doc.FullPath)) {
+    } else if (StoreWriteOffTick(s, doc.FullPath)) {
         // Its failures are counted when the store thread's result comes back.
         QueueEntryWrite(s, index, WriteOrigin::Drop);
         Log(s, ">>> Props handed to the store thread");

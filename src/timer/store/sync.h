@@ -73,6 +73,9 @@ inline constexpr double kPendingKeepDays = 30;
 
 // The document's store is large enough to be read and written on the store thread.
 bool StoreOffTick(TimerState &state, const std::string &docPath);
+// The document's store is written on the store thread: a large one, and every one where the
+// timer writes all stores there (WritesOffTick), without asking its size.
+bool StoreWriteOffTick(TimerState &state, const std::string &docPath);
 // Hands the read of the entry's store to the store thread. Until its result is applied the entry
 // counts from zero; then it takes the store's users and totals, with what it counted added.
 void QueueStoreRead(TimerState &state, int index);

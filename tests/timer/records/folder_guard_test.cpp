@@ -25,13 +25,14 @@ TEST(FolderGuard, AHungFolderIsGivenUpThenFailsAtOnceUntilItsCallComesBack) {
     std::shared_future<void> answered = answer.get_future().share();
     const std::string records = dir.File("Sessions.dat");
     WriteTextFile(records, "one\n");
-    TakeFolderOutages(); // from earlier tests
+    TakeFolderOutages(0ms); // from earlier tests
 
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CallWithin(
         dir.Path(), [answered] { answered.wait(); }, 200ms));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    FolderOutages outages = TakeFolderOutages();
+    EXPECT_TRUE(TakeFolderOutages(10s).Hung.empty()) << "not an outage before it lasts";
+    FolderOutages outages = TakeFolderOutages(0ms);
     EXPECT_EQ(outages.Hung, std::vector<std::string>{dir.Path()});
     EXPECT_TRUE(outages.Back.empty());
 
@@ -48,14 +49,14 @@ TEST(FolderGuard, AHungFolderIsGivenUpThenFailsAtOnceUntilItsCallComesBack) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
     EXPECT_FALSE(changed);
     EXPECT_EQ(ReadTextFile(records), "one\n");
-    EXPECT_TRUE(TakeFolderOutages().Hung.empty()) << "said once per outage";
+    EXPECT_TRUE(TakeFolderOutages(0ms).Hung.empty()) << "said once per outage";
 
     // The server answers again: the stuck call returns.
     answer.set_value();
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (outages.Back.empty() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(10ms);
-        outages = TakeFolderOutages();
+        outages = TakeFolderOutages(0ms);
     }
     EXPECT_EQ(outages.Back, std::vector<std::string>{dir.Path()});
     EXPECT_EQ(UpdateSharedFileWithin(records, 2s,

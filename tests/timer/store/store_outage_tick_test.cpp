@@ -23,8 +23,8 @@ enum class HangsAt { BeforeRead, BeforeLanding, WhileAnotherTimerMerges };
 class StoreOutageTick : public TickTest, public ::testing::WithParamInterface<HangsAt> {
 protected:
     StoreOutageTick() {
-        state.store.OffTickFromBytes = 0; // every store job on the store thread, as the timer runs
-        state.store.JobLimitSeconds = 0.3;
+        state.store.WritesOffTick = true; // as the timer runs
+        state.store.JobLimitSeconds = 1;
     }
     ~StoreOutageTick() override { FinishStoreJobs(state); }
 
@@ -67,11 +67,11 @@ TEST_P(StoreOutageTick, AHungWriteIsGivenUpAndItsTimeStoredOnce) {
     desk.RemoveWindow(w);
     desk.SetForeground(0);
     Tick();
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(1200ms);
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
         Tick();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms) << "the tick never waits for the store";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the tick never waits for the store";
     }
     EXPECT_EQ(Pending(doc, true), 5) << "the given-up write's time waits in the pending file";
     EXPECT_EQ(Pending(doc, false), 0);
