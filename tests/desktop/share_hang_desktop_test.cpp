@@ -76,12 +76,9 @@ protected:
     }
 
     void TearDown() override {
-        share_.reset();
+        share_.reset(); // unmounted before its accounts go
         team_.reset();
-        if (!root_.empty()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
+        test::RemoveServedTeamFolder(root_);
     }
 
     std::string Served() const { return root_ + "/served"; }

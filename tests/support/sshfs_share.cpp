@@ -164,6 +164,12 @@ std::string MakeServedTeamFolder(const std::string &prefix, gid_t group) {
     return pattern;
 }
 
+void RemoveServedTeamFolder(const std::string &root) {
+    std::error_code ec;
+    if (!root.empty())
+        fs::remove_all(root, ec);
+}
+
 TeamAccounts::TeamAccounts(const std::string &tag, const std::vector<std::string> &names) {
     group_ = tag + "g";
     if (!RunAccountTool({"/usr/sbin/groupadd", group_})) {
