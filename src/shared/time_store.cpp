@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -789,6 +790,8 @@ StoreMerge AddToStore(CommonState &common, StreamStore &store, SaltSource &salts
         WriteLines(common, store, salts, docPath, [&](const std::optional<std::string> &current) {
             result = StoreMerge{};
             PendingDeltas held = pending ? pending() : PendingDeltas{};
+            if (held.Abandoned)
+                throw std::runtime_error("write given up"); // leaves the store as it was
             return MergeTimerLines(common, docPath, current, deltas, held, alwaysPurge, result);
         });
     if (result.written && entry)

@@ -57,6 +57,9 @@ struct PendingDeltas {
     std::set<std::string> LiveIds;
     // Kept copies of time that the entry's own deltas hold: recorded as added, not added again.
     std::vector<StoreDelta> Included;
+    // The write was given up meanwhile (its copies in the pending file went over to a later
+    // merge): nothing is written.
+    bool Abandoned = false;
 };
 using PendingSource = std::function<PendingDeltas()>;
 

@@ -38,6 +38,8 @@ bool MemoryStreamStore::Update(const std::string &docPath, const Change &change)
             current = it->second;
     }
     std::optional<std::string> next = change(current);
+    if (beforeLanding)
+        beforeLanding();
     if (next) {
         std::lock_guard<std::mutex> lock(mutex_);
         stores[docPath] = *next;

@@ -25,6 +25,9 @@ public:
     std::atomic<bool> failWrites = false;
     // Runs inside Update before the current bytes are taken: another writer getting in first.
     std::function<void()> beforeUpdate;
+    // Runs inside Update after the change, before its bytes land: a server that stops answering
+    // in the middle of a write.
+    std::function<void()> beforeLanding;
     // Reads and writes of these documents' stores take this long (a slow disk, a very large store).
     std::map<std::string, std::chrono::milliseconds> delays;
 

@@ -151,6 +151,29 @@ std::string SshfsShareMissing(bool namespaces) {
     return {};
 }
 
+bool ShareTestsMustRun() {
+    const char *ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+std::string MakeServedTeamFolder(const std::string &prefix, gid_t group) {
+    std::string pattern = "/tmp/" + prefix + ".XXXXXX";
+    if (!mkdtemp(pattern.data()) || chmod(pattern.c_str(), 0755) != 0)
+        return {};
+    std::error_code ec;
+    fs::create_directories(pattern + "/served/team", ec);
+    for (const std::string &f : {pattern + "/served", pattern + "/served/team"})
+        if (ec || chown(f.c_str(), 0, group) != 0 || chmod(f.c_str(), 02775) != 0)
+            return {};
+    return pattern;
+}
+
+void RemoveServedTeamFolder(const std::string &root) {
+    std::error_code ec;
+    if (!root.empty())
+        fs::remove_all(root, ec);
+}
+
 TeamAccounts::TeamAccounts(const std::string &tag, const std::vector<std::string> &names) {
     group_ = tag + "g";
     if (!RunAccountTool({"/usr/sbin/groupadd", group_})) {

@@ -31,6 +31,14 @@ private:
     std::string error_;
 };
 
+// Whether a share test that cannot run here fails rather than skips: under CI=true.
+bool ShareTestsMustRun();
+// A new folder for a share test under /tmp (0755) with served/team inside, both 02775 root:group;
+// its path, or "" when it could not be made.
+std::string MakeServedTeamFolder(const std::string &prefix, gid_t group);
+// Removes such a folder (nothing when root is empty), once its share is unmounted.
+void RemoveServedTeamFolder(const std::string &root);
+
 // Accounts (and their group) that a test makes and removes; they may log in by key only.
 class TeamAccounts {
 public:

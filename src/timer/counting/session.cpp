@@ -61,7 +61,7 @@ void MidnightSplit(TimerState &s) {
     DocCache &c = s.cache;
     for (int i = static_cast<int>(c.AllDocsArray.size()) - 1; i >= 0; --i) {
         const bool offTick = DocEntry(s.cache, i).Doc.FileName != kUnnamedDocument &&
-                             StoreOffTick(s, DocEntry(s.cache, i).Doc.FullPath);
+                             StoreWriteOffTick(s, DocEntry(s.cache, i).Doc.FullPath);
         if (offTick)
             QueueEntryWrite(s, i, WriteOrigin::Midnight);
         if (offTick || WriteDocumentProps(s.cache, s.common, s.services.store, i)) {

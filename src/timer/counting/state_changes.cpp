@@ -51,9 +51,15 @@ bool HaveDesktop(const TimerServices &services) {
 void WriteAllDocuments(TimerState &state) {
     // What the store thread still has comes first: its writes land, or their entries come back.
     Attempt(state.common.log, "Store thread", [&] { FinishStoreJobs(state); });
+    // The timer's writes all run on the store thread, with its time limit: a save never waits
+    // for a server that stopped answering. What failed there stays, and is tried once more here.
+    bool offTick = false;
+    Attempt(state.common.log, "Store thread", [&] { offTick = SaveOnStoreThread(state); });
     for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         Attempt(state.common.log, "WriteProps", [&] {
-            if (WriteDocumentProps(state.cache, state.common, state.services.store, i))
+            const std::string &doc = DocEntry(state.cache, i).Doc.FullPath;
+            if (!(offTick && FolderHung(state, doc)) &&
+                WriteDocumentProps(state.cache, state.common, state.services.store, i))
                 RemoveDocEntry(state.cache, i);
             else
                 KeepEntryPending(state.cache, state.common, TickTimeOrNow(state.tick, *state.clock), i);
@@ -62,6 +68,7 @@ void WriteAllDocuments(TimerState &state) {
     Attempt(state.common.log, "Pending time", [&] {
         MergePendingStores(state.store, state.cache, state.common, state.services.store,
                            TickTimeOrNow(state.tick, *state.clock), true);
+        FinishStoreJobs(state); // the merges handed to the store thread
     });
 }
 

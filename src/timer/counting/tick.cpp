@@ -7,6 +7,7 @@
 #include "platform/time/clock.h"
 #include "shared/enum_stuff.h"
 #include "timer/counting/accounting.h"
+#include "timer/counting/outages.h"
 #include "timer/counting/session.h"
 #include "timer/documents/identification.h"
 #include "timer/front/neighbours.h"
@@ -434,6 +435,7 @@ void DetectActiveDocument(TimerState &s) {
     FollowClockSetBack(s);
     try {
         CollectStoreResults(s);
+        FollowFolderOutages(s);
     } catch (const std::exception &e) {
         Log(s, std::string("Store results: ") + e.what());
     }

@@ -4,6 +4,7 @@
 #include "platform/log/journal.h"
 #include "shared/analytics_lines.h"
 #include "shared/record_file.h"
+#include "timer/records/folder_guard.h"
 #include "timer/state/timer_state.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ int FindKeyedLine(const StoredLines &file, std::string_view key) {
 
 // The file as it is now, read without the lock (writers replace it whole); nullopt when missing.
 std::optional<StoredLines> ReadAnalytics(const CommonState &common, const std::string &path) {
-    auto content = ReadFileBytes(path);
+    auto content = ReadFileWithin(path);
     if (!content)
         return std::nullopt;
     StoredLines file(common.settings.PrivacyCode, nullptr);
@@ -50,7 +51,7 @@ std::optional<StoredLines> ReadAnalytics(const CommonState &common, const std::s
 bool UpdateAnalytics(CommonState &common, std::chrono::milliseconds lockWait, const std::string &path,
                      const std::function<bool(StoredLines &)> &change) {
     std::vector<std::string> refused;
-    UpdateResult result = UpdateSharedFile(
+    UpdateResult result = UpdateSharedFileWithin(
         path, lockWait, [&](const std::optional<std::string> &current) -> std::optional<std::string> {
             // The viewer reads AppAnalytics.dat through StringList (CR and LF).
             StoredLines file(common.settings.PrivacyCode, &common.Salts, LineBreaks::CrLf);

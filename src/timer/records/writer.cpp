@@ -10,6 +10,7 @@
 #include "shared/record_file.h"
 #include "shared/records.h"
 #include "timer/records/analytics.h"
+#include "timer/records/folder_guard.h"
 #include "timer/state/timer_state.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ bool WriteRecordFile(CommonState &common, std::chrono::milliseconds lockWait, Re
             return std::nullopt;
         return file.Text();
     };
-    UpdateResult result = UpdateSharedFile(path, lockWait, change);
+    UpdateResult result = UpdateSharedFileWithin(path, lockWait, change);
     if (UpdateSucceeded(result)) {
         pending.clear();
         for (size_t i : refused) {
@@ -112,22 +113,23 @@ StringList OneLinePaths(const StringList &list, DiagnosticLog &log) {
 void KeepRecentDocs(const RecordsState &records, CommonState &common, const Clock &clock) {
     const Settings &settings = common.settings;
     // The list lies in the common folder itself, which is never made here (an unmounted share).
-    if (!IsDirectory(settings.CommonFileLocation))
+    if (!IsDirectoryWithin(settings.CommonFileLocation))
         return;
     const StringList recentDocs = OneLinePaths(records.RecentDocsList, common.log);
     std::string path = RecentDocsPath(settings.CommonFileLocation);
     DateTime oldestKept = clock.Now() - settings.DaysInRecent;
     UpdateResult result =
-        UpdateSharedFile(path, records.RecordLockWait,
-                         [&](const std::optional<std::string> &current) -> std::optional<std::string> {
-                             StringList fromFile(true);
-                             if (current)
-                                 fromFile.SetText(*current);
-                             std::string text = PruneRecentDocs(fromFile, recentDocs, oldestKept).Text();
-                             if (current && text == *current)
-                                 return std::nullopt;
-                             return text;
-                         });
+        UpdateSharedFileWithin(path, records.RecordLockWait,
+                               [&](const std::optional<std::string> &current) -> std::optional<std::string> {
+                                   StringList fromFile(true);
+                                   if (current)
+                                       fromFile.SetText(*current);
+                                   std::string text =
+                                       PruneRecentDocs(fromFile, recentDocs, oldestKept).Text();
+                                   if (current && text == *current)
+                                       return std::nullopt;
+                                   return text;
+                               });
     if (!UpdateSucceeded(result))
         common.log.AppendLogLine("RecentDocs.txt not kept, " + std::string(UpdateResultText(result)));
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct PendingRecords {
 };
 
 struct RecordsState {
+    // Common folders whose stuck calls came back: their kept records are written from
+    // NextBackFlush on, and then the user is told.
+    std::set<std::string> FoldersBack;
+    DateTime NextBackFlush = 0;
     TAnalyticsRec UsageAnalytics;
     // What the file held when the values were loaded or last written: a write adds the difference
     // (other timers of the user write the same line).

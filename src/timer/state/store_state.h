@@ -17,10 +17,23 @@ namespace wd {
 // Stores of at least this many bytes are read and written on the store thread: reading or
 // writing one costs more than a small part of a tick.
 inline constexpr uint64_t kOffTickStoreBytes = 1 << 20;
+// A store job not finished after this long is given up: its folder cannot be reached. The tick
+// never waits for a job, so the limit costs no second; it is well above what the largest stores
+// take (1 to 2 s for 31 MB).
+inline constexpr double kStoreJobLimitSeconds = 5;
 
 struct StoreSyncState {
     uint64_t OffTickFromBytes = kOffTickStoreBytes;
+    // Every store is written (and pending time merged) on the store thread, with its time limit;
+    // reads of small stores stay with the identification, on the tick.
+    bool WritesOffTick = false;
     StoreWorker Worker;
+    double JobLimitSeconds = kStoreJobLimitSeconds;
+    // Document folders whose store job was given up and may still be stuck: their time goes to the
+    // pending file at once, until every stuck job has come back.
+    std::set<std::string> Hung;
+    // Folders the user was told cannot be reached, until their kept time is written.
+    std::set<std::string> Unreachable;
     // Entries whose write the store thread has, by job: copied by the checkpoint, and back in the
     // cache when the write fails.
     std::map<uint64_t, TDocAndUsers> WritesInFlight;

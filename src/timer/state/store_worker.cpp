@@ -6,59 +6,110 @@
 namespace wd {
 
 StoreWorker::~StoreWorker() {
+    bool stuck = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        queued_.clear();
+        std::lock_guard<std::mutex> lock(core_->mutex);
+        core_->stopping = true;
+        core_->queued.clear();
+        stuck = core_->running && core_->givenUp;
     }
-    changed_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    core_->changed.notify_all();
+    if (thread_.joinable()) {
+        if (stuck)
+            thread_.detach();
+        else
+            thread_.join();
+    }
+    for (const std::shared_ptr<Core> &core : stuck_) {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        core->stopping = true;
+    }
 }
 
-void StoreWorker::Submit(Work work) {
+void StoreWorker::Submit(Work work, Apply late) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queued_.push_back(std::move(work));
+        std::lock_guard<std::mutex> lock(core_->mutex);
+        core_->queued.push_back(Job{std::move(work), std::move(late)});
         if (!thread_.joinable())
-            thread_ = std::thread([this] { Run(); });
+            thread_ = std::thread(Run, core_);
     }
-    changed_.notify_all();
+    core_->changed.notify_all();
 }
 
-std::vector<StoreWorker::Apply> StoreWorker::TakeFinished() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(finished_, {});
+std::vector<StoreWorker::Apply> StoreWorker::GiveUp(std::unique_lock<std::mutex> &lock) {
+    std::vector<Apply> results = std::exchange(core_->finished, {});
+    if (core_->runningLate)
+        results.push_back(std::move(core_->runningLate));
+    for (Job &job : core_->queued)
+        if (job.late)
+            results.push_back(std::move(job.late));
+    core_->queued.clear();
+    core_->givenUp = true;
+    core_->stopping = true;
+    lock.unlock();
+    core_->changed.notify_all();
+    stuck_.push_back(std::move(core_));
+    core_ = std::make_shared<Core>();
+    thread_.detach(); // the thread keeps its core and ends by itself once its call returns
+    return results;
 }
 
-std::vector<StoreWorker::Apply> StoreWorker::WaitAll() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queued_.empty() && running_ == 0; });
-    return std::exchange(finished_, {});
+std::vector<StoreWorker::Apply> StoreWorker::TakeFinished(Clock::duration limit) {
+    std::unique_lock<std::mutex> lock(core_->mutex);
+    if (core_->running && Clock::now() - core_->started > limit)
+        return GiveUp(lock);
+    return std::exchange(core_->finished, {});
 }
 
-void StoreWorker::Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
+std::vector<StoreWorker::Apply> StoreWorker::WaitAll(Clock::duration limit) {
+    std::unique_lock<std::mutex> lock(core_->mutex);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
-        if (stopping_)
-            return;
-        Work work = std::move(queued_.front());
-        queued_.pop_front();
-        ++running_;
+        if (core_->queued.empty() && !core_->running)
+            return std::exchange(core_->finished, {});
+        const Clock::time_point until = core_->running ? core_->started + limit : Clock::now() + limit;
+        if (!core_->changed.wait_until(lock, until,
+                                       [this] { return core_->queued.empty() && !core_->running; }) &&
+            core_->running && Clock::now() - core_->started > limit)
+            return GiveUp(lock);
+    }
+}
+
+int StoreWorker::Stuck() {
+    std::erase_if(stuck_, [](const std::shared_ptr<Core> &core) {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        return core->ended;
+    });
+    return static_cast<int>(stuck_.size());
+}
+
+void StoreWorker::Run(std::shared_ptr<Core> core) {
+    std::unique_lock<std::mutex> lock(core->mutex);
+    for (;;) {
+        core->changed.wait(lock, [&] { return core->stopping || !core->queued.empty(); });
+        if (core->stopping)
+            break;
+        Job job = std::move(core->queued.front());
+        core->queued.pop_front();
+        core->running = true;
+        core->runningLate = std::move(job.late);
+        core->started = Clock::now();
         lock.unlock();
         Apply result;
         try {
-            result = work();
+            result = job.work();
         } catch (const std::exception &) {
             // The jobs catch their own failures and say them in their result.
         }
         lock.lock();
-        --running_;
+        core->running = false;
+        core->runningLate = {};
+        if (core->givenUp)
+            break; // its late step was applied instead
         if (result)
-            finished_.push_back(std::move(result));
-        changed_.notify_all();
+            core->finished.push_back(std::move(result));
+        core->changed.notify_all();
     }
+    core->ended = true;
 }
 
 } // namespace wd

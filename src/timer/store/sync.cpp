@@ -135,20 +135,26 @@ bool IsCheckpointOf(const std::string &checkpointId, const PendingEntry &e) {
 }
 
 // The pending deltas of one document as the file is now (read while the store's lock is held).
-// The copies of the written entry's own time (checkpointId) are recorded, not added.
+// The copies of the written entry's own time (checkpointId) are recorded, not added. A write
+// handed to the store thread with its copy (guarded) is given up when the copy is no longer this
+// process's: the tick handed it over to a merge, which may have added it already.
 PendingSource PendingOf(const CommonState &common, const std::string &docPath,
-                        const std::string &checkpointId) {
-    return [&common, docPath, checkpointId] {
+                        const std::string &checkpointId, bool guarded = false) {
+    return [&common, docPath, checkpointId, guarded] {
         PendingDeltas held;
+        bool own = false;
         for (PendingEntry &e : ReadPending(common)) {
             held.LiveIds.insert(e.Delta.Id);
             if (!SameText(e.DocPath, docPath))
                 continue;
-            if (IsCheckpointOf(checkpointId, e))
+            if (IsCheckpointOf(checkpointId, e)) {
+                held.Abandoned = held.Abandoned || e.Owner.empty();
+                own = true;
                 held.Included.push_back(std::move(e.Delta));
-            else if (!CopyOfRunningTimer(e) && MergedHere(common, e))
+            } else if (!CopyOfRunningTimer(e) && MergedHere(common, e))
                 held.Deltas.push_back(std::move(e.Delta));
         }
+        held.Abandoned = held.Abandoned || (guarded && !own);
         return held;
     };
 }
@@ -192,10 +198,10 @@ void ShareWrittenTime(DocCache &cache, const std::string &docPath, int written,
 }
 
 StoreMerge AddDocument(DocCache &cache, CommonState &common, StreamStore &store, const std::string &docPath,
-                       int index) {
+                       int index, bool guarded = false) {
     const std::string checkpointId = ValidDocIndex(cache, index) ? DocEntry(cache, index).CheckpointId : "";
     StoreMerge merge = AddToStore(common, store, common.Salts, cache, docPath, index,
-                                  PendingOf(common, docPath, checkpointId));
+                                  PendingOf(common, docPath, checkpointId, guarded));
     if (merge.written) {
         ClearPending(common, merge.storedIds);
         if (ValidDocIndex(cache, index))
@@ -203,6 +209,70 @@ StoreMerge AddDocument(DocCache &cache, CommonState &common, StreamStore &store,
         ShareWrittenTime(cache, docPath, index, merge.totals);
     }
     return merge;
+}
+
+} // namespace
+
+void SayUnreachable(TimerState &s, const std::string &folder) {
+    if (!s.store.Unreachable.insert(folder).second)
+        return;
+    const std::string text = "The shared folder " + folder +
+                             " cannot be reached; your time is kept and will be written when it is back.";
+    Report(s.common, text);
+    if (s.services.prompts)
+        s.services.prompts->ShowNotice(text);
+}
+
+void SayWrittenAgain(StoreSyncState &store, CommonState &common, const std::string &folder) {
+    if (store.Unreachable.erase(folder) > 0)
+        Report(common, "The time kept while " + folder + " could not be reached has been written.");
+}
+
+namespace {
+
+// Before a write goes to the store thread, what it adds is copied into the pending file under the
+// id the write carries (lines of this process). The write records those ids in the store; a write
+// given up hands its lines over to a later merge (ReleaseJobCopy), and the write, should it still
+// run, then finds them so and writes nothing. So its seconds reach the store once.
+enum class JobCopy { Kept, NothingCounted, Failed };
+
+JobCopy KeepJobCopy(StoreSyncState &store, const CommonState &common, TDocAndUsers &entry, DateTime now) {
+    std::vector<StoreDelta> deltas = EntryDeltas(entry, common.CurrentUser);
+    std::erase_if(deltas, [](const StoreDelta &d) { return !HoldsTime(d); });
+    if (deltas.empty() || entry.Doc.FullPath.empty())
+        return JobCopy::NothingCounted;
+    if (store.Owner.empty())
+        store.Owner = OwnProcessTag();
+    const std::string old = entry.CheckpointId;
+    const std::string id = NewPendingId();
+    std::vector<PendingEntry> copies;
+    for (size_t i = 0; i < deltas.size(); ++i) {
+        deltas[i].Id = id + "-" + std::to_string(i);
+        copies.push_back(PendingEntry{std::move(deltas[i]), entry.Doc.FullPath, now, store.Owner});
+    }
+    if (!UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+            std::erase_if(entries, [&](const PendingEntry &e) { return IsCheckpointOf(old, e); });
+            entries.insert(entries.end(), copies.begin(), copies.end());
+            return true;
+        }))
+        return JobCopy::Failed;
+    entry.CheckpointId = id;
+    return JobCopy::Kept;
+}
+
+// The copies of a write given up become time kept like any other: merged when the store answers.
+bool ReleaseJobCopy(const StoreSyncState &store, const CommonState &common, const std::string &id,
+                    DateTime now) {
+    return UpdatePending(common, [&](std::vector<PendingEntry> &entries) {
+        bool changed = false;
+        for (PendingEntry &e : entries)
+            if (IsCheckpointOf(id, e) && e.Owner == store.Owner) {
+                e.Owner.clear();
+                e.Kept = now;
+                changed = true;
+            }
+        return changed;
+    });
 }
 
 // A document that is gone, or whose folder can keep no store, may never be written.
@@ -258,15 +328,16 @@ struct JobCommon {
     CommonState common;
 };
 
-// The write of a copy of an entry (none: the pending deltas alone), on the store thread.
+// The write of a copy of an entry (none: the pending deltas alone), on the store thread; guarded
+// when the entry's time was copied into the pending file under its id (KeepJobCopy).
 StoreMerge WriteOnStoreThread(const StoreJobContext &context, const std::string &docPath,
-                              const std::optional<TDocAndUsers> &entry) {
+                              const std::optional<TDocAndUsers> &entry, bool guarded) {
     JobCommon job(context);
     DocCache cache;
     if (entry)
         cache.AllDocsArray.push_back(*entry);
     try {
-        return AddDocument(cache, job.common, *context.streams, docPath, entry ? 0 : -1);
+        return AddDocument(cache, job.common, *context.streams, docPath, entry ? 0 : -1, guarded);
     } catch (const std::exception &) {
         return {};
     }
@@ -274,11 +345,10 @@ StoreMerge WriteOnStoreThread(const StoreJobContext &context, const std::string 
 
 // A write of the entry that failed: tried again at later ticks, then its time goes to the
 // pending file. Kept when it stays in the cache; Pending when the caller drops it.
-DropResult AfterFailedWrite(TimerState &s, int index) {
+DropResult AfterFailedWrite(TimerState &s, int index, bool neverWritable) {
     const TDocData doc = DocEntry(s.cache, index).Doc;
     const std::string key = EntryKey(doc);
-    if (int tries = MayNeverBeWritten(doc.FullPath) ? kWriteAttempts
-                                                    : CountWriteFailure(s.store, key, s.tick.TickTime);
+    if (int tries = neverWritable ? kWriteAttempts : CountWriteFailure(s.store, key, s.tick.TickTime);
         tries < kWriteAttempts) {
         if (tries == 1)
             Report(s.common,
@@ -294,8 +364,8 @@ DropResult AfterFailedWrite(TimerState &s, int index) {
 // The pending time of a document could not be written: said once; dropped after kPendingKeepDays
 // when the document can never be written.
 void PendingMergeFailed(StoreSyncState &store, CommonState &common, const std::string &doc, DateTime kept,
-                        DateTime now) {
-    if (MayNeverBeWritten(doc) && now - kept > kPendingKeepDays) {
+                        DateTime now, bool neverWritable) {
+    if (neverWritable && now - kept > kPendingKeepDays) {
         std::vector<std::string> ids;
         for (const PendingEntry &e : ReadPending(common))
             if (SameText(e.DocPath, doc) && !CopyOfRunningTimer(e))
@@ -371,8 +441,26 @@ void DropReturnedEntry(DocCache &cache, int index) {
     cache.DocXData.Users = std::move(readUsers);
 }
 
+// A write on the store thread and, when it failed, what the thread found of the document.
+struct WriteOutcome {
+    StoreMerge merge;
+    bool neverWritable = false; // the document is gone, or its folder can keep no store
+    bool folderGone = false;    // its folder is not there (a share unmounted)
+};
+
+WriteOutcome WriteWithOutcome(const StoreJobContext &context, const std::string &docPath,
+                              const std::optional<TDocAndUsers> &entry, bool guarded = false) {
+    WriteOutcome out{WriteOnStoreThread(context, docPath, entry, guarded)};
+    if (!out.merge.written) {
+        out.neverWritable = MayNeverBeWritten(docPath);
+        out.folderGone = !IsDirectory(ExtractFileDir(docPath));
+    }
+    return out;
+}
+
 // The result of an entry's write on the store thread.
-void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const StoreMerge &merge) {
+void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const WriteOutcome &outcome) {
+    const StoreMerge &merge = outcome.merge;
     auto it = s.store.WritesInFlight.find(job);
     if (it == s.store.WritesInFlight.end())
         return;
@@ -382,25 +470,58 @@ void FinishEntryWrite(TimerState &s, uint64_t job, WriteOrigin origin, const Sto
     if (merge.written) {
         s.store.WriteFailures.erase(key);
         ShareWrittenTime(s.cache, entry.Doc.FullPath, -1, merge.totals);
+        SayWrittenAgain(s.store, s.common, ExtractFileDir(entry.Doc.FullPath));
         Log(s, ">>> Props Written " + entry.Doc.FileName);
         return;
     }
+    if (outcome.folderGone)
+        SayUnreachable(s, ExtractFileDir(entry.Doc.FullPath));
     // Back in the cache, as a write that failed on the tick leaves it.
     entry.AwaitingStore = false;
     s.cache.AllDocsArray.push_back(std::move(entry));
     s.cache.PathIndex.Appended(s.cache.AllDocsArray);
     const int index = static_cast<int>(s.cache.AllDocsArray.size()) - 1;
+    if (origin == WriteOrigin::Save)
+        return; // the save keeps its time
     bool pending = false;
     if (origin == WriteOrigin::Midnight) {
         RetireStaleTodaySpans(DocEntry(s.cache, index), s.tick.TickTime, s.common.settings);
         pending = KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index);
     } else {
-        pending = AfterFailedWrite(s, index) == DropResult::Pending;
+        pending = AfterFailedWrite(s, index, outcome.neverWritable) == DropResult::Pending;
     }
     if (pending) {
         s.store.WriteFailures.erase(key);
         DropReturnedEntry(s.cache, index);
     }
+}
+
+// A job of the document's folder was given up: later jobs of the folder are not started until it
+// comes back, and the user is told.
+void GaveUpJob(TimerState &s, const std::string &doc) {
+    const std::string folder = ExtractFileDir(doc);
+    if (s.store.Hung.insert(folder).second)
+        Log(s, "Store job of " + doc + " given up after " + FormatFloat("0", s.store.JobLimitSeconds) + " s");
+    SayUnreachable(s, folder);
+}
+
+// Every stuck job has come back: the folders answer again, and their kept time is merged at once.
+void ComeBack(TimerState &s) {
+    if (s.store.Hung.empty() || s.store.Worker.Stuck() > 0)
+        return;
+    std::set<std::string> back = std::exchange(s.store.Hung, {});
+    s.store.NextPendingMerge = 0;
+    // A stuck write that landed took its kept time along: nothing of the folder waits any more.
+    for (const PendingEntry &e : ReadPending(s.common))
+        if (e.Owner.empty())
+            back.erase(ExtractFileDir(e.DocPath));
+    for (const std::string &folder : back)
+        SayWrittenAgain(s.store, s.common, folder);
+}
+
+StoreWorker::Clock::duration JobLimit(const StoreSyncState &store) {
+    return std::chrono::duration_cast<StoreWorker::Clock::duration>(
+        std::chrono::duration<double>(store.JobLimitSeconds));
 }
 
 void ApplyResults(TimerState &s, std::vector<StoreWorker::Apply> results) {
@@ -540,29 +661,42 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
             it->second = std::min(it->second, e.Kept);
     }
     for (const auto &[doc, kept] : docs) {
-        // A large store is merged on the store thread (a save merges at once, itself).
-        if (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes) {
+        if (store.Hung.count(ExtractFileDir(doc)))
+            continue; // merged once the folder's stuck job has come back
+        // A large store is merged on the store thread (a save merges at once, itself); the timer
+        // merges every store there (off-tick from 0 bytes), a save's too, and then waits for it.
+        if (store.WritesOffTick || (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes)) {
             if (!store.MergesInFlight.insert(LowerCase(doc)).second)
                 continue;
-            store.Worker.Submit([context = ContextOf(common, streams, now), doc, kept] {
-                const StoreMerge merge = WriteOnStoreThread(context, doc, std::nullopt);
-                return [doc, kept, merge](TimerState &s) {
+            store.Worker.Submit(
+                [context = ContextOf(common, streams, now), doc, kept] {
+                    const WriteOutcome outcome = WriteWithOutcome(context, doc, std::nullopt);
+                    return [doc, kept, outcome](TimerState &s) {
+                        s.store.MergesInFlight.erase(LowerCase(doc));
+                        if (!outcome.merge.written) {
+                            if (outcome.folderGone)
+                                SayUnreachable(s, ExtractFileDir(doc));
+                            PendingMergeFailed(s.store, s.common, doc, kept, TickTimeOrNow(s.tick, *s.clock),
+                                               outcome.neverWritable);
+                            return;
+                        }
+                        ShareWrittenTime(s.cache, doc, -1, outcome.merge.totals);
+                        s.store.PendingReported.erase(doc);
+                        SayWrittenAgain(s.store, s.common, ExtractFileDir(doc));
+                    };
+                },
+                [doc](TimerState &s) {
                     s.store.MergesInFlight.erase(LowerCase(doc));
-                    if (!merge.written) {
-                        PendingMergeFailed(s.store, s.common, doc, kept, TickTimeOrNow(s.tick, *s.clock));
-                        return;
-                    }
-                    ShareWrittenTime(s.cache, doc, -1, merge.totals);
-                    s.store.PendingReported.erase(doc);
-                };
-            });
+                    GaveUpJob(s, doc);
+                });
             continue;
         }
         if (AddDocument(cache, common, *streams, doc, -1).written) {
             store.PendingReported.erase(doc);
+            SayWrittenAgain(store, common, ExtractFileDir(doc));
             continue;
         }
-        PendingMergeFailed(store, common, doc, kept, now);
+        PendingMergeFailed(store, common, doc, kept, now, MayNeverBeWritten(doc));
     }
 }
 
@@ -668,21 +802,28 @@ void QueueStoreRead(TimerState &s, int index) {
     if (!ValidDocIndex(s.cache, index) || !s.services.store)
         return;
     TDocAndUsers &entry = DocEntry(s.cache, index);
-    entry.AwaitingStore = true;
     const std::string path = entry.Doc.FullPath;
-    s.store.Worker.Submit([context = ContextOf(s.common, s.services.store, s.tick.TickTime), path] {
-        JobCommon job(context);
-        DocCache cache;
-        std::optional<TDocAndUsers> stored;
-        try {
-            if (ReadStoredProps(job.common, *context.streams, cache, path) && !cache.AllDocsArray.empty())
-                stored = std::move(cache.AllDocsArray.front());
-        } catch (const std::exception &) {
-        }
-        return [path, stored = std::move(stored)](TimerState &st) mutable {
-            TakeStoreRead(st.cache, path, stored ? &*stored : nullptr);
-        };
-    });
+    if (FolderHung(s, path))
+        return; // the entry counts from zero; its write adds what it counted
+    entry.AwaitingStore = true;
+    s.store.Worker.Submit(
+        [context = ContextOf(s.common, s.services.store, s.tick.TickTime), path] {
+            JobCommon job(context);
+            DocCache cache;
+            std::optional<TDocAndUsers> stored;
+            try {
+                if (ReadStoredProps(job.common, *context.streams, cache, path) && !cache.AllDocsArray.empty())
+                    stored = std::move(cache.AllDocsArray.front());
+            } catch (const std::exception &) {
+            }
+            return [path, stored = std::move(stored)](TimerState &st) mutable {
+                TakeStoreRead(st.cache, path, stored ? &*stored : nullptr);
+            };
+        },
+        [path](TimerState &st) {
+            TakeStoreRead(st.cache, path, nullptr);
+            GaveUpJob(st, path);
+        });
 }
 
 void QueueEntryWrite(TimerState &s, int index, WriteOrigin origin) {
@@ -692,21 +833,58 @@ void QueueEntryWrite(TimerState &s, int index, WriteOrigin origin) {
     // Not the stored day lines (100,000 of a large store): the write reads the store itself.
     TDocAndUsers &source = DocEntry(s.cache, index);
     std::vector<std::string> dayLines = std::exchange(source.DayLines, {});
-    const TDocAndUsers &entry = s.store.WritesInFlight.emplace(job, source).first->second;
+    TDocAndUsers &entry = s.store.WritesInFlight.emplace(job, source).first->second;
     source.DayLines = std::move(dayLines);
-    s.store.Worker.Submit([context = ContextOf(s.common, s.services.store, TickTimeOrNow(s.tick, *s.clock)),
-                           entry, job, origin] {
-        const StoreMerge merge = WriteOnStoreThread(context, entry.Doc.FullPath, entry);
-        return [job, origin, merge](TimerState &st) { FinishEntryWrite(st, job, origin, merge); };
-    });
+    const DateTime now = TickTimeOrNow(s.tick, *s.clock);
+    // Without its copy in the pending file a write cannot be given up without counting its time
+    // twice should it land later: it is waited for.
+    const JobCopy copy = KeepJobCopy(s.store, s.common, entry, now);
+    StoreWorker::Apply late;
+    if (copy != JobCopy::Failed)
+        late = [job, id = entry.CheckpointId, doc = entry.Doc.FullPath](TimerState &st) {
+            if (ReleaseJobCopy(st.store, st.common, id, TickTimeOrNow(st.tick, *st.clock)))
+                st.store.WritesInFlight.erase(job);
+            GaveUpJob(st, doc);
+        };
+    s.store.Worker.Submit(
+        [context = ContextOf(s.common, s.services.store, now), entry, job, origin,
+         guarded = copy == JobCopy::Kept] {
+            const WriteOutcome outcome = WriteWithOutcome(context, entry.Doc.FullPath, entry, guarded);
+            return [job, origin, outcome](TimerState &st) { FinishEntryWrite(st, job, origin, outcome); };
+        },
+        std::move(late));
+}
+
+bool SaveOnStoreThread(TimerState &s) {
+    if (!s.store.WritesOffTick || !s.services.store)
+        return false;
+    for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
+        const TDocData &doc = DocEntry(s.cache, i).Doc;
+        if (doc.FileName == kUnnamedDocument || FolderHung(s, doc.FullPath))
+            continue;
+        QueueEntryWrite(s, i, WriteOrigin::Save);
+        RemoveDocEntry(s.cache, i);
+    }
+    FinishStoreJobs(s);
+    return true;
+}
+
+bool StoreWriteOffTick(TimerState &s, const std::string &docPath) {
+    return (s.store.WritesOffTick && s.services.store && !docPath.empty()) || StoreOffTick(s, docPath);
+}
+
+bool FolderHung(const TimerState &s, const std::string &docPath) {
+    return s.store.Hung.count(ExtractFileDir(docPath)) > 0;
 }
 
 void CollectStoreResults(TimerState &s) {
-    ApplyResults(s, s.store.Worker.TakeFinished());
+    ApplyResults(s, s.store.Worker.TakeFinished(JobLimit(s.store)));
+    ComeBack(s);
 }
 
 void FinishStoreJobs(TimerState &s) {
-    ApplyResults(s, s.store.Worker.WaitAll());
+    ApplyResults(s, s.store.Worker.WaitAll(JobLimit(s.store)));
+    ComeBack(s);
 }
 
 DropResult WriteAndDropEntry(TimerState &s, int index) {
@@ -718,7 +896,11 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     if (doc.FileName == kUnnamedDocument) {
         Log(s, "  >>> Remove Unnamed Doc <<<");
         result = DropResult::Unnamed;
-    } else if (StoreOffTick(s, doc.FullPath)) {
+    } else if (FolderHung(s, doc.FullPath)) {
+        if (!KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index))
+            return DropResult::Kept;
+        result = DropResult::Pending;
+    } else if (StoreWriteOffTick(s, doc.FullPath)) {
         // Its failures are counted when the store thread's result comes back.
         QueueEntryWrite(s, index, WriteOrigin::Drop);
         Log(s, ">>> Props handed to the store thread");
@@ -729,7 +911,8 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     } else if (WriteDocumentProps(s.cache, s.common, s.services.store, index)) {
         Log(s, ">>> Props Written");
         result = DropResult::Written;
-    } else if (result = AfterFailedWrite(s, index); result == DropResult::Kept) {
+    } else if (result = AfterFailedWrite(s, index, MayNeverBeWritten(doc.FullPath));
+               result == DropResult::Kept) {
         return result;
     }
     s.store.WriteFailures.erase(key);

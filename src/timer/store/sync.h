@@ -78,19 +78,37 @@ inline constexpr double kPendingKeepDays = 30;
 
 // The document's store is large enough to be read and written on the store thread.
 bool StoreOffTick(TimerState &state, const std::string &docPath);
+// The document's store is written on the store thread: a large one, and every one where the
+// timer writes all stores there (WritesOffTick), without asking its size.
+bool StoreWriteOffTick(TimerState &state, const std::string &docPath);
 // Hands the read of the entry's store to the store thread. Until its result is applied the entry
 // counts from zero; then it takes the store's users and totals, with what it counted added.
 void QueueStoreRead(TimerState &state, int index);
 // How the write of an entry handed to the store thread came about: a failed one goes the way the
 // same write on the tick would have gone.
-enum class WriteOrigin { Drop, Midnight };
+// A save's failed write comes back into the cache for the save to deal with.
+enum class WriteOrigin { Drop, Midnight, Save };
 // Hands the write of the entry to the store thread; the caller drops the entry from the cache.
 void QueueEntryWrite(TimerState &state, int index, WriteOrigin origin);
 // Applies the results the store thread has finished; the tick does this first.
 void CollectStoreResults(TimerState &state);
 // Waits for every job of the store thread and applies the results: before a save writes the
-// stores itself, and before the process ends.
+// stores itself, and before the process ends. A job over the time limit is given up.
 void FinishStoreJobs(TimerState &state);
+// A save's writes: every entry's store written on the store thread, waited for with the time
+// limit; the entries written leave the cache, those whose write failed stay (their folder's
+// stuck job had their time kept in the pending file). True when the store thread took them
+// (the timer's way); false leaves the save to write the stores itself.
+bool SaveOnStoreThread(TimerState &state);
+// The document's folder has a store job stuck: its stores are not touched until it comes back.
+bool FolderHung(const TimerState &state, const std::string &docPath);
+
+// A folder that does not answer (a job given up) or is gone (an unmounted share): said once per
+// outage, on the screen, in the log and on standard error.
+void SayUnreachable(TimerState &state, const std::string &folder);
+// What was kept while the folder could not be reached has been written: said when it was said
+// to be unreachable.
+void SayWrittenAgain(StoreSyncState &store, CommonState &common, const std::string &folder);
 
 // How a write-and-drop ended.
 enum class DropResult { Written, Queued, Pending, Unnamed, Kept };
