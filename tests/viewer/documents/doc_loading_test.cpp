@@ -153,6 +153,7 @@ TEST_F(DocLoading, AFolderLoadOpensEachDrawingAndTheStoreFolderOnce) {
     EXPECT_EQ(count("d.dwg"), 1);
     EXPECT_EQ(count("notes.txt"), 0) << "not monitored";
     EXPECT_EQ(count(".wendrake"), 1);
+    EXPECT_LE(count("."), 2) << "the folder is opened for the load, not for each drawing";
     // What the one opening gave: the figures, the date and checksum of the store's read, the release.
     EXPECT_EQ(Entry(a).EditSeconds, 900);
     EXPECT_EQ(Entry(a).DwgVersion, "Release 2004..2006");
