@@ -232,6 +232,9 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
     fileList_->setObjectName("FileList");
     fileList_->setModel(files_);
     fileList_->setRootIsDecorated(false);
+    // One line per row: the height is asked of one row, not of every cell of a large folder (which
+    // unpacked every row's thumbnail on each layout).
+    fileList_->setUniformRowHeights(true);
     fileList_->setSortingEnabled(true);
     // A new folder lists by name, as the desktop's file managers list it.
     fileList_->sortByColumn(0, Qt::AscendingOrder);
