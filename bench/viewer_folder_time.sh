@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # How long the viewer takes to list a large folder. Starts the real viewer (each given build in
 # turn, each several times) with a default installation in a private home on its own Xvfb with
-# openbox, types a folder of timed drawings into the path box and times from the Enter key to the
-# last work of the viewer's main thread before it rests (the listing, the load of every store, the
-# sort, the first rows' cells and the status line; the thumbnail workers run on other threads).
+# openbox, types a folder of timed drawings into the path box and prints, from the Enter key: when
+# the window first answers again (its main thread idle for 0.15 s: the listing, the load of every
+# store, the sort, the first rows' cells and the status line are done), the main thread's CPU time
+# until it rests for 0.5 s (with the thumbnails that arrive meanwhile) and when it rests.
 #
 #   bench/viewer_folder_time.sh [drawings] [runs] <WendrakeView>...   (defaults: 10000, 3)
 set -euo pipefail
@@ -29,19 +30,22 @@ cat "$work/large/.wendrake/"* >/dev/null # in the page cache, as after any earli
 # Ticks the process's main thread has run.
 main_ticks() { sed 's/.*) //' /proc/"$1"/task/"$1"/stat | awk '{ print $12 + $13 }'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Until the main thread has not run for 0.5 s; then the milliseconds from $2 to its last work.
+# Until the main thread has not run for 0.5 s; then "<answers> <cpu> <rests>" in milliseconds from
+# $2: its first pause of 0.15 s, the CPU it used, its last work.
 rest_after() {
-    local viewer="$1" since="$2" before after last quiet=0
+    local viewer="$1" since="$2" before after last first="" start_ticks
     before="$(main_ticks "$viewer")"
+    start_ticks="$before"
     last="$(now_ms)"
     for _ in $(seq 6000); do
         sleep 0.01
         after="$(main_ticks "$viewer")"
         if ((after != before)); then
             last="$(now_ms)"
-            quiet=0
+        elif [[ -z "$first" ]] && (($(now_ms) - last >= 150)); then
+            first=$((last - since))
         elif (($(now_ms) - last >= 500)); then
-            echo $((last - since))
+            echo "${first:-0} $(((after - start_ticks) * 1000 / $(getconf CLK_TCK))) $((last - since))"
             return 0
         fi
         before="$after"
@@ -71,15 +75,15 @@ one_run() {
     local start
     start="$(now_ms)"
     xdotool key Return
-    local ms
-    ms="$(rest_after "$viewer" "$start")"
+    local answers cpu rests
+    read -r answers cpu rests < <(rest_after "$viewer" "$start")
     kill "$viewer" 2>/dev/null || true
     wait "$viewer" 2>/dev/null || true
-    echo "$ms"
+    echo "answers after $answers ms, main thread CPU $cpu ms, rests after $rests ms"
 }
 
 for ((r = 1; r <= runs; r++)); do
     for v in "${viewers[@]}"; do
-        echo "$v run $r: $(one_run "$v") ms from Enter to rest, $drawings drawings"
+        echo "$v run $r ($drawings drawings): $(one_run "$v")"
     done
 done
