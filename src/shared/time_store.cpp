@@ -602,17 +602,6 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
     return list;
 }
 
-} // namespace
-
-// Every day line i (last to first) takes the last of the lines j (last to first) that contain
-// its key (its text up to and including the first "=") and are at least as long as it was, i.e.
-// the first such line of the list other than itself, else the first such line after it. When the
-// key holds "P03?", a line can only contain it at an occurrence of "P03?", and a line with one
-// occurrence contains it only when its own day key (from "P03?" to the next "=") is the key's; so
-// the candidates are the lines with that day key and the few with more than one occurrence. A
-// damaged line whose first "=" comes before "P03?" is compared with every line.
-namespace {
-
 // True when every line holding "P03?" holds it once, its first "=" comes after it and no two such
 // lines share a day key: then no line holds another's key, and nothing collapses (most stores).
 bool EachDayKeyOnce(const std::string &day, const std::vector<std::string> &lines) {
@@ -632,6 +621,13 @@ bool EachDayKeyOnce(const std::string &day, const std::vector<std::string> &line
 
 } // namespace
 
+// Every day line i (last to first) takes the last of the lines j (last to first) that contain
+// its key (its text up to and including the first "=") and are at least as long as it was, i.e.
+// the first such line of the list other than itself, else the first such line after it. When the
+// key holds "P03?", a line can only contain it at an occurrence of "P03?", and a line with one
+// occurrence contains it only when its own day key (from "P03?" to the next "=") is the key's; so
+// the candidates are the lines with that day key and the few with more than one occurrence. A
+// damaged line whose first "=" comes before "P03?" is compared with every line.
 void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lines) {
     const LineKinds k(prefix);
     if (EachDayKeyOnce(k.day, lines))
