@@ -23,12 +23,7 @@ done
 source "$source_dir/bench/virtual_display.sh"
 
 # A default installation in a private home, and the two folders with its privacy code.
-mkdir -p "$work/app" "$work/home" "$work/run"
-chmod 0700 "$work/run"
-cp "$bin/WendrakeView" "$work/app/WendrakeView"
-env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
-    "$source_dir/tools/make_installation.sh" "$work/app" >/dev/null
-code="$(sed -n 's/^PrivacyCode=//p' "$work/app/Configure/SetUp.ini" | tr -d '\r')"
+install_viewer "$bin/WendrakeView"
 "$bin/make_timed_folder" "$work/large" "$drawings" "$code"
 "$bin/make_timed_folder" "$work/small" 4 "$code"
 

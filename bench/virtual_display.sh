@@ -104,6 +104,17 @@ activate_window() {
     fi
 }
 
+# A default installation of the viewer $1 in $work/app with a private home ($work/home, runtime
+# folder $work/run); sets code to its privacy code.
+install_viewer() {
+    mkdir -p "$work/app" "$work/home" "$work/run"
+    chmod 0700 "$work/run"
+    cp "$1" "$work/app/WendrakeView"
+    env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
+        "$source_dir/tools/make_installation.sh" "$work/app" >/dev/null
+    code="$(sed -n 's/^PrivacyCode=//p' "$work/app/Configure/SetUp.ini" | tr -d '\r')"
+}
+
 case "${compositor:-openbox}" in
 openbox) start_openbox ;;
 sway) start_sway ;;

@@ -22,8 +22,8 @@ QString TypeText(const std::string &name) {
 
 } // namespace
 
-ShellListModel::ShellListModel(CustomText text, CustomCompare compare, QObject *parent)
-    : QAbstractTableModel(parent), text_(std::move(text)), compare_(std::move(compare)) {}
+ShellListModel::ShellListModel(CustomText text, CustomKey key, QObject *parent)
+    : QAbstractTableModel(parent), text_(std::move(text)), key_(std::move(key)) {}
 
 void ShellListModel::SetChecks(CheckGet get, CheckSet set) {
     checkGet_ = std::move(get);
@@ -139,35 +139,52 @@ QVariant ShellListModel::headerData(int section, Qt::Orientation orientation, in
 void ShellListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount())
         return;
-    const auto less = [&](const ShellItem &a, const ShellItem &b) {
+    // Each row's key is taken once, not at every comparison.
+    const size_t n = items_.size();
+    std::vector<QString> texts(column == 0 || column == 2 ? n : 0);
+    std::vector<SortKey> keys(column >= kShellColumns && key_ ? n : 0);
+    for (size_t r = 0; r < texts.size(); ++r)
+        texts[r] = column == 0 ? DisplayName(items_[r].name) : TypeText(items_[r].name);
+    for (size_t r = 0; r < keys.size(); ++r)
+        keys[r] = key_(items_[r], column - kShellColumns);
+    const auto less = [&](size_t x, size_t y) {
+        const ShellItem &a = items_[x], &b = items_[y];
         int c = 0;
         if (column == 0)
-            c = QString::localeAwareCompare(DisplayName(a.name), DisplayName(b.name));
+            c = QString::localeAwareCompare(texts[x], texts[y]);
         else if (column == 1)
             c = a.size < b.size ? -1 : a.size > b.size;
         else if (column == 2)
-            c = QString::compare(TypeText(a.name), TypeText(b.name), Qt::CaseInsensitive);
+            c = QString::compare(texts[x], texts[y], Qt::CaseInsensitive);
         else if (column == 3)
             c = a.modified < b.modified ? -1 : a.modified > b.modified;
-        else if (compare_)
-            c = compare_(a, b, column - kShellColumns);
+        else if (!keys.empty())
+            c = CompareSortKeys(keys[x], keys[y]);
+        if (c == 0 && column >= kShellColumns && !keys.empty())
+            c = CompareTextThenBytes(a.name, b.name);
         if (c == 0)
             c = a.name.compare(b.name);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     };
+    std::vector<size_t> rows(n);
+    for (size_t r = 0; r < n; ++r)
+        rows[r] = r;
+    std::stable_sort(rows.begin(), rows.end(), less);
+
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
-    std::vector<std::string> keys;
+    std::vector<std::string> paths;
     for (const QModelIndex &i : before)
-        keys.push_back(items_[static_cast<size_t>(i.row())].path);
-    std::stable_sort(items_.begin(), items_.end(), less);
+        paths.push_back(items_[static_cast<size_t>(i.row())].path);
+    std::vector<ShellItem> sorted;
+    sorted.reserve(n);
+    for (size_t r : rows)
+        sorted.push_back(std::move(items_[r]));
+    items_ = std::move(sorted);
     IndexRows();
     QModelIndexList after;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        const auto it =
-            std::find_if(items_.begin(), items_.end(), [&](const ShellItem &s) { return s.path == keys[k]; });
-        after.push_back(index(static_cast<int>(it - items_.begin()), before[static_cast<int>(k)].column()));
-    }
+    for (size_t k = 0; k < paths.size(); ++k)
+        after.push_back(index(rowOf_.at(paths[k]), before[static_cast<int>(k)].column()));
     changePersistentIndexList(before, after);
     emit layoutChanged();
 }

@@ -4,6 +4,8 @@
 // program, so neither view needs a proxy.
 #pragma once
 
+#include "platform/text/text.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QStringList>
@@ -28,8 +30,8 @@ public:
     static constexpr int PathRole = Qt::UserRole + 1;
 
     using CustomText = std::function<QString(const ShellItem &item, int custom)>;
-    // <0, 0, >0 as a sorts before b by the custom column.
-    using CustomCompare = std::function<int(const ShellItem &a, const ShellItem &b, int custom)>;
+    // What the item sorts by in the custom column (CompareSortKeys; equal keys by name).
+    using CustomKey = std::function<SortKey(const ShellItem &item, int custom)>;
 
     // A row's mark; a user's click on a row's box (the program decides what it changes).
     using CheckGet = std::function<Qt::CheckState(const ShellItem &item)>;
@@ -37,7 +39,7 @@ public:
     // A row's picture (DecorationRole of the name column); an invalid value shows none.
     using PictureOf = std::function<QVariant(const ShellItem &item)>;
 
-    ShellListModel(CustomText text, CustomCompare compare, QObject *parent);
+    ShellListModel(CustomText text, CustomKey key, QObject *parent);
 
     void SetChecks(CheckGet get, CheckSet set);
     void SetPictures(PictureOf picture);
@@ -65,7 +67,7 @@ private:
     std::vector<ShellItem> items_;
     QStringList custom_;
     CustomText text_;
-    CustomCompare compare_;
+    CustomKey key_;
     CheckGet checkGet_;
     CheckSet checkSet_;
     PictureOf picture_;

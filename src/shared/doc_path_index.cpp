@@ -36,7 +36,10 @@ const std::vector<int> &DocPathIndex::Candidates(const std::vector<TDocAndUsers>
     static const std::vector<int> none;
     if (!Fresh(docs))
         Rebuild(docs);
-    auto it = byKey_.find(LowerCase(path));
+    // Folded into one buffer per thread: a lookup per cell and per sort step allocates nothing.
+    thread_local std::string key;
+    LowerCaseInto(path, key);
+    auto it = byKey_.find(key);
     return it == byKey_.end() ? none : it->second;
 }
 

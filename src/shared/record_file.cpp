@@ -21,22 +21,38 @@ bool IsPrintableText(std::string_view plain) {
     return true;
 }
 
-void StoredLines::Load(std::string_view content, const RecordTest &isRecord) {
-    lines_.clear();
+void ForEachStoredLine(std::string_view content, const std::function<void(std::string_view stored)> &take) {
     size_t start = 0;
     while (start < content.size()) {
         size_t lf = content.find('\n', start);
         size_t end = lf == std::string_view::npos ? content.size() : lf;
         size_t bodyEnd =
             (lf != std::string_view::npos && end > start && content[end - 1] == '\r') ? end - 1 : end;
-        StoredLine line{std::string(content.substr(start, bodyEnd - start)), std::nullopt};
-        if (auto plain = DecipherOwnLine(line.stored, key_); plain && isRecord(*plain))
-            line.plain = std::move(*plain);
-        lines_.push_back(std::move(line));
+        take(content.substr(start, bodyEnd - start));
         if (lf == std::string_view::npos)
             break;
         start = lf + 1;
     }
+}
+
+void StoredLines::Load(std::string_view content, const RecordTest &isRecord) {
+    lines_.clear();
+    ForEachStoredLine(content, [&](std::string_view stored) {
+        StoredLine line{std::string(stored), std::nullopt};
+        if (auto plain = DecipherOwnLine(line.stored, key_); plain && isRecord(*plain))
+            line.plain = std::move(*plain);
+        lines_.push_back(std::move(line));
+    });
+}
+
+std::vector<std::string> OwnRecords(std::string_view content, std::string_view privacyCode,
+                                    const RecordTest &isRecord) {
+    std::vector<std::string> records;
+    ForEachStoredLine(content, [&](std::string_view stored) {
+        if (auto plain = DecipherOwnLine(stored, privacyCode); plain && isRecord(*plain))
+            records.push_back(std::move(*plain));
+    });
+    return records;
 }
 
 std::string StoredLines::Text() const {

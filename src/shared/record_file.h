@@ -27,6 +27,13 @@ bool IsPrintableText(std::string_view plain);
 // Decides whether a deciphered line is a record of the file.
 using RecordTest = std::function<bool(std::string_view plain)>;
 
+// Each line of content as StoredLines::Load splits it.
+void ForEachStoredLine(std::string_view content, const std::function<void(std::string_view stored)> &take);
+// The plain text of content's records in file order, as StoredLines::Load finds them, for a reader
+// that writes nothing back.
+std::vector<std::string> OwnRecords(std::string_view content, std::string_view privacyCode,
+                                    const RecordTest &isRecord);
+
 class StoredLines {
 public:
     // salts may be null for a reader that changes nothing. breaks: where the file's readers end a

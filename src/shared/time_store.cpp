@@ -168,20 +168,21 @@ std::string PlaceOwnLines(const StoredLines &old, const std::vector<std::string>
 // dropped (logged). ComparePath drops location and origin lines of another path.
 std::vector<std::string> KnownLines(CommonState &common, const LineKinds &k, const std::string &bytes,
                                     const std::string &expandedPath, bool logDrops) {
-    StoredLines store = LoadStore(common.settings, bytes);
-    std::vector<std::string> lines;
-    for (StoredLine &line : store.Lines())
-        if (line.plain)
-            lines.push_back(std::move(*line.plain));
+    const std::string &prefix = common.settings.LinePrefix;
+    std::vector<std::string> lines =
+        OwnRecords(bytes, common.settings.PrivacyCode,
+                   [&](std::string_view plain) { return plain.find(prefix) != npos; });
     std::vector<char> dropped(lines.size(), 0);
     for (size_t i = lines.size(); i-- > 0;) {
         std::string &line = lines[i];
         size_t old = line.find(k.oldTotals);
         if (old != npos && line.find('?') == npos)
             line.insert(old + k.oldTotals.size(), "?");
-        bool keep = k.IsKnown(line);
-        if (keep && k.IsLocationOrOrigin(line) && FindText(line, expandedPath) == npos &&
-            common.settings.ComparePath && !SameText(UncForm(AfterEquals(line)), expandedPath))
+        const LineKind kind = k.KindOf(line);
+        bool keep = kind != LineKind::Unknown;
+        if (keep && (kind == LineKind::Location || kind == LineKind::Origin) &&
+            FindText(line, expandedPath) == npos && common.settings.ComparePath &&
+            !SameText(UncForm(AfterEquals(line)), expandedPath))
             keep = false;
         if (!keep) {
             if (logDrops)
@@ -272,20 +273,23 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     if (lines.IndexOf(k.end) < 0)
         lines.Add(k.end);
 
-    // Purge pass between the location and the end line.
+    // Purge pass between the location and the end line; a deletion leaves the location line where it is.
     const bool alwaysPurge = AlwaysPurge(settings, cache);
-    const std::optional<int> creationDay = CreationDay(common, path);
-    for (int i = lines.IndexOf(k.end) - 1; i > lines.IndexOf(locationLine); --i) {
+    const bool purgePrevious = PurgePrevious(settings, cache);
+    const std::optional<int> creationDay = alwaysPurge ? CreationDay(common, path) : std::nullopt;
+    const int location = lines.IndexOf(locationLine);
+    for (int i = lines.IndexOf(k.end) - 1; i > location; --i) {
         const std::string &line = lines[i];
+        const auto [kind, at] = k.KindAt(line);
         TUserData totals;
-        if (k.IsTotals(line) && !ReadUserTotals(k.FromMark(line), totals)) {
+        if (kind == LineKind::Totals && !ReadUserTotals(std::string_view(line).substr(at), totals)) {
             continue;
-        } else if (k.IsTotals(line) && totals.EditSeconds == 0 && totals.ElapsedSeconds == 0) {
+        } else if (kind == LineKind::Totals && totals.EditSeconds == 0 && totals.ElapsedSeconds == 0) {
             lines.Delete(i);
-        } else if (PurgePrevious(settings, cache) && k.IsOrigin(line) && FindText(line, expanded) == npos) {
+        } else if (purgePrevious && kind == LineKind::Origin && FindText(line, expanded) == npos) {
             cache.PurgeApplied = true;
             lines.Delete(i);
-        } else if (alwaysPurge && k.IsDay(line)) {
+        } else if (alwaysPurge && kind == LineKind::Day) {
             std::optional<int> serial = DaySerialOf(line);
             if (!serial)
                 lines.Delete(i);
@@ -297,29 +301,33 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
     // The entry: users and day lines start with an empty element.
     const bool timer = common.program == ProgramKind::Timer;
     const DateTime now = common.clock->Now();
-    const std::string todayKey = k.day + common.CurrentUser + DaySerialText(DaySerial(now)) + "=";
+    const std::string todayKey =
+        timer ? k.day + common.CurrentUser + DaySerialText(DaySerial(now)) + "=" : std::string();
     bool hasTodayLine = false;
-    for (const std::string &line : lines.Lines())
-        hasTodayLine = hasTodayLine || SameText(k.DayKey(line), todayKey);
+    if (timer)
+        for (const std::string &line : lines.Lines())
+            hasTodayLine = hasTodayLine || SameText(k.DayKey(line), todayKey);
     cache.DocXData.Users.assign(1, TUserData{});
     std::vector<std::string> dayLines(1);
     std::vector<std::string> marks;
     const int end = lines.IndexOf(k.end);
     for (int i = lines.IndexOf(locationLine) + 1; i < end; ++i) {
         const std::string &line = lines[i];
-        if (settings.Log_PurgePrevious && k.IsOrigin(line) && !SameText(AfterEquals(line), expanded)) {
+        const auto [kind, at] = k.KindAt(line);
+        if (settings.Log_PurgePrevious && kind == LineKind::Origin &&
+            !SameText(AfterEquals(line), expanded)) {
             cache.DocXData.Users.clear();
             return false; // another file's history: the next write starts a new one
         }
-        if (k.IsTotals(line)) {
+        if (kind == LineKind::Totals) {
             TUserData user;
-            ParseUserTotalsLine(k.FromMark(line), user, cache, common.CurrentUser);
+            ParseUserTotalsLine(std::string_view(line).substr(at), user, cache, common.CurrentUser);
             FindOrAddUser(cache, user, common.CurrentUser);
-        } else if (!k.DayKey(line).empty()) {
+        } else if (kind == LineKind::Day && line.find('=', at) != npos) { // a day line has a key
             dayLines.push_back(line);
             if (timer)
                 FeedTodaySpans(common, cache, k, line, now, todayKey, hasTodayLine);
-        } else if (k.KindOf(line) == LineKind::Mark) {
+        } else if (kind == LineKind::Mark) {
             marks.push_back(line);
         }
     }
@@ -595,6 +603,23 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
     return list;
 }
 
+// True when every line holding "P03?" holds it once, its first "=" comes after it and no two such
+// lines share a day key: then no line holds another's key, and nothing collapses (most stores).
+bool EachDayKeyOnce(const std::string &day, const std::vector<std::string> &lines) {
+    std::vector<std::string_view> keys;
+    for (const std::string &line : lines) {
+        const size_t at = line.find(day);
+        if (at == npos)
+            continue;
+        const size_t eq = line.find('=');
+        if (eq == npos || eq < at + day.size() || line.find(day, at + 1) != npos)
+            return false;
+        keys.push_back(std::string_view(line).substr(at, eq - at + 1));
+    }
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
 } // namespace
 
 // Every day line i (last to first) takes the last of the lines j (last to first) that contain
@@ -606,6 +631,8 @@ StringList MergeTimerLines(CommonState &common, const std::string &docPath,
 // damaged line whose first "=" comes before "P03?" is compared with every line.
 void KeepLongerDayLines(const std::string &prefix, std::vector<std::string> &lines) {
     const LineKinds k(prefix);
+    if (EachDayKeyOnce(k.day, lines))
+        return;
     auto occurrences = [&k](const std::string &line) {
         int n = 0;
         for (size_t at = line.find(k.day); at != npos && n < 2; at = line.find(k.day, at + 1))

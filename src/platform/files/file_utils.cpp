@@ -20,11 +20,12 @@ namespace {
 
 // Opens a regular file for reading; FIFOs and devices are refused before and after the open. opened
 // takes what the open file's fstat gave.
-int OpenRegularForRead(const std::string &path, struct stat *opened = nullptr) {
+// folderFd: the folder a relative path starts from (AT_FDCWD: the working folder).
+int OpenRegularForRead(const std::string &path, struct stat *opened = nullptr, int folderFd = AT_FDCWD) {
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.empty() || fstatat(folderFd, path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return -1;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = openat(folderFd, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -192,11 +193,11 @@ uint32_t GetCheckSum(const std::string &path) {
     return fd.Get() < 0 ? 0 : CheckSumOf(fd.Get(), st.st_size);
 }
 
-std::optional<FileStamp> ReadFileStamp(const std::string &path, size_t headBytes) {
-    if (path.empty() || path.find('/') == std::string::npos)
-        return std::nullopt;
+namespace {
+
+std::optional<FileStamp> StampOf(int folderFd, const std::string &path, size_t headBytes) {
     struct stat st {};
-    UniqueFd fd(OpenRegularForRead(path, &st));
+    UniqueFd fd(OpenRegularForRead(path, &st, folderFd));
     FileStamp stamp;
     // At least the two bytes TestMyFileExists reads.
     std::optional<std::string> head =
@@ -208,6 +209,21 @@ std::optional<FileStamp> ReadFileStamp(const std::string &path, size_t headBytes
     stamp.modified = DosRounded(st.st_mtim.tv_sec);
     stamp.checksum = CheckSumOf(fd.Get(), st.st_size);
     return stamp;
+}
+
+} // namespace
+
+std::optional<FileStamp> ReadFileStamp(const std::string &path, size_t headBytes) {
+    if (path.empty() || path.find('/') == std::string::npos)
+        return std::nullopt;
+    return StampOf(AT_FDCWD, path, headBytes);
+}
+
+std::optional<FileStamp> ReadFileStampIn(const OpenFolder &folder, const std::string &name,
+                                         size_t headBytes) {
+    if (name.empty() || name.find('/') != std::string::npos)
+        return std::nullopt;
+    return StampOf(folder.Fd(), name, headBytes);
 }
 
 std::vector<std::string> FindFilesByMask(const std::string &folder, const std::string &text) {

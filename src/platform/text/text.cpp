@@ -21,10 +21,15 @@ bool IsBlank(char c) {
 
 } // namespace
 
-std::string LowerCase(std::string_view s) {
-    std::string r(s);
-    for (char &c : r)
+void LowerCaseInto(std::string_view s, std::string &out) {
+    out.assign(s);
+    for (char &c : out)
         c = FoldLower(c);
+}
+
+std::string LowerCase(std::string_view s) {
+    std::string r;
+    LowerCaseInto(s, r);
     return r;
 }
 
@@ -231,6 +236,12 @@ long long StrToIntDef(std::string_view s, long long def) {
 int CompareTextThenBytes(std::string_view a, std::string_view b) {
     const int c = CompareText(a, b);
     return c != 0 ? c : a.compare(b);
+}
+
+int CompareSortKeys(const SortKey &a, const SortKey &b) {
+    if (a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    return CompareTextThenBytes(a.text, b.text);
 }
 
 namespace {

@@ -11,12 +11,20 @@
 namespace wd {
 
 std::string LowerCase(std::string_view s);
+// LowerCase into out, whose buffer is reused.
+void LowerCaseInto(std::string_view s, std::string &out);
 std::string UpperCase(std::string_view s);
 // <0, 0, >0 as the bytes compare after ASCII folding.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 // CompareText, and texts equal but for case ordered by their bytes (a total order for sorting).
 int CompareTextThenBytes(std::string_view a, std::string_view b);
+// What a row sorts by, taken once per row: a number, then a text (CompareTextThenBytes).
+struct SortKey {
+    int64_t number = 0;
+    std::string text;
+};
+int CompareSortKeys(const SortKey &a, const SortKey &b);
 // File-name mask match ignoring ASCII case: '*' any run, '?' one character; masks separated by
 // ';' match when one does; "*.*" matches every name, also names without a dot.
 bool MatchesMask(std::string_view name, std::string_view mask);

@@ -7,20 +7,25 @@
 #include "support/drawing_fixture.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
+#include "viewer/main/browser/file_columns.h"
 #include "viewer/main/browser/file_list_print.h"
 #include "viewer/main/browser/shell_browser.h"
 #include "viewer/main/figures/figures_area.h"
 #include "viewer/main/figures/figures_pie.h"
 #include "viewer/viewer_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +117,67 @@ TEST_F(Explorer, ChoosingAFolderListsLoadsAndFillsColumns) {
     if (const char *keep = std::getenv("WENDRAKE_SCREENSHOT")) {
         EXPECT_TRUE(shot.save(keep));
     }
+}
+
+// A click on a column's header in the window orders the rows as the column compares them (equal
+// values by name), a second click the other way; the focused file stays focused.
+TEST_F(Explorer, HeaderClicksSortTheRowsByEachColumn) {
+    const std::vector<std::pair<std::string, std::vector<test::DrawingUser>>> more = {
+        {"b.dwg", {{"Ann", 900, 1800, {"46003=(.1000-.2000)|"}}}}, // Edit Time as "odd|name"
+        {"C.dwg", {}},
+        {"d.dwg", {{"Dee", 7200, 9000, {"46002=(.1000-.2000)|"}}, {"ann", 60, 60, {"46004=(.1-.2)|"}}}},
+    };
+    for (const auto &[name, users] : more)
+        ASSERT_TRUE(test::WriteDrawing(dir.File(name), "AC1015", users, kCode));
+    area->resize(2400, 500); // every column in view
+    area->show();
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    ShellListModel *m = area->FilesModel();
+    ASSERT_EQ(m->rowCount(), 5);
+    QTreeView *list = area->FileList();
+    list->setCurrentIndex(m->index(RowOf("d.dwg"), 0));
+    auto names = [&] {
+        std::vector<std::string> order;
+        for (const ShellItem &item : m->Items())
+            order.push_back(item.name);
+        return order;
+    };
+    const std::vector<CustomColumn> columns = ExplorerListview1HeaderRebuild(ctx.ExtFilterText);
+    QHeaderView *header = list->header();
+    for (int c = ShellListModel::kShellColumns; c < m->columnCount(); ++c) {
+        const ColumnRole role = columns.at(static_cast<size_t>(c - ShellListModel::kShellColumns)).role;
+        std::vector<ShellItem> items = m->Items();
+        std::stable_sort(items.begin(), items.end(), [&](const ShellItem &a, const ShellItem &b) {
+            return ExplorerListview1CustomColumnCompare(ctx.cache, role, a.path, a.name, b.path, b.name) < 0;
+        });
+        std::vector<std::string> ascending;
+        for (const ShellItem &item : items)
+            ascending.push_back(item.name);
+        const std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+        const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        ASSERT_LT(header->sectionViewportPosition(c), header->width()) << title.toStdString();
+        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        const std::vector<std::string> first = names();
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // two clicks, no double click
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        const std::vector<std::string> second = names();
+        // The first click may sort either way (the header keeps its last order for a new column).
+        EXPECT_TRUE((first == ascending && second == descending) ||
+                    (first == descending && second == ascending))
+            << title.toStdString();
+        EXPECT_EQ(area->FocusedFilePath(), dir.File("d.dwg")) << title.toStdString();
+    }
+    // Equal "Edit Time" goes by name: "b.dwg" before "odd|name".
+    const std::vector<std::string> byEdit = {"C.dwg", "b.dwg", "odd|name\xE9.dwg", "Plan A.dwg", "d.dwg"};
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Edit Time")
+            list->sortByColumn(c, Qt::AscendingOrder);
+    EXPECT_EQ(names(), byEdit);
+    // Hidden while whole: a shown top-level area asks its rows' heights again when its QWidget part
+    // hides it after the area's own part is gone.
+    area->hide();
 }
 
 TEST_F(Explorer, PrintsTheListToPdfThroughThePrintDialog) {

@@ -7,6 +7,7 @@
 #include "support/drawing_fixture.h"
 #include "support/fake_prompter.h"
 #include "support/test_support.h"
+#include "viewer/main/browser/file_columns.h"
 #include "viewer/main/thumbnails/dwg_release.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -151,6 +153,7 @@ TEST_F(DocLoading, AFolderLoadOpensEachDrawingAndTheStoreFolderOnce) {
     EXPECT_EQ(count("d.dwg"), 1);
     EXPECT_EQ(count("notes.txt"), 0) << "not monitored";
     EXPECT_EQ(count(".wendrake"), 1);
+    EXPECT_LE(count("."), 2) << "the folder is opened for the load, not for each drawing";
     // What the one opening gave: the figures, the date and checksum of the store's read, the release.
     EXPECT_EQ(Entry(a).EditSeconds, 900);
     EXPECT_EQ(Entry(a).DwgVersion, "Release 2004..2006");
@@ -176,6 +179,81 @@ TEST_F(DocLoading, NoRegularFileNeverBlocksTheLoad) {
     EXPECT_EQ(Entry(fifo).DwgVersion, "");
     EXPECT_EQ(Entry(a).ElapsedSeconds, 1500);
     EXPECT_EQ(Entry(dir.File("gone.dwg")).EditSeconds, 0);
+}
+
+// A sample folder's cells and orders after a folder load, as the list shows them: the texts of
+// every custom column in both formats and each column's ascending order.
+TEST_F(DocLoading, ASampleFolderListsAndSortsItsColumnsAsKnown) {
+    const std::string big = std::string(3000, 'z');
+    struct Drawing {
+        std::string name, bytes;
+        std::vector<test::DrawingUser> users;
+    };
+    const std::vector<Drawing> drawings = {
+        {"c2.dwg", "AC1015" + big, {{"Ann", 900, 1200, {"46003=(.1000-.2000)|"}}}},
+        {"d.dwg",
+         "AC1032",
+         {{"Cy", 3600, 7200, {"46005=(.1000-.2000)|"}},
+          {"Dee", 7200, 90000, {"46004=(.1000-.2000)|"}},
+          {"bob", 10, 20, {"46002=(.1000-.1001)|"}}}},
+        {"e.dwg", "AC1009", {}},
+        {"f.dwg", "AC1021", {{"Bob", 100000, 200000, {"46001=(.1000-.9000)|", "46002=(.1000-.9000)|"}}}},
+        {"g.DXF", "AC1018", {{"Ann", 59, 61, {"46000=(.1000-.1001)|"}}}},
+    };
+    std::vector<FolderFile> files{{a, false}, {b, false}};
+    for (const Drawing &d : drawings) {
+        ASSERT_TRUE(test::WriteDrawing(dir.File(d.name), d.bytes, d.users, kCode));
+        files.push_back({dir.File(d.name), false});
+    }
+    EXPECT_EQ(LoadFolderDocuments(ctx, files), 7);
+    const std::vector<CustomColumn> columns = ExplorerListview1HeaderRebuild("|.dwg|.dxf|");
+    ASSERT_EQ(columns.size(), 5u);
+    std::string cells;
+    for (int format : {0, 1}) {
+        CellSettings s;
+        s.format = format;
+        s.precision = 2 + format;
+        s.isActiveUser = [](const std::string &name) { return name != "Bob"; };
+        for (const FolderFile &f : files) {
+            cells += ExtractFileName(f.path);
+            for (const CustomColumn &c : columns)
+                cells += "|" + ExplorerListview1GetVETText(ctx.cache, f.path, c.role, s);
+            cells += "\n";
+        }
+    }
+    EXPECT_EQ(cells, "Plan A.DWG|0.25 Hrs.|0.42 Hrs.|60 %|Release 2004..2006|Non Active User\n"
+                     "b.dwg||||Release 2010..2012|\n"
+                     "c2.dwg|0.25 Hrs.|0.33 Hrs.|75 %|Release 2000..2002|Ann\n"
+                     "d.dwg|3.00 Hrs.|27.01 Hrs.|11 %|AC1032|Cy\n"
+                     "e.dwg||||Release 11, 12|\n"
+                     "f.dwg|27.78 Hrs.|55.56 Hrs.|50 %|Release 2007..2009|Non Active User\n"
+                     "g.DXF|0.02 Hrs.|0.02 Hrs.|97 %||Ann\n"
+                     "Plan A.DWG|0 days, 00:15:00|0 days, 00:25:00|60 %|Release 2004..2006|Non Active User\n"
+                     "b.dwg||||Release 2010..2012|\n"
+                     "c2.dwg|0 days, 00:15:00|0 days, 00:20:00|75 %|Release 2000..2002|Ann\n"
+                     "d.dwg|0 days, 03:00:10|1 days, 03:00:20|11 %|AC1032|Cy\n"
+                     "e.dwg||||Release 11, 12|\n"
+                     "f.dwg|1 days, 03:46:40|2 days, 07:33:20|50 %|Release 2007..2009|Non Active User\n"
+                     "g.DXF|0 days, 00:00:59|0 days, 00:01:01|97 %||Ann\n");
+    std::string orders;
+    for (const CustomColumn &c : columns) {
+        std::vector<std::string> rows;
+        for (const FolderFile &f : files)
+            rows.push_back(f.path);
+        std::stable_sort(rows.begin(), rows.end(), [&](const std::string &x, const std::string &y) {
+            return ExplorerListview1CustomColumnCompare(ctx.cache, c.role, x, ExtractFileName(x), y,
+                                                        ExtractFileName(y)) < 0;
+        });
+        orders += c.title;
+        for (const std::string &r : rows)
+            orders += " " + ExtractFileName(r);
+        orders += "\n";
+    }
+    EXPECT_EQ(orders, "Edit Time b.dwg e.dwg g.DXF c2.dwg Plan A.DWG d.dwg f.dwg\n"
+                      "Elapsed Time b.dwg e.dwg g.DXF c2.dwg Plan A.DWG d.dwg f.dwg\n"
+                      "Percent d.dwg f.dwg Plan A.DWG c2.dwg g.DXF b.dwg e.dwg\n"
+                      "Dwg Version g.DXF d.dwg e.dwg c2.dwg Plan A.DWG f.dwg b.dwg\n"
+                      "Last User b.dwg e.dwg c2.dwg g.DXF f.dwg Plan A.DWG d.dwg\n");
 }
 
 TEST_F(DocLoading, DummyEntryHasZeroFiguresAndOneEmptyUser) {

@@ -220,18 +220,21 @@ QWidget *ExplorerArea::BuildFilePane(const ViewerContext &ctx) {
             return QString::fromStdString(ExplorerListview1GetVETText(
                 ctx_.cache, item.path, cols[static_cast<size_t>(custom)].role, s));
         },
-        [this](const ShellItem &a, const ShellItem &b, int custom) {
+        [this](const ShellItem &item, int custom) {
             const std::vector<CustomColumn> cols = wd::ExplorerListview1HeaderRebuild(ctx_.ExtFilterText);
             if (custom >= static_cast<int>(cols.size()))
-                return 0;
-            return ExplorerListview1CustomColumnCompare(ctx_.cache, cols[static_cast<size_t>(custom)].role,
-                                                        a.path, a.name, b.path, b.name);
+                return SortKey{};
+            return ExplorerListview1CustomColumnKey(ctx_.cache, cols[static_cast<size_t>(custom)].role,
+                                                    item.path);
         },
         this);
     fileList_ = new QTreeView(filePane_);
     fileList_->setObjectName("FileList");
     fileList_->setModel(files_);
     fileList_->setRootIsDecorated(false);
+    // One line per row: the height is asked of one row, not of every cell of a large folder (which
+    // unpacked every row's thumbnail on each layout).
+    fileList_->setUniformRowHeights(true);
     fileList_->setSortingEnabled(true);
     // A new folder lists by name, as the desktop's file managers list it.
     fileList_->sortByColumn(0, Qt::AscendingOrder);

@@ -22,12 +22,12 @@ std::vector<CustomColumn> ExplorerListview1HeaderRebuild(const std::string &extF
 namespace {
 
 // Day number and user field of a stored day line (prefix + "03?" + user + day + "=" + spans).
-bool ReadDayLine(const std::string &line, long long &day, std::string &user) {
+bool ReadDayLine(std::string_view line, long long &day, std::string_view &user) {
     const size_t eq = line.find('=');
     const size_t q = line.find("03?");
     if (eq == std::string::npos || eq < 5 || q == std::string::npos || q + 3 > eq - 5)
         return false;
-    if (!TryStrToInt(std::string_view(line).substr(eq - 5, 5), day))
+    if (!TryStrToInt(line.substr(eq - 5, 5), day))
         return false;
     user = line.substr(q + 3, eq - 5 - (q + 3));
     return true;
@@ -37,10 +37,10 @@ std::string ComputeLastUser(const TDocAndUsers &e) {
     if (e.Users.size() < 3)
         return e.Users.size() > 1 ? e.Users[1].Name : std::string();
     long long best = 0;
-    std::string bestUser;
+    std::string_view bestUser;
     for (size_t i = e.DayLines.size(); i-- > 0;) {
         long long day = 0;
-        std::string user;
+        std::string_view user;
         if (!e.DayLines[i].empty() && ReadDayLine(e.DayLines[i], day, user) && day > best) {
             best = day;
             bestUser = user;
@@ -49,7 +49,7 @@ std::string ComputeLastUser(const TDocAndUsers &e) {
     for (size_t i = 1; i < e.Users.size(); ++i)
         if (SameText(e.Users[i].Name, bestUser))
             return e.Users[i].Name;
-    return bestUser;
+    return std::string(bestUser);
 }
 
 TDocAndUsers *EntryOf(DocCache &cache, const std::string &path) {
@@ -97,35 +97,30 @@ std::string PercentSortKey(double edit, double elapsed) {
     return FormatFloat(".000", edit / elapsed);
 }
 
+SortKey ExplorerListview1CustomColumnKey(DocCache &cache, ColumnRole role, const std::string &path) {
+    TDocAndUsers *e = EntryOf(cache, path);
+    const int64_t edit = e ? e->EditSeconds : 0;
+    const int64_t elapsed = e ? e->ElapsedSeconds : 0;
+    switch (role) {
+    case ColumnRole::EditTime:
+        return {edit, {}};
+    case ColumnRole::ElapsedTime:
+        return {elapsed, {}};
+    case ColumnRole::Percent:
+        return {0, PercentSortKey(static_cast<double>(edit), static_cast<double>(elapsed))};
+    case ColumnRole::DwgVersion:
+        return {0, e ? e->DwgVersion : std::string()};
+    case ColumnRole::LastUser:
+        return {0, e ? LastUserOf(*e) : std::string()};
+    }
+    return {};
+}
+
 int ExplorerListview1CustomColumnCompare(DocCache &cache, ColumnRole role, const std::string &pathA,
                                          const std::string &nameA, const std::string &pathB,
                                          const std::string &nameB) {
-    TDocAndUsers *a = EntryOf(cache, pathA);
-    TDocAndUsers *b = EntryOf(cache, pathB);
-    auto edit = [](const TDocAndUsers *e) { return e ? static_cast<int64_t>(e->EditSeconds) : 0; };
-    auto elapsed = [](const TDocAndUsers *e) { return e ? static_cast<int64_t>(e->ElapsedSeconds) : 0; };
-    auto text = [](TDocAndUsers *e, auto field) { return e ? std::string(field(*e)) : std::string(); };
-    int r = 0;
-    switch (role) {
-    case ColumnRole::EditTime:
-        r = edit(a) < edit(b) ? -1 : edit(a) > edit(b);
-        break;
-    case ColumnRole::ElapsedTime:
-        r = elapsed(a) < elapsed(b) ? -1 : elapsed(a) > elapsed(b);
-        break;
-    case ColumnRole::Percent:
-        r = CompareTextThenBytes(PercentSortKey(edit(a), elapsed(a)), PercentSortKey(edit(b), elapsed(b)));
-        break;
-    case ColumnRole::DwgVersion:
-        r = CompareTextThenBytes(text(a, [](const TDocAndUsers &e) { return e.DwgVersion; }),
-                                 text(b, [](const TDocAndUsers &e) { return e.DwgVersion; }));
-        break;
-    case ColumnRole::LastUser: {
-        auto last = [](TDocAndUsers &e) { return LastUserOf(e); };
-        r = CompareTextThenBytes(text(a, last), text(b, last));
-        break;
-    }
-    }
+    const int r = CompareSortKeys(ExplorerListview1CustomColumnKey(cache, role, pathA),
+                                  ExplorerListview1CustomColumnKey(cache, role, pathB));
     return r != 0 ? r : CompareTextThenBytes(nameA, nameB);
 }
 

@@ -2,6 +2,7 @@
 // from the document cache looked up without side effects.
 #pragma once
 
+#include "platform/text/text.h"
 #include "shared/doc_cache.h"
 
 #include <functional>
@@ -34,7 +35,10 @@ std::string ExplorerListview1GetVETText(DocCache &cache, const std::string &path
                                         const CellSettings &s);
 // "100" unless both are above zero, else edit / elapsed as ".000".
 std::string PercentSortKey(double edit, double elapsed);
-// <0, 0, >0 as item a sorts before b by the column; equal values by display name.
+// What the cell of path sorts by in a custom column, taken once per row for a sort.
+SortKey ExplorerListview1CustomColumnKey(DocCache &cache, ColumnRole role, const std::string &path);
+// <0, 0, >0 as item a sorts before b by the column (CompareSortKeys of their keys); equal values by
+// display name.
 int ExplorerListview1CustomColumnCompare(DocCache &cache, ColumnRole role, const std::string &pathA,
                                          const std::string &nameA, const std::string &pathB,
                                          const std::string &nameB);

@@ -39,42 +39,76 @@ void CreateDummy(ViewerContext &ctx, const std::string &path) {
     }
 }
 
-void LoadThisFile(ViewerContext &ctx, const std::string &path) {
+namespace {
+
+// LoadThisFile but for its lines: true when they are to be rebuilt (the entry was found or read).
+// folder: the document's folder when open already, for its stamp.
+bool LoadEntry(ViewerContext &ctx, const std::string &path, const OpenFolder *folder) {
     DocCache &c = ctx.cache;
     ctx.CurrentDocLines.Clear();
     ctx.HistoryDocPath = path;
-    if (FindDocNameInArray(c, path) >= 0) {
-        BuildDocLines(ctx, c.CurrentDocIndex);
-        return;
-    }
+    if (FindDocNameInArray(c, path) >= 0)
+        return true;
     // One opening of the document serves the store's read and the release.
-    const std::optional<FileStamp> stamp = ReadFileStamp(path, kAcadCodeLength);
+    const std::optional<FileStamp> stamp =
+        folder ? ReadFileStampIn(*folder, ExtractFileName(path), kAcadCodeLength)
+               : ReadFileStamp(path, kAcadCodeLength);
     const bool read = ReadProps(ctx.common, *ctx.streamStore, c, path, stamp);
     if (c.PurgeApplied)
         ctx.PurgedOnLoad.Add(path);
-    if (read) {
-        if (c.CurrentDocIndex >= 0)
-            BuildDocLines(ctx, c.CurrentDocIndex);
-    } else {
+    if (!read)
         CreateDummy(ctx, path);
-    }
     // First load only: the drawing's release.
     if (c.CurrentDocIndex >= 0)
         c.AllDocsArray[static_cast<size_t>(c.CurrentDocIndex)].DwgVersion =
             stamp ? AcadReleaseOf(path, stamp->head) : std::string();
+    return read && c.CurrentDocIndex >= 0;
+}
+
+} // namespace
+
+void LoadThisFile(ViewerContext &ctx, const std::string &path) {
+    if (LoadEntry(ctx, path, nullptr))
+        BuildDocLines(ctx, ctx.cache.CurrentDocIndex);
 }
 
 int LoadFolderDocuments(ViewerContext &ctx, const std::vector<FolderFile> &files) {
     const HeldStoreFolders held(*ctx.streamStore);
+    // The documents' folder is opened once per folder; only the last document's lines are kept,
+    // so only they are built.
+    std::optional<std::string> folderPath;
+    std::optional<OpenFolder> folder;
+    bool built = false, last = false;
     int loaded = 0;
-    for (const FolderFile &f : files) {
-        if (ctx.common.ExtensionList.IndexOf("*" + LowerCase(ExtractFileExt(f.path))) >= 0) {
-            LoadThisFile(ctx, f.path);
-            ++loaded;
+    auto buildLast = [&] {
+        if (last)
+            BuildDocLines(ctx, ctx.cache.CurrentDocIndex);
+        else if (built)
+            ctx.CurrentDocLines = StringList(true);
+    };
+    try {
+        for (const FolderFile &f : files) {
+            if (ctx.common.ExtensionList.IndexOf("*" + LowerCase(ExtractFileExt(f.path))) >= 0) {
+                const std::string dir = ExtractFileDir(f.path);
+                if (folderPath != dir) {
+                    folder = OpenFolder::Open(dir);
+                    folderPath = dir;
+                }
+                built = built || last;
+                last = LoadEntry(ctx, f.path, folder ? &*folder : nullptr);
+                ++loaded;
+            }
+            if (f.checked)
+                ctx.CheckedFiles.Add(f.path);
         }
-        if (f.checked)
-            ctx.CheckedFiles.Add(f.path);
+    } catch (...) {
+        // The document that failed had its lines cleared.
+        built = built || last;
+        last = false;
+        buildLast();
+        throw;
     }
+    buildLast();
     return loaded;
 }
 
