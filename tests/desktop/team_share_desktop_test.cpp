@@ -64,8 +64,7 @@ protected:
     void SetUp() override {
         const std::string missing = test::SshfsShareMissing(true);
         if (!missing.empty()) {
-            const char *ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
+            if (test::ShareTestsMustRun())
                 FAIL() << "CI must run the team share test: " << missing;
             GTEST_SKIP() << missing;
         }

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -35,24 +34,16 @@ protected:
     void SetUp() override {
         const std::string missing = test::SshfsShareMissing();
         if (!missing.empty()) {
-            const char *ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
+            if (test::ShareTestsMustRun())
                 FAIL() << "CI must run the file server test: " << missing;
             GTEST_SKIP() << missing;
         }
-        char pattern[] = "/tmp/wdserver.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
         team_ = std::make_unique<test::TeamAccounts>("wfs" + std::to_string(getpid()),
                                                      std::vector<std::string>{"A", "B"});
         ASSERT_EQ(team_->Error(), "");
+        root_ = test::MakeServedTeamFolder("wdserver", team_->Group());
+        ASSERT_NE(root_, "");
         const std::string served = root_ + "/served";
-        fs::create_directories(served + "/team");
-        for (const std::string &f : {served, served + "/team"}) {
-            ASSERT_EQ(chown(f.c_str(), 0, team_->Group()), 0);
-            ASSERT_EQ(chmod(f.c_str(), 02775), 0);
-        }
         test::WriteTextFile(served + "/team/a.dwg", "a drawing");
         ASSERT_EQ(chmod((served + "/team/a.dwg").c_str(), 0664), 0);
         share_ = std::make_unique<test::SshfsShare>(served);
@@ -66,10 +57,7 @@ protected:
     void TearDown() override {
         share_.reset();
         team_.reset();
-        if (!root_.empty()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
+        test::RemoveServedTeamFolder(root_);
     }
 
     // The team's folder as workstation i mounts it.
