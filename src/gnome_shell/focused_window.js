@@ -11,6 +11,9 @@ const INTERFACE = `<node>
     <signal name="FocusChanged">
       <arg type="a{sv}" name="window"/>
     </signal>
+    <signal name="WindowClosed">
+      <arg type="t" name="id"/>
+    </signal>
   </interface>
 </node>`;
 
@@ -50,6 +53,9 @@ class FocusedWindow {
             Gio.BusNameOwnerFlags.NONE, null, null);
         this._window = null;
         this._windowIds = [];
+        // The windows told of so far, each with its handler of 'unmanaged': the timer keeps them
+        // as last told until told they closed.
+        this._told = new Map();
         this._focusId = global.display.connect('notify::focus-window', () => this._follow());
         this._overviewIds = ['showing', 'hidden'].map(
             signal => Main.overview.connect(signal, () => this._tell()));
@@ -62,6 +68,9 @@ class FocusedWindow {
             Main.overview.disconnect(id);
         this._overviewIds = [];
         this._forget();
+        for (const [window, id] of this._told)
+            window.disconnect(id);
+        this._told.clear();
         Gio.bus_unown_name(this._nameId);
         this._object.unexport();
         this._object = null;
@@ -91,8 +100,20 @@ class FocusedWindow {
             this._windowIds = ['notify::title', 'notify::wm-class'].map(
                 signal => this._window.connect(signal, () => this._tell()));
             this._windowIds.push(this._window.connect('unmanaged', () => this._follow()));
+            this._keep(this._window);
         }
         this._tell();
+    }
+
+    _keep(window) {
+        if (this._told.has(window))
+            return;
+        const id = window.get_id();
+        this._told.set(window, window.connect('unmanaged', () => {
+            window.disconnect(this._told.get(window));
+            this._told.delete(window);
+            this._object.emit_signal('WindowClosed', new GLib.Variant('(t)', [id]));
+        }));
     }
 
     _tell() {

@@ -108,18 +108,27 @@ TEST_P(GnomeShellFormsTest, ExportsTheFocusedWindowAndFollowsItsChanges) {
     ASSERT_TRUE(Run("class acad-2"));
     EXPECT_TRUE(WaitForFront([&](const auto &w) { return Is(w, other); }));
 
-    // A native Wayland window: no X id, whatever its description says.
-    const SourceWindow notes{8, "Notes", "org.gnome.TextEditor", 99, false, 0};
-    ASSERT_TRUE(Run("focus wayland 8 99 W8 org.gnome.TextEditor Notes"));
+    // A native Wayland window (of a process that runs: this one): no X id, whatever its
+    // description says.
+    const uint32_t pid = static_cast<uint32_t>(::getpid());
+    const SourceWindow notes{8, "Notes", "org.gnome.TextEditor", pid, false, 0};
+    const std::string notesFocus =
+        "focus wayland 8 " + std::to_string(pid) + " W8 org.gnome.TextEditor Notes";
+    ASSERT_TRUE(Run(notesFocus));
     EXPECT_TRUE(WaitForFront([&](const auto &w) { return Is(w, notes); }));
+    // The windows the source knows, by key: the one told so, or none.
+    auto known = [&](uint64_t key) -> std::optional<SourceWindow> {
+        for (const SourceWindow &w : front->Windows())
+            if (w.Key == key)
+                return w;
+        return std::nullopt;
+    };
 
     // A dialog of it names it, and the timer's source still knows it as last told.
-    ASSERT_TRUE(Run("dialog 10 99 org.gnome.TextEditor Open File"));
+    ASSERT_TRUE(Run("dialog 10 " + std::to_string(pid) + " org.gnome.TextEditor Open File"));
     EXPECT_TRUE(WaitForFront([](const auto &w) { return w && w->Key == 10 && w->ParentKey == 8; }));
-    const std::vector<SourceWindow> known = front->Windows();
-    ASSERT_EQ(known.size(), 2u);
-    EXPECT_TRUE(Is(known[1], notes));
-    ASSERT_TRUE(Run("focus wayland 8 99 W8 org.gnome.TextEditor Notes"));
+    EXPECT_TRUE(Is(known(8), notes));
+    ASSERT_TRUE(Run(notesFocus));
     EXPECT_TRUE(WaitForFront([&](const auto &w) { return Is(w, notes) && w->ParentKey == 0; }));
 
     // The overview: mutter keeps the window's focus, but the keys go to the shell.
@@ -136,6 +145,19 @@ TEST_P(GnomeShellFormsTest, ExportsTheFocusedWindowAndFollowsItsChanges) {
     EXPECT_TRUE(WaitForFront([](const auto &w) { return !w; }));
     ASSERT_TRUE(Run("focus x11 9 0 0x1c00001 acad AutoCAD 2024 - [c.dwg]"));
     EXPECT_TRUE(WaitForFront([](const auto &w) { return w && w->Key == 9 && w->Pid == 0; }));
+    // Behind it the native window and its dialog are known as last told, until they go.
+    EXPECT_TRUE(Is(known(8), notes));
+    EXPECT_TRUE(known(10).has_value());
+    ASSERT_TRUE(Run("gone 10"));
+    ASSERT_TRUE(Run("gone 8"));
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            front->Update();
+            return !known(8) && !known(10);
+        },
+        10s, 20ms));
+    EXPECT_TRUE(known(9).has_value());
     // The window in front goes.
     ASSERT_TRUE(Run("close"));
     EXPECT_TRUE(WaitForFront([](const auto &w) { return !w; }));

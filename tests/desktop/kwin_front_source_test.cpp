@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,9 +97,12 @@ public:
     }
     // Calls Window(...) on the source from this connection; the source's answer, once it came.
     QDBusMessage Report(const QString &to, const QStringList &fields) { return CallFrom(bus_, to, fields); }
+    // Calls Closed(key), as the script does when a window goes.
+    QDBusMessage Close(const QString &to, const QString &key) { return CallFrom(bus_, to, {key}, "Closed"); }
 
-    static QDBusMessage CallFrom(const QDBusConnection &bus, const QString &to, const QStringList &fields) {
-        QDBusMessage call = QDBusMessage::createMethodCall(to, kKWinFrontPath, kKWinFrontInterface, "Window");
+    static QDBusMessage CallFrom(const QDBusConnection &bus, const QString &to, const QStringList &fields,
+                                 const QString &method = "Window") {
+        QDBusMessage call = QDBusMessage::createMethodCall(to, kKWinFrontPath, kKWinFrontInterface, method);
         for (const QString &f : fields)
             call << f;
         QDBusPendingCall pending = bus.asyncCall(call);
@@ -200,19 +204,20 @@ TEST_F(KWinFrontSourceTest, LoadsItsScriptHearsOnlyKWinAndUnloadsAtTheEnd) {
 }
 
 // A dialog names its main window by KWin's id: the source lists that window as last told beside
-// it. An owner id that is overlong or the dialog's own names none.
+// it, also when KWin told no process of either. An owner id that is overlong or the dialog's own
+// names none.
 TEST_F(KWinFrontSourceTest, ADialogNamesItsMainWindowAndAMalformedOwnerNamesNone) {
     StandInKWin kwin(address, "kwin");
     ASSERT_TRUE(kwin.Ok());
     KWinFrontSource source(*timerBus, folder.Path());
     ASSERT_TRUE(source.Answers()) << source.Why();
     const QString me = timerBus->baseService();
-    kwin.Report(me, {"{a}", "LibreCAD - [plan.dxf]", "4242", "librecad", "0"});
+    kwin.Report(me, {"{a}", "LibreCAD - [plan.dxf]", "0", "librecad", "0"});
     Settle(source);
     ASSERT_TRUE(source.Front().has_value());
     const uint64_t main = source.Front()->Key;
     EXPECT_EQ(source.Front()->ParentKey, 0u);
-    EXPECT_EQ(kwin.Report(me, {"{d}", "Open Drawing", "4242", "librecad", "0", "{a}"}).type(),
+    EXPECT_EQ(kwin.Report(me, {"{d}", "Open Drawing", "0", "librecad", "0", "{a}"}).type(),
               QDBusMessage::ReplyMessage);
     Settle(source);
     ASSERT_TRUE(source.Front().has_value());
@@ -229,13 +234,48 @@ TEST_F(KWinFrontSourceTest, ADialogNamesItsMainWindowAndAMalformedOwnerNamesNone
     for (const Case &c :
          {Case{"overlong", QString(kMaxReportedKey + 1, 'k')}, Case{"its own", "{e}"}, Case{"empty", ""}}) {
         SCOPED_TRACE(c.what);
-        kwin.Report(me, {"{e}", "Print", "4242", "librecad", "0", c.owner});
+        kwin.Report(me, {"{e}", "Print", "0", "librecad", "0", c.owner});
         Settle(source);
         ASSERT_TRUE(source.Front().has_value());
         EXPECT_EQ(source.Front()->Title, "Print");
         EXPECT_EQ(source.Front()->ParentKey, 0u);
         EXPECT_EQ(source.Windows().size(), 1u);
     }
+}
+
+// The windows told before stay listed as last told while their processes run, until KWin says
+// they closed; a window whose process ended is not listed; a Closed from another caller is refused.
+TEST_F(KWinFrontSourceTest, WindowsBehindAreKeptUntilTheyCloseOrTheirProcessEnds) {
+    StandInKWin kwin(address, "kwin");
+    ASSERT_TRUE(kwin.Ok());
+    KWinFrontSource source(*timerBus, folder.Path());
+    ASSERT_TRUE(source.Answers()) << source.Why();
+    const QString me = timerBus->baseService();
+    test::ChildProcess ended;
+    ASSERT_TRUE(ended.Start({"/bin/sleep", "60"}));
+    const QString running = QString::number(::getpid()), gone = QString::number(ended.Pid());
+    kwin.Report(me, {"{a}", "LibreCAD - [plan.dxf]", running, "librecad", "0"});
+    kwin.Report(me, {"{b}", "Other", gone, "other", "0"});
+    kwin.Report(me, {"{c}", "Notes", "0", "notes", "0"});
+    kwin.Report(me, {"{d}", "Terminal", "0", "foot", "0"});
+    Settle(source);
+    auto titles = [&] {
+        std::vector<std::string> out;
+        for (const SourceWindow &w : source.Windows())
+            out.push_back(w.Title);
+        return out;
+    };
+    // Notes told no process: known only while in front.
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Terminal", "LibreCAD - [plan.dxf]", "Other"}));
+    ::kill(ended.Pid(), SIGKILL);
+    ASSERT_TRUE(ended.Wait(10s).has_value());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Terminal", "LibreCAD - [plan.dxf]"}));
+    QDBusConnection other = QDBusConnection::connectToBus(address, "other");
+    EXPECT_EQ(StandInKWin::CallFrom(other, me, {"{a}"}, "Closed").type(), QDBusMessage::ErrorMessage);
+    QDBusConnection::disconnectFromBus("other");
+    EXPECT_EQ(titles().size(), 2u);
+    EXPECT_EQ(kwin.Close(me, "{a}").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Terminal"}));
 }
 
 TEST_F(KWinFrontSourceTest, AKWinThatLeavesIsNotHeardAndANewOneGetsTheScriptAgain) {

@@ -3,6 +3,8 @@
 #include "platform/files/file_utils.h"
 #include "platform/time/clock.h"
 #include "shared/common_state.h"
+#include "shared/day_spans.h"
+#include "shared/records.h"
 #include "shared/stream_store.h"
 #include "shared/time_store.h"
 #include "support/fake_clock.h"
@@ -34,6 +36,21 @@ std::optional<TUserData> StoredUserTotals(const std::string &path, const std::st
         if (u.Name == user)
             return u;
     return std::nullopt;
+}
+
+std::vector<double> StoredSessionSpans(const std::string &commonFolder, const std::string &privacyCode) {
+    const StringList sessions =
+        LoadRecordLines(RecordFilePath(commonFolder, RecordKind::Session), privacyCode, RecordKind::Session);
+    std::vector<double> out;
+    for (const std::string &line : sessions.Lines())
+        if (std::optional<SessionDayLine> day = ParseSessionDayLine(line))
+            for (const std::string &span : day->Spans) {
+                const size_t dash = span.find('-');
+                out.push_back((std::stod("0" + span.substr(dash + 1, span.find(')') - dash - 1)) -
+                               std::stod("0" + span.substr(1, dash - 1))) *
+                              86400);
+            }
+    return out;
 }
 
 } // namespace wd::test

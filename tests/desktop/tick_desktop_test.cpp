@@ -1097,19 +1097,11 @@ TEST_F(TickDesktopTest, ALoopOfKillsLosesAtMostTheLastSecondsOfEachRun) {
     EXPECT_LE(stored, inFront + kKills) << Log();
 
     // The session spans (fractions of a day with four decimals: 8.64 s each end).
-    const StringList sessions = LoadRecordLines(RecordFilePath(root.File("common"), RecordKind::Session),
-                                                "Tk55-test", RecordKind::Session);
-    int spans = 0;
+    const std::vector<double> sessionSpans = test::StoredSessionSpans(root.File("common"));
+    const int spans = static_cast<int>(sessionSpans.size());
     double spanSeconds = 0;
-    for (const std::string &line : sessions.Lines())
-        if (std::optional<SessionDayLine> day = ParseSessionDayLine(line))
-            for (const std::string &span : day->Spans) {
-                const size_t dash = span.find('-');
-                ++spans;
-                spanSeconds += (std::stod("0" + span.substr(dash + 1, span.find(')') - dash - 1)) -
-                                std::stod("0" + span.substr(1, dash - 1))) *
-                               86400;
-            }
+    for (double span : sessionSpans)
+        spanSeconds += span;
     std::printf("kill loop: %d session spans of %.0f s; %d runs of %.0f s surely long enough\n", spans,
                 spanSeconds, longRuns, sessionSeconds);
     EXPECT_GE(spans, longRuns)

@@ -31,6 +31,38 @@ double SecondsSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+// A native Wayland window of a program that is not monitored, titled so.
+std::vector<std::string> NotesWindow() {
+    return {std::string(WENDRAKE_SOURCE_DIR) + "/tests/desktop/wayland_window.py", "Notes"};
+}
+
+// LibreCAD in front, then another program's window, then LibreCAD again: one session all along,
+// recorded whole, and the drawing charged its seconds in front only. How long each part lasts.
+struct AwayFigures {
+    double before = 0, away = 0, after = 0;
+};
+
+// What the stores say of it, checked and printed.
+void ExpectOneSessionAndTheDrawingsSeconds(const char *desktop, const std::string &common,
+                                           const std::string &drawing, const std::string &log,
+                                           const AwayFigures &f) {
+    const std::vector<double> spans = test::StoredSessionSpans(common);
+    double recorded = 0;
+    for (double s : spans)
+        recorded += s;
+    const std::optional<TUserData> user = test::StoredUserTotals(drawing, CurrentUserName());
+    ASSERT_TRUE(user.has_value()) << log;
+    std::printf("%s: %d s charged to the drawing for %.1f + %.1f s in front, %.1f s away; %zu session "
+                "span(s) of %.0f s\n",
+                desktop, user->ElapsedSeconds, f.before, f.after, f.away, spans.size(), recorded);
+    EXPECT_GE(user->ElapsedSeconds, f.before + f.after - 5) << log; // ticks are dropped on a busy machine
+    EXPECT_LE(user->ElapsedSeconds, f.before + f.after + 3) << log;
+    // Each part alone is too short for a session record: split, nothing was recorded.
+    EXPECT_EQ(spans.size(), 1u) << log;
+    EXPECT_GE(recorded, f.before + f.away + f.after - 2 * 8.64 - 3) << log;
+    EXPECT_EQ(log.find("Removing App - A librecad.exe"), std::string::npos) << log;
+}
+
 // The timer copied into root's bin folder with settings that monitor the program and extension
 // and ask for no task; its path, empty when the copy failed. Also makes the folders the tests use.
 std::string InstallTimer(const test::TempDir &root, const std::string &program,
@@ -46,6 +78,17 @@ std::string InstallTimer(const test::TempDir &root, const std::string &program,
     return test::CopyExecutable(test::BinFolder() + "/Wendrake", root.File("bin"), "Wendrake");
 }
 
+// LibreCAD's settings in root's config folder as a user who has used it before leaves them: no
+// welcome dialog. False when they could not be written.
+bool UsedLibreCadBefore(const test::TempDir &root) {
+    if (!ForceDirectoryPath(root.File("config/LibreCAD")))
+        return false;
+    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
+                        "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
+                        "[Startup]\nFirstLoad=0\n");
+    return true;
+}
+
 struct QtPlatformCase {
     const char *name;
     const char *platform; // QT_QPA_PLATFORM for LibreCAD
@@ -59,13 +102,9 @@ class KWinUseTest : public ::testing::TestWithParam<QtPlatformCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kwin.Ok()) << kwin.Error();
-        ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
         timerExe = InstallTimer(root, "librecad.exe", "*.dxf");
         ASSERT_FALSE(timerExe.empty());
-        // A user who has used LibreCAD before: no welcome dialog.
-        test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
-                            "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
-                            "[Startup]\nFirstLoad=0\n");
+        ASSERT_TRUE(UsedLibreCadBefore(root));
     }
     std::map<std::string, std::string> Env() const {
         return {{"HOME", root.File("home")},
@@ -164,6 +203,42 @@ TEST_P(KWinUseTest, LibreCadsDrawingsSwitchedInItsWindowAndItsDialogAreChargedAs
     EXPECT_GE(second->EditSeconds, second->ElapsedSeconds - 3) << Log();
 }
 
+// LibreCAD's window behind a window of another program for 14 s and in front again: the drawing
+// stays open and the session runs on, as on X11, and is recorded whole. Before, KWin telling only
+// the active window, LibreCAD's native window was taken for closed once another was in front: its
+// drawing closed and the program ended, and the session with it, so the two parts, each too short
+// for a session record, left none.
+TEST_P(KWinUseTest, LibreCadsWindowBehindAnotherKeepsItsDrawingOpenAndTheSessionWhole) {
+    const QtPlatformCase c = GetParam();
+    ASSERT_TRUE(IsRegularFile("/usr/bin/librecad")) << "librecad is not installed";
+    const std::string plan = root.File("drawings/plan.dxf");
+    test::WriteTextFile(plan, kDxf);
+    std::map<std::string, std::string> env = Env();
+    env["QT_QPA_PLATFORM"] = c.platform;
+    ChildProcess cad, notes, timer;
+    ASSERT_TRUE(kwin.Launch(notes, NotesWindow(), Env())) << notes.Error();
+    ASSERT_EQ(notes.ReadLine(30s).value_or(""), "ready");
+    ASSERT_TRUE(kwin.Launch(cad, {"/bin/sh", "-c", "exec /usr/bin/librecad \"$0\" 2>/dev/null", plan}, env))
+        << cad.Error();
+    ASSERT_TRUE(WaitUntil([&] { return kwin.Activate("LibreCAD - [plan.dxf]"); }, 90s, 500ms)) << kwin.Log();
+    StartTimer(timer);
+    AwayFigures f;
+    auto from = std::chrono::steady_clock::now();
+    InputFor(8s);
+    ASSERT_TRUE(kwin.Activate("Notes")) << kwin.Log();
+    f.before = SecondsSince(from);
+    from = std::chrono::steady_clock::now();
+    InputFor(14s);
+    ASSERT_TRUE(kwin.Activate("LibreCAD - [plan.dxf]")) << kwin.Log();
+    f.away = SecondsSince(from);
+    from = std::chrono::steady_clock::now();
+    InputFor(8s);
+    f.after = SecondsSince(from);
+    EndWithQ(timer);
+    const std::string name = std::string("KWin, LibreCAD (") + c.name + ")";
+    ExpectOneSessionAndTheDrawingsSeconds(name.c_str(), root.File("common"), plan, Log(), f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, KWinUseTest,
                          ::testing::Values(QtPlatformCase{"NativeWayland", "wayland"},
                                            QtPlatformCase{"X11", "xcb"}),
@@ -214,6 +289,21 @@ protected:
                               30s, 100ms))
             << Log();
     }
+    // LibreCAD as a native Wayland window on plan (drawings/plan.dxf), in front, and the timer set to
+    // monitor it.
+    void StartNativeLibreCad(ChildProcess &cad) {
+        ASSERT_TRUE(IsRegularFile("/usr/bin/librecad")) << "librecad is not installed";
+        timerExe = InstallTimer(root, "librecad.exe", "*.dxf");
+        ASSERT_FALSE(timerExe.empty());
+        test::WriteTextFile(plan, kDxf);
+        ASSERT_TRUE(UsedLibreCadBefore(root));
+        ASSERT_TRUE(shell.Launch(cad, {"/bin/sh", "-c", "exec /usr/bin/librecad \"$0\" 2>/dev/null", plan},
+                                 {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_CONFIG_HOME", root.File("config")}}))
+            << cad.Error();
+        ASSERT_TRUE(WaitUntil([&] { return Focus(planTitle); }, 90s, 500ms)) << shell.ShellLog();
+        const std::optional<SourceWindow> main = shell.Focus();
+        ASSERT_TRUE(main && !main->X11) << "LibreCAD is not a native Wayland window here";
+    }
     void EndWithQ(ChildProcess &timer) {
         ChildProcess quit;
         ASSERT_TRUE(shell.Launch(quit, {timerExe, "q"}));
@@ -224,6 +314,9 @@ protected:
     test::GnomeShellFixture shell;
     test::TempDir root;
     std::string timerExe, drawing;
+    // LibreCAD's drawing and its window's title.
+    const std::string plan = root.File("drawings/plan.dxf");
+    const std::string planTitle = "LibreCAD - [plan.dxf]";
 };
 
 // The X11 drawing in front with input, then the overview shown for 12 s with input (the user
@@ -262,24 +355,8 @@ TEST_F(GnomeShellUseTest, TheOverviewInFrontIsChargedToNoDrawing) {
 // LibreCAD as a native Wayland window with its Open dialog in front for 8 s: the dialog names its
 // main window, so those seconds are the drawing's, as on X11 and KWin. Before, they were no one's.
 TEST_F(GnomeShellUseTest, ANativeDialogsSecondsAreItsDrawings) {
-    ASSERT_TRUE(IsRegularFile("/usr/bin/librecad")) << "librecad is not installed";
-    timerExe = InstallTimer(root, "librecad.exe", "*.dxf");
-    ASSERT_FALSE(timerExe.empty());
-    const std::string plan = root.File("drawings/plan.dxf");
-    test::WriteTextFile(plan, kDxf);
-    // A user who has used LibreCAD before: no welcome dialog.
-    ASSERT_TRUE(ForceDirectoryPath(root.File("config/LibreCAD")));
-    test::WriteTextFile(root.File("config/LibreCAD/LibreCAD.conf"),
-                        "[Appearance]\nLanguage=en\nLanguageCmd=en\n[Defaults]\nUnit=Millimeter\n"
-                        "[Startup]\nFirstLoad=0\n");
     ChildProcess cad, timer;
-    ASSERT_TRUE(shell.Launch(cad, {"/bin/sh", "-c", "exec /usr/bin/librecad \"$0\" 2>/dev/null", plan},
-                             {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_CONFIG_HOME", root.File("config")}}))
-        << cad.Error();
-    const std::string title = "LibreCAD - [plan.dxf]";
-    ASSERT_TRUE(WaitUntil([&] { return Focus(title); }, 90s, 500ms)) << shell.ShellLog();
-    const std::optional<SourceWindow> main = shell.Focus();
-    ASSERT_TRUE(main && !main->X11) << "LibreCAD is not a native Wayland window here";
+    ASSERT_NO_FATAL_FAILURE(StartNativeLibreCad(cad));
     ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
     const auto from = std::chrono::steady_clock::now();
     TypeFor(6s);
@@ -287,7 +364,7 @@ TEST_F(GnomeShellUseTest, ANativeDialogsSecondsAreItsDrawings) {
     ASSERT_TRUE(shell.WaitForFocus("Open Drawing", 10s)) << (shell.Focus() ? shell.Focus()->Title : "none");
     TypeFor(8s);
     ASSERT_TRUE(shell.Key(kKeysymEscape));
-    ASSERT_TRUE(shell.WaitForFocus(title, 10s));
+    ASSERT_TRUE(shell.WaitForFocus(planTitle, 10s));
     TypeFor(4s);
     const double inFront = SecondsSince(from);
     ASSERT_NO_FATAL_FAILURE(EndWithQ(timer));
@@ -298,6 +375,32 @@ TEST_F(GnomeShellUseTest, ANativeDialogsSecondsAreItsDrawings) {
         user->ElapsedSeconds, inFront);
     EXPECT_GE(user->ElapsedSeconds, inFront - 5) << Log(); // about 10 without the dialog's 8
     EXPECT_LE(user->ElapsedSeconds, inFront + 3) << Log();
+}
+
+// The same on GNOME Shell with LibreCAD as a native Wayland window: behind another program's
+// window for 14 s it keeps its drawing open and the session runs on. Before, the extension telling
+// only the focused window, the drawing closed and the session ended at each switch.
+TEST_F(GnomeShellUseTest, ANativeWindowBehindAnotherKeepsItsDrawingOpenAndTheSessionWhole) {
+    ChildProcess cad, notes, timer;
+    ASSERT_TRUE(shell.Launch(notes, NotesWindow())) << notes.Error();
+    ASSERT_EQ(notes.ReadLine(30s).value_or(""), "ready");
+    ASSERT_NO_FATAL_FAILURE(StartNativeLibreCad(cad));
+    ASSERT_NO_FATAL_FAILURE(StartTimer(timer));
+    AwayFigures f;
+    auto from = std::chrono::steady_clock::now();
+    TypeFor(8s);
+    ASSERT_TRUE(Focus("Notes")) << shell.ShellLog();
+    f.before = SecondsSince(from);
+    from = std::chrono::steady_clock::now();
+    TypeFor(14s);
+    ASSERT_TRUE(Focus(planTitle)) << shell.ShellLog();
+    f.away = SecondsSince(from);
+    from = std::chrono::steady_clock::now();
+    TypeFor(8s);
+    f.after = SecondsSince(from);
+    ASSERT_NO_FATAL_FAILURE(EndWithQ(timer));
+    ExpectOneSessionAndTheDrawingsSeconds("GNOME Shell, native LibreCAD", root.File("common"), plan, Log(),
+                                          f);
 }
 
 } // namespace

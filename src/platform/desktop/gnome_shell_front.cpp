@@ -75,10 +75,13 @@ GnomeShellFront::GnomeShellFront(QDBusConnection bus)
     : bus_(std::move(bus)), watcher_(kShellFocusService, bus_) {
     bus_.connect(kShellFocusService, kShellFocusPath, kShellFocusInterface, "FocusChanged", this,
                  SLOT(OnFocusChanged(QVariantMap)));
+    bus_.connect(kShellFocusService, kShellFocusPath, kShellFocusInterface, "WindowClosed", this,
+                 SLOT(OnWindowClosed(qulonglong)));
     connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] { AskLater(); });
     connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         answers_ = false;
         front_.reset();
+        told_.Clear();
     });
     if (const std::optional<QVariantMap> fields =
             MapOf(bus_.call(GetFocusCall(), QDBus::Block, kFirstCallTimeoutMs)))
@@ -90,12 +93,16 @@ void GnomeShellFront::OnFocusChanged(const QVariantMap &fields) {
     Take(fields);
 }
 
+void GnomeShellFront::OnWindowClosed(qulonglong id) {
+    told_.Forget(id);
+}
+
 void GnomeShellFront::Take(const QVariantMap &fields) {
     const ShellFocus focus = ParseShellFocus(fields);
     answers_ = true;
     // A message that is not the extension's tells nothing of the window in front: none is taken.
     front_ = focus.Valid ? focus.Window : std::nullopt;
-    // The extension tells only the focused window: a dialog's main window is known as last told.
+    // The extension tells only the focused window: the others are known as last told.
     if (front_)
         told_.Tell(*front_);
 }

@@ -25,12 +25,13 @@ public:
     explicit GnomeShellFront(QDBusConnection bus = QDBusConnection::sessionBus());
     bool Answers() override { return answers_; }
     std::optional<SourceWindow> Front() override { return front_; }
-    // The window in front and, for a dialog, the window it belongs to as last told.
-    std::vector<SourceWindow> Windows() override { return told_.WithOwner(front_); }
+    // The window in front and the others as last told (see ToldWindows).
+    std::vector<SourceWindow> Windows() override { return told_.Listed(front_); }
     std::string Advice() override;
 
 private slots:
     void OnFocusChanged(const QVariantMap &fields);
+    void OnWindowClosed(qulonglong id);
 
 private:
     void Take(const QVariantMap &fields);

@@ -127,6 +127,7 @@ void KWinFrontSource::KWinOwnerChanged(const QString &newOwner) {
     loaded_ = false;
     kwinName_.clear();
     reported_.reset();
+    told_.Clear();
     why_ = "KWin left the session bus";
     if (!newOwner.isEmpty())
         Load();
@@ -171,7 +172,7 @@ void KWinFrontSource::Window(const QString &key, const QString &caption, const Q
     // An owner key that is malformed is no owner: the dialog is then a window of its own.
     if (!owner.empty() && owner.size() <= kMaxReportedKey && owner != report.Key)
         w->ParentKey = KeyOf(owner);
-    // KWin tells only the active window: a dialog's main window is known as it was last told.
+    // KWin tells only the active window: the others are known as they were last told.
     told_.Tell(*w);
     reported_ = std::move(w);
     heard_ = true;
@@ -181,6 +182,15 @@ void KWinFrontSource::NoWindow() {
     if (FromKWin()) {
         reported_.reset();
         heard_ = true;
+    }
+}
+
+void KWinFrontSource::Closed(const QString &key) {
+    if (!FromKWin())
+        return;
+    if (const auto it = keys_.find(Std(key.left(kMaxReportedKey + 1))); it != keys_.end()) {
+        told_.Forget(it->second);
+        keys_.erase(it);
     }
 }
 

@@ -35,8 +35,8 @@ public:
     void Update() override;
     bool Answers() override;
     std::optional<SourceWindow> Front() override;
-    // The window in front and, for a dialog, the window it belongs to as last told.
-    std::vector<SourceWindow> Windows() override { return told_.WithOwner(front_); }
+    // The window in front and the others as last told (see ToldWindows).
+    std::vector<SourceWindow> Windows() override { return told_.Listed(front_); }
 
     // Why the source does not answer (for the log); empty while it does.
     const std::string &Why() const { return why_; }
@@ -48,6 +48,8 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Window(const QString &key, const QString &caption, const QString &pid,
                              const QString &resourceClass, const QString &x11Id, const QString &ownerKey);
     Q_SCRIPTABLE void NoWindow();
+    // A window told before has closed.
+    Q_SCRIPTABLE void Closed(const QString &key);
 
 private:
     // Loads and runs the script in the KWin now owning org.kde.KWin; false, with why_, if not.

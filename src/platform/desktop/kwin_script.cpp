@@ -9,8 +9,9 @@ namespace wd {
 namespace {
 
 // Plasma 5 names the active window a client (workspace.activeClient, clientActivated), Plasma 6 a
-// window (activeWindow, windowActivated). An X11 window has a windowId; a Wayland one has none. A
-// dialog names the window it belongs to (transientFor).
+// window (activeWindow, windowActivated, windowRemoved). An X11 window has a windowId; a Wayland
+// one has none. A dialog names the window it belongs to (transientFor). A window that closes is
+// told, as the timer keeps the windows it was told of.
 constexpr const char *kScript =
     R"JS(// Reports the active window to the Wendrake timer that loaded this script.
 (function () {
@@ -46,10 +47,17 @@ constexpr const char *kScript =
             watched.captionChanged.connect(captionChanged);
         report(watched);
     }
-    if (workspace.windowActivated)
+    function removed(w) {
+        if (w)
+            callDBus(service, path, face, "Closed", text(w.internalId));
+    }
+    if (workspace.windowActivated) {
         workspace.windowActivated.connect(activated);
-    else
+        workspace.windowRemoved.connect(removed);
+    } else {
         workspace.clientActivated.connect(activated);
+        workspace.clientRemoved.connect(removed);
+    }
     activated(workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient);
 })();
 )JS";

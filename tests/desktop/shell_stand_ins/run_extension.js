@@ -10,6 +10,7 @@
 //   none              no window has the focus
 //   overview on|off   the overview shows or hides (the focused window stays mutter's focus)
 //   close             the focused window goes (unmanaged, then no focus)
+//   gone ID           the window of that id, not focused, goes (unmanaged)
 //   disable | enable  the shell turns the extension off or on
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
@@ -54,6 +55,9 @@ async function load() {
     return new module.default(metadata);
 }
 
+// Each window made, by its id.
+const windows = new Map();
+
 function run(extension, words) {
     const display = global.display;
     switch (words[0]) {
@@ -77,6 +81,9 @@ function run(extension, words) {
             title: words.slice(4).join(' '),
             transientFor: display.focus_window,
         });
+        break;
+    case 'gone':
+        windows.get(Number(words[1])).emit('unmanaged');
         break;
     case 'title':
         display.focus_window.title = words.slice(1).join(' ');
@@ -108,6 +115,8 @@ function run(extension, words) {
     default:
         throw new Error(`unknown command ${words[0]}`);
     }
+    if (display.focus_window)
+        windows.set(display.focus_window.get_id(), display.focus_window);
 }
 
 const loop = new GLib.MainLoop(null, false);
