@@ -1,5 +1,7 @@
 #include "desktop/gnome_shell_fixture.h"
 
+#include "desktop/this_build.h"
+
 #include "platform/desktop/shell_focus.h"
 #include "support/test_support.h"
 
@@ -168,18 +170,7 @@ bool GnomeShellFixture::Launch(ChildProcess &child, const std::vector<std::strin
 }
 
 std::string GnomeShellFixture::Install() const {
-    const std::string build = fs::path(BinFolder()).parent_path().string();
-    const std::string out = session_.Folder("install.log");
-    ChildProcess install;
-    if (!install.Start({"/bin/sh", "-c",
-                        "exec cmake --install \"$0\" --prefix \"$1\" --component Wendrake >\"$2\" 2>&1",
-                        build, session_.Env().at("HOME") + "/.local", out},
-                       Env()))
-        return install.Error();
-    const std::optional<int> status = install.Wait(std::chrono::seconds(240));
-    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        return {};
-    return fs::exists(out) ? ReadTextFile(out) : std::string("no output");
+    return InstallThisBuild(session_.Env().at("HOME") + "/.local", Env(), session_.Folder("install.log"));
 }
 
 std::string GnomeShellFixture::ShellLog() const {

@@ -3,6 +3,7 @@
 // "Wendrake q" (or the window's closing) the drawing's store holds the user's seconds and
 // today's span.
 #include "desktop/stored_totals.h"
+#include "desktop/this_build.h"
 #include "desktop/xvfb_fixture.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
@@ -849,34 +850,15 @@ TEST_F(TickDesktopTest, RealFreeCadWithOurAddOnChargesEachDrawingItsSeconds) {
                             "[Applications]\r\nfreecad.exe=1\r\n[FileExtensions]\r\n*.fcstd=1\r\n");
     // Our own install step, for this user.
     std::map<std::string, std::string> env = TimerEnv();
-    const std::string build = test::BinFolder() + "/..";
-    ASSERT_TRUE(IsRegularFile(build + "/CMakeCache.txt")) << build;
-    ChildProcess install;
-    ASSERT_TRUE(install.Start(
-        {"/bin/sh", "-c", "exec cmake --install \"$0\" --prefix \"$1\" --component Wendrake >\"$2\" 2>&1",
-         build, root.File("home/.local"), root.File("install.log")},
-        env))
-        << install.Error();
-    auto installed = install.Wait(120s);
-    ASSERT_TRUE(installed && WIFEXITED(*installed) && WEXITSTATUS(*installed) == 0)
-        << test::ReadTextFile(root.File("install.log"));
+    const std::string failed =
+        test::InstallThisBuild(root.File("home/.local"), env, root.File("install.log"));
+    ASSERT_EQ(failed, "");
     ASSERT_TRUE(IsRegularFile(root.File("data/FreeCAD/Mod/Wendrake/InitGui.py")))
         << test::ReadTextFile(root.File("install.log"));
     // Two drawings FreeCAD made itself.
     const std::string bracket = root.File("drawings/bracket.FCStd");
     const std::string housing = root.File("drawings/housing.FCStd");
-    test::WriteTextFile(root.File("make.py"), "import FreeCAD\n"
-                                              "for name in ('bracket', 'housing'):\n"
-                                              "    d = FreeCAD.newDocument(name)\n"
-                                              "    d.addObject('Part::Box', 'Box')\n"
-                                              "    d.recompute()\n"
-                                              "    d.saveAs('" +
-                                                  root.File("drawings") + "/' + name + '.FCStd')\n");
-    ChildProcess make;
-    ASSERT_TRUE(make.Start(
-        {"/bin/sh", "-c", "exec /usr/bin/freecadcmd \"$0\" >/dev/null 2>&1", root.File("make.py")}, env));
-    ASSERT_TRUE(make.Wait(120s).has_value());
-    ASSERT_TRUE(IsRegularFile(bracket) && IsRegularFile(housing));
+    ASSERT_TRUE(test::MakeFreeCadDocuments(root.File("drawings"), {"bracket", "housing"}, env));
 
     ChildProcess timer, cad;
     ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();

@@ -4,6 +4,7 @@
 #include "desktop/gnome_shell_fixture.h"
 #include "desktop/kwin_fixture.h"
 #include "desktop/stored_totals.h"
+#include "desktop/this_build.h"
 #include "platform/files/file_utils.h"
 #include "platform/session/user.h"
 #include "support/test_support.h"
@@ -138,6 +139,18 @@ protected:
         }
     }
 
+    // The program's Open dialog (Ctrl+O) in front with input for that long, then left with Escape
+    // for the window whose caption begins so.
+    void InOpenDialog(const std::string &caption, std::chrono::milliseconds span, const std::string &back) {
+        ASSERT_TRUE(kwin.Key(kKeyO, {kKeyCtrl}));
+        ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == caption; }, 10s, 100ms))
+            << kwin.ActiveCaption();
+        InputFor(span);
+        ASSERT_TRUE(kwin.Key(kKeyEsc));
+        ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption().starts_with(back); }, 10s, 100ms))
+            << kwin.ActiveCaption();
+    }
+
     test::KWinFixture kwin;
     test::TempDir root;
     std::string timerExe;
@@ -171,13 +184,7 @@ TEST_P(KWinUseTest, LibreCadsDrawingsSwitchedInItsWindowAndItsDialogAreChargedAs
         << kwin.ActiveCaption();
     from = std::chrono::steady_clock::now();
     InputFor(6s);
-    ASSERT_TRUE(kwin.Key(kKeyO, {kKeyCtrl}));
-    ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "Open Drawing"; }, 10s, 100ms))
-        << kwin.ActiveCaption();
-    InputFor(8s);
-    ASSERT_TRUE(kwin.Key(kKeyEsc));
-    ASSERT_TRUE(WaitUntil([&] { return kwin.ActiveCaption() == "LibreCAD - [plan.dxf]"; }, 10s, 100ms))
-        << kwin.ActiveCaption();
+    ASSERT_NO_FATAL_FAILURE(InOpenDialog("Open Drawing", 8s, "LibreCAD - [plan.dxf]"));
     const double planInFront = SecondsSince(from);
     // File > Close: the window shows the other drawing again, which is charged from then on.
     ASSERT_TRUE(kwin.Key(kKeyW, {kKeyCtrl}));
@@ -237,6 +244,79 @@ TEST_P(KWinUseTest, LibreCadsWindowBehindAnotherKeepsItsDrawingOpenAndTheSession
     EndWithQ(timer);
     const std::string name = std::string("KWin, LibreCAD (") + c.name + ")";
     ExpectOneSessionAndTheDrawingsSeconds(name.c_str(), root.File("common"), plan, Log(), f);
+}
+
+// FreeCAD with our add-on (put in place by our own install), its two documents switched by Ctrl+Tab
+// past its start page, then its Open dialog in front for 6 s: each document gets its seconds in
+// front, the start page none, and the dialog's seconds are the document's its main window shows,
+// as a dialog's are in LibreCAD. Before, the dialog had no document child: its seconds went to no
+// document, on X11 as on Wayland.
+TEST_P(KWinUseTest, FreeCadsDocumentsAndItsDialogAreChargedAsItShowsThem) {
+    const QtPlatformCase c = GetParam();
+    ASSERT_TRUE(IsRegularFile("/usr/bin/freecad") && IsRegularFile("/usr/bin/freecadcmd"))
+        << "freecad is not installed";
+    timerExe = InstallTimer(root, "freecad.exe", "*.fcstd");
+    ASSERT_FALSE(timerExe.empty());
+    // Our own install puts FreeCAD's add-on in the user's Mod folder.
+    const std::map<std::string, std::string> env = kwin.Env(Env());
+    ASSERT_EQ(test::InstallThisBuild(root.File("home/.local"), env, root.File("install.log")), "");
+    ASSERT_TRUE(IsRegularFile(root.File("data/FreeCAD/Mod/Wendrake/InitGui.py")))
+        << test::ReadTextFile(root.File("install.log"));
+    const std::string bracket = root.File("drawings/bracket.FCStd"),
+                      housing = root.File("drawings/housing.FCStd");
+    ASSERT_TRUE(test::MakeFreeCadDocuments(root.File("drawings"), {"bracket", "housing"}, env));
+    ChildProcess timer, cad;
+    StartTimer(timer);
+    std::map<std::string, std::string> cadEnv = Env();
+    cadEnv["QT_QPA_PLATFORM"] = c.platform;
+    cadEnv["QTWEBENGINE_DISABLE_SANDBOX"] = "1"; // the start page's browser refuses root otherwise
+    ASSERT_TRUE(
+        kwin.Launch(cad,
+                    {"/bin/sh", "-c", "cd \"$0\" && exec freecad bracket.FCStd housing.FCStd 2>/dev/null",
+                     root.File("drawings")},
+                    cadEnv))
+        << cad.Error();
+    // The timer heard that FreeCAD shows it: the time it did, or nothing.
+    const std::string shown = "process " + std::to_string(cad.Pid()) + " shows ";
+    auto shows = [&](const std::string &what, size_t from) {
+        return WaitUntil([&] { return Log().find(shown + what, from) != std::string::npos; }, 10s, 100ms);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return kwin.Activate("FreeCAD 0.20"); }, 120s, 1s)) << kwin.Log();
+    ASSERT_TRUE(WaitUntil([&] { return Log().find(shown + housing) != std::string::npos; }, 30s, 200ms))
+        << Log();
+    auto from = std::chrono::steady_clock::now();
+    InputFor(6s);
+    // Ctrl+Tab goes through the start page to the other document.
+    double housingSeconds = 0;
+    bool switched = false;
+    for (int press = 0; press < 4 && !switched; ++press) {
+        const size_t at = Log().size();
+        ASSERT_TRUE(kwin.Key(kKeyTab, {kKeyCtrl}));
+        if (press == 0) {
+            ASSERT_TRUE(shows("", at)) << Log();
+            housingSeconds = SecondsSince(from);
+        }
+        switched = shows(bracket, at);
+    }
+    ASSERT_TRUE(switched) << Log();
+    from = std::chrono::steady_clock::now();
+    InputFor(6s);
+    ASSERT_NO_FATAL_FAILURE(InOpenDialog("Open document", 6s, "FreeCAD 0.20"));
+    InputFor(3s);
+    const double bracketIn = SecondsSince(from);
+    EndWithQ(timer);
+
+    const std::optional<TUserData> b = test::StoredUserTotals(bracket, CurrentUserName());
+    const std::optional<TUserData> h = test::StoredUserTotals(housing, CurrentUserName());
+    ASSERT_TRUE(b.has_value() && h.has_value()) << Log();
+    std::printf(
+        "KWin, FreeCAD (%s): housing.FCStd %d s for %.1f s in front; bracket.FCStd %d s for %.1f s in "
+        "front, 6 s of them in its Open dialog\n",
+        c.name, h->ElapsedSeconds, housingSeconds, b->ElapsedSeconds, bracketIn);
+    EXPECT_GE(h->ElapsedSeconds, housingSeconds - 5) << Log(); // ticks are dropped on a busy machine
+    EXPECT_LE(h->ElapsedSeconds, housingSeconds + 3) << Log(); // more with the start page's
+    EXPECT_GE(b->ElapsedSeconds, bracketIn - 5) << Log();      // about 9 without the dialog's
+    EXPECT_LE(b->ElapsedSeconds, bracketIn + 3) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KWinUseTest,

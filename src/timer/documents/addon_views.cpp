@@ -154,8 +154,15 @@ std::vector<WindowId> AddonDocumentViews::Children(WindowId w) {
         return {ViewId(w, view->ProcessId, document)};
     }
     std::vector<WindowId> children = desktop_->Children(w);
-    if (const uint32_t pid = ReportingMainWindow(w))
+    if (const uint32_t pid = ReportingMainWindow(w)) {
         children.push_back(ViewId(w, pid, {}));
+    } else if (const WindowId owner = IsViewId(w) ? 0 : desktop_->Owner(w); owner != 0) {
+        // A dialog of such a window (FreeCAD's Open dialog) shows what its main window shows, as
+        // the dialog of a program whose title names the drawing counts for that drawing.
+        if (const uint32_t ownerPid = ReportingMainWindow(owner);
+            ownerPid != 0 && desktop_->WindowProcessId(w) == ownerPid)
+            children.push_back(ViewId(owner, ownerPid, {}));
+    }
     return children;
 }
 

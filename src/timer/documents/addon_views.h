@@ -2,8 +2,9 @@
 // window: FreeCAD's document views are Qt sub-windows, not X windows, and its title never changes.
 // While a running FreeCAD's report names a document, its main window has an MDI client whose one
 // child is titled with the document's path, so the tick finds and charges it as any document
-// child. The reports are read when the folder watch says they changed; at each snapshot (once a
-// tick) the processes they name are checked to be the ones that wrote them.
+// child; a dialog of that window shows the same. The reports are read when the folder watch says
+// they changed; at each snapshot (once a tick) the processes they name are checked to be the ones
+// that wrote them.
 #pragma once
 
 #include "platform/desktop/desktop.h"

@@ -213,6 +213,25 @@ TEST_F(AddonTickTest, TheReportedDocumentIsChargedAsADocumentWindow) {
     EXPECT_NE(said.find("a document that is not charged (" + step + ")"), std::string::npos) << said;
 }
 
+// A dialog of FreeCAD's main window in front (its Open dialog): its seconds are those of the
+// document the main window shows, as a dialog's are its drawing's in a program whose title names
+// the drawing. Before, the dialog had no document child and its seconds went to no document.
+TEST_F(AddonTickTest, ADialogOfTheMainWindowCountsForTheDocumentItShows) {
+    const std::string a = Drawing("bracket.FCStd");
+    Report(""); // the start page
+    Tick(3);
+    Report(a);
+    Tick(5);
+    const WindowId dialog = desk.AddOwned(main, "Open document", "QFileDialog");
+    desk.SetForeground(dialog);
+    Tick(6);
+    desk.RemoveWindow(dialog);
+    desk.SetForeground(main);
+    Tick(4);
+    CloseFreeCad();
+    EXPECT_EQ(Seconds(a), 15) << LogText();
+}
+
 // A link in the runtime folder, or a report naming another pid than its name, is refused.
 TEST_F(AddonTickTest, ALinkOrAForeignReportIsRefused) {
     const std::string a = Drawing("bracket.FCStd");
