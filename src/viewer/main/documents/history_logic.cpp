@@ -84,6 +84,22 @@ std::optional<std::pair<double, double>> SpanTimes(const std::string &span) {
     return std::make_pair(*s, *e);
 }
 
+double CoveredDayPart(const std::vector<std::string> &segments) {
+    std::vector<std::pair<double, double>> spans;
+    for (const std::string &seg : segments)
+        if (const std::optional<std::pair<double, double>> t = SpanTimes(seg); t && t->second > t->first)
+            spans.push_back(*t);
+    std::sort(spans.begin(), spans.end());
+    double covered = 0, reached = 0;
+    for (const auto &[start, end] : spans) {
+        if (end <= reached)
+            continue;
+        covered += end - std::max(start, reached);
+        reached = end;
+    }
+    return covered;
+}
+
 std::vector<BarSpan> HistoryBars(const std::vector<THistory> &items, const HourColumns &h,
                                  const std::vector<int> &days, const UserFilter &filter) {
     std::vector<BarSpan> bars;
