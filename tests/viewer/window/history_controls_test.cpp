@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -565,6 +566,37 @@ TEST(HistoryControls, SessionReportDayValuesAreTheStoredSpansAndRoundUpSnaps) {
     ASSERT_EQ(roundTo->value(), 15);
     EXPECT_NEAR(test::Num(sheet(), 5, 5), .25, 1e-9);
     EXPECT_NEAR(test::Num(sheet(), 5, 6), 1.0, 1e-9);
+}
+
+// Work from 23:30 to 00:30: the timer splits it at midnight, and the new day's span starts at
+// ".0000". A click on the drawing shows both days in the tree, the summary's last access and the
+// File Details report.
+TEST(HistoryControls, WorkAcrossMidnightShowsTheTimeAfterMidnight) {
+    DrawingInView d(
+        {{"ann",
+          3600,
+          3600,
+          {std::to_string(kDay) + "=(.9792-.9999)|", std::to_string(kDay + 1) + "=(.0000-.0208)|"}}},
+        kAnnActive);
+    d.PickDays(DateOf(kDay), DateOf(kDay + 6));
+    d.ClickDrawing();
+    ASSERT_EQ(d.DayNodes(), 2) << d.Root().toStdString();
+    const QModelIndex after = d.Tree()->model()->index(1, 0, d.Tree()->model()->index(0, 0));
+    EXPECT_TRUE(after.data().toString().contains("4/19/2024    Day Total Time: 00:29:57"))
+        << after.data().toString().toStdString();
+    auto *grid = d.v.form->findChild<QTableView *>("SummaryGrid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->index(0, 6).data().toString(), "4/19/2024");
+    EXPECT_EQ(grid->model()->index(0, 7).data().toString(), "12:29 AM");
+
+    QPushButton *details = d.v.form->findChild<QPushButton *>("Button5");
+    ASSERT_NE(details, nullptr);
+    QTest::mouseClick(details, Qt::LeftButton, {}, details->rect().center());
+    QApplication::processEvents();
+    const WbSheet &sheet = d.v.ctx->ShadowWorkbook.Active();
+    ASSERT_EQ(test::Text(sheet, 4, 1), "ann");
+    EXPECT_NEAR(test::Num(sheet, 4, 5), .0207 * 24, 1e-9);
+    EXPECT_NEAR(test::Num(sheet, 4, 6), .0208 * 24, 1e-9);
 }
 
 // One user on two displays: each timer writes its own session spans into the user's day line.
