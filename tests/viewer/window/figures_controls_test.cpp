@@ -59,6 +59,29 @@ TEST(FiguresControls, ThePieTakesTheDefaultColourForEditAndEachUsersOwnColour) {
     EXPECT_EQ(slices[0].color, 0x00FF0000u); // bob's colour in the users file
 }
 
+// "Populate" of Active History reads every recent document; back in Files, the figures, the
+// history and File Details are still those of the drawing in focus, not of the last one read.
+TEST(FiguresControls, ActiveHistoryLeavesTheFocusedDrawingsFiguresAndDetails) {
+    BrowserWindow w;
+    w.viewer.form->show();
+    w.ChooseInTree(w.birch);
+    test::ClickRow(w.area->FileList(), w.Row("c.dwg"));
+    ASSERT_EQ(w.area->Figures()->SummaryText(0, 0), "0.02 Hrs.");
+    const auto clickSection = [&w](Section s) {
+        QPushButton *b = w.viewer.form->SectionButton(s);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QApplication::processEvents();
+    };
+    clickSection(Section::Reports);
+    QTest::mouseClick(w.Find<QPushButton>("Button1"), Qt::LeftButton); // Populate: reads alder/a.dwg
+    QApplication::processEvents();
+    clickSection(Section::Files);
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0).toStdString(), "0.02 Hrs.");
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 1).toStdString(), "0.02 Hrs.");
+    test::ClickBox(w.Find<QPushButton>("Button5")); // File Details
+    EXPECT_EQ(CellDisplayText(w.viewer.ctx->ShadowWorkbook.Active(), 1, 1, "0.00"), "c.dwg");
+}
+
 TEST(FiguresControls, FormatChangesTheListTheFiguresAndTheChartTitleAtOnce) {
     BrowserWindow w;
     QTest::mouseClick(w.viewer.form->SectionButton(Section::Charts), Qt::LeftButton);
