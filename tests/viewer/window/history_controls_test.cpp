@@ -568,6 +568,35 @@ TEST(HistoryControls, SessionReportDayValuesAreTheStoredSpansAndRoundUpSnaps) {
     EXPECT_NEAR(test::Num(sheet(), 5, 6), 1.0, 1e-9);
 }
 
+// A Sessions.dat that is there but does not read is said by its name and why, on opening the
+// Session section, not taken for a range without sessions.
+TEST(HistoryControls, AnUnreadableSessionsFileIsSaidNotTakenForNoSessions) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    const std::string sessions = v.inst.common + "/Session Log/Sessions.dat";
+    std::filesystem::create_directories(sessions); // a folder in its place: it cannot be read
+    QPushButton *session = v.form->SectionButton(Section::Session);
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+    ASSERT_FALSE(v.prompter.shown.empty());
+    EXPECT_EQ(v.prompter.shown.back().text, sessions + " cannot be read: Is a directory.");
+    for (const auto &box : v.prompter.shown)
+        EXPECT_EQ(box.text.find("sample data"), std::string::npos) << "no samples for records that exist";
+
+    // Once it reads again, the report is made.
+    std::filesystem::remove(sessions);
+    test::WriteTextFile(sessions, EncipherLine("Ann" + std::to_string(kDay) + "=(.5000-.6000)|", "1000000001",
+                                               v.ctx->common.settings.PrivacyCode) +
+                                      "\r\n");
+    v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 6));
+    QPushButton *files = v.form->SectionButton(Section::Files);
+    QTest::mouseClick(files, Qt::LeftButton, {}, files->rect().center());
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+    EXPECT_TRUE(v.ctx->SessionReportMade);
+    EXPECT_TRUE(v.ctx->SessionLinesUnreadable.empty());
+}
+
 // Work from 23:30 to 00:30: the timer splits it at midnight, and the new day's span starts at
 // ".0000". A click on the drawing shows both days in the tree, the summary's last access and the
 // File Details report.

@@ -1,5 +1,6 @@
 #include "viewer/main/core/section_logic.h"
 
+#include "platform/files/file_utils.h"
 #include "shared/records.h"
 
 #include <algorithm>
@@ -18,6 +19,10 @@ void LoadSessionLines(ViewerContext &ctx) {
         return;
     const std::string path = RecordFilePath(ctx.SetupCommonFileLocation, RecordKind::Session);
     ctx.SessionLines = LoadRecordLines(path, ctx.common.settings.PrivacyCode, RecordKind::Session);
+    // Records that cannot be read are not "no sessions": the reports say which file failed.
+    bool missing = true;
+    const std::optional<std::string> why = WhyUnreadable(path, missing);
+    ctx.SessionLinesUnreadable = why && !missing ? UnreadableFileText(path, *why) : std::string();
 }
 
 } // namespace wd

@@ -69,6 +69,8 @@ struct ViewerContext {
     StringList AppAnalyticsLines;
     StringList CurrentDocLines;
     StringList SessionLines;
+    // "<path> cannot be read: <reason>." while Sessions.dat is there but does not read.
+    std::string SessionLinesUnreadable;
     StringList RecentDocsList{true};
     StringList TaskLogLines;
     StringList ActivityLogLines;
