@@ -729,6 +729,17 @@ TEST(ReportsByHand, TimelineLabelsWeekendsAndMilestones) {
     EXPECT_NE(test::ReadTextFile(file).find("6,2,10\\nHandover"), std::string::npos);
 }
 
+// Ann on two displays on Wednesday, 6:00 to 15:00 (her two timers' spans add up to 12 hours), Bob
+// from 12:00 to 15:00 beside her: the team spent 12 hours, each user's second counted once.
+TEST(ReportsByHand, TimelineCountsAUsersOverlappingSessionsOnce) {
+    ByHand<ReportsViewer> v;
+    v.ctx->SessionLines.Add("Ann" + std::to_string(kWed) + "=(.2500-.5000)|(.3750-.6250)|");
+    v.ctx->SessionLines.Add("Bob" + std::to_string(kWed) + "=(.5000-.6250)|");
+    v.Tab("Timeline");
+    EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Spent: 12.00"), std::string::npos)
+        << v.reports->Chart2Footer().toStdString();
+}
+
 TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {
     ByHand<AnalyticsViewer> v;
     v.Tab("Analytics", "Trend");
