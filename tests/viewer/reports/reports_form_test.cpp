@@ -61,6 +61,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -575,6 +576,32 @@ TEST(ReportsByHand, BubblesOfUnderAMinuteSayWhy) {
     QTest::keyClick(minimum, Qt::Key_Right);
     EXPECT_EQ(v.reports->Chart3()->EmptyNote().toStdString(),
               "No program of the selected users reaches the minimum time in this period.");
+}
+
+// Analytics files that are there but do not read: each chart says which file and why, not that
+// no program or week was used.
+struct UnreadableAnalyticsViewer : test::StartedViewer {
+    UnreadableAnalyticsViewer()
+        : StartedViewer("Ann=Active|255|8.00|40.00|\r\n", QSize(1100, 800),
+                        [](test::ViewerInstall &, ViewerContext &ctx) {
+                            for (const std::string &path : {AppAnalyticsPath(ctx.SetupCommonFileLocation),
+                                                            VarnAnalyticsPath(ctx.SetupCommonFileLocation)})
+                                std::filesystem::create_directories(path); // a folder in its place
+                        }) {}
+};
+
+TEST(ReportsByHand, UnreadableAnalyticsFilesAreSaidInTheirCharts) {
+    ByHand<UnreadableAnalyticsViewer> v;
+    const std::string common = v.ctx->SetupCommonFileLocation;
+    v.Tab("Analytics", "Applications");
+    EXPECT_EQ(v.reports->Chart3()->EmptyNote().toStdString(),
+              AppAnalyticsPath(common) + " cannot be read: Is a directory.");
+    v.Tab("Analytics", "Trend");
+    EXPECT_EQ(v.reports->Chart4()->EmptyNote().toStdString(),
+              AppAnalyticsPath(common) + " cannot be read: Is a directory.");
+    v.Tab("Analytics", "Varn Trend");
+    EXPECT_EQ(v.reports->Chart5()->EmptyNote().toStdString(),
+              VarnAnalyticsPath(common) + " cannot be read: Is a directory.");
 }
 
 TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {

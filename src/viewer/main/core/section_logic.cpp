@@ -1,6 +1,5 @@
 #include "viewer/main/core/section_logic.h"
 
-#include "platform/files/file_utils.h"
 #include "shared/records.h"
 
 #include <algorithm>
@@ -20,9 +19,7 @@ void LoadSessionLines(ViewerContext &ctx) {
     const std::string path = RecordFilePath(ctx.SetupCommonFileLocation, RecordKind::Session);
     ctx.SessionLines = LoadRecordLines(path, ctx.common.settings.PrivacyCode, RecordKind::Session);
     // Records that cannot be read are not "no sessions": the reports say which file failed.
-    bool missing = true;
-    const std::optional<std::string> why = WhyUnreadable(path, missing);
-    ctx.SessionLinesUnreadable = why && !missing ? UnreadableFileText(path, *why) : std::string();
+    ctx.SessionLinesUnreadable = UnreadableFileNote(path);
 }
 
 } // namespace wd
