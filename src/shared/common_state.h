@@ -39,6 +39,8 @@ IniReadOutcome ReadIniSettings(const std::string &path, CommonState &state);
 // "<path> cannot be read: <why>.": a settings file that is there but cannot be read (the text for
 // a missing one is "<path> file not found.").
 std::string UnreadableFileText(const std::string &path, const std::string &why);
+// UnreadableFileText of a file that is there but does not read; empty when it reads or is not there.
+std::string UnreadableFileNote(const std::string &path);
 // Shows the messages the outcome asks for; true when the program must end.
 bool ReportIniProblems(const std::string &path, const IniReadOutcome &outcome, Prompter &prompter);
 // Folder of TaskList.txt and ActivityList.txt: the common folder when placedBy (TaskList.txt at

@@ -12,9 +12,6 @@ std::string_view Mid(std::string_view s, size_t pos, size_t count) {
     return pos >= s.size() ? std::string_view() : s.substr(pos, count);
 }
 
-bool StartsAtMidnight(std::string_view span) {
-    return Mid(span, 1, 5) == ".0000";
-}
 bool EndsAtMidnight(std::string_view span) {
     return Mid(span, 7, 5) == ".0000";
 }
@@ -45,7 +42,10 @@ void DeConstructHistoryCDS(const std::string &document, std::string_view line, T
     }
     while (s.find('|') != std::string_view::npos) {
         std::string_view span = CutNextField(s);
-        if (span.empty() || StartsAtMidnight(span) || EndsAtMidnight(span))
+        // A span that ends at midnight is empty or runs backwards. One that starts there is the
+        // time after midnight of work that went on from the day before: the timer's first tick of
+        // the day opens it at ".0000".
+        if (span.empty() || EndsAtMidnight(span))
             continue;
         auto &segs = history.Segments;
         if (segs.empty() || Mid(span, 1, 5) != Mid(segs.back(), 1, 5)) {

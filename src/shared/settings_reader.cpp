@@ -133,6 +133,12 @@ std::string UnreadableFileText(const std::string &path, const std::string &why) 
     return path + " cannot be read: " + why + ".";
 }
 
+std::string UnreadableFileNote(const std::string &path) {
+    bool missing = true;
+    const std::optional<std::string> why = WhyUnreadable(path, missing);
+    return why && !missing ? UnreadableFileText(path, *why) : std::string();
+}
+
 bool ReportIniProblems(const std::string &path, const IniReadOutcome &outcome, Prompter &prompter) {
     if (outcome.fileMissing) {
         prompter.ShowMessage("Wendrake Error", path + " file not found.", MessageIcon::Error);

@@ -20,13 +20,14 @@ struct HistoryCase {
 
 TEST(HistoryLine, DeConstructHistoryCDS) {
     const std::vector<HistoryCase> cases = {
-        // midnight starts and ends skipped, same start extends the earlier span
+        // a span ending at midnight is skipped, one starting there is kept (the work after
+        // midnight); the same start extends the earlier span
         {"",
-         "Ann46000=(.0000-.3000)|(.3000-.3500)|(.3000-.4000)|(.5000-.0000)|",
+         "Ann46000=(.0000-.3000)|(.3000-.3500)|(.3000-.4000)|(.5000-.0000)|(.0000-.0000)|",
          0,
          "Ann",
          "46000",
-         {"(.3000-.4000)"}},
+         {"(.0000-.3000)", "(.3000-.4000)"}},
         {"",
          "Ann46000=(.3000-.3500)|(.3000-.3500)|(.4000-.4500)|",
          0,

@@ -79,7 +79,7 @@ void AnalyticsChartView::MarkLonePoints() {
 void AnalyticsChartView::ResetWeeks(const QVector<QPair<int, QString>> &labels, const QString &emptyNote) {
     for (QLineSeries *line : lines_)
         line->clear();
-    note_->SetText(labels.isEmpty() ? emptyNote : QString());
+    note_->SetText(labels.isEmpty() ? (unreadNote_.isEmpty() ? emptyNote : unreadNote_) : QString());
     for (const QString &label : weekAxis_->categoriesLabels())
         weekAxis_->remove(label);
     // Labels far apart enough to read: about one per 45 pixels.

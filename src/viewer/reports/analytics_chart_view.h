@@ -27,6 +27,8 @@ public:
     QValueAxis *ValueAxis() const { return valueAxis_; }
     // What the plot area says when there is nothing to draw; empty while there are points.
     QString EmptyNote() const;
+    // Said in place of the empty note while the lines' file does not read (empty: it reads).
+    void SetUnreadNote(const QString &note) { unreadNote_ = note; }
 
 protected:
     QLineSeries *AddLine(const QString &name, const QColor &color, int width);
@@ -50,6 +52,7 @@ private:
     QGraphicsSimpleTextItem *footerItem_;
     QStringList footer_;
     ChartNote *note_;
+    QString unreadNote_;
 };
 
 } // namespace wd

@@ -72,15 +72,22 @@ void AnalyticsCharts::InitializeTrendAnalytics(bool uploadMode) {
 }
 
 void AnalyticsCharts::DisplayChange() {
+    const QString unread = QString::fromStdString(ctx_.AppAnalyticsUnreadable);
     if (tab_ == AnalyticsSubTab::Trend) {
-        if (trend_)
+        if (trend_) {
+            trend_->SetUnreadNote(unread);
             trend_->SetModel(
                 BuildTrendChart(appRows_, TrendView{minimumMinutes_, trendClass_, trendLo_, trendHi_, note_,
                                                     users_, ctx_.clock->Now(), ctx_.reg.CalendarFirstDay}));
+        }
         return;
     }
-    if (bubbles_)
-        bubbles_->SetModel(BuildBubbleChart(appRows_, minimumMinutes_, apps_, period_, range_));
+    if (!bubbles_)
+        return;
+    BubbleChartModel model = BuildBubbleChart(appRows_, minimumMinutes_, apps_, period_, range_);
+    if (!unread.isEmpty() && !model.EmptyNote.isEmpty())
+        model.EmptyNote = unread;
+    bubbles_->SetModel(model);
 }
 
 void AnalyticsCharts::InitializeVarnAnalytics() {
@@ -92,8 +99,10 @@ void AnalyticsCharts::InitializeVarnAnalytics() {
 
 void AnalyticsCharts::DisplayVarnChange() {
     VarnChartModel model = wd::DisplayVarnChange(varnRows_, varnLo_, varnHi_, note_, users_);
-    if (varn_)
-        varn_->SetModel(model);
+    if (!varn_)
+        return;
+    varn_->SetUnreadNote(QString::fromStdString(ctx_.VarnAnalyticsUnreadable));
+    varn_->SetModel(model);
 }
 
 void AnalyticsCharts::PegtopTrackBar1Change(int minimumMinutes) {

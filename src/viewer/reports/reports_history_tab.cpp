@@ -63,6 +63,9 @@ void TReportsForm::BuildHistoryTab(QWidget *tab) {
 void TReportsForm::Button1Click() {
     const auto [first, last] = Range();
     BusyCursor busy;
+    // The pass reads each recent document in turn; the document the window shows stays current,
+    // or its figures, tree and File Details would be the last recent document's.
+    const std::string shown = ctx_.HistoryDocPath;
     try {
         ActHistInput in;
         in.firstDay = first;
@@ -79,6 +82,8 @@ void TReportsForm::Button1Click() {
     } catch (const std::exception &e) {
         Log(std::string("Populate failed: ") + e.what());
     }
+    if (!shown.empty())
+        LoadThisFile(ctx_, shown);
     button6_->setEnabled(true);
     if (host_.workbook)
         host_.workbook->Reload();

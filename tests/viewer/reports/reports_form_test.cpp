@@ -61,6 +61,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -577,6 +578,32 @@ TEST(ReportsByHand, BubblesOfUnderAMinuteSayWhy) {
               "No program of the selected users reaches the minimum time in this period.");
 }
 
+// Analytics files that are there but do not read: each chart says which file and why, not that
+// no program or week was used.
+struct UnreadableAnalyticsViewer : test::StartedViewer {
+    UnreadableAnalyticsViewer()
+        : StartedViewer("Ann=Active|255|8.00|40.00|\r\n", QSize(1100, 800),
+                        [](test::ViewerInstall &, ViewerContext &ctx) {
+                            for (const std::string &path : {AppAnalyticsPath(ctx.SetupCommonFileLocation),
+                                                            VarnAnalyticsPath(ctx.SetupCommonFileLocation)})
+                                std::filesystem::create_directories(path); // a folder in its place
+                        }) {}
+};
+
+TEST(ReportsByHand, UnreadableAnalyticsFilesAreSaidInTheirCharts) {
+    ByHand<UnreadableAnalyticsViewer> v;
+    const std::string common = v.ctx->SetupCommonFileLocation;
+    v.Tab("Analytics", "Applications");
+    EXPECT_EQ(v.reports->Chart3()->EmptyNote().toStdString(),
+              AppAnalyticsPath(common) + " cannot be read: Is a directory.");
+    v.Tab("Analytics", "Trend");
+    EXPECT_EQ(v.reports->Chart4()->EmptyNote().toStdString(),
+              AppAnalyticsPath(common) + " cannot be read: Is a directory.");
+    v.Tab("Analytics", "Varn Trend");
+    EXPECT_EQ(v.reports->Chart5()->EmptyNote().toStdString(),
+              VarnAnalyticsPath(common) + " cannot be read: Is a directory.");
+}
+
 TEST(ReportsByHand, PeriodAndMinimumTimeRedrawTheBubbles) {
     ByHand<AnalyticsViewer> v;
     v.Tab("Analytics", "Applications");
@@ -727,6 +754,17 @@ TEST(ReportsByHand, TimelineLabelsWeekendsAndMilestones) {
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(grid->item(2, 6)->text().toStdString(), "10\nHandover");
     EXPECT_NE(test::ReadTextFile(file).find("6,2,10\\nHandover"), std::string::npos);
+}
+
+// Ann on two displays on Wednesday, 6:00 to 15:00 (her two timers' spans add up to 12 hours), Bob
+// from 12:00 to 15:00 beside her: the team spent 12 hours, each user's second counted once.
+TEST(ReportsByHand, TimelineCountsAUsersOverlappingSessionsOnce) {
+    ByHand<ReportsViewer> v;
+    v.ctx->SessionLines.Add("Ann" + std::to_string(kWed) + "=(.2500-.5000)|(.3750-.6250)|");
+    v.ctx->SessionLines.Add("Bob" + std::to_string(kWed) + "=(.5000-.6250)|");
+    v.Tab("Timeline");
+    EXPECT_NE(v.reports->Chart2Footer().toStdString().find("Weekly Hours Spent: 12.00"), std::string::npos)
+        << v.reports->Chart2Footer().toStdString();
 }
 
 TEST(ReportsByHand, ChartToolsWorkOnTheActiveChart) {

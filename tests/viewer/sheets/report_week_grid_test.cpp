@@ -54,6 +54,12 @@ TEST(DaySpanHours, StoredTotalAndRoundUpFromTheNearMinute) {
         {{"(.3750-.4167)", "(.5000-.5417)"}, 15, 2.0}, // two hours, each stored 3 s long
         {{"(.37x0-.4174)"}, 15, std::nullopt},
         {{}, 15, 0.0},
+        // Spans of two sessions of one user that overlap count their common time once.
+        {{"(.2500-.5000)", "(.3750-.4375)", "(.5000-.6250)"}, 0, 9.0},
+        {{"(.5000-.6250)", "(.2500-.5000)", "(.4000-.5500)"}, 0, 9.0},
+        {{"(.2500-.5000)", "(.2500-.5000)"}, 0, 6.0},
+        // A reversed span covers nothing, it takes nothing from the day.
+        {{"(.2500-.5000)", "(.6000-.5000)"}, 0, 6.0},
     };
     for (const Case &c : cases) {
         const std::optional<double> h = DaySpanHours(c.spans, c.roundUp);

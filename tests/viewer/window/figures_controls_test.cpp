@@ -12,6 +12,7 @@
 
 #include <QChart>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace wd {
 namespace {
@@ -57,6 +59,57 @@ TEST(FiguresControls, ThePieTakesTheDefaultColourForEditAndEachUsersOwnColour) {
     ASSERT_EQ(slices.size(), 1u);
     EXPECT_EQ(slices[0].label, "bob 100%");
     EXPECT_EQ(slices[0].color, 0x00FF0000u); // bob's colour in the users file
+}
+
+// "Populate" of Active History reads every recent document; back in Files, the figures, the
+// history and File Details are still those of the drawing in focus, not of the last one read.
+TEST(FiguresControls, ActiveHistoryLeavesTheFocusedDrawingsFiguresAndDetails) {
+    BrowserWindow w;
+    w.viewer.form->show();
+    w.ChooseInTree(w.birch);
+    test::ClickRow(w.area->FileList(), w.Row("c.dwg"));
+    ASSERT_EQ(w.area->Figures()->SummaryText(0, 0), "0.02 Hrs.");
+    const auto clickSection = [&w](Section s) {
+        QPushButton *b = w.viewer.form->SectionButton(s);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QApplication::processEvents();
+    };
+    clickSection(Section::Reports);
+    QTest::mouseClick(w.Find<QPushButton>("Button1"), Qt::LeftButton); // Populate: reads alder/a.dwg
+    QApplication::processEvents();
+    clickSection(Section::Files);
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0).toStdString(), "0.02 Hrs.");
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 1).toStdString(), "0.02 Hrs.");
+    test::ClickBox(w.Find<QPushButton>("Button5")); // File Details
+    EXPECT_EQ(CellDisplayText(w.viewer.ctx->ShadowWorkbook.Active(), 1, 1, "0.00"), "c.dwg");
+}
+
+// The Script Maker's "Create..." backs up the stores of the drawings it lists, reading each; the
+// File Total is still the focused drawing's afterwards.
+TEST(FiguresControls, TheScriptMakersBackupLeavesTheFocusedDrawingsFigures) {
+    BrowserWindow w(test::kUsers, [](test::ViewerInstall &inst) {
+        test::WriteTextFile(inst.config + "/Ostra/Wendrake/Main Form.key",
+                            "Time Format=dword:0\nDisplay Script Maker=bool:1\n");
+    });
+    w.viewer.form->show();
+    w.ChooseInTree(w.alder);
+    for (const char *name : {"a.dwg", "b.dwg"})
+        test::ClickItemCheck(w.area->FileList(), w.Row(name));
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+    ASSERT_EQ(w.area->Figures()->SummaryText(0, 0).toStdString(), "1.00 Hrs.");
+    w.viewer.prompter.fileAnswers = {w.root + "/run.scr"};
+    // The list of drawings comes up as a modal dialog: its OK takes it.
+    QTimer::singleShot(0, [] {
+        if (auto *list = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            for (QPushButton *b : list->findChildren<QPushButton *>())
+                if (b->text().remove('&') == "OK")
+                    QTest::mouseClick(b, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.Find<QPushButton>("Button18"), Qt::LeftButton); // Create...
+    ASSERT_TRUE(std::filesystem::exists(w.root + "/run.scr"));
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0).toStdString(), "1.00 Hrs.");
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 1).toStdString(), "2.00 Hrs.");
 }
 
 TEST(FiguresControls, FormatChangesTheListTheFiguresAndTheChartTitleAtOnce) {

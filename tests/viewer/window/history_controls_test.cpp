@@ -9,6 +9,7 @@
 #include "components/shell_list_model.h"
 #include "platform/files/file_utils.h"
 #include "platform/text/format.h"
+#include "shared/day_spans.h"
 #include "shared/line_cipher.h"
 #include "support/drawing_fixture.h"
 #include "support/other_readers.h"
@@ -28,6 +29,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -564,6 +566,114 @@ TEST(HistoryControls, SessionReportDayValuesAreTheStoredSpansAndRoundUpSnaps) {
     ASSERT_EQ(roundTo->value(), 15);
     EXPECT_NEAR(test::Num(sheet(), 5, 5), .25, 1e-9);
     EXPECT_NEAR(test::Num(sheet(), 5, 6), 1.0, 1e-9);
+}
+
+// A Sessions.dat that is there but does not read is said by its name and why, on opening the
+// Session section, not taken for a range without sessions.
+TEST(HistoryControls, AnUnreadableSessionsFileIsSaidNotTakenForNoSessions) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    const std::string sessions = v.inst.common + "/Session Log/Sessions.dat";
+    std::filesystem::create_directories(sessions); // a folder in its place: it cannot be read
+    QPushButton *session = v.form->SectionButton(Section::Session);
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+    ASSERT_FALSE(v.prompter.shown.empty());
+    EXPECT_EQ(v.prompter.shown.back().text, sessions + " cannot be read: Is a directory.");
+    for (const auto &box : v.prompter.shown)
+        EXPECT_EQ(box.text.find("sample data"), std::string::npos) << "no samples for records that exist";
+
+    // Once it reads again, the report is made.
+    std::filesystem::remove(sessions);
+    test::WriteTextFile(sessions, EncipherLine("Ann" + std::to_string(kDay) + "=(.5000-.6000)|", "1000000001",
+                                               v.ctx->common.settings.PrivacyCode) +
+                                      "\r\n");
+    v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 6));
+    QPushButton *files = v.form->SectionButton(Section::Files);
+    QTest::mouseClick(files, Qt::LeftButton, {}, files->rect().center());
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+    EXPECT_TRUE(v.ctx->SessionReportMade);
+    EXPECT_TRUE(v.ctx->SessionLinesUnreadable.empty());
+}
+
+// Work from 23:30 to 00:30: the timer splits it at midnight, and the new day's span starts at
+// ".0000". A click on the drawing shows both days in the tree, the summary's last access and the
+// File Details report.
+TEST(HistoryControls, WorkAcrossMidnightShowsTheTimeAfterMidnight) {
+    DrawingInView d(
+        {{"ann",
+          3600,
+          3600,
+          {std::to_string(kDay) + "=(.9792-.9999)|", std::to_string(kDay + 1) + "=(.0000-.0208)|"}}},
+        kAnnActive);
+    d.PickDays(DateOf(kDay), DateOf(kDay + 6));
+    d.ClickDrawing();
+    ASSERT_EQ(d.DayNodes(), 2) << d.Root().toStdString();
+    const QModelIndex after = d.Tree()->model()->index(1, 0, d.Tree()->model()->index(0, 0));
+    EXPECT_TRUE(after.data().toString().contains("4/19/2024    Day Total Time: 00:29:57"))
+        << after.data().toString().toStdString();
+    auto *grid = d.v.form->findChild<QTableView *>("SummaryGrid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->index(0, 6).data().toString(), "4/19/2024");
+    EXPECT_EQ(grid->model()->index(0, 7).data().toString(), "12:29 AM");
+
+    QPushButton *details = d.v.form->findChild<QPushButton *>("Button5");
+    ASSERT_NE(details, nullptr);
+    QTest::mouseClick(details, Qt::LeftButton, {}, details->rect().center());
+    QApplication::processEvents();
+    const WbSheet &sheet = d.v.ctx->ShadowWorkbook.Active();
+    ASSERT_EQ(test::Text(sheet, 4, 1), "ann");
+    EXPECT_NEAR(test::Num(sheet, 4, 5), .0207 * 24, 1e-9);
+    EXPECT_NEAR(test::Num(sheet, 4, 6), .0208 * 24, 1e-9);
+}
+
+// One user on two displays: each timer writes its own session spans into the user's day line.
+// The Session Report, the tree's day and the history report count each second of the day once.
+TEST(HistoryControls, SessionsOfOneUserOnTwoDisplaysCountEachSecondOnce) {
+    StartedViewer v({}, QSize(1366, 768));
+    v.form->show();
+    const DateTime day = EncodeDate(2024, 4, 18);
+    ASSERT_EQ(static_cast<int>(day), kDay);
+    // Display 1 from 6:00 to 12:00; display 2 from 9:00 to 10:30 and from 12:00 to 15:00: the
+    // user was at work from 6:00 to 15:00, 9 hours (the spans add up to 10.5).
+    const auto record = [day](int h1, int m1, int h2, int m2) {
+        return SessionRecordText("Ann", day + EncodeTime(h2, m2, 0, 0), day + EncodeTime(h1, m1, 0, 0),
+                                 day + EncodeTime(h2, m2, 0, 0));
+    };
+    std::string ann = record(6, 0, 12, 0);
+    for (const std::string &r : {record(9, 0, 10, 30), record(12, 0, 15, 0)})
+        ann = MergeSessionSpan(ann, r).value_or(ann);
+    ASSERT_EQ(ann, "Ann" + std::to_string(kDay) + "=(.2500-.5000)|(.3750-.4375)|(.5000-.6250)|");
+    const std::string code = v.ctx->common.settings.PrivacyCode;
+    test::WriteTextFile(
+        v.inst.common + "/Sessions.dat",
+        EncipherLine(ann, "1000000001", code) + "\r\n" +
+            EncipherLine("Bob" + std::to_string(kDay) + "=(.5000-.6000)|", "1000000002", code) + "\r\n");
+    v.form->Calendar()->SetSelection(DateOf(kDay), DateOf(kDay + 6));
+    QPushButton *session = v.form->SectionButton(Section::Session);
+    QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+    QApplication::processEvents();
+
+    const WbSheet &report = v.ctx->ShadowWorkbook.Active();
+    ASSERT_EQ(test::Text(report, 5, 1), "Ann");
+    EXPECT_NEAR(test::Num(report, 5, 5), 9.0, 1e-9);
+    EXPECT_NEAR(test::Num(report, 4, 5), 9.0 + 2.4, 1e-9); // All Users: Ann and Bob
+    auto *tree = v.form->findChild<QTreeView *>("HistoryTree");
+    const QAbstractItemModel *m = tree->model();
+    const QModelIndex root = m->index(0, 0);
+    QStringList days;
+    for (int r = 0; r < m->rowCount(root); ++r)
+        days << m->index(r, 0, root).data().toString();
+    EXPECT_TRUE(days.filter("Ann").filter("Day Total Time: 09:00:00").size() == 1)
+        << days.join(" / ").toStdString();
+
+    ClickItem(RightClick(tree), "Create History Report");
+    const WbSheet &history = v.ctx->ShadowWorkbook.Active();
+    ASSERT_EQ(history.name, "Session_History");
+    ASSERT_EQ(test::Text(history, 3, 2), "Ann");
+    EXPECT_NEAR(test::Num(history, 3, 3), 9.0, 1e-9);
+    EXPECT_EQ(CellDisplayText(history, 3, 4, "0.00"), "09:00");
 }
 
 } // namespace

@@ -26,17 +26,39 @@
 #include "viewer/main/core/users.h"
 
 #include <QTabBar>
+#include <QTest>
 #include <QTreeView>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 namespace wd {
 namespace {
 
 using test::StartedViewer;
+
+// A task or activity log that is there but does not read is said by name and reason, not taken
+// for a log without records.
+TEST(WendrakeForm, TaskAndActivityReportsSayALogThatDoesNotRead) {
+    for (const auto &[file, button] :
+         {std::pair{"Tasks.dat", "Button15"}, std::pair{"Activity.dat", "Button16"}}) {
+        StartedViewer v({}, QSize(1366, 768));
+        v.form->show();
+        const std::string log = v.ctx->SetupCommonFileLocation + "/Session Log/" + file;
+        std::filesystem::create_directories(log); // a folder in its place: it cannot be read
+        QPushButton *session = v.form->SectionButton(Section::Session);
+        QTest::mouseClick(session, Qt::LeftButton, {}, session->rect().center());
+        auto *report = v.form->findChild<QPushButton *>(button);
+        ASSERT_NE(report, nullptr);
+        QTest::mouseClick(report, Qt::LeftButton, {}, report->rect().center());
+        QApplication::processEvents();
+        ASSERT_FALSE(v.prompter.shown.empty()) << file;
+        EXPECT_EQ(v.prompter.shown.back().text, log + " cannot be read: Is a directory.");
+    }
+}
 
 TEST(WendrakeForm, TaskReportButtonAddsTheSheetAndEnablesFindAndReplace) {
     StartedViewer v;

@@ -18,6 +18,8 @@ void LoadSessionLines(ViewerContext &ctx) {
         return;
     const std::string path = RecordFilePath(ctx.SetupCommonFileLocation, RecordKind::Session);
     ctx.SessionLines = LoadRecordLines(path, ctx.common.settings.PrivacyCode, RecordKind::Session);
+    // Records that cannot be read are not "no sessions": the reports say which file failed.
+    ctx.SessionLinesUnreadable = UnreadableFileNote(path);
 }
 
 } // namespace wd

@@ -12,7 +12,8 @@ bool ScriptMakerShown(const ViewerContext &ctx);
 
 // Fills SessionLines once (while empty) from Sessions.dat of the install file's common folder:
 // this installation's session records, deciphered and sorted. Lines of another installation and
-// damaged lines stay in the file and are not shown. No file: SessionLines stays empty.
+// damaged lines stay in the file and are not shown. No file: SessionLines stays empty. A file
+// that is there but does not read leaves them empty too, and SessionLinesUnreadable says why.
 void LoadSessionLines(ViewerContext &ctx);
 
 } // namespace wd

@@ -67,8 +67,13 @@ struct ViewerContext {
 
     StringList VarnAnalyticsLines;
     StringList AppAnalyticsLines;
+    // "<path> cannot be read: <reason>." while an analytics file is there but does not read.
+    std::string VarnAnalyticsUnreadable;
+    std::string AppAnalyticsUnreadable;
     StringList CurrentDocLines;
     StringList SessionLines;
+    // "<path> cannot be read: <reason>." while Sessions.dat is there but does not read.
+    std::string SessionLinesUnreadable;
     StringList RecentDocsList{true};
     StringList TaskLogLines;
     StringList ActivityLogLines;

@@ -175,8 +175,13 @@ void LoadAnalytics(ViewerContext &ctx) {
     // to noise that the parsers would read as users and programs.
     const std::string &code = ctx.common.settings.PrivacyCode;
     const std::string prefix = code + "WD4_";
-    ctx.AppAnalyticsLines = LoadAnalyticsLines(AppAnalyticsPath(ctx.SetupCommonFileLocation), code, prefix);
-    ctx.VarnAnalyticsLines = LoadAnalyticsLines(VarnAnalyticsPath(ctx.SetupCommonFileLocation), code, prefix);
+    const std::string app = AppAnalyticsPath(ctx.SetupCommonFileLocation);
+    const std::string varn = VarnAnalyticsPath(ctx.SetupCommonFileLocation);
+    ctx.AppAnalyticsLines = LoadAnalyticsLines(app, code, prefix);
+    ctx.VarnAnalyticsLines = LoadAnalyticsLines(varn, code, prefix);
+    // A file that does not read is said in the charts, not shown as weeks without work.
+    ctx.AppAnalyticsUnreadable = UnreadableFileNote(app);
+    ctx.VarnAnalyticsUnreadable = UnreadableFileNote(varn);
 }
 
 void LoadUserLines(ViewerContext &ctx) {

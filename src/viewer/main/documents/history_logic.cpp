@@ -84,6 +84,29 @@ std::optional<std::pair<double, double>> SpanTimes(const std::string &span) {
     return std::make_pair(*s, *e);
 }
 
+std::vector<std::pair<double, double>> UnitedSpans(const std::vector<std::string> &segments) {
+    std::vector<std::pair<double, double>> spans;
+    for (const std::string &seg : segments)
+        if (const std::optional<std::pair<double, double>> t = SpanTimes(seg); t && t->second > t->first)
+            spans.push_back(*t);
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> united;
+    for (const auto &span : spans) {
+        if (!united.empty() && span.first < united.back().second)
+            united.back().second = std::max(united.back().second, span.second);
+        else
+            united.push_back(span);
+    }
+    return united;
+}
+
+double CoveredDayPart(const std::vector<std::string> &segments) {
+    double covered = 0;
+    for (const auto &[start, end] : UnitedSpans(segments))
+        covered += end - start;
+    return covered;
+}
+
 std::vector<BarSpan> HistoryBars(const std::vector<THistory> &items, const HourColumns &h,
                                  const std::vector<int> &days, const UserFilter &filter) {
     std::vector<BarSpan> bars;

@@ -54,6 +54,11 @@ BarPixels BarGeometry(const HourColumns &h, int columnWidth, double start, doubl
 std::optional<int> HistoryDay(const THistory &item);
 // Start and end of a span text "(.3333-.5000)"; nullopt when not two numbers.
 std::optional<std::pair<double, double>> SpanTimes(const std::string &span);
+// The spans of one line united, in time order: overlapping spans (a user's sessions on two
+// displays) become one; reversed and unreadable spans are left out.
+std::vector<std::pair<double, double>> UnitedSpans(const std::vector<std::string> &segments);
+// The part of a day the united spans cover, each moment once.
+double CoveredDayPart(const std::vector<std::string> &segments);
 // The bars of the items for the days shown, the user filter applied: items of day D in row D;
 // for a grid passing midnight, spans of day D+1 before t(1) in row D after midnight.
 using UserFilter = std::function<std::optional<uint32_t>(const std::string &user)>; // colour, or none

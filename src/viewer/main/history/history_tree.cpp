@@ -64,14 +64,13 @@ TreeNode CreateLogTree(const std::vector<THistory> &items, const ViewerContext &
         if (!IsUserActive(ctx, h.User) || !TabShowsUser(o.tabIndex, o.tabText, h.User))
             continue;
         TreeNode dayNode;
-        double total = 0;
         for (const std::string &seg : h.Segments) {
             const std::optional<std::pair<double, double>> t = SpanTimes(seg);
             if (!t || t->second - t->first <= 0)
                 continue;
             dayNode.children.push_back({SpanLeafText(t->first, t->second), false, {}});
-            total += t->second - t->first;
         }
+        const double total = CoveredDayPart(h.Segments);
         dayNode.text =
             h.User + "  " + ShortDateText(*day) + "    Day Total Time: " + FormatDateTime("hh:nn:ss", total);
         grand += total;

@@ -10,7 +10,9 @@ SessionData PrepareSessions(ViewerContext &ctx, int firstDay, int lastDay,
                             const std::function<double()> &random,
                             const std::function<void(const std::string &)> &addUser) {
     SessionData d;
-    if (ctx.SessionLines.Empty()) {
+    // Samples stand in for sessions not recorded yet, never for records that do not read (the
+    // Session Report says which file failed).
+    if (ctx.SessionLines.Empty() && ctx.SessionLinesUnreadable.empty()) {
         const MessageAnswer a = ctx.prompter->Ask(
             "Recorded data not found.", "Would you like to populate with sample data?\r"
                                         "Actual data will be available after a recorded session has closed.");

@@ -20,8 +20,9 @@ struct SessionData {
 
 inline constexpr const char *kSampleDataCaption = "No recorded data - viewing sample data";
 
-// With SessionLines empty, asks whether to fill them with samples (kept in memory only). Users
-// met that are not Active users of the table are handed to addUser once each.
+// With SessionLines empty and Sessions.dat not unreadable, asks whether to fill them with samples
+// (kept in memory only). Users met that are not Active users of the table are handed to addUser
+// once each.
 SessionData PrepareSessions(ViewerContext &ctx, int firstDay, int lastDay,
                             const std::function<double()> &random,
                             const std::function<void(const std::string &)> &addUser);

@@ -190,6 +190,11 @@ template <typename Record> bool Display(ViewerContext &ctx, DateTime date, DateT
 template <typename Record> bool ReportButton(ViewerContext &ctx, DateTime date, DateTime endDate) {
     using R = LogReport<Record>;
     const std::string path = RecordFilePath(ctx.SetupCommonFileLocation, R::recordKind);
+    // A file that is there but does not read is no log without records: it is said.
+    if (const std::string unread = UnreadableFileNote(path); !unread.empty()) {
+        ctx.prompter->ShowMessage(kViewerMessageCaption, unread, MessageIcon::Error);
+        return false;
+    }
     if (!IsRegularFile(path)) {
         Tell(ctx, R::notFound);
         return false;

@@ -61,7 +61,8 @@ ReportOutcome Button5Click(ViewerContext &ctx, const WeekReportRequest &request)
         if (request.sender == ReportSender::ReportsPage)
             LoadSessionLines(ctx);
         if (ctx.SessionLines.Empty()) {
-            Tell(ctx, kNoDataInRange);
+            Tell(ctx,
+                 ctx.SessionLinesUnreadable.empty() ? kNoDataInRange : ctx.SessionLinesUnreadable.c_str());
             return {};
         }
         lines = SessionReportLines(ctx.SessionLines, firstDay, lastDay);

@@ -1,6 +1,7 @@
 #include "viewer/main/sheets/report_day_lines.h"
 
 #include "platform/settings/string_list.h"
+#include "platform/text/format.h"
 #include "viewer/main/documents/history_logic.h"
 
 #include <unordered_map>
@@ -24,6 +25,11 @@ std::vector<THistory> ReportSessionDaysOf(std::vector<THistory> lines, const std
         // A user the selection does not take adds to no day, whether listed or not.
         if (!included[i])
             lines[i].DayNo.clear();
+        // Each user's second once: spans of one user's sessions on two displays overlap.
+        std::vector<std::string> united;
+        for (const auto &[start, end] : UnitedSpans(lines[i].Segments))
+            united.push_back("(" + DayFractionText(start) + "-" + DayFractionText(end) + ")");
+        lines[i].Segments = std::move(united);
     }
     std::vector<THistory> days(1);
     // One entry per day, in the order the days' first selected lines come; the other lines of a

@@ -17,7 +17,8 @@ class StringList;
 std::vector<THistory> SessionReportLines(const StringList &sessionLines, int firstDay, int lastDay);
 
 // Entry 0 is a placeholder without a day; every other entry is one day, carrying the first
-// selected line's user and the spans of every selected line of that day. The lines of users the
+// selected line's user and the spans of every selected line of that day, each line's spans united
+// (a user's overlapping sessions count once). The lines of users the
 // page's selection does not take land in the placeholder.
 std::vector<THistory> ReportSessionDaysOf(std::vector<THistory> lines, const std::vector<TUsers> &table,
                                           const UserSelection &selection);

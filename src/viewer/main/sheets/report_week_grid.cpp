@@ -61,14 +61,10 @@ WeekGridShape WeekGridLayout(int firstDay, int lastDay, int maxDayColumns) {
 }
 
 std::optional<double> DaySpanHours(const std::vector<std::string> &segments, int roundUpMinutes) {
-    double total = 0;
-    for (const std::string &seg : segments) {
-        const std::optional<std::pair<double, double>> t = SpanTimes(seg);
-        if (!t)
+    for (const std::string &seg : segments)
+        if (!SpanTimes(seg))
             return std::nullopt;
-        total += t->second - t->first;
-    }
-    double hours = total * 24;
+    double hours = CoveredDayPart(segments) * 24;
     if (roundUpMinutes <= 0)
         return hours;
     // Spans are stored to four decimals of a day (about 9 s): an hour stored as .3750-.4167 is

@@ -25,7 +25,8 @@ struct WeekGridShape {
 };
 WeekGridShape WeekGridLayout(int firstDay, int lastDay, int maxDayColumns);
 
-// Hours of a day's spans: the span total × 24 as stored; with roundUpMinutes above 0 raised to
+// Hours of a day's spans: the part of the day they cover × 24 as stored (overlaps once, reversed
+// spans not at all); with roundUpMinutes above 0 raised to
 // the next multiple of it, after a total within 9 s per span of a whole minute is taken as that
 // minute. nullopt when a span cannot be read.
 std::optional<double> DaySpanHours(const std::vector<std::string> &segments, int roundUpMinutes);

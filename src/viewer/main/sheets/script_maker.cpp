@@ -70,6 +70,9 @@ int BackupScriptDrawings(ViewerContext &ctx, const StringList &scriptFileList) {
     int read = 0;
     for (const std::string &path : scriptFileList.Lines())
         read += ReadProps(ctx.common, *ctx.streamStore, ctx.cache, path);
+    // Each read makes its drawing current; the figures are the shown drawing's again.
+    if (!ctx.HistoryDocPath.empty())
+        FindDocNameInArray(ctx.cache, ctx.HistoryDocPath);
     return read;
 }
 
