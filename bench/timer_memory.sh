@@ -57,7 +57,8 @@ busy 20
 settled || { echo "$0: the drawing is not in front or a timer window shows" >&2; exit 1; }
 report "settled, no prompt shown yet"
 
-(run_timer t) </dev/null >/dev/null 2>&1
+(run_timer t) </dev/null >"$work/second.log" 2>&1 ||
+    { echo "$0: the second start with t failed:" >&2; cat "$work/second.log" >&2; exit 1; }
 wait_window 'Wendrake - Task Timer'
 sleep 1
 close_timer_windows || { echo "$0: the Task prompt did not close" >&2; exit 1; }
