@@ -32,65 +32,18 @@ done
 source "$source_dir/bench/virtual_display.sh"
 sleep 1
 
-# The windows read commands on their standard input and close at its end: one pipe, never
-# written, held open here, keeps them all.
-mkfifo "$work/hold"
-exec 4<>"$work/hold"
-for i in $(seq 30); do
-    "$bin/wd_window" "Window $i" <"$work/hold" >/dev/null &
-    pids+=($!)
-done
-
-# The monitored window with a drawing that exists.
-mkdir -p "$work/cad" "$work/drawings"
-cp "$bin/wd_window" "$work/cad/acad.exe"
-drawing="$work/drawings/Plan-1.dwg"
-printf 'AC1032 drawing' >"$drawing"
-"$work/cad/acad.exe" --class AcadFrame "$drawing - acad" <"$work/hold" >"$work/cad/out" &
-pids+=($!)
-for _ in $(seq 100); do
-    grep -q '^ready' "$work/cad/out" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q '^ready' "$work/cad/out" || { echo "$0: the monitored window did not show" >&2; exit 1; }
-activate_window "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")"
-
-# The timer alone in its folder, with a default installation and a private home.
-mkdir -p "$work/app" "$work/home" "$work/run"
-chmod 0700 "$work/run"
-cp "$bin/Wendrake" "$work/app/Wendrake"
-env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
-    "$source_dir/tools/make_installation.sh" "$work/app" >/dev/null
-env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u QT_QPA_PLATFORM \
-    HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
-    "${session_env[@]}" "$work/app/Wendrake" </dev/null >"$work/timer.log" 2>&1 &
-timer=$!
-pids+=($timer)
+source "$source_dir/bench/timer_start.sh"
 "$bin/paced_minimum" 2>/dev/null &
 minimum=$!
 pids+=($minimum)
 # A default installation asks for a task at start (and where the timer cannot see everything,
-# on sway, it says so once); these windows take the focus: the user closes them with Escape (a
-# window destroyed from outside would leave its text cursor blinking) and goes back to the
-# drawing, which is the steady state measured here. Start-up is not measured.
+# on sway, it says so once); these windows take the focus: the user closes them and goes back to
+# the drawing, which is the steady state measured here. Start-up is not measured.
 for _ in $(seq 100); do
     xdotool search --onlyvisible --name '^Wendrake - Task Timer$' >/dev/null 2>&1 && break
     sleep 0.1
 done
-drawing_in_front() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == *Plan-1.dwg* ]]; }
-timer_windows() { xdotool search --onlyvisible --pid "$timer" 2>/dev/null || true; }
-settled() { [[ -z "$(timer_windows)" ]] && drawing_in_front; }
-for _ in $(seq 10); do
-    sleep 1
-    for w in $(timer_windows); do
-        activate_window "$w"
-        xdotool key Escape 2>/dev/null || true
-    done
-    activate_window "$(awk '/^ready/ { print $2; exit }' "$work/cad/out")"
-    sleep 3 # a notice of the first counted second shows by now
-    settled && break
-done
-settled || { echo "$0: the monitored window is not in front" >&2; exit 1; }
+close_timer_windows || { echo "$0: the monitored window is not in front" >&2; exit 1; }
 kill -0 "$timer" 2>/dev/null || { echo "$0: the timer ended:" >&2; cat "$work/timer.log" >&2; exit 1; }
 
 # CPU nanoseconds of all threads of a process (the scheduler's own count, finer than the 10 ms
@@ -146,3 +99,5 @@ awk -v wall=$((t1 - t0)) -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v at=$((at1 - at0)
 awk -v s="$(((t1 - t0) / 1000000))" 'NR == FNR { run[$1] = $3; woke[$1] = $4; next }
     $1 in run { printf "  thread %-16s %8.3f ms/s %6.1f wake-ups/s\n", $2, ($3 - run[$1]) / 1e3 / s,
                        ($4 - woke[$1]) * 1000 / s }' "$work/threads0" "$work/threads1"
+echo "timer's largest mappings (KiB: resident, private dirty, clean):"
+top_mappings "$timer" 12

@@ -97,6 +97,19 @@ protected:
             text += line + "\n";
         return text;
     }
+    // What a timer that shows a prompt has loaded and started: no GL (Qt's GLX integration or a
+    // GL driver; the prompts are painted in memory) and none of the C++ standard streams (their
+    // start-up alone keeps 0.3 MiB of the C++ library resident; the timer writes with stdio).
+    void ExpectNoGlAndNoStandardStreams(pid_t timerPid) const {
+        const std::string maps = test::ReadTextFile("/proc/" + std::to_string(timerPid) + "/maps");
+        ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "not a map of the timer";
+        for (const char *gl : {"glx-integration", "egl-integration", "libGLX_mesa", "libEGL_mesa", "_dri.so"})
+            EXPECT_EQ(maps.find(gl), std::string::npos) << gl << " is loaded";
+        const std::string imports = Joined({"nm", "-D", "--undefined-only", timerExe});
+        ASSERT_NE(imports.find("GLIBC"), std::string::npos) << "the timer's imports were not listed";
+        EXPECT_EQ(imports.find("_ZNSt8ios_base4InitC1Ev"), std::string::npos)
+            << "the timer starts the C++ standard streams";
+    }
     std::vector<std::string> Windows(const std::string &title) const {
         return Run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
     }
@@ -261,6 +274,7 @@ TEST_F(PromptDesktopTest, TaskWindowTakesEnterAndEscapeAndKeepsItsMessagesAbove)
     const std::string task = WaitForWindow(title);
     ASSERT_FALSE(task.empty());
     Shot("task");
+    ExpectNoGlAndNoStandardStreams(timer.Pid());
 
     // Caption, system menu, minimize and close box: the window manager offers neither maximizing
     // nor resizing (the resize handle was a stray strip along the bottom edge).

@@ -2,13 +2,13 @@
 
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
+#include "platform/log/journal.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 
-#include <iostream>
 #include <unistd.h>
 
 namespace wd {
@@ -198,9 +198,8 @@ void KWinFrontSource::Update() {
     if (loaded_ && !heard_ && std::chrono::steady_clock::now() - loadedAt_ > kFirstReportWithin) {
         Unload();
         why_ = "KWin's script did not report";
-        std::cerr << "Wendrake: KWin ran the script for the window in front, but it never reported; only "
-                     "X11 windows are seen."
-                  << std::endl;
+        ReportToJournal("KWin ran the script for the window in front, but it never reported; only X11 "
+                        "windows are seen.");
     }
     front_ = loaded_ ? reported_ : std::nullopt;
 }
@@ -218,8 +217,7 @@ std::unique_ptr<FrontSource> MakeKWinFrontSource() {
     auto source =
         std::make_unique<KWinFrontSource>(QDBusConnection::sessionBus(), runtime.value_or(std::string()));
     if (!source->Answers())
-        std::cerr << "Wendrake: the window in front is not learnt from KWin: " << source->Why() << "."
-                  << std::endl;
+        ReportToJournal("the window in front is not learnt from KWin: " + source->Why() + ".");
     return source;
 }
 

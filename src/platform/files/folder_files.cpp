@@ -1,15 +1,16 @@
 #include "platform/files/folder_files.h"
 
+#include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/log/journal.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,12 +76,11 @@ namespace {
 
 // The process umask, read without changing it.
 mode_t CurrentUmask() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    return 022;
+    const std::optional<std::string> status = ReadFileBytes("/proc/self/status");
+    const size_t at = status ? status->find("\nUmask:") : std::string::npos;
+    if (at == std::string::npos)
+        return 022;
+    return static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8));
 }
 
 bool IsTemporaryOf(const std::string &entry, const std::string &name) {

@@ -1,9 +1,9 @@
 #include "timer/counting/desktop_notes.h"
 
+#include "platform/log/journal.h"
 #include "timer/front/neighbours.h"
 #include "timer/state/timer_state.h"
 
-#include <iostream>
 #include <string>
 
 namespace wd {
@@ -22,7 +22,7 @@ constexpr const char *kNoFront =
     "drawing.";
 
 void SayOnConsoleAndLog(TimerState &s, const std::string &text) {
-    std::cerr << "Wendrake: " << text << std::endl;
+    ReportToJournal(text);
     Log(s, text);
 }
 
