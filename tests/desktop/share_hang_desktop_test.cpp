@@ -227,6 +227,71 @@ TEST_F(ShareOutage, QuittingWhileTheServerHangsEndsSoonAndKeepsTheTime) {
     EXPECT_NEAR(static_cast<double>(stored + pending), front, 2.5) << Log();
 }
 
+// A drawing on the share comes to the front for the first time while the server does not answer,
+// stays there 12 s and is closed before the share answers again: the timer cannot look at its
+// file, so it charges the drawing its title names, keeps the time pending and writes it once the
+// share is back. Its seconds reach its store (a tick held up by the share would have lost them, or
+// given them to the first drawing), the first drawing's seconds around it reach its own, and the
+// user is told once.
+TEST_F(ShareOutage, ADrawingFirstSeenWhileTheServerHangsKeepsItsSeconds) {
+    const std::string other = Mount() + "/team/other.dwg";
+    test::WriteTextFile(Served() + "/team/other.dwg", "another drawing");
+    ASSERT_EQ(chmod((Served() + "/team/other.dwg").c_str(), 0664), 0);
+    XvfbFixture display;
+    ChildProcess window, second, timer;
+    ASSERT_NO_FATAL_FAILURE(StartCounting(display, window, timer));
+    const auto counted = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);
+    share_->Hang(true);
+    const auto hung = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(display.Launch(second, AsUser({acadExe_, "AutoCAD 2024 - [" + other + "]"}), UserEnv()))
+        << second.Error();
+    auto ready = second.ReadLine(10s);
+    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    ASSERT_TRUE(second.WriteLine("front"));
+    auto said = second.ReadLine(10s);
+    ASSERT_TRUE(said && *said == "front");
+    const auto secondAt = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(12s);
+    ASSERT_TRUE(second.WriteLine("quit"));
+    const auto secondGone = std::chrono::steady_clock::now();
+    EXPECT_TRUE(second.Wait(10s).has_value());
+    // The user takes up the first drawing again.
+    ASSERT_TRUE(window.WriteLine("front"));
+    said = window.ReadLine(10s);
+    ASSERT_TRUE(said && *said == "front");
+    std::this_thread::sleep_until(hung + 20s);
+    share_->Hang(false);
+    const std::string written = "has been written";
+    EXPECT_TRUE(WaitUntil([&] { return Log().find(written) != std::string::npos; }, 40s, 200ms)) << Log();
+    ChildProcess quit;
+    ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
+    const auto quitAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(quit.Wait(20s).has_value());
+    auto status = timer.Wait(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "cannot be reached;"), 1u) << log;
+    EXPECT_EQ(Count(log, "The shared folder " + Mount() + "/team cannot be reached"), 1u) << log;
+    EXPECT_EQ(Count(log, written), 1u) << log;
+    const std::string name = team_->Accounts()[0].fullName;
+    const auto otherTotals = test::StoredUserTotals(Served() + "/team/other.dwg", name, kCode);
+    const auto planTotals = test::StoredUserTotals(Served() + "/team/plan.dwg", name, kCode);
+    const double otherFront = std::chrono::duration<double>(secondGone - secondAt).count();
+    const double planFront = std::chrono::duration<double>(quitAt - counted).count() - otherFront;
+    const int64_t otherStored = otherTotals ? otherTotals->ElapsedSeconds : 0;
+    const int64_t planStored = planTotals ? planTotals->ElapsedSeconds : 0;
+    std::fprintf(stderr, "second drawing in front %.1f s, stored %lld s; first %.1f s, stored %lld s\n",
+                 otherFront, static_cast<long long>(otherStored), planFront,
+                 static_cast<long long>(planStored));
+    EXPECT_NEAR(static_cast<double>(otherStored), otherFront, 1.5) << log;
+    EXPECT_NEAR(static_cast<double>(planStored), planFront, 2.5) << log;
+    EXPECT_EQ(ParsePendingFile(ReadFileBytes(Data() + "/PendingTime.dat").value_or("")).size(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Share, ShareOutageDesktopTest, testing::Values(Outage::Hang, Outage::Unmount),
                          [](const testing::TestParamInfo<Outage> &info) {
                              return info.param == Outage::Hang ? std::string("Hangs")

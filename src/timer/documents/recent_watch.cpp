@@ -1,5 +1,6 @@
 #include "timer/documents/recent_watch.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/folder_watch.h"
 #include "platform/files/paths.h"
@@ -126,7 +127,7 @@ void RecentWatch::ProcessChange(const std::string &folder, const std::string &na
     const StringList &exts = s.common.ExtensionList;
     for (const std::string &path : batch) {
         const std::string ext = ExtractFileExt(path);
-        if (ext.empty() || exts.IndexOf(ext) < 0 || !IsRegularFile(path) ||
+        if (ext.empty() || exts.IndexOf(ext) < 0 || !MayBeRegularFile(path) ||
             !TitlesHold(s.tick, ExtractFileName(path)))
             continue;
         Log(s, "MonitorRecentFolderThread >>>>");
