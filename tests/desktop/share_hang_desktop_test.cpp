@@ -33,8 +33,16 @@ using test::WaitUntil;
 using test::XvfbFixture;
 
 constexpr const char *kCode = "Sh77-test";
+constexpr const char *kWritten = "has been written";
 
 enum class Outage { Hang, Unmount };
+
+size_t Count(const std::string &text, const std::string &part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
 
 class ShareOutage : public testing::Test {
 protected:
@@ -120,6 +128,25 @@ protected:
             << Log();
     }
 
+    // The user quits the timer ("q"), which ends cleanly.
+    void Quit(XvfbFixture &display, ChildProcess &timer) const {
+        ChildProcess quit;
+        ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
+        EXPECT_TRUE(quit.Wait(20s).has_value());
+        auto status = timer.Wait(30s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    // Told once that the drawings' folder cannot be reached, then once that its time was written.
+    void ExpectToldOnce(const std::string &log) const {
+        const std::string reached = "The shared folder " + Mount() + "/team cannot be reached";
+        EXPECT_EQ(Count(log, "cannot be reached;"), 1u) << log;
+        EXPECT_EQ(Count(log, reached), 1u) << log;
+        EXPECT_EQ(Count(log, kWritten), 1u) << log;
+        EXPECT_LT(log.find(reached), log.find(kWritten)) << log;
+    }
+
     // The seconds the pending file keeps for the drawing (copies of a running timer included).
     int64_t PendingSeconds() const {
         int64_t seconds = 0;
@@ -136,13 +163,6 @@ protected:
 };
 
 class ShareOutageDesktopTest : public ShareOutage, public testing::WithParamInterface<Outage> {};
-
-size_t Count(const std::string &text, const std::string &part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
 
 TEST_P(ShareOutageDesktopTest, NoCountedSecondIsLostAndTheUserIsToldOnce) {
     const Outage outage = GetParam();
@@ -165,23 +185,13 @@ TEST_P(ShareOutageDesktopTest, NoCountedSecondIsLostAndTheUserIsToldOnce) {
     else
         ASSERT_TRUE(share_->Mount(team_->Accounts()[0], team_->Group(), Mount(), "reconnect"))
             << share_->Error();
-    const std::string reached = "The shared folder " + Mount() + "/team cannot be reached";
-    const std::string written = "has been written";
-    EXPECT_TRUE(WaitUntil([&] { return Log().find(written) != std::string::npos; }, 40s, 200ms)) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return Log().find(kWritten) != std::string::npos; }, 40s, 200ms)) << Log();
     // On the screen while it was out.
     EXPECT_NE(display.FirstLine({"xdotool", "search", "--name", "^Wendrake Alert$"}), "");
-    ChildProcess quit;
-    ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
-    EXPECT_TRUE(quit.Wait(20s).has_value());
-    auto status = timer.Wait(30s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_NO_FATAL_FAILURE(Quit(display, timer));
 
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "cannot be reached;"), 1u) << log;
-    EXPECT_EQ(Count(log, reached), 1u) << log;
-    EXPECT_EQ(Count(log, written), 1u) << log;
-    EXPECT_LT(log.find(reached), log.find(written)) << log;
+    ExpectToldOnce(log);
     const auto totals =
         test::StoredUserTotals(Served() + "/team/plan.dwg", team_->Accounts()[0].fullName, kCode);
     const int64_t stored = totals ? totals->ElapsedSeconds : 0;
@@ -263,20 +273,12 @@ TEST_F(ShareOutage, ADrawingFirstSeenWhileTheServerHangsKeepsItsSeconds) {
     ASSERT_TRUE(said && *said == "front");
     std::this_thread::sleep_until(hung + 20s);
     share_->Hang(false);
-    const std::string written = "has been written";
-    EXPECT_TRUE(WaitUntil([&] { return Log().find(written) != std::string::npos; }, 40s, 200ms)) << Log();
-    ChildProcess quit;
-    ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
+    EXPECT_TRUE(WaitUntil([&] { return Log().find(kWritten) != std::string::npos; }, 40s, 200ms)) << Log();
     const auto quitAt = std::chrono::steady_clock::now();
-    EXPECT_TRUE(quit.Wait(20s).has_value());
-    auto status = timer.Wait(30s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_NO_FATAL_FAILURE(Quit(display, timer));
 
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "cannot be reached;"), 1u) << log;
-    EXPECT_EQ(Count(log, "The shared folder " + Mount() + "/team cannot be reached"), 1u) << log;
-    EXPECT_EQ(Count(log, written), 1u) << log;
+    ExpectToldOnce(log);
     const std::string name = team_->Accounts()[0].fullName;
     const auto otherTotals = test::StoredUserTotals(Served() + "/team/other.dwg", name, kCode);
     const auto planTotals = test::StoredUserTotals(Served() + "/team/plan.dwg", name, kCode);

@@ -37,6 +37,10 @@ FileReach ReadableFileReach(const std::string &path) {
     return Ask(path, TestMyFileExists);
 }
 
+FileReach DirectoryReach(const std::string &path) {
+    return Ask(path, IsDirectory);
+}
+
 bool MayBeRegularFile(const std::string &path) {
     return RegularFileReach(path) != FileReach::No;
 }

@@ -20,6 +20,8 @@ inline constexpr std::chrono::milliseconds kMountCallLimit{500};
 FileReach RegularFileReach(const std::string &path);
 // TestMyFileExists, bounded.
 FileReach ReadableFileReach(const std::string &path);
+// IsDirectory, bounded.
+FileReach DirectoryReach(const std::string &path);
 // Whether the path may be a regular (readable) file: yes, or its mount does not answer. A file that
 // cannot be looked at is not taken for one that is gone: the document in front stays charged.
 bool MayBeRegularFile(const std::string &path);
@@ -27,7 +29,8 @@ bool MayBeReadableFile(const std::string &path);
 // The path lies on a mount whose call was given up and has not come back.
 bool OnHungMount(const std::string &path);
 // Runs call (directly for a local path, else within kMountCallLimit); false when it was given up or
-// the path's mount hangs. What call fills must outlive the caller (a shared pointer).
+// the path's mount hangs. What call fills must outlive the caller (a shared pointer), and is read
+// only after a true answer (a call given up may still be filling it).
 bool CallOnPathWithin(const std::string &path, const std::function<void()> &call);
 // Mounts that have hung for stuckFor since the last take, each named by the folder of the path
 // first given up on it, and those back since (named so too).

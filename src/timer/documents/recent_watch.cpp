@@ -71,8 +71,9 @@ void RecentWatch::Rearm() {
     for (const RecentEntry &e : sources_->Files().DialogFolders())
         folders.push_back(e.Path);
     size_t added = 0;
+    // A folder whose server does not answer is left for a later round.
     for (const std::string &folder : folders)
-        if (IsDirectory(folder) && !opens_->Watching(folder) && opens_->Watch(folder))
+        if (!opens_->Watching(folder) && DirectoryReach(folder) == FileReach::Yes && opens_->Watch(folder))
             ++added;
     if (added > 0)
         Log(*state_, "Document folders watched for opens: " + std::to_string(added) + " more");
