@@ -92,7 +92,8 @@ const MountEntry *MountOfPath(const std::vector<MountEntry> &mounts, std::string
     for (const MountEntry &m : mounts) {
         // "/" holds every absolute path; another point holds itself and what lies under it.
         const size_t n = m.Point == "/" ? 0 : m.Point.size();
-        const bool under = path.starts_with(m.Point.substr(0, n)) && (path.size() == n || path[n] == '/');
+        const bool under =
+            path.starts_with(std::string_view(m.Point).substr(0, n)) && (path.size() == n || path[n] == '/');
         if (under && (!found || m.Point.size() >= found->Point.size()))
             found = &m;
     }
