@@ -138,7 +138,7 @@ protected:
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     }
 
-    // Told once that the drawings' folder cannot be reached, then once that its time was written.
+    // Told once that the team's folder cannot be reached, then once that its time was written.
     void ExpectToldOnce(const std::string &log) const {
         const std::string reached = "The shared folder " + Mount() + "/team cannot be reached";
         EXPECT_EQ(Count(log, "cannot be reached;"), 1u) << log;
@@ -237,16 +237,21 @@ TEST_F(ShareOutage, QuittingWhileTheServerHangsEndsSoonAndKeepsTheTime) {
     EXPECT_NEAR(static_cast<double>(stored + pending), front, 2.5) << Log();
 }
 
-// A drawing on the share comes to the front for the first time while the server does not answer,
-// stays there 12 s and is closed before the share answers again: the timer cannot look at its
+// A drawing on the share, in a folder of its own, comes to the front for the first time while the server does
+// not answer, stays there 12 s and is closed before the share answers again: the timer cannot look at its
 // file, so it charges the drawing its title names, keeps the time pending and writes it once the
 // share is back. Its seconds reach its store (a tick held up by the share would have lost them, or
 // given them to the first drawing), the first drawing's seconds around it reach its own, and the
 // user is told once.
 TEST_F(ShareOutage, ADrawingFirstSeenWhileTheServerHangsKeepsItsSeconds) {
-    const std::string other = Mount() + "/team/other.dwg";
-    test::WriteTextFile(Served() + "/team/other.dwg", "another drawing");
-    ASSERT_EQ(chmod((Served() + "/team/other.dwg").c_str(), 0664), 0);
+    // In a folder of its own, which the timer has not looked at yet.
+    const std::string folder = "team/north";
+    const std::string other = Mount() + "/" + folder + "/other.dwg";
+    ASSERT_TRUE(fs::create_directory(Served() + "/" + folder));
+    ASSERT_EQ(chown((Served() + "/" + folder).c_str(), 0, team_->Group()), 0);
+    ASSERT_EQ(chmod((Served() + "/" + folder).c_str(), 02775), 0);
+    test::WriteTextFile(Served() + "/" + folder + "/other.dwg", "another drawing");
+    ASSERT_EQ(chmod((Served() + "/" + folder + "/other.dwg").c_str(), 0664), 0);
     XvfbFixture display;
     ChildProcess window, second, timer;
     ASSERT_NO_FATAL_FAILURE(StartCounting(display, window, timer));
@@ -278,9 +283,9 @@ TEST_F(ShareOutage, ADrawingFirstSeenWhileTheServerHangsKeepsItsSeconds) {
     ASSERT_NO_FATAL_FAILURE(Quit(display, timer));
 
     const std::string log = Log();
-    ExpectToldOnce(log);
+    ExpectToldOnce(log); // the common folder stands for its subfolders
     const std::string name = team_->Accounts()[0].fullName;
-    const auto otherTotals = test::StoredUserTotals(Served() + "/team/other.dwg", name, kCode);
+    const auto otherTotals = test::StoredUserTotals(Served() + "/" + folder + "/other.dwg", name, kCode);
     const auto planTotals = test::StoredUserTotals(Served() + "/team/plan.dwg", name, kCode);
     const double otherFront = std::chrono::duration<double>(secondGone - secondAt).count();
     const double planFront = std::chrono::duration<double>(quitAt - counted).count() - otherFront;
