@@ -25,7 +25,7 @@ bool CallsWithin::Run(const std::string &key, std::chrono::milliseconds limit,
     if (Hangs(key))
         return false;
     auto call = std::make_shared<HandedCall>();
-    // The registry lives as long as the program (a static of its user), as the thread may.
+    // The registry lives as long as the program (its user never destroys it), as the thread may.
     std::thread([this, call, work, key] {
         work(*call);
         bool givenUp = false;

@@ -10,8 +10,9 @@ namespace wd {
 
 namespace {
 
+// Never destroyed: a stuck call may come back while the program ends.
 CallsWithin &MountCalls() {
-    static CallsWithin calls;
+    static CallsWithin &calls = *new CallsWithin;
     return calls;
 }
 

@@ -13,8 +13,9 @@ namespace wd {
 
 namespace {
 
+// Never destroyed: a stuck call may come back while the program ends.
 CallsWithin &FolderCalls() {
-    static CallsWithin calls;
+    static CallsWithin &calls = *new CallsWithin;
     return calls;
 }
 
