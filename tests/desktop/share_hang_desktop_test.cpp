@@ -33,8 +33,16 @@ using test::WaitUntil;
 using test::XvfbFixture;
 
 constexpr const char *kCode = "Sh77-test";
+constexpr const char *kWritten = "has been written";
 
 enum class Outage { Hang, Unmount };
+
+size_t Count(const std::string &text, const std::string &part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
 
 class ShareOutage : public testing::Test {
 protected:
@@ -120,6 +128,25 @@ protected:
             << Log();
     }
 
+    // The user quits the timer ("q"), which ends cleanly.
+    void Quit(XvfbFixture &display, ChildProcess &timer) const {
+        ChildProcess quit;
+        ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
+        EXPECT_TRUE(quit.Wait(20s).has_value());
+        auto status = timer.Wait(30s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    // Told once that the team's folder cannot be reached, then once that its time was written.
+    void ExpectToldOnce(const std::string &log) const {
+        const std::string reached = "The shared folder " + Mount() + "/team cannot be reached";
+        EXPECT_EQ(Count(log, "cannot be reached;"), 1u) << log;
+        EXPECT_EQ(Count(log, reached), 1u) << log;
+        EXPECT_EQ(Count(log, kWritten), 1u) << log;
+        EXPECT_LT(log.find(reached), log.find(kWritten)) << log;
+    }
+
     // The seconds the pending file keeps for the drawing (copies of a running timer included).
     int64_t PendingSeconds() const {
         int64_t seconds = 0;
@@ -136,13 +163,6 @@ protected:
 };
 
 class ShareOutageDesktopTest : public ShareOutage, public testing::WithParamInterface<Outage> {};
-
-size_t Count(const std::string &text, const std::string &part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
 
 TEST_P(ShareOutageDesktopTest, NoCountedSecondIsLostAndTheUserIsToldOnce) {
     const Outage outage = GetParam();
@@ -165,23 +185,13 @@ TEST_P(ShareOutageDesktopTest, NoCountedSecondIsLostAndTheUserIsToldOnce) {
     else
         ASSERT_TRUE(share_->Mount(team_->Accounts()[0], team_->Group(), Mount(), "reconnect"))
             << share_->Error();
-    const std::string reached = "The shared folder " + Mount() + "/team cannot be reached";
-    const std::string written = "has been written";
-    EXPECT_TRUE(WaitUntil([&] { return Log().find(written) != std::string::npos; }, 40s, 200ms)) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return Log().find(kWritten) != std::string::npos; }, 40s, 200ms)) << Log();
     // On the screen while it was out.
     EXPECT_NE(display.FirstLine({"xdotool", "search", "--name", "^Wendrake Alert$"}), "");
-    ChildProcess quit;
-    ASSERT_TRUE(display.Launch(quit, AsUser({timerExe_, "q"}), UserEnv()));
-    EXPECT_TRUE(quit.Wait(20s).has_value());
-    auto status = timer.Wait(30s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_NO_FATAL_FAILURE(Quit(display, timer));
 
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "cannot be reached;"), 1u) << log;
-    EXPECT_EQ(Count(log, reached), 1u) << log;
-    EXPECT_EQ(Count(log, written), 1u) << log;
-    EXPECT_LT(log.find(reached), log.find(written)) << log;
+    ExpectToldOnce(log);
     const auto totals =
         test::StoredUserTotals(Served() + "/team/plan.dwg", team_->Accounts()[0].fullName, kCode);
     const int64_t stored = totals ? totals->ElapsedSeconds : 0;
@@ -225,6 +235,68 @@ TEST_F(ShareOutage, QuittingWhileTheServerHangsEndsSoonAndKeepsTheTime) {
     std::fprintf(stderr, "in front %.1f s, stored %lld s, pending %lld s, the save took %.1f s\n", front,
                  static_cast<long long>(stored), static_cast<long long>(pending), quitting);
     EXPECT_NEAR(static_cast<double>(stored + pending), front, 2.5) << Log();
+}
+
+// A drawing on the share, in a folder of its own, comes to the front for the first time while the server does
+// not answer, stays there 12 s and is closed before the share answers again: the timer cannot look at its
+// file, so it charges the drawing its title names, keeps the time pending and writes it once the
+// share is back. Its seconds reach its store (a tick held up by the share would have lost them, or
+// given them to the first drawing), the first drawing's seconds around it reach its own, and the
+// user is told once.
+TEST_F(ShareOutage, ADrawingFirstSeenWhileTheServerHangsKeepsItsSeconds) {
+    // In a folder of its own, which the timer has not looked at yet.
+    const std::string folder = "team/north";
+    const std::string other = Mount() + "/" + folder + "/other.dwg";
+    ASSERT_TRUE(fs::create_directory(Served() + "/" + folder));
+    ASSERT_EQ(chown((Served() + "/" + folder).c_str(), 0, team_->Group()), 0);
+    ASSERT_EQ(chmod((Served() + "/" + folder).c_str(), 02775), 0);
+    test::WriteTextFile(Served() + "/" + folder + "/other.dwg", "another drawing");
+    ASSERT_EQ(chmod((Served() + "/" + folder + "/other.dwg").c_str(), 0664), 0);
+    XvfbFixture display;
+    ChildProcess window, second, timer;
+    ASSERT_NO_FATAL_FAILURE(StartCounting(display, window, timer));
+    const auto counted = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);
+    share_->Hang(true);
+    const auto hung = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(display.Launch(second, AsUser({acadExe_, "AutoCAD 2024 - [" + other + "]"}), UserEnv()))
+        << second.Error();
+    auto ready = second.ReadLine(10s);
+    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0);
+    ASSERT_TRUE(second.WriteLine("front"));
+    auto said = second.ReadLine(10s);
+    ASSERT_TRUE(said && *said == "front");
+    const auto secondAt = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(12s);
+    ASSERT_TRUE(second.WriteLine("quit"));
+    const auto secondGone = std::chrono::steady_clock::now();
+    EXPECT_TRUE(second.Wait(10s).has_value());
+    // The user takes up the first drawing again.
+    ASSERT_TRUE(window.WriteLine("front"));
+    said = window.ReadLine(10s);
+    ASSERT_TRUE(said && *said == "front");
+    std::this_thread::sleep_until(hung + 20s);
+    share_->Hang(false);
+    EXPECT_TRUE(WaitUntil([&] { return Log().find(kWritten) != std::string::npos; }, 40s, 200ms)) << Log();
+    const auto quitAt = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(Quit(display, timer));
+
+    const std::string log = Log();
+    ExpectToldOnce(log); // the common folder stands for its subfolders
+    const std::string name = team_->Accounts()[0].fullName;
+    const auto otherTotals = test::StoredUserTotals(Served() + "/" + folder + "/other.dwg", name, kCode);
+    const auto planTotals = test::StoredUserTotals(Served() + "/team/plan.dwg", name, kCode);
+    const double otherFront = std::chrono::duration<double>(secondGone - secondAt).count();
+    const double planFront = std::chrono::duration<double>(quitAt - counted).count() - otherFront;
+    const int64_t otherStored = otherTotals ? otherTotals->ElapsedSeconds : 0;
+    const int64_t planStored = planTotals ? planTotals->ElapsedSeconds : 0;
+    std::fprintf(stderr, "second drawing in front %.1f s, stored %lld s; first %.1f s, stored %lld s\n",
+                 otherFront, static_cast<long long>(otherStored), planFront,
+                 static_cast<long long>(planStored));
+    EXPECT_NEAR(static_cast<double>(otherStored), otherFront, 1.5) << log;
+    EXPECT_NEAR(static_cast<double>(planStored), planFront, 2.5) << log;
+    EXPECT_EQ(ParsePendingFile(ReadFileBytes(Data() + "/PendingTime.dat").value_or("")).size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Share, ShareOutageDesktopTest, testing::Values(Outage::Hang, Outage::Unmount),

@@ -1,5 +1,7 @@
 #include "support/sshfs_share.h"
 
+#include "platform/files/file_utils.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -99,8 +101,8 @@ std::vector<pid_t> Descendants(pid_t root) {
             pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
             if (pid <= 0)
                 continue;
-            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            // A process may end while it is read (a stream would throw on that read's ESRCH).
+            const std::string text = ReadFileBytes("/proc/" + std::string(e->d_name) + "/stat").value_or("");
             size_t paren = text.rfind(')');
             if (paren == std::string::npos)
                 continue;

@@ -1,5 +1,6 @@
 #include "timer/counting/outages.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/paths.h"
 #include "timer/records/folder_guard.h"
 #include "timer/records/writer.h"
@@ -22,8 +23,15 @@ std::string SharedFolderOf(const TimerState &s, const std::string &folder) {
 } // namespace
 
 void FollowFolderOutages(TimerState &s) {
-    FolderOutages outages =
-        TakeFolderOutages(std::chrono::milliseconds(std::lround(s.store.JobLimitSeconds * 1000)));
+    const std::chrono::milliseconds stuckFor(std::lround(s.store.JobLimitSeconds * 1000));
+    // A mount the identification's questions found hung: the documents on it are kept pending
+    // meanwhile; once it answers, what was kept is merged at once (its writes say it is written).
+    const StuckOutages mounts = TakeMountOutages(stuckFor);
+    for (const std::string &folder : mounts.Hung)
+        SayUnreachable(s, SharedFolderOf(s, folder));
+    if (!mounts.Back.empty())
+        s.store.NextPendingMerge = 0;
+    FolderOutages outages = TakeFolderOutages(stuckFor);
     for (const std::string &folder : outages.Hung)
         SayUnreachable(s, SharedFolderOf(s, folder));
     for (const std::string &folder : outages.Back)

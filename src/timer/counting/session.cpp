@@ -1,6 +1,7 @@
 // SessionTick: the session's start and end, the split at midnight, documents whose windows have
 // closed written and dropped, and applications that have ended removed.
 #include "timer/counting/session.h"
+#include "platform/files/file_reach.h"
 #include "platform/files/paths.h"
 #include "platform/log/journal.h"
 #include "platform/text/text.h"
@@ -21,6 +22,7 @@
 
 #include <exception>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace wd {
@@ -223,9 +225,14 @@ void SayRefusedStores(TimerState &s) {
     for (const TDocAndUsers &entry : s.cache.AllDocsArray) {
         const std::string &doc = entry.Doc.FullPath;
         if (doc.empty() || entry.Doc.FileName == kUnnamedDocument ||
-            !s.store.RightsChecked.insert(ExtractFileDir(doc)).second)
+            s.store.RightsChecked.count(ExtractFileDir(doc)))
             continue;
-        if (std::optional<std::string> why = LastingStoreRefusal(doc)) {
+        // A folder whose server does not answer is checked once it does.
+        auto refusal = std::make_shared<std::optional<std::string>>();
+        if (!CallOnPathWithin(doc, [refusal, doc] { *refusal = LastingStoreRefusal(doc); }))
+            continue;
+        s.store.RightsChecked.insert(ExtractFileDir(doc));
+        if (const std::optional<std::string> &why = *refusal) {
             const std::string text = "The time of " + doc + " cannot be written to its store: " + *why +
                                      ". It waits in " + PendingFilePath(s.common) +
                                      " and goes to the store once the folder lets you write there.";

@@ -1,6 +1,7 @@
 // DetectActiveDocument and GetActiveMdiChild: from the window in front to the current document.
 #include "timer/counting/tick.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/session/working_set.h"
 #include "platform/text/text.h"
@@ -17,6 +18,7 @@
 #include "timer/store/sync.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -70,15 +72,21 @@ bool CompleteAssignment(DocCache &c, const TickFront &tick, const std::string &c
     const bool current = ValidDocIndex(c, c.CurrentDocIndex);
     if (current) {
         TDocData &doc = DocEntry(c, c.CurrentDocIndex).Doc;
-        if (doc.ModifiedDate == 0)
-            doc.ModifiedDate = GetFileModifiedDate(tick.CurrentDocument);
         c.PreviousDocIndex = c.CurrentDocIndex;
         FindUserInDoc(c, c.CurrentDocIndex, currentUser);
-        uint32_t checksum = GetCheckSum(tick.CurrentDocument);
-        uint32_t old = doc.DocLastChecksum;
-        doc.DocLastChecksum = checksum;
-        if (old != 0 && old != checksum)
-            log.AppendLogLine(std::string(">>> Checksum ") + checksumTag + " - Updated");
+        // Within the time limit of a served mount: one that does not answer leaves both as they were.
+        const std::string path = tick.CurrentDocument;
+        auto asked = std::make_shared<std::pair<DateTime, uint32_t>>(doc.ModifiedDate, 0);
+        if (CallOnPathWithin(path, [asked, path] {
+                if (asked->first == 0)
+                    asked->first = GetFileModifiedDate(path);
+                asked->second = GetCheckSum(path);
+            })) {
+            doc.ModifiedDate = asked->first;
+            const uint32_t old = std::exchange(doc.DocLastChecksum, asked->second);
+            if (old != 0 && old != asked->second)
+                log.AppendLogLine(std::string(">>> Checksum ") + checksumTag + " - Updated");
+        }
     }
     TrimWorkingSet();
     return current;
@@ -287,7 +295,7 @@ void SecondSearch(TimerState &s) {
         return;
     }
     Log(s, "TestMyFileExists M  " + s.tick.FileNameUnderCur);
-    if (TestMyFileExists(s.tick.FileNameUnderCur)) {
+    if (MayBeReadableFile(s.tick.FileNameUnderCur)) {
         // Without a recent source that named it, the file found in the title is the document.
         if (s.tick.CurrentDocument.empty())
             s.tick.CurrentDocument = s.tick.FileNameUnderCur;

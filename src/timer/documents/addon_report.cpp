@@ -1,5 +1,6 @@
 #include "timer/documents/addon_report.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
@@ -115,7 +116,7 @@ std::string ChargeableAddonDocument(const std::string &path, const StringList &e
         if (part == "." || part == "..")
             return {};
     const std::string ext = ExtractFileExt(path);
-    if (ext.empty() || extensions.IndexOf(ext) < 0 || !IsRegularFile(path))
+    if (ext.empty() || extensions.IndexOf(ext) < 0 || !MayBeRegularFile(path))
         return {};
     return path;
 }

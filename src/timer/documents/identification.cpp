@@ -1,5 +1,6 @@
 #include "timer/documents/identification.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/text/format.h"
@@ -319,13 +320,14 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
             c.CurrentDocEditSeconds = 0;
             c.CurrentDocElapsedSeconds = 0;
             // A large store is read on the store thread; the entry counts from zero until it comes.
-            readOffTick = StoreOffTick(s, path);
+            // One that cannot be reached is not read: the entry counts from zero all along.
+            const TickRead read = ReadStoreOnTick(s, path);
+            readOffTick = read == TickRead::OffTick;
             // The new entry is built from the users of the store read last: unread, it has none
             // but this user (another drawing's users would bring their totals and spans along).
-            if (readOffTick)
+            if (readOffTick || read == TickRead::Unreachable)
                 c.DocXData.Users.clear();
-            if (!readOffTick && ReadDocumentProps(s.cache, s.common, s.services.store, path) &&
-                ValidDocIndex(s.cache, c.CurrentDocIndex)) {
+            if (read == TickRead::Read && ValidDocIndex(s.cache, c.CurrentDocIndex)) {
                 readIndex = c.CurrentDocIndex;
                 SetWindowValues(c.CurrentDoc, window);
                 SetEntryDoc(c, c.CurrentDocIndex, c.CurrentDoc);
@@ -338,8 +340,8 @@ DocAssignment AssignDoc(TimerState &s, const EntryWindow &window, const std::str
         if (c.CurrentDocIndex < 0 || c.CurrentUserIndex < 0) {
             Log(s, "TestMyFileExists J");
             // A title is taken as a path only when it is an absolute one.
-            const bool titleIsFile = StartsWithText(parentTitle, "/") && TestMyFileExists(parentTitle);
-            std::string file = TestMyFileExists(path) ? path : titleIsFile ? parentTitle : "";
+            const bool titleIsFile = StartsWithText(parentTitle, "/") && MayBeReadableFile(parentTitle);
+            std::string file = MayBeReadableFile(path) ? path : titleIsFile ? parentTitle : "";
             if (!file.empty()) {
                 // Only this window's own file-less entry gets its file: another window's seconds
                 // are not this document's, nor those of another document child of the window

@@ -1,5 +1,6 @@
 #include "timer/documents/recent_watch.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/folder_watch.h"
 #include "platform/files/paths.h"
@@ -70,8 +71,9 @@ void RecentWatch::Rearm() {
     for (const RecentEntry &e : sources_->Files().DialogFolders())
         folders.push_back(e.Path);
     size_t added = 0;
+    // A folder whose server does not answer is left for a later round.
     for (const std::string &folder : folders)
-        if (IsDirectory(folder) && !opens_->Watching(folder) && opens_->Watch(folder))
+        if (!opens_->Watching(folder) && DirectoryReach(folder) == FileReach::Yes && opens_->Watch(folder))
             ++added;
     if (added > 0)
         Log(*state_, "Document folders watched for opens: " + std::to_string(added) + " more");
@@ -126,7 +128,7 @@ void RecentWatch::ProcessChange(const std::string &folder, const std::string &na
     const StringList &exts = s.common.ExtensionList;
     for (const std::string &path : batch) {
         const std::string ext = ExtractFileExt(path);
-        if (ext.empty() || exts.IndexOf(ext) < 0 || !IsRegularFile(path) ||
+        if (ext.empty() || exts.IndexOf(ext) < 0 || !MayBeRegularFile(path) ||
             !TitlesHold(s.tick, ExtractFileName(path)))
             continue;
         Log(s, "MonitorRecentFolderThread >>>>");

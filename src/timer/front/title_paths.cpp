@@ -1,6 +1,6 @@
 #include "timer/front/title_paths.h"
 
-#include "platform/files/file_utils.h"
+#include "platform/files/file_reach.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 
@@ -39,8 +39,8 @@ std::string RealPath(const std::string &path) {
 
 // A NUL in a title would end the name the system sees before the name the timer keeps.
 std::string AcceptRegularFile(const std::string &path) {
-    return !path.empty() && path.find('\0') == std::string::npos && IsRegularFile(path) ? path
-                                                                                        : std::string();
+    return !path.empty() && path.find('\0') == std::string::npos && MayBeRegularFile(path) ? path
+                                                                                           : std::string();
 }
 
 } // namespace

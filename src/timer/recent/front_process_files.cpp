@@ -1,5 +1,6 @@
 #include "timer/recent/front_process_files.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
@@ -96,7 +97,7 @@ std::vector<std::string> CommandLineFiles(const FrontProcess &process, const Str
         if (path.empty())
             continue;
         path = UncForm(path);
-        if (HasMonitoredExtension(extensions, path) && IsRegularFile(path))
+        if (HasMonitoredExtension(extensions, path) && MayBeRegularFile(path))
             out.push_back(path);
     }
     return out;

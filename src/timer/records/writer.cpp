@@ -1,5 +1,6 @@
 #include "timer/records/writer.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/locked_file.h"
 #include "platform/files/paths.h"
@@ -429,7 +430,7 @@ void LoadRecentDocs(RecordsState &records, const CommonState &common) {
 
 void DropMissingRecentDocs(RecordsState &records) {
     for (int i = records.RecentDocsList.Count() - 1; i >= 0; --i)
-        if (!TestMyFileExists(records.RecentDocsList[i]))
+        if (!MayBeReadableFile(records.RecentDocsList[i]))
             records.RecentDocsList.Delete(i);
 }
 

@@ -1,5 +1,6 @@
 #include "timer/store/sync.h"
 
+#include "platform/files/file_reach.h"
 #include "platform/files/file_utils.h"
 #include "platform/files/fs_check.h"
 #include "platform/files/locked_file.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -275,9 +277,12 @@ bool ReleaseJobCopy(const StoreSyncState &store, const CommonState &common, cons
     });
 }
 
-// A document that is gone, or whose folder can keep no store, may never be written.
+// A document that is gone, or whose folder can keep no store, may never be written; one whose
+// mount does not answer may be once it does.
 bool MayNeverBeWritten(const std::string &docPath) {
-    return !IsRegularFile(docPath) || !CanKeepSidecarStreams(ExtractFileDir(docPath));
+    const FileReach reach = RegularFileReach(docPath);
+    return reach == FileReach::No ||
+           (reach == FileReach::Yes && !CanKeepSidecarStreams(ExtractFileDir(docPath)));
 }
 
 // Failed writes count once per tick, however often the tick tries.
@@ -588,8 +593,42 @@ std::string PendingFileText(const std::vector<PendingEntry> &entries) {
     return text;
 }
 
-bool ReadDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, const std::string &path) {
-    return store && ReadProps(common, *store, cache, path);
+namespace {
+
+// A document's store as fetched for the tick's read, which takes it from here instead of the file.
+class FetchedStore final : public StreamStore {
+public:
+    std::optional<std::string> Read(const std::string &) override { return bytes; }
+    bool Update(const std::string &, const Change &) override { return false; }
+    uint64_t StoredBytes(const std::string &) override { return size; }
+
+    uint64_t size = 0;
+    std::optional<FileStamp> stamp;
+    std::optional<std::string> bytes;
+};
+
+} // namespace
+
+TickRead ReadStoreOnTick(TimerState &s, const std::string &path) {
+    StreamStore *streams = s.services.store;
+    if (!streams || path.empty())
+        return TickRead::NotRead;
+    if (FolderHung(s, path))
+        return TickRead::Unreachable;
+    auto fetched = std::make_shared<FetchedStore>();
+    const uint64_t offTick = s.store.OffTickFromBytes;
+    if (!CallOnPathWithin(path, [fetched, streams, path, offTick] {
+            fetched->size = streams->StoredBytes(path);
+            if (fetched->size >= offTick)
+                return;
+            fetched->stamp = ReadFileStamp(path, 0);
+            if (fetched->stamp)
+                fetched->bytes = streams->Read(path);
+        }))
+        return TickRead::Unreachable;
+    if (fetched->size >= offTick)
+        return TickRead::OffTick;
+    return ReadProps(s.common, *fetched, s.cache, path, fetched->stamp) ? TickRead::Read : TickRead::NotRead;
 }
 
 bool WriteDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, int index) {
@@ -661,8 +700,8 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
             it->second = std::min(it->second, e.Kept);
     }
     for (const auto &[doc, kept] : docs) {
-        if (store.Hung.count(ExtractFileDir(doc)))
-            continue; // merged once the folder's stuck job has come back
+        if (store.Hung.count(ExtractFileDir(doc)) || OnHungMount(doc))
+            continue; // merged once the folder's stuck job or its mount has come back
         // A large store is merged on the store thread (a save merges at once, itself); the timer
         // merges every store there (off-tick from 0 bytes), a save's too, and then waits for it.
         if (store.WritesOffTick || (!atOnce && streams->StoredBytes(doc) >= store.OffTickFromBytes)) {
@@ -874,7 +913,7 @@ bool StoreWriteOffTick(TimerState &s, const std::string &docPath) {
 }
 
 bool FolderHung(const TimerState &s, const std::string &docPath) {
-    return s.store.Hung.count(ExtractFileDir(docPath)) > 0;
+    return s.store.Hung.count(ExtractFileDir(docPath)) > 0 || OnHungMount(docPath);
 }
 
 void CollectStoreResults(TimerState &s) {

@@ -44,8 +44,6 @@ std::string PendingFileText(const std::vector<PendingEntry> &entries);
 
 // Reading, writing and merging take the store as a pointer: without one nothing is read or
 // written (false, or no change).
-// ReadProps of the document into the cache; true when an entry was stored.
-bool ReadDocumentProps(DocCache &cache, CommonState &common, StreamStore *store, const std::string &path);
 // Adds what the entry counted, and the pending deltas of its document, to the store; true when
 // written (or nothing to write for a file-less entry). The entry's other windows on the same file
 // then count on from the written totals.
@@ -78,6 +76,12 @@ inline constexpr double kPendingKeepDays = 30;
 
 // The document's store is large enough to be read and written on the store thread.
 bool StoreOffTick(TimerState &state, const std::string &docPath);
+// How the tick's read of a document's store went: read into the cache (ReadProps; an entry
+// stored), nothing stored, left to the store thread (StoreOffTick), or not read because its
+// folder's store job is stuck or its mount does not answer within the mount's time limit (the
+// entry then counts from zero; its write adds what it counted).
+enum class TickRead { Read, NotRead, OffTick, Unreachable };
+TickRead ReadStoreOnTick(TimerState &state, const std::string &docPath);
 // The document's store is written on the store thread: a large one, and every one where the
 // timer writes all stores there (WritesOffTick), without asking its size.
 bool StoreWriteOffTick(TimerState &state, const std::string &docPath);
