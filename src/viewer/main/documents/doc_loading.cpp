@@ -42,8 +42,8 @@ void CreateDummy(ViewerContext &ctx, const std::string &path) {
 namespace {
 
 // LoadThisFile but for its lines: true when they are to be rebuilt (the entry was found or read).
-// folder: the document's folder when open already, for its stamp.
-bool LoadEntry(ViewerContext &ctx, const std::string &path, const OpenFolder *folder) {
+// folder: the document's folder when open already, for its stamp; listed: FolderFile::listed.
+bool LoadEntry(ViewerContext &ctx, const std::string &path, const OpenFolder *folder, bool listed = false) {
     DocCache &c = ctx.cache;
     ctx.CurrentDocLines.Clear();
     ctx.HistoryDocPath = path;
@@ -51,7 +51,7 @@ bool LoadEntry(ViewerContext &ctx, const std::string &path, const OpenFolder *fo
         return true;
     // One opening of the document serves the store's read and the release.
     const std::optional<FileStamp> stamp =
-        folder ? ReadFileStampIn(*folder, ExtractFileName(path), kAcadCodeLength)
+        folder ? ReadFileStampIn(*folder, ExtractFileName(path), kAcadCodeLength, listed)
                : ReadFileStamp(path, kAcadCodeLength);
     const bool read = ReadProps(ctx.common, *ctx.streamStore, c, path, stamp);
     if (c.PurgeApplied)
@@ -95,7 +95,7 @@ int LoadFolderDocuments(ViewerContext &ctx, const std::vector<FolderFile> &files
                     folderPath = dir;
                 }
                 built = built || last;
-                last = LoadEntry(ctx, f.path, folder ? &*folder : nullptr);
+                last = LoadEntry(ctx, f.path, folder ? &*folder : nullptr, f.listed);
                 ++loaded;
             }
             if (f.checked)
