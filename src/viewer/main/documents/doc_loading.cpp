@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <system_error>
 #include <thread>
 
 namespace wd {
@@ -80,12 +81,19 @@ std::vector<StampAhead> ReadStampsAhead(const ViewerContext &ctx, const std::vec
     };
     std::vector<std::future<void>> work;
     const size_t share = (wanted.size() + threads - 1) / threads;
-    for (size_t first = share; first < wanted.size(); first += share)
-        work.push_back(
-            std::async(std::launch::async, readSome, first, std::min(wanted.size(), first + share)));
+    size_t given = share; // this thread reads [0, share) and what no other thread could take
+    for (; given < wanted.size(); given += share) {
+        try {
+            work.push_back(
+                std::async(std::launch::async, readSome, given, std::min(wanted.size(), given + share)));
+        } catch (const std::system_error &) {
+            break; // no thread to be had
+        }
+    }
     std::exception_ptr failed;
     try {
         readSome(0, std::min(wanted.size(), share));
+        readSome(std::min(wanted.size(), given), wanted.size());
     } catch (...) {
         failed = std::current_exception();
     }
