@@ -178,9 +178,6 @@ TEST_F(Explorer, HeaderClicksSortTheRowsByEachColumn) {
         if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Edit Time")
             list->sortByColumn(c, Qt::AscendingOrder);
     EXPECT_EQ(names(), byEdit);
-    // Hidden while whole: a shown top-level area asks its rows' heights again when its QWidget part
-    // hides it after the area's own part is gone.
-    area->hide();
 }
 
 // A double click on a column's header sorts as one click does (its second press is the double
