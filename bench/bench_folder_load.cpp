@@ -77,7 +77,7 @@ ChoiceTimes FolderChoiceSeconds(const Folder &folder, size_t &textBytes) {
     std::vector<ShellItem> items = ListFolderFiles(ctx, BrowserState{}, folder.temp.Path());
     std::vector<FolderFile> files;
     for (const ShellItem &i : items)
-        files.push_back({i.path, false});
+        files.push_back({i.path, false, true});
     const auto loadStart = std::chrono::steady_clock::now();
     LoadFolderDocuments(ctx, files);
     const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();

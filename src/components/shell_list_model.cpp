@@ -1,5 +1,6 @@
 #include "components/shell_list_model.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
 
@@ -120,7 +121,7 @@ QVariant ShellListModel::data(const QModelIndex &index, int role) const {
     case 2:
         return TypeText(item.name);
     case 3:
-        return QLocale().toString(item.modified, QLocale::ShortFormat);
+        return QLocale().toString(QDateTime::fromSecsSinceEpoch(item.modified), QLocale::ShortFormat);
     default:
         return text_ ? text_(item, index.column() - kShellColumns) : QString();
     }
@@ -160,7 +161,8 @@ void ShellListModel::sort(int column, Qt::SortOrder order) {
             c = a.modified < b.modified ? -1 : a.modified > b.modified;
         else if (!keys.empty())
             c = CompareSortKeys(keys[x], keys[y]);
-        if (c == 0 && column >= kShellColumns && !keys.empty())
+        // Equal values stand by name (ignoring case), as the name column would show them.
+        if (c == 0 && column != 0)
             c = CompareTextThenBytes(a.name, b.name);
         if (c == 0)
             c = a.name.compare(b.name);

@@ -7,7 +7,6 @@
 #include "platform/text/text.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QStringList>
 
 #include <cstdint>
@@ -21,7 +20,8 @@ namespace wd {
 struct ShellItem {
     std::string path, name; // bytes as the file system spells them
     int64_t size = 0;
-    QDateTime modified;
+    // Seconds since the epoch: the local date is worked out only for the rows shown.
+    int64_t modified = 0;
 };
 
 class ShellListModel : public QAbstractTableModel {

@@ -76,8 +76,8 @@ void ClearDocCache(DocCache &cache) {
     cache.DocXData.Users.clear();
 }
 
-int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserData> &users,
-                  const std::vector<std::string> &dayLines) {
+int StoreDocEntry(DocCache &cache, const TDocData &doc, std::vector<TUserData> users,
+                  std::vector<std::string> dayLines) {
     if (doc.Folder.empty() || doc.FileName.empty()) {
         cache.CurrentDocIndex = -1;
         return -1;
@@ -102,10 +102,10 @@ int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserD
     }
     TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];
     entry.Doc = doc; // same path ignoring case: the index stays as it is
-    entry.Users = users;
+    entry.Users = std::move(users);
     if (entry.EditSeconds == 0 && entry.ElapsedSeconds == 0)
         SumUserTotals(entry);
-    entry.DayLines = dayLines;
+    entry.DayLines = std::move(dayLines);
     return index;
 }
 

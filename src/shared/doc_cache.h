@@ -97,6 +97,9 @@ private:
     // The positions stored under path's key; valid until the index changes.
     const std::vector<int> &Candidates(const std::vector<TDocAndUsers> &docs, std::string_view path) const;
 
+    // A number no other state of any index had: changes with every link, unlink and rebuild.
+    static uint64_t NewVersion();
+    mutable uint64_t version_ = NewVersion();
     mutable bool valid_ = false;
     mutable std::vector<std::string> keys_;                           // folded path of each position
     mutable std::unordered_map<std::string, std::vector<int>> byKey_; // ascending positions
@@ -138,8 +141,8 @@ bool ParseUserTotalsLine(std::string_view line, TUserData &user, DocCache &cache
                          std::string_view currentUser);
 // Stores doc with its users and day lines: into the entry with the same path and titles, else a
 // new one. Index of the entry, or -1 when doc has no folder or file name.
-int StoreDocEntry(DocCache &cache, const TDocData &doc, const std::vector<TUserData> &users,
-                  const std::vector<std::string> &dayLines);
+int StoreDocEntry(DocCache &cache, const TDocData &doc, std::vector<TUserData> users,
+                  std::vector<std::string> dayLines);
 // Index of the user in DocXData.Users by name (ignoring case); appended when missing.
 int FindOrAddUser(DocCache &cache, const TUserData &user, std::string_view currentUser);
 // Seconds as a total holds them: never below 0, never past the largest 32-bit number.

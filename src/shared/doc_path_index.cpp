@@ -3,10 +3,17 @@
 #include "platform/text/text.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace wd {
 
+uint64_t DocPathIndex::NewVersion() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 void DocPathIndex::Rebuild(const std::vector<TDocAndUsers> &docs) const {
+    version_ = NewVersion();
     keys_.clear();
     byKey_.clear();
     keys_.reserve(docs.size());
@@ -18,11 +25,13 @@ void DocPathIndex::Rebuild(const std::vector<TDocAndUsers> &docs) const {
 }
 
 void DocPathIndex::Link(const std::string &key, int index) const {
+    version_ = NewVersion();
     std::vector<int> &list = byKey_[key];
     list.insert(std::lower_bound(list.begin(), list.end(), index), index);
 }
 
 void DocPathIndex::Unlink(const std::string &key, int index) const {
+    version_ = NewVersion();
     auto it = byKey_.find(key);
     if (it == byKey_.end())
         return;
@@ -57,12 +66,26 @@ std::vector<int> DocPathIndex::FindAll(const std::vector<TDocAndUsers> &docs, st
 }
 
 int DocPathIndex::Find(const std::vector<TDocAndUsers> &docs, std::string_view path) const {
+    // The last path found on this thread, while the index is as it was then: a row's cells ask
+    // for one path in turn.
+    thread_local struct {
+        uint64_t version = 0;
+        std::string path;
+        int index = -1;
+    } last;
+    if (last.version == version_ && Fresh(docs) && last.path == path &&
+        docs[static_cast<size_t>(last.index)].Doc.FullPath == path)
+        return last.index;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::vector<int> &found = Candidates(docs, path);
         if (found.empty())
             return -1;
-        if (SameText(docs[static_cast<size_t>(found.front())].Doc.FullPath, path))
+        if (SameText(docs[static_cast<size_t>(found.front())].Doc.FullPath, path)) {
+            last.version = version_;
+            last.path.assign(path);
+            last.index = found.front();
             return found.front();
+        }
         valid_ = false;
     }
     return -1;

@@ -144,17 +144,33 @@ std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSou
     return EncipherForText(line, key, salts, breaks);
 }
 
-std::optional<std::string> DecipherOwnLine(std::string_view stored, std::string_view key) {
+bool DecipherOwnLineInto(std::string_view stored, std::string_view key, std::string &plain) {
     if (stored.size() < kSaltLength)
+        return false;
+    const size_t body = stored.size() - kSaltLength;
+    char salt[kSaltLength];
+    for (size_t k = 0; k < kSaltLength; ++k) {
+        salt[k] = static_cast<char>(static_cast<uint8_t>(stored[body + k]) - KeyByte(key, k));
+        if (salt[k] < '0' || salt[k] > '9')
+            return false;
+    }
+    // The salt's key stream repeats every nine bytes: 0, then salt digits 1 to 8.
+    plain.resize(body);
+    size_t m = 0;
+    for (size_t i = 0; i < body; ++i) {
+        plain[i] = static_cast<char>(static_cast<uint8_t>(stored[i]) -
+                                     (m == 0 ? 0 : static_cast<uint8_t>(salt[m - 1])));
+        if (++m == kSaltLength - 1)
+            m = 0;
+    }
+    return true;
+}
+
+std::optional<std::string> DecipherOwnLine(std::string_view stored, std::string_view key) {
+    std::string plain;
+    if (!DecipherOwnLineInto(stored, key, plain))
         return std::nullopt;
-    std::string salt(stored.substr(stored.size() - kSaltLength));
-    AddKey(salt, key, -1);
-    for (char c : salt)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    std::string body(stored.substr(0, stored.size() - kSaltLength));
-    AddKey(body, salt, -1);
-    return body;
+    return plain;
 }
 
 void DecipherLines(StringList &list, std::string_view key, bool sort) {

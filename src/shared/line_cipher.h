@@ -71,5 +71,8 @@ std::string EncipherNewLine(std::string_view line, std::string_view key, SaltSou
 // One stored line of this key: its plain text when the salt part deciphers to ten digits, nullopt
 // for a line of another key, a damaged or a short one.
 std::optional<std::string> DecipherOwnLine(std::string_view stored, std::string_view key);
+// DecipherOwnLine into plain, whose buffer is reused; false (plain left unspecified) where that
+// gives nullopt.
+bool DecipherOwnLineInto(std::string_view stored, std::string_view key, std::string &plain);
 
 } // namespace wd

@@ -21,7 +21,10 @@ bool IsPrintableText(std::string_view plain) {
     return true;
 }
 
-void ForEachStoredLine(std::string_view content, const std::function<void(std::string_view stored)> &take) {
+namespace {
+
+// Splits at LF; a CR before it belongs to the terminator.
+template <typename Take> void SplitStoredLines(std::string_view content, Take &&take) {
     size_t start = 0;
     while (start < content.size()) {
         size_t lf = content.find('\n', start);
@@ -33,6 +36,12 @@ void ForEachStoredLine(std::string_view content, const std::function<void(std::s
             break;
         start = lf + 1;
     }
+}
+
+} // namespace
+
+void ForEachStoredLine(std::string_view content, const std::function<void(std::string_view stored)> &take) {
+    SplitStoredLines(content, take);
 }
 
 void StoredLines::Load(std::string_view content, const RecordTest &isRecord) {
@@ -48,9 +57,10 @@ void StoredLines::Load(std::string_view content, const RecordTest &isRecord) {
 std::vector<std::string> OwnRecords(std::string_view content, std::string_view privacyCode,
                                     const RecordTest &isRecord) {
     std::vector<std::string> records;
-    ForEachStoredLine(content, [&](std::string_view stored) {
-        if (auto plain = DecipherOwnLine(stored, privacyCode); plain && isRecord(*plain))
-            records.push_back(std::move(*plain));
+    std::string plain; // one buffer for every line; only records are copied out
+    SplitStoredLines(content, [&](std::string_view stored) {
+        if (DecipherOwnLineInto(stored, privacyCode, plain) && isRecord(plain))
+            records.push_back(plain);
     });
     return records;
 }

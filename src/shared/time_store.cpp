@@ -338,7 +338,7 @@ bool ReadStore(CommonState &common, StreamStore &store, DocCache &cache, const s
         u.ReadEditSeconds = u.EditSeconds;
         u.ReadElapsedSeconds = u.ElapsedSeconds;
     }
-    int index = StoreDocEntry(cache, doc, users, dayLines);
+    int index = StoreDocEntry(cache, doc, std::move(users), std::move(dayLines));
     if (index < 0)
         return false;
     TDocAndUsers &entry = cache.AllDocsArray[static_cast<size_t>(index)];

@@ -64,6 +64,7 @@ TEST(DocPathIndex, AnswersAsTheScanAfterRandomChanges) {
             std::string path = RandomPath(gen);
             ASSERT_EQ(FindDocNameInArray(cache, path), ScanFirst(cache, path));
             ASSERT_EQ(cache.CurrentDocIndex, ScanFirst(cache, path));
+            ASSERT_EQ(FindDocIndex(cache, path), ScanFirst(cache, path)); // the same path again
         }
     }
 }

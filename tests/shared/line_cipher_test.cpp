@@ -127,5 +127,52 @@ TEST(LineCipher, Utf8LinesSurviveTextRoundTrips) {
     }
 }
 
+// The reader's own-line decipher (one reused buffer, the salt's key stream walked without a
+// division per byte) gives what the general decipher gives, for every line kind and key length,
+// and refuses exactly the lines whose salt part does not decipher to ten digits.
+TEST(LineCipher, OwnLineDecipherMatchesTheGeneralOne) {
+    const std::vector<std::string> bodies = {
+        "",
+        "P",
+        "QX7WD4_00=/home/ann/Plan A.dwg",
+        "QX7WD4_01?OrigName=/home/ann/Plan A.dwg",
+        "QX7WD4_02?Ann=3600|7200***",
+        "QX7WD4_03?Ann46000=(.3750-.4000)|(.5000-.5500)|",
+        "QX7WD4_98?Bob=120|240",
+        "QX7WD4_99",
+        "QX7WD4_03?Ann46000", // a day line without its key
+        std::string("\0\x01\xFF\x7F\r\n mixed bytes \xE9\xC3\xA9", 22),
+        std::string(40, '\xFF'),
+    };
+    const std::vector<std::string> keys = {
+        "", "X", "XY", "Pq7", "ABCD", "Secret42", "a much longer key 0123456789"};
+    std::mt19937 gen(11);
+    std::string plain = "a buffer with an earlier, longer line's bytes in it";
+    for (const std::string &key : keys) {
+        for (const std::string &body : bodies) {
+            const std::string stored = EncipherLine(body, SaltText(gen()), key);
+            ASSERT_TRUE(DecipherOwnLineInto(stored, key, plain)) << key << " " << body;
+            EXPECT_EQ(plain, body);
+            EXPECT_EQ(plain, DecipherLine(stored, key));
+            EXPECT_EQ(DecipherOwnLine(stored, key), body);
+            // A salt byte off its digit: no line of this key.
+            for (size_t k = 0; k < 10; ++k) {
+                std::string damaged = stored;
+                damaged[stored.size() - 10 + k] = static_cast<char>(damaged[stored.size() - 10 + k] + 10);
+                EXPECT_FALSE(DecipherOwnLineInto(damaged, key, plain)) << key << " " << body << " " << k;
+            }
+            // Read with another key: refused, or the general decipher's text.
+            for (const std::string &other : keys) {
+                if (DecipherOwnLineInto(stored, other, plain)) {
+                    EXPECT_EQ(plain, DecipherLine(stored, other)) << key << " " << other << " " << body;
+                }
+            }
+        }
+        // Shorter than a salt part: refused.
+        for (size_t n = 0; n < 10; ++n)
+            EXPECT_FALSE(DecipherOwnLineInto(std::string(n, '5'), key, plain)) << n;
+    }
+}
+
 } // namespace
 } // namespace wd

@@ -21,9 +21,12 @@ namespace {
 // Opens a regular file for reading; FIFOs and devices are refused before and after the open. opened
 // takes what the open file's fstat gave.
 // folderFd: the folder a relative path starts from (AT_FDCWD: the working folder).
-int OpenRegularForRead(const std::string &path, struct stat *opened = nullptr, int folderFd = AT_FDCWD) {
+// listed: the caller's listing found a regular file there just now, so it is not stat'ed again
+// before the opening (which checks it all the same).
+int OpenRegularForRead(const std::string &path, struct stat *opened = nullptr, int folderFd = AT_FDCWD,
+                       bool listed = false) {
     struct stat st {};
-    if (path.empty() || fstatat(folderFd, path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+    if (path.empty() || (!listed && (fstatat(folderFd, path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))))
         return -1;
     int fd = openat(folderFd, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -195,9 +198,9 @@ uint32_t GetCheckSum(const std::string &path) {
 
 namespace {
 
-std::optional<FileStamp> StampOf(int folderFd, const std::string &path, size_t headBytes) {
+std::optional<FileStamp> StampOf(int folderFd, const std::string &path, size_t headBytes, bool listed) {
     struct stat st {};
-    UniqueFd fd(OpenRegularForRead(path, &st, folderFd));
+    UniqueFd fd(OpenRegularForRead(path, &st, folderFd, listed));
     FileStamp stamp;
     // At least the two bytes TestMyFileExists reads.
     std::optional<std::string> head =
@@ -216,14 +219,14 @@ std::optional<FileStamp> StampOf(int folderFd, const std::string &path, size_t h
 std::optional<FileStamp> ReadFileStamp(const std::string &path, size_t headBytes) {
     if (path.empty() || path.find('/') == std::string::npos)
         return std::nullopt;
-    return StampOf(AT_FDCWD, path, headBytes);
+    return StampOf(AT_FDCWD, path, headBytes, false);
 }
 
-std::optional<FileStamp> ReadFileStampIn(const OpenFolder &folder, const std::string &name,
-                                         size_t headBytes) {
+std::optional<FileStamp> ReadFileStampIn(const OpenFolder &folder, const std::string &name, size_t headBytes,
+                                         bool listed) {
     if (name.empty() || name.find('/') != std::string::npos)
         return std::nullopt;
-    return StampOf(folder.Fd(), name, headBytes);
+    return StampOf(folder.Fd(), name, headBytes, listed);
 }
 
 std::vector<std::string> FindFilesByMask(const std::string &folder, const std::string &text) {

@@ -45,7 +45,10 @@ struct FileStamp {
 };
 std::optional<FileStamp> ReadFileStamp(const std::string &path, size_t headBytes);
 // ReadFileStamp of the file name in an open folder (a folder load takes each name from there).
-std::optional<FileStamp> ReadFileStampIn(const OpenFolder &folder, const std::string &name, size_t headBytes);
+// listed: a listing of the folder found a regular file of that name just now; it is then opened
+// without a stat first (a file of another kind is refused once open all the same).
+std::optional<FileStamp> ReadFileStampIn(const OpenFolder &folder, const std::string &name, size_t headBytes,
+                                         bool listed = false);
 // folder + name of each regular file whose name contains text (any case), sorted.
 std::vector<std::string> FindFilesByMask(const std::string &folder, const std::string &text);
 // The path with each existing component spelled as stored, or the input when one is missing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace wd {
@@ -41,8 +42,18 @@ std::string UpperCase(std::string_view s) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    // Most lines compared share a long prefix: skip it eight bytes at a time.
+    for (uint64_t x = 0, y = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (a[i] == b[i])
+            continue;
         auto ca = static_cast<unsigned char>(FoldLower(a[i]));
         auto cb = static_cast<unsigned char>(FoldLower(b[i]));
         if (ca != cb)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 
 namespace wd {
@@ -19,6 +21,38 @@ TEST(ReplaceAll, ReplacesUntilNoneIsLeft) {
     EXPECT_EQ(ReplaceAll("x", "y", ""), "");
     // A replacement that holds the searched text is applied once per occurrence instead of forever.
     EXPECT_EQ(ReplaceAll("a", "aa", "bab"), "baab");
+}
+
+// CompareText skips equal bytes eight at a time; it answers as a byte-by-byte fold does wherever
+// the first difference lies (inside or past a block of eight, in case only, beyond ASCII).
+TEST(Text, CompareTextAnswersAsTheByteFold) {
+    auto byteFold = [](std::string_view a, std::string_view b) {
+        auto fold = [](char c) {
+            return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        };
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (fold(a[i]) != fold(b[i]))
+                return fold(a[i]) < fold(b[i]) ? -1 : 1;
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    };
+    const std::string base = "QX7WD4_03?Ann46000=(.3750-.4000)|\xC3\xA9";
+    std::vector<std::pair<std::string, std::string>> pairs = {{"", ""}, {"", "a"}, {base, base}};
+    for (size_t at = 0; at < base.size(); ++at) {
+        for (char c : {'\0', '0', '9', 'A', 'a', 'Z', 'z', '\x7F', '\x80', '\xFF'}) {
+            std::string other = base;
+            other[at] = c;
+            pairs.emplace_back(base, other);
+            pairs.emplace_back(base.substr(0, at), other);
+            std::string upper = base;
+            for (size_t j = at; j < upper.size(); ++j)
+                upper[j] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[j])));
+            pairs.emplace_back(upper, other);
+        }
+    }
+    for (const auto &[a, b] : pairs) {
+        EXPECT_EQ(CompareText(a, b), byteFold(a, b)) << a << " | " << b;
+        EXPECT_EQ(CompareText(b, a), byteFold(b, a)) << b << " | " << a;
+    }
 }
 
 TEST(Text, CaseFoldingIsAscii) {

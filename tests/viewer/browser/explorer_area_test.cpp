@@ -19,10 +19,12 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <tuple>
 
 namespace wd {
 namespace {
@@ -175,9 +178,77 @@ TEST_F(Explorer, HeaderClicksSortTheRowsByEachColumn) {
         if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Edit Time")
             list->sortByColumn(c, Qt::AscendingOrder);
     EXPECT_EQ(names(), byEdit);
-    // Hidden while whole: a shown top-level area asks its rows' heights again when its QWidget part
-    // hides it after the area's own part is gone.
-    area->hide();
+}
+
+// A double click on a column's header sorts as one click does (its second press is the double
+// click, as on the desktop's own lists): the rows and the sort indicator end as one click leaves
+// them, and the rows stand in the indicator's order; rows of equal value stand by name.
+TEST_F(Explorer, HeaderDoubleClickSortsAsOneClick) {
+    ASSERT_TRUE(test::WriteDrawing(dir.File("b.dwg"), "AC1015",
+                                   {{"Ann", 900, 1800, {"46003=(.1000-.2000)|"}}}, kCode));
+    ASSERT_TRUE(test::WriteDrawing(dir.File("C.dwg"), "AC1015", {}, kCode));
+    area->resize(2400, 500); // every column in view
+    area->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    ShellListModel *m = area->FilesModel();
+    ASSERT_EQ(m->rowCount(), 4);
+    QTreeView *list = area->FileList();
+    QHeaderView *header = list->header();
+    QWindow *window = area->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto names = [&] {
+        std::vector<std::string> order;
+        for (const ShellItem &item : m->Items())
+            order.push_back(item.name);
+        return order;
+    };
+    using State = std::tuple<std::vector<std::string>, int, Qt::SortOrder>;
+    auto state = [&] { return State{names(), header->sortIndicatorSection(), header->sortIndicatorOrder()}; };
+    std::vector<std::string> byName = names();
+    std::sort(byName.begin(), byName.end(),
+              [](const std::string &a, const std::string &b) { return CompareTextThenBytes(a, b) < 0; });
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        ASSERT_LT(header->sectionViewportPosition(c), header->width()) << title.toStdString();
+        const QPoint at = header->viewport()->mapTo(
+            area.get(),
+            QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+        for (Qt::SortOrder from : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            list->sortByColumn(c == 0 ? 1 : 0, from);
+            list->sortByColumn(c, from);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            const State once = state();
+            list->sortByColumn(c == 0 ? 1 : 0, from);
+            list->sortByColumn(c, from);
+            QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+            EXPECT_EQ(state(), once) << title.toStdString();
+            // Sorting again by what the indicator shows moves no row.
+            const std::vector<std::string> shown = names();
+            m->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+            EXPECT_EQ(names(), shown) << title.toStdString();
+            // Every row is of one type: they stand by name, not by their bytes.
+            if (title == "Type") {
+                const bool up = header->sortIndicatorOrder() == Qt::AscendingOrder;
+                EXPECT_EQ(shown, up ? byName : std::vector<std::string>(byName.rbegin(), byName.rend()));
+            }
+        }
+    }
+}
+
+// An area shown as a window of its own is destroyed whole, also right after its rows were sorted
+// (their layout still to come): hiding it lays the list out, which asks the rows' cells, and
+// nothing that calls may reach a part of the area already gone. The sanitizers' build reports
+// such a use.
+TEST_F(Explorer, AShownAreaOfItsOwnIsDestroyedWhole) {
+    area->resize(2400, 500); // the custom columns' cells in view
+    area->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+    ASSERT_TRUE(area->BrowseTo(dir.Path()));
+    QPointer<QTreeView> list = area->FileList();
+    list->sortByColumn(ShellListModel::kShellColumns, Qt::DescendingOrder);
+    area.reset();
+    EXPECT_TRUE(list.isNull());
 }
 
 TEST_F(Explorer, PrintsTheListToPdfThroughThePrintDialog) {

@@ -171,6 +171,59 @@ TEST_F(DocLoading, AFolderLoadOpensEachDrawingAndTheStoreFolderOnce) {
     EXPECT_EQ(Entry(e).ElapsedSeconds, 90);
 }
 
+// A large folder's drawings are opened on a few threads ahead of the load: each drawing is still
+// opened once, and every entry holds what a load of that drawing alone gives (figures, day lines,
+// release, date, checksum), also for a drawing gone since the listing and a FIFO.
+TEST_F(DocLoading, ALargeFolderLoadsAsEachDrawingAlone) {
+    std::vector<FolderFile> files{{a, false, true}, {b, false, true}, {c, false, true}};
+    for (int i = 0; i < 300; ++i) {
+        const std::string path = dir.File("p" + std::to_string(i) + ".dwg");
+        std::vector<test::DrawingUser> users;
+        if (i % 3 != 0)
+            users.push_back(
+                {"Ann", 60 + i, 120 + i, {"460" + std::to_string(10 + i % 90) + "=(.3750-.3760)|"}});
+        ASSERT_TRUE(test::WriteDrawing(
+            path, (i % 2 ? "AC1027" : "AC1015") + std::string(static_cast<size_t>(i), 'q'), users, kCode));
+        files.push_back({path, false, true});
+    }
+    files.push_back({dir.File("gone.dwg"), false, true}); // listed, removed since
+    const std::string fifo = dir.File("pipe.dwg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    files.push_back({fifo, false, false});
+    OpenCounts counts(dir.Path());
+    EXPECT_EQ(LoadFolderDocuments(ctx, files), 304);
+    const std::map<std::string, int> opens = counts.Take();
+    for (int i = 0; i < 300; ++i) {
+        const auto it = opens.find("p" + std::to_string(i) + ".dwg");
+        EXPECT_EQ(it == opens.end() ? 0 : it->second, 1) << i;
+    }
+
+    ViewerContext alone{clock, prompter};
+    alone.common.settings = ctx.common.settings;
+    alone.common.ExtensionList = ctx.common.ExtensionList;
+    for (const FolderFile &f : files) {
+        if (f.path == c)
+            continue;
+        LoadThisFile(alone, f.path);
+        const TDocAndUsers &want =
+            alone.cache.AllDocsArray.at(static_cast<size_t>(FindDocIndex(alone.cache, f.path)));
+        const TDocAndUsers &got = Entry(f.path);
+        EXPECT_EQ(got.EditSeconds, want.EditSeconds) << f.path;
+        EXPECT_EQ(got.ElapsedSeconds, want.ElapsedSeconds) << f.path;
+        EXPECT_EQ(got.DayLines, want.DayLines) << f.path;
+        EXPECT_EQ(got.DwgVersion, want.DwgVersion) << f.path;
+        EXPECT_EQ(got.Doc.ModifiedDate, want.Doc.ModifiedDate) << f.path;
+        EXPECT_EQ(got.Doc.DocLastChecksum, want.Doc.DocLastChecksum) << f.path;
+        ASSERT_EQ(got.Users.size(), want.Users.size()) << f.path;
+        for (size_t u = 0; u < got.Users.size(); ++u)
+            EXPECT_EQ(got.Users[u].Name, want.Users[u].Name) << f.path;
+    }
+    EXPECT_EQ(Entry(dir.File("p1.dwg")).ElapsedSeconds, 121);
+    EXPECT_EQ(Entry(dir.File("p1.dwg")).DwgVersion, "Release 2013..2015");
+    EXPECT_EQ(Entry(dir.File("gone.dwg")).EditSeconds, 0);
+    EXPECT_EQ(Entry(fifo).DwgVersion, "");
+}
+
 TEST_F(DocLoading, NoRegularFileNeverBlocksTheLoad) {
     const std::string fifo = dir.File("pipe.dwg");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -107,6 +107,13 @@ ExplorerArea::ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitt
     stack->addWidget(workbookPane_);
 }
 
+ExplorerArea::~ExplorerArea() {
+    // Hidden while whole: hiding lays the lists out, which asks the rows' cells of the area. A
+    // shown area that is a window of its own would otherwise be hidden by QWidget's part, after
+    // the area's own part is gone.
+    hide();
+}
+
 QWidget *ExplorerArea::BuildFolderTreePane() {
     folderTreePane_ = NamedPane("FolderTreePane", this);
     auto *tv = new QVBoxLayout(folderTreePane_);
@@ -369,7 +376,7 @@ bool ExplorerArea::BrowseTo(const std::string &folder) {
     std::vector<FolderFile> files;
     files.reserve(items.size());
     for (const ShellItem &i : items)
-        files.push_back({i.path, false});
+        files.push_back({i.path, false, true});
     if (!loader_.loadFolder(ctx_, folder, files))
         return false;
     currentFolder_ = folder;
@@ -670,7 +677,7 @@ void ExplorerArea::LoadAllSubFolders() {
     for (const std::string &folder : folders) {
         std::vector<FolderFile> files;
         for (const ShellItem &i : ListFolderFiles(ctx_, browser_, folder))
-            files.push_back({i.path, ctx_.CheckedFiles.IndexOf(i.path) >= 0});
+            files.push_back({i.path, ctx_.CheckedFiles.IndexOf(i.path) >= 0, true});
         LoadFolderDocuments(ctx_, files);
         figures_->ProgressBar()->setValue(++done);
     }

@@ -39,6 +39,7 @@ class ExplorerArea : public QFrame {
 public:
     // thumbSplitterMoved is called after the user drags the splitter left of the thumbnail pane.
     ExplorerArea(ViewerContext &ctx, std::function<void()> thumbSplitterMoved, QWidget *parent);
+    ~ExplorerArea() override;
 
     // A folder chosen in the tree (or by path): listed, its documents loaded once per choice, the
     // figures recomputed. Virtual tops that load nothing ("Network", a server) only open.

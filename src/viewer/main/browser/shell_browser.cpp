@@ -183,7 +183,7 @@ std::vector<ShellItem> ListFolderFiles(const ViewerContext &ctx, const BrowserSt
         if (!ExplorerListview1EnumFolder(ctx, b, {item.path, name, false}))
             continue;
         item.size = st.st_size;
-        item.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+        item.modified = st.st_mtim.tv_sec;
         items.push_back(std::move(item));
     }
     closedir(dir);

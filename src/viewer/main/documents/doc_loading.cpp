@@ -5,6 +5,13 @@
 #include "shared/time_store.h"
 #include "viewer/main/thumbnails/dwg_release.h"
 
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <future>
+#include <system_error>
+#include <thread>
+
 namespace wd {
 
 void BuildDocLines(ViewerContext &ctx, int row) {
@@ -41,9 +48,72 @@ void CreateDummy(ViewerContext &ctx, const std::string &path) {
 
 namespace {
 
+// A drawing's stamp read ahead of its load.
+struct StampAhead {
+    bool read = false;
+    std::optional<FileStamp> stamp;
+};
+
+// From files[from] on, the stamps of the drawings in folder (whose path is dir) that are still to
+// be loaded: on a few threads for a large folder, each filling its own slots in listing order.
+// An unreadable drawing gives no stamp, as its read in turn would.
+constexpr size_t kStampsAheadFrom = 256;
+constexpr unsigned kStampThreads = 4;
+std::vector<StampAhead> ReadStampsAhead(const ViewerContext &ctx, const std::vector<FolderFile> &files,
+                                        size_t from, const OpenFolder &folder, const std::string &dir,
+                                        const std::function<bool(const FolderFile &)> &monitored) {
+    std::vector<size_t> wanted;
+    for (size_t i = from; i < files.size(); ++i)
+        if (monitored(files[i]) && ExtractFileDir(files[i].path) == dir &&
+            FindDocIndex(ctx.cache, files[i].path) < 0)
+            wanted.push_back(i);
+    std::vector<StampAhead> ahead(files.size() - from);
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kStampThreads);
+    if (wanted.size() < kStampsAheadFrom || threads < 2)
+        return ahead;
+    auto readSome = [&](size_t first, size_t end) {
+        for (size_t w = first; w < end; ++w) {
+            const FolderFile &f = files[wanted[w]];
+            StampAhead &slot = ahead[wanted[w] - from];
+            slot.stamp = ReadFileStampIn(folder, ExtractFileName(f.path), kAcadCodeLength, f.listed);
+            slot.read = true;
+        }
+    };
+    std::vector<std::future<void>> work;
+    const size_t share = (wanted.size() + threads - 1) / threads;
+    size_t given = share; // this thread reads [0, share) and what no other thread could take
+    for (; given < wanted.size(); given += share) {
+        try {
+            work.push_back(
+                std::async(std::launch::async, readSome, given, std::min(wanted.size(), given + share)));
+        } catch (const std::system_error &) {
+            break; // no thread to be had
+        }
+    }
+    std::exception_ptr failed;
+    try {
+        readSome(0, std::min(wanted.size(), share));
+        readSome(std::min(wanted.size(), given), wanted.size());
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    for (std::future<void> &w : work) {
+        try {
+            w.get();
+        } catch (...) {
+            failed = failed ? failed : std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+    return ahead;
+}
+
 // LoadThisFile but for its lines: true when they are to be rebuilt (the entry was found or read).
-// folder: the document's folder when open already, for its stamp.
-bool LoadEntry(ViewerContext &ctx, const std::string &path, const OpenFolder *folder) {
+// folder: the document's folder when open already, for its stamp; listed: FolderFile::listed;
+// ahead: its stamp when read already.
+bool LoadEntry(ViewerContext &ctx, const std::string &path, const OpenFolder *folder, bool listed = false,
+               StampAhead *ahead = nullptr) {
     DocCache &c = ctx.cache;
     ctx.CurrentDocLines.Clear();
     ctx.HistoryDocPath = path;
@@ -51,8 +121,9 @@ bool LoadEntry(ViewerContext &ctx, const std::string &path, const OpenFolder *fo
         return true;
     // One opening of the document serves the store's read and the release.
     const std::optional<FileStamp> stamp =
-        folder ? ReadFileStampIn(*folder, ExtractFileName(path), kAcadCodeLength)
-               : ReadFileStamp(path, kAcadCodeLength);
+        ahead && ahead->read ? std::move(ahead->stamp)
+        : folder             ? ReadFileStampIn(*folder, ExtractFileName(path), kAcadCodeLength, listed)
+                             : ReadFileStamp(path, kAcadCodeLength);
     const bool read = ReadProps(ctx.common, *ctx.streamStore, c, path, stamp);
     if (c.PurgeApplied)
         ctx.PurgedOnLoad.Add(path);
@@ -86,16 +157,26 @@ int LoadFolderDocuments(ViewerContext &ctx, const std::vector<FolderFile> &files
         else if (built)
             ctx.CurrentDocLines = StringList(true);
     };
+    const auto monitored = [&](const FolderFile &f) {
+        return ctx.common.ExtensionList.IndexOf("*" + LowerCase(ExtractFileExt(f.path))) >= 0;
+    };
+    std::vector<StampAhead> ahead;
+    size_t aheadFrom = 0;
     try {
-        for (const FolderFile &f : files) {
-            if (ctx.common.ExtensionList.IndexOf("*" + LowerCase(ExtractFileExt(f.path))) >= 0) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            const FolderFile &f = files[i];
+            if (monitored(f)) {
                 const std::string dir = ExtractFileDir(f.path);
                 if (folderPath != dir) {
                     folder = OpenFolder::Open(dir);
                     folderPath = dir;
+                    ahead = folder ? ReadStampsAhead(ctx, files, i, *folder, dir, monitored)
+                                   : std::vector<StampAhead>();
+                    aheadFrom = i;
                 }
                 built = built || last;
-                last = LoadEntry(ctx, f.path, folder ? &*folder : nullptr);
+                StampAhead *stamp = i - aheadFrom < ahead.size() ? &ahead[i - aheadFrom] : nullptr;
+                last = LoadEntry(ctx, f.path, folder ? &*folder : nullptr, f.listed, stamp);
                 ++loaded;
             }
             if (f.checked)

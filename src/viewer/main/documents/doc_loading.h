@@ -20,6 +20,7 @@ void CreateDummy(ViewerContext &ctx, const std::string &path);
 struct FolderFile {
     std::string path; // as listed, case kept
     bool checked = false;
+    bool listed = false; // a regular file of the folder's listing (not stat'ed again)
 };
 // Loads every listed file whose extension is among the timer's extensions; checked files join
 // CheckedFiles. Returns the number of files loaded.
