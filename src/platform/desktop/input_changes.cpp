@@ -25,6 +25,14 @@ double LocalFromServerTime(uint32_t serverTime, double nowMs) {
     return static_cast<double>(now + ahead);
 }
 
+void KeepIdleTransition(std::vector<InputChange> &kept, const IdleNotices &before, const IdleNotices &after,
+                        double nowMs) {
+    if (after.Idle && (!before.Idle || after.InputStoppedMs != before.InputStoppedMs))
+        KeepInputChange(kept, {InputChange::Kind::Stopped, after.InputStoppedMs, {}});
+    else if (!after.Idle && before.Idle)
+        KeepInputChange(kept, {InputChange::Kind::Resumed, nowMs, {}});
+}
+
 void KeepInputChange(std::vector<InputChange> &kept, const InputChange &change) {
     if (kept.size() >= kMaxKeptInputChanges) {
         IdleNotices idle;

@@ -6,6 +6,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/idle_notices.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,9 @@ struct InputChanges {
     std::vector<InputChange> Changes; // in the order they were learnt
     // Every change dated before this has been learnt (monotonic milliseconds).
     double CompleteToMs = 0;
+    // False while the desktop cannot tell the idle time (its source is gone or has not answered):
+    // the samples up to CompleteToMs say "unknown".
+    bool IdleKnown = true;
 };
 
 // The state after a change: a stop keeps the earliest date of its pause, as the notices do.
@@ -36,6 +40,16 @@ void ApplyInputChange(IdleNotices &idle, MouseButtons &buttons, const InputChang
 // on the monotonic clock: the moment nearest nowMs with those low bits, so the wrap every 49.7
 // days falls between two events like any other millisecond.
 double LocalFromServerTime(uint32_t serverTime, double nowMs);
+
+// The change from before to after of an idle source's notices at nowMs, kept: a stop (or an
+// earlier date of it) or input again.
+void KeepIdleTransition(std::vector<InputChange> &kept, const IdleNotices &before, const IdleNotices &after,
+                        double nowMs);
+
+// A stop is learnt when the first idle threshold's notice comes (DefaultIdleThresholdsMs), so the
+// changes a desktop hands over are complete up to this long ago: the threshold and a margin for
+// the notice's way.
+inline constexpr std::chrono::milliseconds kInputChangesLate{200};
 
 // Changes kept for a reader that does not come (the timer's sampler stopped, e.g. while the
 // machine sleeps): beyond this many, the oldest are folded into the state they left.

@@ -1072,11 +1072,10 @@ bool X11Desktop::TakeInputChanges(InputChanges &changes) {
     if (m.Live())
         m.Drain();
     const double now = MonotonicMs();
-    if (!m.Live() && !m.notices.Idle)
-        m.Learn({InputChange::Kind::Stopped, now, {}}); // a server gone gives no more input
+    changes.IdleKnown = m.Live();
     changes.Changes.insert(changes.Changes.end(), m.inputChanges.begin(), m.inputChanges.end());
     m.inputChanges.clear();
-    changes.CompleteToMs = now - static_cast<double>(kInputEventsLate.count());
+    changes.CompleteToMs = now - static_cast<double>(kInputChangesLate.count());
     return true;
 }
 

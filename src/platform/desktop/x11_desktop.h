@@ -43,11 +43,9 @@ public:
     InputSample SampleInput() override;
     // Where the server dates its events on this machine's monotonic clock and has the idle
     // counter and raw button events, input is learnt from events read with the others (nothing
-    // is asked and nothing wakes while no input comes). A stop is learnt when the first alarm
-    // fires, so changes are complete up to kInputEventsLate ago.
+    // is asked and nothing wakes while no input comes), complete up to kInputChangesLate ago.
     bool TakeInputChanges(InputChanges &changes) override;
     bool InputByEvents() const;
-    static constexpr std::chrono::milliseconds kInputEventsLate{200};
     DesktopSight Sight() override;
     // The snapshot reads the events that came, so the cache is current; until it ends, what is
     // cached is answered without asking the server. It takes the idle time from a sample taken

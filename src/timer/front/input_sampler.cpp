@@ -107,9 +107,14 @@ void InputSampler::TakeSamples(std::vector<TakenInput> &taken) {
 
 void InputSampler::TakeSlots(std::vector<TakenInput> &out) {
     learnt_.Changes.clear();
-    if (changes_(learnt_))
-        AddInputChanges(slots_, learnt_.Changes);
-    TakeInputSlots(slots_, learnt_.CompleteToMs, kMaxWaiting - std::min(out.size(), kMaxWaiting), out);
+    learnt_.IdleKnown = true;
+    changes_(learnt_);
+    AddInputChanges(slots_, learnt_.Changes);
+    const size_t before = out.size();
+    TakeInputSlots(slots_, learnt_.CompleteToMs, kMaxWaiting - std::min(before, kMaxWaiting), out);
+    if (!learnt_.IdleKnown)
+        for (size_t i = before; i < out.size(); ++i)
+            out[i].Input.IdleMilliseconds.reset();
 }
 
 void InputSampler::Run(Probe probe, std::chrono::milliseconds period, std::shared_ptr<Samples> samples,

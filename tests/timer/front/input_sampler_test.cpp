@@ -150,6 +150,20 @@ TEST(InputSampler, ADesktopTellingInputByEventsIsNotAsked) {
     EXPECT_TRUE(sampler.TakeSamples().empty());
     EXPECT_EQ(asked, 0);
 
+    // A desktop that cannot tell the idle time now: its samples say "unknown", never input now.
+    InputSampler unknown({}, 20ms, [](InputChanges &changes) {
+        changes.CompleteToMs = MonotonicMs();
+        changes.IdleKnown = false;
+        return true;
+    });
+    unknown.Start();
+    std::this_thread::sleep_for(100ms);
+    const std::vector<TakenInput> untold = unknown.TakeSamples();
+    ASSERT_FALSE(untold.empty());
+    for (const TakenInput &sample : untold)
+        EXPECT_FALSE(sample.Input.IdleMilliseconds.has_value());
+    unknown.Stop();
+
     InputSampler asking(
         [&] {
             return InputSample{static_cast<uint64_t>(++asked), {}};
