@@ -428,17 +428,19 @@ TEST_F(X11DesktopTest, InputComesAsChangesDatedOnThisClock) {
     ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mousemove", "200", "150", "mousedown", "1"}));
     ASSERT_TRUE(tool.Wait(5s));
     const double after = MonotonicMs();
+    // The button went down, and input stopped after it.
     ASSERT_TRUE(WaitUntil(
         [&] {
             take();
-            return last(InputChange::Kind::Stopped) != nullptr;
+            const InputChange *down = last(InputChange::Kind::Buttons);
+            const InputChange *stop = last(InputChange::Kind::Stopped);
+            return down && stop && stop->AtMs >= down->AtMs;
         },
         5s));
     const InputChange *resumed = last(InputChange::Kind::Resumed);
     const InputChange *stopped = last(InputChange::Kind::Stopped);
     const InputChange *buttons = last(InputChange::Kind::Buttons);
     ASSERT_NE(resumed, nullptr);
-    ASSERT_NE(buttons, nullptr);
     EXPECT_GE(resumed->AtMs, before - 1);
     EXPECT_LE(resumed->AtMs, after + 1);
     EXPECT_GE(stopped->AtMs, resumed->AtMs);
@@ -446,12 +448,15 @@ TEST_F(X11DesktopTest, InputComesAsChangesDatedOnThisClock) {
     EXPECT_TRUE(buttons->Buttons.Left);
     EXPECT_FALSE(buttons->Buttons.Right);
     std::optional<uint64_t> idle;
+    const double snapshotFrom = MonotonicMs();
     {
         DesktopSnapshot snapshot(*desk);
         idle = desk->IdleMilliseconds();
     }
+    const double snapshotTo = MonotonicMs();
     ASSERT_TRUE(idle.has_value());
-    EXPECT_NEAR(static_cast<double>(*idle), MonotonicMs() - stopped->AtMs, 50);
+    EXPECT_GE(static_cast<double>(*idle), snapshotFrom - stopped->AtMs - 1);
+    EXPECT_LE(static_cast<double>(*idle), snapshotTo - stopped->AtMs + 1);
 
     ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mouseup", "1"}));
     ASSERT_TRUE(tool.Wait(5s));

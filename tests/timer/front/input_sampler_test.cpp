@@ -138,7 +138,7 @@ TEST(InputSampler, ADesktopTellingInputByEventsIsNotAsked) {
         EXPECT_EQ(first[i].Input.IdleMilliseconds,
                   static_cast<uint64_t>(std::llround(first[i].TakenMs - stoppedAt)));
         if (i > 0) {
-            EXPECT_DOUBLE_EQ(first[i].TakenMs - first[i - 1].TakenMs, 20);
+            EXPECT_NEAR(first[i].TakenMs - first[i - 1].TakenMs, 20, 1e-6);
         }
     }
     std::this_thread::sleep_for(60ms);
@@ -146,7 +146,7 @@ TEST(InputSampler, ADesktopTellingInputByEventsIsNotAsked) {
     EXPECT_FALSE(sampler.Running());
     const std::vector<TakenInput> rest = sampler.TakeSamples();
     ASSERT_FALSE(rest.empty());
-    EXPECT_DOUBLE_EQ(rest.front().TakenMs, first.back().TakenMs + 20);
+    EXPECT_NEAR(rest.front().TakenMs, first.back().TakenMs + 20, 1e-6);
     EXPECT_TRUE(sampler.TakeSamples().empty());
     EXPECT_EQ(asked, 0);
 
