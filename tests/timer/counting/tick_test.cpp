@@ -796,11 +796,7 @@ TEST_F(TickTest, TheTimersOwnWindowsLeaveTheDrawingCurrent) {
 }
 
 TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
-    std::string plan = Drawing("plan.dwg");
-    OpenCad("AutoCAD - [" + plan + "]");
-    Tick();
-    ASSERT_TRUE(state.apps.CurrentAppMonitored);
-    const TAppData &app = state.apps.RunningApps.MonitorApps.at(static_cast<size_t>(state.apps.MonitorIndex));
+    const TAppData &app = CadInFront();
     const double mq5b = state.records.UsageAnalytics.Mq5b;
     for (int i = 0; i < 100; ++i) {
         clock.AdvanceSeconds(0.1);
@@ -820,11 +816,7 @@ TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
 // for 50 ms) and its samples derived on the grid: the counts are the ones the samples asked for
 // gave.
 TEST_F(TickTest, SamplesDerivedFromInputEventsCountAsAskedOnes) {
-    std::string plan = Drawing("plan.dwg");
-    OpenCad("AutoCAD - [" + plan + "]");
-    Tick();
-    ASSERT_TRUE(state.apps.CurrentAppMonitored);
-    const TAppData &app = state.apps.RunningApps.MonitorApps.at(static_cast<size_t>(state.apps.MonitorIndex));
+    const TAppData &app = CadInFront();
     const double mq5b = state.records.UsageAnalytics.Mq5b;
     InputSlots grid;
     StartInputSlots(grid, 0, 100);
