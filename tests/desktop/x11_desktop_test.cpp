@@ -428,23 +428,25 @@ TEST_F(X11DesktopTest, InputComesAsChangesDatedOnThisClock) {
     ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mousemove", "200", "150", "mousedown", "1"}));
     ASSERT_TRUE(tool.Wait(5s));
     const double after = MonotonicMs();
-    // The button went down, and input stopped after it.
+    // The button went down, and input stopped after it. The server reads its clock for an
+    // alarm's time and for the counter's value apart: a stop's date may be a millisecond early.
+    constexpr double kServerJitterMs = 2;
     ASSERT_TRUE(WaitUntil(
         [&] {
             take();
             const InputChange *down = last(InputChange::Kind::Buttons);
             const InputChange *stop = last(InputChange::Kind::Stopped);
-            return down && stop && stop->AtMs >= down->AtMs;
+            return down && stop && stop->AtMs >= down->AtMs - kServerJitterMs;
         },
         5s));
     const InputChange *resumed = last(InputChange::Kind::Resumed);
     const InputChange *stopped = last(InputChange::Kind::Stopped);
     const InputChange *buttons = last(InputChange::Kind::Buttons);
     ASSERT_NE(resumed, nullptr);
-    EXPECT_GE(resumed->AtMs, before - 1);
-    EXPECT_LE(resumed->AtMs, after + 1);
-    EXPECT_GE(stopped->AtMs, resumed->AtMs);
-    EXPECT_LE(stopped->AtMs, after + 1);
+    EXPECT_GE(resumed->AtMs, before - kServerJitterMs);
+    EXPECT_LE(resumed->AtMs, after + kServerJitterMs);
+    EXPECT_GE(stopped->AtMs, resumed->AtMs - kServerJitterMs);
+    EXPECT_LE(stopped->AtMs, after + kServerJitterMs);
     EXPECT_TRUE(buttons->Buttons.Left);
     EXPECT_FALSE(buttons->Buttons.Right);
     std::optional<uint64_t> idle;

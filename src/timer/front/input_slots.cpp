@@ -11,7 +11,11 @@ void StartInputSlots(InputSlots &slots, double nowMs, double periodMs) {
 }
 
 void AddInputChanges(InputSlots &slots, const std::vector<InputChange> &changes) {
-    for (const InputChange &change : changes) {
+    for (InputChange change : changes) {
+        if (change.What == InputChange::Kind::Resumed)
+            slots.LastResumedMs = std::max(slots.LastResumedMs, change.AtMs);
+        else if (change.What == InputChange::Kind::Stopped)
+            change.AtMs = std::max(change.AtMs, slots.LastResumedMs);
         const auto at = std::upper_bound(slots.Pending.begin(), slots.Pending.end(), change.AtMs,
                                          [](double ms, const InputChange &c) { return ms < c.AtMs; });
         slots.Pending.insert(at, change);

@@ -17,12 +17,16 @@ struct InputSlots {
     MouseButtons Buttons;             // the same
     std::vector<InputChange> Pending; // learnt but later than that slot, by date
     double NextMs = 0;                // the next slot's moment (monotonic milliseconds)
+    double LastResumedMs = -1e300;    // the latest input again learnt
     double PeriodMs = 100;
 };
 
 // The grid starts a period after nowMs: the time before (the timer stopped, the machine slept) gets
 // no samples. What the changes said so far is kept.
 void StartInputSlots(InputSlots &slots, double nowMs, double periodMs);
+// A stop is never dated before the input again learnt before it: an X server reads its clock for
+// an alarm's time and for the counter's value apart, so the stop that ends a click may read a
+// millisecond earlier than the click.
 void AddInputChanges(InputSlots &slots, const std::vector<InputChange> &changes);
 // Appends a sample for each slot up to completeToMs, the moment up to which every change has been
 // learnt; of more than maxSamples slots only the newest maxSamples get one.

@@ -57,10 +57,13 @@ TEST(InputSlots, SamplesFollowTheHistoryOnAFixedGrid) {
         {"a later alarm of the same pause keeps its first date",
          {{{{Kind::Stopped, 150, {}}}, 300}, {{{Kind::Stopped, 150, {}}, {Kind::Stopped, 290, {}}}, 400}},
          {{100, 0, false}, {200, 50, false}, {300, 150, false}, {400, 250, false}}},
-        {"changes learnt out of date order count at their dates",
-         {{{{Kind::Resumed, 260, {}}, {Kind::Stopped, 110, {}}}, 300}},
-         {{100, 0, false}, {200, 90, false}, {300, 0, false}}},
+        {"changes of two sources handed over out of date order count at their dates",
+         {{{{Kind::Buttons, 250, kLeft}, {Kind::Stopped, 110, {}}}, 300}},
+         {{100, 0, false}, {200, 90, false}, {300, 190, true}}},
         {"nothing complete yet: nothing handed over", {{{{Kind::Stopped, 50, {}}}, 99}}, {}},
+        {"a stop dated a millisecond before the input it ends stops it",
+         {{{{Kind::Stopped, 120, {}}, {Kind::Resumed, 250, {}}}, 200}, {{{Kind::Stopped, 249, {}}}, 500}},
+         {{100, 0, false}, {200, 80, false}, {300, 50, false}, {400, 150, false}, {500, 250, false}}},
     };
     for (const Case &c : cases) {
         InputSlots slots;
