@@ -425,11 +425,51 @@ TEST_F(TickDesktopTest, SecondsWithNoMonitoredWindowInFrontAreNotTheDrawingBefor
     EXPECT_EQ(LogCount("Session started"), 1u) << Log();
 }
 
-// An X server without MIT-SCREEN-SAVER cannot tell how long there was no input: the drawing in
-// front gets elapsed time only, and the timer says so on standard error, in the log and on screen.
+// Input given through XTEST, which the server's idle counter counts, is edit time; without input
+// past IdleTimer the drawing gets no more, and past IdleTimer + ActivityTimer the Activity prompt
+// is shown. The timer learns both from the server's events, asking nothing while no input comes.
+TEST_F(TickDesktopTest, InputIsEditTimeAndNoInputPastTheIdleTimerShowsTheActivityPrompt) {
+    test::WriteTextFile(
+        root.File("bin/Configure/Wendrake.ini"),
+        "[Install]\r\nCommonFileLocation=" + root.File("common") +
+            "\r\nPrivacyCode=Tk55-test\r\nInstall_Update=0\r\n"
+            "[Timers]\r\nTaskPrompt=0\r\nIdleTimer=4\r\nActivityTimer=4\r\nActivityPrompt=1\r\n"
+            "[Applications]\r\nacad.exe=1\r\n[FileExtensions]\r\n*.dwg=1\r\n");
+    ChildProcess window, timer, typing;
+    StartDrawingWindow(window);
+    ASSERT_TRUE(StartTimer(timer, "+e")) << timer.Error();
+    ASSERT_TRUE(WaitForLog("<<< Assigning Doc Main Loc")) << Log();
+    // A key every 300 ms for about 12 s.
+    const auto typingFrom = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        xvfb.Launch(typing, {"/usr/bin/xdotool", "key", "--repeat", "40", "--delay", "300", "shift"}));
+    ASSERT_TRUE(typing.Wait(60s).has_value());
+    const auto lastInput = std::chrono::steady_clock::now();
+    const std::string prompt = WindowNamed(xvfb, "^Wendrake - Activity Timer$", 60s);
+    const auto shownAfter = std::chrono::steady_clock::now() - lastInput;
+    ASSERT_FALSE(prompt.empty()) << "no Activity prompt" << Log();
+    EndWithQ(timer);
+
+    const std::optional<TUserData> user = UserTotals(drawing);
+    ASSERT_TRUE(user.has_value()) << Log();
+    const long typed = std::chrono::duration_cast<std::chrono::seconds>(lastInput - typingFrom).count();
+    std::printf("X11 input by events: %d s edit time, %d s elapsed for %ld s of typing; the Activity prompt "
+                "%ld s after the last key\n",
+                user->EditSeconds, user->ElapsedSeconds, typed,
+                static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(shownAfter).count()));
+    EXPECT_GE(shownAfter, 7s) << Log(); // not before IdleTimer + ActivityTimer without input
+    EXPECT_GE(user->EditSeconds, typed / 2) << Log();
+    EXPECT_LE(user->EditSeconds, typed + 4 + 3) << Log(); // about the typing and IdleTimer
+    EXPECT_GT(user->ElapsedSeconds, user->EditSeconds) << Log();
+}
+
+// An X server without MIT-SCREEN-SAVER whose event times are not on our clock (another host)
+// cannot tell how long there was no input: the drawing in front gets elapsed time only, and the
+// timer says so on standard error, in the log and on screen.
 TEST_F(TickDesktopTest, WithoutAnIdleTimeTheDrawingGetsElapsedTimeOnlyAndTheTimerSaysSo) {
     XvfbFixture::Options options;
     options.serverArgs = {"-extension", "MIT-SCREEN-SAVER"};
+    options.serverClockAhead = std::chrono::hours(1);
     XvfbFixture noIdle(options);
     ASSERT_TRUE(noIdle.Ok()) << noIdle.Error();
     ChildProcess window, timer;

@@ -1,9 +1,11 @@
 // The X11 desktop on a private Xvfb display: the helper window, copied as acad.exe, is found in
 // front with its title, process and program id, and is classified as a monitored application.
 #include "desktop/xvfb_fixture.h"
+#include "platform/desktop/input_changes.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/files/file_utils.h"
 #include "platform/programs/process_source.h"
+#include "platform/time/clock.h"
 #include "shared/common_state.h"
 #include "support/fake_clock.h"
 #include "support/test_support.h"
@@ -67,6 +69,17 @@ protected:
     static std::unique_ptr<XvfbFixture> xvfb;
     std::unique_ptr<X11Desktop> desk;
     test::TempDir dir;
+};
+
+// A server whose clock is not ours (as on another host): its event times cannot be used, and the
+// input is asked for.
+class X11DesktopAskedTest : public X11DesktopTest {
+protected:
+    static void SetUpTestSuite() {
+        XvfbFixture::Options options;
+        options.serverClockAhead = std::chrono::hours(1);
+        xvfb = std::make_unique<XvfbFixture>(options);
+    }
 };
 
 std::unique_ptr<XvfbFixture> X11DesktopTest::xvfb;
@@ -316,7 +329,8 @@ TEST_F(X11DesktopTest, InputSamplesOnAnotherThreadBesideTheTick) {
 // ago. Without a recent sample the tick asks for it (and the focus) in one round trip. Counted in
 // requests, not in time, so a loaded machine cannot fail it; a round in which the machine was too
 // slow for the sample to be recent is taken again.
-TEST_F(X11DesktopTest, ASettledTickAsksNothingBesideTheSamples) {
+TEST_F(X11DesktopAskedTest, ASettledTickAsksNothingBesideTheSamples) {
+    ASSERT_FALSE(desk->InputByEvents());
     ChildProcess cad;
     WindowId w = OpenWindow(cad, "acad.exe", "Plan-1.dwg - CAD");
     ASSERT_NE(w, 0u);
@@ -355,6 +369,105 @@ TEST_F(X11DesktopTest, ASettledTickAsksNothingBesideTheSamples) {
         }
         EXPECT_EQ(fewest, c.fewest) << c.name;
     }
+}
+
+// Where the server tells input by events, a settled tick and the hand-over of the input ask the
+// server nothing at all, however long since the last sample: the idle time comes from the events
+// read with the others. Counted in requests, not in time.
+TEST_F(X11DesktopTest, ASettledTickAndTheInputAskNothingWhileNoInputComes) {
+    ASSERT_TRUE(desk->InputByEvents());
+    ChildProcess cad;
+    WindowId w = OpenWindow(cad, "acad.exe", "Plan-1.dwg - CAD");
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return desk->ForegroundWindow() == w; }, 10s));
+    std::optional<uint32_t> fewest;
+    for (int round = 0; round < 5; ++round) {
+        std::this_thread::sleep_for(X11Desktop::kSampleFresh + 50ms);
+        const uint32_t before = desk->RequestsSent();
+        std::optional<uint64_t> idle;
+        {
+            DesktopSnapshot snapshot(*desk);
+            EXPECT_EQ(desk->ForegroundWindow(), w);
+            EXPECT_EQ(desk->WindowText(w), "Plan-1.dwg - CAD");
+            EXPECT_TRUE(Contains(desk->TopLevelWindows(), w));
+            idle = desk->IdleMilliseconds();
+        }
+        InputChanges changes;
+        EXPECT_TRUE(desk->TakeInputChanges(changes));
+        const uint32_t sent = desk->RequestsSent() - before - 1; // less the count's own
+        EXPECT_TRUE(idle.has_value());
+        fewest = std::min(fewest.value_or(sent), sent);
+    }
+    EXPECT_EQ(fewest, 0u);
+}
+
+// Input given through XTEST comes as changes dated on the monotonic clock: input again when it
+// comes, input stopped when the first alarm fires (dated back to the input), the buttons as they
+// go down and up. The idle time a snapshot reads grows from the stop.
+TEST_F(X11DesktopTest, InputComesAsChangesDatedOnThisClock) {
+    ASSERT_EQ(access("/usr/bin/xdotool", X_OK), 0) << "xdotool is not installed";
+    ASSERT_TRUE(desk->InputByEvents());
+    std::vector<InputChange> learnt;
+    auto take = [&] {
+        InputChanges changes;
+        EXPECT_TRUE(desk->TakeInputChanges(changes));
+        EXPECT_LE(changes.CompleteToMs, MonotonicMs());
+        learnt.insert(learnt.end(), changes.Changes.begin(), changes.Changes.end());
+    };
+    auto last = [&](InputChange::Kind kind) -> const InputChange * {
+        for (auto it = learnt.rbegin(); it != learnt.rend(); ++it)
+            if (it->What == kind)
+                return &*it;
+        return nullptr;
+    };
+    std::this_thread::sleep_for(300ms); // idle: the next input comes as input again
+    take();
+    learnt.clear();
+    const double before = MonotonicMs();
+    ChildProcess tool;
+    ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mousemove", "200", "150", "mousedown", "1"}));
+    ASSERT_TRUE(tool.Wait(5s));
+    const double after = MonotonicMs();
+    // The button went down, and input stopped after it. The server reads its clock for an
+    // alarm's time and for the counter's value apart: a stop's date may be a millisecond early.
+    constexpr double kServerJitterMs = 2;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            take();
+            const InputChange *down = last(InputChange::Kind::Buttons);
+            const InputChange *stop = last(InputChange::Kind::Stopped);
+            return down && stop && stop->AtMs >= down->AtMs - kServerJitterMs;
+        },
+        5s));
+    const InputChange *resumed = last(InputChange::Kind::Resumed);
+    const InputChange *stopped = last(InputChange::Kind::Stopped);
+    const InputChange *buttons = last(InputChange::Kind::Buttons);
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_GE(resumed->AtMs, before - kServerJitterMs);
+    EXPECT_LE(resumed->AtMs, after + kServerJitterMs);
+    EXPECT_GE(stopped->AtMs, resumed->AtMs - kServerJitterMs);
+    EXPECT_LE(stopped->AtMs, after + kServerJitterMs);
+    EXPECT_TRUE(buttons->Buttons.Left);
+    EXPECT_FALSE(buttons->Buttons.Right);
+    std::optional<uint64_t> idle;
+    const double snapshotFrom = MonotonicMs();
+    {
+        DesktopSnapshot snapshot(*desk);
+        idle = desk->IdleMilliseconds();
+    }
+    const double snapshotTo = MonotonicMs();
+    ASSERT_TRUE(idle.has_value());
+    EXPECT_GE(static_cast<double>(*idle), snapshotFrom - stopped->AtMs - 1);
+    EXPECT_LE(static_cast<double>(*idle), snapshotTo - stopped->AtMs + 1);
+
+    ASSERT_TRUE(xvfb->Launch(tool, {"/usr/bin/xdotool", "mouseup", "1"}));
+    ASSERT_TRUE(tool.Wait(5s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            take();
+            return !last(InputChange::Kind::Buttons)->Buttons.Any();
+        },
+        5s));
 }
 
 TEST_F(X11DesktopTest, UnknownWindowsReadAsNothing) {
@@ -466,15 +579,28 @@ TEST(X11DesktopFramesOnly, EachFrameStandsForItsClient) {
     EXPECT_TRUE(desk.IsVisible(w));
 }
 
-// An X server without MIT-SCREEN-SAVER cannot tell the idle time: it is unknown, never zero.
-TEST(X11DesktopNoScreenSaver, TheIdleTimeIsUnknown) {
+// An X server without MIT-SCREEN-SAVER tells the idle time by SYNC's idle counter where its clock
+// is ours; where it is not (another host), it cannot tell it: it is unknown, never zero.
+TEST(X11DesktopNoScreenSaver, TheIdleTimeIsToldByEventsElseUnknown) {
+    XvfbFixture::Options syncOnly;
+    syncOnly.windowManager = false;
+    syncOnly.serverArgs = {"-extension", "MIT-SCREEN-SAVER"};
+    XvfbFixture withSync(syncOnly);
+    ASSERT_TRUE(withSync.Ok()) << withSync.Error();
+    X11Desktop told(withSync.Display());
+    ASSERT_TRUE(told.InputByEvents());
+    EXPECT_TRUE(told.Sight().IdleTime);
+    EXPECT_TRUE(told.IdleMilliseconds().has_value());
+
     XvfbFixture::Options options;
     options.windowManager = false;
     options.serverArgs = {"-extension", "MIT-SCREEN-SAVER"};
+    options.serverClockAhead = std::chrono::hours(1);
     XvfbFixture xvfb(options);
     ASSERT_TRUE(xvfb.Ok()) << xvfb.Error();
     X11Desktop desk(xvfb.Display());
     ASSERT_TRUE(desk.Connected());
+    EXPECT_FALSE(desk.InputByEvents());
     EXPECT_FALSE(desk.IdleMilliseconds().has_value());
     EXPECT_FALSE(desk.SampleInput().IdleMilliseconds.has_value());
     {

@@ -290,6 +290,10 @@ XvfbFixture::XvfbFixture(Options options) : session_(options.session) {
     std::vector<std::string> argv = {xvfb,  "-displayfd", "1", "-nolisten",
                                      "tcp", "-screen",    "0", options.screen};
     argv.insert(argv.end(), options.serverArgs.begin(), options.serverArgs.end());
+    if (options.serverClockAhead.count() != 0)
+        argv.insert(argv.begin(),
+                    {"/usr/bin/unshare", "--time", "--monotonic",
+                     std::to_string(options.serverClockAhead.count()), "--fork", "--kill-child"});
     if (!xvfb_.Start(argv, session_.Env())) {
         error_ = "cannot start Xvfb: " + xvfb_.Error();
         return;

@@ -62,6 +62,9 @@ public:
         std::chrono::milliseconds timeout{15000};
         std::string screen = "1024x768x24";
         std::vector<std::string> serverArgs; // more arguments of Xvfb ("-extension", "MIT-SCREEN-SAVER")
+        // Xvfb's monotonic clock this far ahead of ours (a time namespace of its own), as a
+        // display on another host would date its events.
+        std::chrono::seconds serverClockAhead{0};
         TestSession::Options session;
     };
     XvfbFixture() : XvfbFixture(Options{}) {}

@@ -124,6 +124,17 @@ WindowRect FakeDesktop::Rect(WindowId w) {
     return f ? f->Rect : WindowRect{};
 }
 
+bool FakeDesktop::TakeInputChanges(InputChanges &changes) {
+    if (!inputChanges_)
+        return false;
+    changes.Changes.insert(changes.Changes.end(), inputChanges_->Changes.begin(),
+                           inputChanges_->Changes.end());
+    inputChanges_->Changes.clear();
+    changes.CompleteToMs = inputChanges_->CompleteToMs;
+    changes.IdleKnown = inputChanges_->IdleKnown;
+    return true;
+}
+
 bool FakeDesktop::TopLevelWindowWithTitleExists(std::string_view title) {
     for (const auto &[id, w] : windows_)
         if (w.ParentWnd == 0 && SameText(w.Title, title))

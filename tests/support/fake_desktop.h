@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/input_changes.h"
 #include "platform/programs/process_source.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace wd {
@@ -45,6 +47,8 @@ public:
     void SetSight(DesktopSight sight) { sight_ = sight; }
     void SetFrontAdvice(std::string advice) { frontAdvice_ = std::move(advice); }
     void SetButtons(MouseButtons b) { buttons_ = b; }
+    // Input told by events: each take hands over these changes once; nothing: only asked.
+    void SetInputChanges(std::optional<InputChanges> changes) { inputChanges_ = std::move(changes); }
 
     WindowId ForegroundWindow() override { return foreground_; }
     std::vector<WindowId> TopLevelWindows() override;
@@ -63,6 +67,7 @@ public:
     DesktopSight Sight() override { return sight_; }
     std::string FrontAdvice() override { return frontAdvice_; }
     MouseButtons ButtonsDown() override { return buttons_; }
+    bool TakeInputChanges(InputChanges &changes) override;
     // The script is always current; snapshots are only counted.
     void BeginSnapshot() override { ++snapshots_; }
     void EndSnapshot() override {}
@@ -80,6 +85,7 @@ private:
     DesktopSight sight_;
     std::string frontAdvice_;
     MouseButtons buttons_;
+    std::optional<InputChanges> inputChanges_;
     int snapshots_ = 0;
 };
 

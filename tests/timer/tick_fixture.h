@@ -85,6 +85,13 @@ protected:
             desk.SetForeground(w);
         return w;
     }
+    // A drawing in front after a tick, for the input samples to count: its application's counters.
+    const TAppData &CadInFront() {
+        OpenCad("AutoCAD - [" + Drawing("plan.dwg") + "]");
+        Tick();
+        EXPECT_TRUE(state.apps.CurrentAppMonitored);
+        return state.apps.RunningApps.MonitorApps.at(static_cast<size_t>(state.apps.MonitorIndex));
+    }
     // A drawing counted for five seconds whose window then closes while its store cannot be
     // written; its path.
     std::string CloseWithFailingStore() {

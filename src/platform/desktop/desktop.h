@@ -57,6 +57,8 @@ struct InputSample {
     MouseButtons Buttons;
 };
 
+struct InputChanges;
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -90,6 +92,10 @@ public:
     // The input sampler asks this on a thread of its own while the tick asks the rest: an
     // implementation keeps it safe to call so.
     virtual InputSample SampleInput() { return {IdleMilliseconds(), ButtonsDown()}; }
+    // A desktop that learns input by events moves the changes learnt since the last call into
+    // changes (appended), with the moment up to which they are complete, and answers true; one that
+    // can only be asked answers false and its input is sampled by asking.
+    virtual bool TakeInputChanges(InputChanges &) { return false; }
     // What this desktop can see, as of now.
     virtual DesktopSight Sight() { return {}; }
     // When Sight() does not see every window in front: what the user can do so that it does, in a

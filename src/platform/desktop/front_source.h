@@ -3,6 +3,8 @@
 // with the X11 desktop of Xwayland.
 #pragma once
 
+#include "platform/desktop/input_changes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +55,11 @@ public:
     virtual ~IdleSource() = default;
     // Nothing when the source cannot tell (gone, or not answering).
     virtual std::optional<uint64_t> IdleMilliseconds() = 0;
+    // A source told by notices keeps each stop and each input again it learnt, dated on the
+    // monotonic clock, and moves them into changes here (from the main loop's thread); it answers
+    // false while it cannot tell. One that can only be asked keeps none.
+    virtual bool TellsChanges() const { return false; }
+    virtual bool TakeInputChanges(std::vector<InputChange> &) { return false; }
 };
 
 } // namespace wd

@@ -79,13 +79,16 @@ std::optional<uint64_t> MutterIdleSource::IdleMilliseconds() {
     return WatchedIdleMs(watches_, MonotonicMs());
 }
 
+bool MutterIdleSource::TakeInputChanges(std::vector<InputChange> &changes) {
+    const bool connected = bus_.isConnected();
+    const std::lock_guard lock(mutex_);
+    changes.insert(changes.end(), changes_.begin(), changes_.end());
+    changes_.clear();
+    return connected && watches_.Known;
+}
+
 void MutterIdleSource::OnWatchFired(uint id) {
-    WatchStep step;
-    {
-        const std::lock_guard lock(mutex_);
-        step = WatchFired(watches_, id, MonotonicMs());
-    }
-    Follow(step);
+    Follow(Update([&](double now) { return WatchFired(watches_, id, now); }));
 }
 
 void MutterIdleSource::Seed(bool wait) {
@@ -143,12 +146,9 @@ void MutterIdleSource::TakeSeed(uint64_t generation, const std::vector<QDBusPend
             });
         return;
     }
-    WatchStep step;
-    {
-        const std::lock_guard lock(mutex_);
-        step = WatchesSeeded(watches_, std::move(idleWatches), idleMs->toULongLong(), MonotonicMs());
-    }
-    Follow(step);
+    Follow(Update([&](double now) {
+        return WatchesSeeded(watches_, std::move(idleWatches), idleMs->toULongLong(), now);
+    }));
 }
 
 void MutterIdleSource::Follow(WatchStep step) {
@@ -195,10 +195,9 @@ void MutterIdleSource::ReadIdleTime() {
                 if (generation != generation_)
                     return;
                 WatchStep step = WatchStep::Nothing;
-                if (const std::optional<QVariant> idleMs = AnswerOf(w->reply(), "t")) {
-                    const std::lock_guard lock(mutex_);
-                    step = IdleRead(watches_, idleMs->toULongLong(), events, MonotonicMs());
-                }
+                if (const std::optional<QVariant> idleMs = AnswerOf(w->reply(), "t"))
+                    step = Update(
+                        [&](double now) { return IdleRead(watches_, idleMs->toULongLong(), events, now); });
                 Follow(step);
             });
 }

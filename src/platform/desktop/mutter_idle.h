@@ -4,6 +4,7 @@
 
 #include "platform/desktop/front_source.h"
 #include "platform/desktop/mutter_watches.h"
+#include "platform/time/clock.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>
@@ -38,6 +39,8 @@ public:
     explicit MutterIdleSource(Options options);
     ~MutterIdleSource() override;
     std::optional<uint64_t> IdleMilliseconds() override;
+    bool TellsChanges() const override { return true; }
+    bool TakeInputChanges(std::vector<InputChange> &changes) override;
 
 private slots:
     void OnWatchFired(uint id);
@@ -55,8 +58,18 @@ private:
     QDBusServiceWatcher owner_;
     QTimer reading_;
     uint64_t generation_ = 0; // counts the monitor's owners; answers to an older one are dropped
-    std::mutex mutex_;        // guards watches_: written on the source's thread, read on any
+    std::mutex mutex_;        // guards watches_ and changes_: written on the source's thread, read on any
     MutterWatches watches_;
+    std::vector<InputChange> changes_;
+    // Runs change on watches_ under the lock and keeps the transition it made.
+    template <typename Change> auto Update(Change change) {
+        const std::lock_guard lock(mutex_);
+        const IdleNotices before = watches_.Notices;
+        const double now = MonotonicMs();
+        auto result = change(now);
+        KeepIdleTransition(changes_, before, watches_.Notices, now);
+        return result;
+    }
 };
 
 // Each call to the monitor waits at most this long.

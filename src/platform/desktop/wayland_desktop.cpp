@@ -2,6 +2,9 @@
 
 #include "platform/programs/app_ids.h"
 #include "platform/text/text.h"
+#include "platform/time/clock.h"
+
+#include <algorithm>
 
 namespace wd {
 
@@ -213,6 +216,22 @@ InputSample WaylandDesktop::SampleInput() {
     if (idle_)
         s.IdleMilliseconds = idle_->IdleMilliseconds();
     return s;
+}
+
+bool WaylandDesktop::TakeInputChanges(InputChanges &changes) {
+    if (!idle_ || !idle_->TellsChanges())
+        return false;
+    InputChanges x11;
+    if (x11_ && !x11_->TakeInputChanges(x11))
+        return false; // buttons asked for by the sampler
+    for (const InputChange &c : x11.Changes)
+        if (c.What == InputChange::Kind::Buttons)
+            changes.Changes.push_back(c);
+    changes.IdleKnown = idle_->TakeInputChanges(changes.Changes);
+    // The idle source dates a stop when its first notice comes, its threshold after.
+    const double complete = MonotonicMs() - static_cast<double>(kInputChangesLate.count());
+    changes.CompleteToMs = x11_ ? std::min(x11.CompleteToMs, complete) : complete;
+    return true;
 }
 
 DesktopSight WaylandDesktop::Sight() {

@@ -45,6 +45,9 @@ public:
     std::optional<uint64_t> IdleMilliseconds() override;
     MouseButtons ButtonsDown() override;
     InputSample SampleInput() override;
+    // Where the idle source is told by notices: its stops and inputs again, and the buttons from
+    // Xwayland's raw events (its idle counter counts X11 input only and is left out).
+    bool TakeInputChanges(InputChanges &changes) override;
     DesktopSight Sight() override;
     std::string FrontAdvice() override;
     void BeginSnapshot() override;

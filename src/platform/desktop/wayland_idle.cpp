@@ -23,6 +23,8 @@ public:
     // Registers the notifications; false when the compositor offers neither protocol.
     bool Register();
     std::optional<uint64_t> IdleMilliseconds() override;
+    bool TellsChanges() const override { return true; }
+    bool TakeInputChanges(std::vector<InputChange> &changes) override;
 
 private:
     // One notification and its threshold; the protocol's listener gets it as its data.
@@ -53,8 +55,9 @@ private:
     ext_idle_notifier_v1 *extNotifier_ = nullptr;
     org_kde_kwin_idle *kdeIdle_ = nullptr;
     std::vector<std::unique_ptr<Notification>> notifications_;
-    std::mutex mutex_; // guards notices_: written on the reading thread, read on any
+    std::mutex mutex_; // guards notices_ and changes_: written on the reading thread, read on any
     IdleNotices notices_;
+    std::vector<InputChange> changes_;
 };
 
 WaylandIdleSource::WaylandIdleSource(std::unique_ptr<WaylandConnection> connection,
@@ -109,13 +112,27 @@ bool WaylandIdleSource::Register() {
 }
 
 void WaylandIdleSource::Idled(Notification *n) {
-    std::lock_guard lock(n->source->mutex_);
-    NoticeIdled(n->source->notices_, n->thresholdMs, MonotonicMs());
+    WaylandIdleSource &s = *n->source;
+    std::lock_guard lock(s.mutex_);
+    const IdleNotices before = s.notices_;
+    const double now = MonotonicMs();
+    NoticeIdled(s.notices_, n->thresholdMs, now);
+    KeepIdleTransition(s.changes_, before, s.notices_, now);
 }
 
 void WaylandIdleSource::Resumed(Notification *n) {
-    std::lock_guard lock(n->source->mutex_);
-    NoticeResumed(n->source->notices_);
+    WaylandIdleSource &s = *n->source;
+    std::lock_guard lock(s.mutex_);
+    const IdleNotices before = s.notices_;
+    NoticeResumed(s.notices_);
+    KeepIdleTransition(s.changes_, before, s.notices_, MonotonicMs());
+}
+
+bool WaylandIdleSource::TakeInputChanges(std::vector<InputChange> &changes) {
+    std::lock_guard lock(mutex_);
+    changes.insert(changes.end(), changes_.begin(), changes_.end());
+    changes_.clear();
+    return !connection_->Lost();
 }
 
 std::optional<uint64_t> WaylandIdleSource::IdleMilliseconds() {

@@ -1,16 +1,22 @@
 #include "platform/desktop/x11_desktop.h"
 
+#include "platform/desktop/idle_notices.h"
+#include "platform/desktop/input_changes.h"
 #include "platform/text/text.h"
+#include "platform/time/clock.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <xcb/screensaver.h>
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -176,6 +182,11 @@ struct Facts {
     WindowRect rect;
 };
 
+MouseButtons ButtonsOf(uint16_t mask) {
+    return {(mask & XCB_BUTTON_MASK_1) != 0, (mask & XCB_BUTTON_MASK_2) != 0,
+            (mask & XCB_BUTTON_MASK_3) != 0};
+}
+
 bool WindowGone(const xcb_generic_error_t *e) {
     return e && (e->error_code == XCB_WINDOW || e->error_code == XCB_DRAWABLE);
 }
@@ -207,6 +218,16 @@ struct X11Desktop::Impl {
     std::mutex sampleMutex;
     std::optional<uint64_t> sampledIdle;
     std::chrono::steady_clock::time_point sampledAt;
+
+    // Input by events (SYNC's idle counter with alarms, XInput2's raw buttons), where the server
+    // dates events on this machine's monotonic clock; else the sampler asks.
+    bool inputEvents = false;
+    uint8_t syncFirstEvent = 0;
+    uint8_t inputOpcode = 0;
+    xcb_sync_alarm_t resumeAlarm = 0;
+    IdleNotices notices; // as the events read so far tell it
+    MouseButtons held;
+    std::vector<InputChange> inputChanges; // not yet taken
 
     bool Live() const { return c && !xcb_connection_has_error(c); }
 
@@ -280,7 +301,157 @@ struct X11Desktop::Impl {
             f.known &= ~kGeometry;
     }
 
+    void Learn(const InputChange &change) {
+        ApplyInputChange(notices, held, change);
+        KeepInputChange(inputChanges, change);
+    }
+
+    // An alarm of the idle counter or a raw button event; false for any other event.
+    bool HandleInput(const xcb_generic_event_t &ev) {
+        if (!inputEvents)
+            return false;
+        const uint8_t type = ev.response_type & 0x7f;
+        if (type == syncFirstEvent + XCB_SYNC_ALARM_NOTIFY) {
+            // Dated by the server; the counter's value says how long before input stopped or came.
+            const auto &e = reinterpret_cast<const xcb_sync_alarm_notify_event_t &>(ev);
+            const double at = LocalFromServerTime(e.timestamp, MonotonicMs()) -
+                              static_cast<double>(CounterValue(e.counter_value));
+            Learn({e.alarm == resumeAlarm ? InputChange::Kind::Resumed : InputChange::Kind::Stopped, at, {}});
+            return true;
+        }
+        if (type != XCB_GE_GENERIC)
+            return false;
+        const auto &g = reinterpret_cast<const xcb_ge_generic_event_t &>(ev);
+        const bool press = g.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+        if (g.extension != inputOpcode || (!press && g.event_type != XCB_INPUT_RAW_BUTTON_RELEASE))
+            return false;
+        const auto &e = reinterpret_cast<const xcb_input_raw_button_press_event_t &>(ev);
+        MouseButtons buttons = held;
+        switch (e.detail) {
+        case 1:
+            buttons.Left = press;
+            break;
+        case 2:
+            buttons.Middle = press;
+            break;
+        case 3:
+            buttons.Right = press;
+            break;
+        default: // the wheel and side buttons are not held
+            return true;
+        }
+        Learn({InputChange::Kind::Buttons, LocalFromServerTime(e.time, MonotonicMs()), buttons});
+        return true;
+    }
+
+    static int64_t CounterValue(xcb_sync_int64_t v) {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(v.hi)) << 32) | v.lo);
+    }
+
+    // The system counters the input events need; 0 where the server has none.
+    struct Counters {
+        xcb_sync_counter_t idle = 0, serverTime = 0;
+    };
+    static Counters FindCounters(const xcb_sync_list_system_counters_reply_t &list, size_t replyBytes) {
+        // Each entry: counter, resolution (8 bytes), name length (2), name, padded to 4 bytes.
+        Counters found;
+        const auto *p = reinterpret_cast<const uint8_t *>(&list + 1);
+        const uint8_t *end = reinterpret_cast<const uint8_t *>(&list) + replyBytes;
+        for (uint32_t i = 0; i < list.counters_len && p + 14 <= end; ++i) {
+            uint32_t id = 0;
+            uint16_t length = 0;
+            std::memcpy(&id, p, 4);
+            std::memcpy(&length, p + 12, 2);
+            if (p + 14 + length > end)
+                break;
+            const std::string_view name(reinterpret_cast<const char *>(p + 14), length);
+            if (name == "IDLETIME")
+                found.idle = id;
+            else if (name == "SERVERTIME")
+                found.serverTime = id;
+            p += (14u + length + 3u) & ~3u;
+        }
+        return found;
+    }
+
+    // Input by events: an alarm of the idle counter at each threshold going up and one at the
+    // first going down (input again), and raw button events of every pointer. The alarms with
+    // transition tests and no delta stay armed. False leaves the input to be asked for: a server
+    // without them, or one whose clock is not this machine's monotonic clock (another host).
+    bool StartInputEvents() {
+        const xcb_query_extension_reply_t *sync = xcb_get_extension_data(c, &xcb_sync_id);
+        const xcb_query_extension_reply_t *xi = xcb_get_extension_data(c, &xcb_input_id);
+        if (!sync || !sync->present || !xi || !xi->present)
+            return false;
+        const auto initCookie = xcb_sync_initialize(c, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION);
+        const auto listCookie = xcb_sync_list_system_counters(c);
+        const auto versionCookie = xcb_input_xi_query_version(c, 2, 2);
+        Reply<xcb_sync_initialize_reply_t> init(xcb_sync_initialize_reply(c, initCookie, nullptr));
+        Reply<xcb_sync_list_system_counters_reply_t> list(
+            xcb_sync_list_system_counters_reply(c, listCookie, nullptr));
+        Reply<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(c, versionCookie, nullptr));
+        // Raw events reach every client that asks from XInput 2.1 on, grabs or not.
+        if (!init || !list || !version ||
+            std::pair(version->major_version, version->minor_version) < std::pair<uint16_t, uint16_t>(2, 1))
+            return false;
+        const Counters counters = FindCounters(*list, 32 + 4 * static_cast<size_t>(list->length));
+        if (counters.idle == 0 || counters.serverTime == 0)
+            return false;
+        const double before = MonotonicMs();
+        Reply<xcb_sync_query_counter_reply_t> serverTime(
+            xcb_sync_query_counter_reply(c, xcb_sync_query_counter(c, counters.serverTime), nullptr));
+        const double after = MonotonicMs();
+        if (!serverTime)
+            return false;
+        const double server = LocalFromServerTime(serverTime->counter_value.lo, after);
+        if (server < std::floor(before) - 1 || server > after + 1)
+            return false;
+
+        syncFirstEvent = sync->first_event;
+        inputOpcode = xi->major_opcode;
+        const std::vector<uint32_t> thresholds = DefaultIdleThresholdsMs();
+        auto alarm = [&](uint32_t valueMs, xcb_sync_testtype_t test) {
+            const xcb_sync_alarm_t id = xcb_generate_id(c);
+            const uint32_t mask = XCB_SYNC_CA_COUNTER | XCB_SYNC_CA_VALUE_TYPE | XCB_SYNC_CA_VALUE |
+                                  XCB_SYNC_CA_TEST_TYPE | XCB_SYNC_CA_DELTA | XCB_SYNC_CA_EVENTS;
+            // In the order of the mask's bits; the value and the delta as high and low halves.
+            const uint32_t values[] = {counters.idle, XCB_SYNC_VALUETYPE_ABSOLUTE, 0, valueMs, test, 0, 0, 1};
+            xcb_sync_create_alarm(c, id, mask, values);
+            return id;
+        };
+        for (uint32_t threshold : thresholds)
+            alarm(threshold, XCB_SYNC_TESTTYPE_POSITIVE_TRANSITION);
+        resumeAlarm = alarm(thresholds.front(), XCB_SYNC_TESTTYPE_NEGATIVE_TRANSITION);
+        struct {
+            xcb_input_event_mask_t head;
+            uint32_t mask;
+        } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                 XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+        const auto selectCookie = xcb_input_xi_select_events_checked(c, root, 1, &select.head);
+        // The state at start, read after the alarms were set: every later change comes as an event.
+        const auto idleCookie = xcb_sync_query_counter(c, counters.idle);
+        const auto pointerCookie = xcb_query_pointer(c, root);
+        Reply<xcb_generic_error_t> selectError(xcb_request_check(c, selectCookie));
+        Reply<xcb_sync_query_counter_reply_t> idle(xcb_sync_query_counter_reply(c, idleCookie, nullptr));
+        Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, pointerCookie, nullptr));
+        if (selectError || !idle || !pointer)
+            return false;
+        const double now = MonotonicMs();
+        inputEvents = true;
+        Drain(); // what came before the state was read
+        const auto idleMs = static_cast<double>(CounterValue(idle->counter_value));
+        if (idleMs >= thresholds.front())
+            Learn({InputChange::Kind::Stopped, now - idleMs, {}});
+        else if (notices.Idle)
+            Learn({InputChange::Kind::Resumed, now - idleMs, {}});
+        Learn({InputChange::Kind::Buttons, now, ButtonsOf(pointer->mask)});
+        return true;
+    }
+
     void Handle(const xcb_generic_event_t &ev) {
+        if (HandleInput(ev))
+            return;
         switch (ev.response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto &e = reinterpret_cast<const xcb_property_notify_event_t &>(ev);
@@ -359,6 +530,13 @@ struct X11Desktop::Impl {
         idle.reset();
         if (!Live())
             return;
+        if (withIdle && inputEvents) {
+            // The events say it: nothing to ask.
+            Drain();
+            idle = IdleMillisecondsAt(notices, MonotonicMs());
+            std::erase_if(windows, [](const auto &entry) { return entry.second.dead; });
+            return;
+        }
         if (withIdle && hasScreenSaver)
             idle = RecentIdle();
         if (withIdle && (idle || !hasScreenSaver)) {
@@ -691,9 +869,12 @@ X11Desktop::X11Desktop(const std::string &displayName, bool waylandSession) : d_
     }
     m.root = roots.data->root;
     xcb_prefetch_extension_data(m.c, &xcb_screensaver_id);
+    xcb_prefetch_extension_data(m.c, &xcb_sync_id);
+    xcb_prefetch_extension_data(m.c, &xcb_input_id);
     m.InternAtoms();
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(m.c, &xcb_screensaver_id);
     m.hasScreenSaver = ext && ext->present;
+    m.StartInputEvents();
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
         m.hostName = host;
@@ -872,7 +1053,30 @@ bool X11Desktop::TopLevelWindowWithTitleExists(std::string_view title) {
 
 std::optional<uint64_t> X11Desktop::IdleMilliseconds() {
     Impl &m = *d_;
-    return m.snapshotDepth > 0 ? m.idle : m.QueryIdle();
+    if (m.snapshotDepth > 0)
+        return m.idle;
+    if (!m.inputEvents)
+        return m.QueryIdle();
+    m.Current();
+    return m.Live() ? std::optional(IdleMillisecondsAt(m.notices, MonotonicMs())) : std::nullopt;
+}
+
+bool X11Desktop::InputByEvents() const {
+    return d_->inputEvents;
+}
+
+bool X11Desktop::TakeInputChanges(InputChanges &changes) {
+    Impl &m = *d_;
+    if (!m.inputEvents)
+        return false;
+    if (m.Live())
+        m.Drain();
+    const double now = MonotonicMs();
+    changes.IdleKnown = m.Live();
+    changes.Changes.insert(changes.Changes.end(), m.inputChanges.begin(), m.inputChanges.end());
+    m.inputChanges.clear();
+    changes.CompleteToMs = now - static_cast<double>(kInputChangesLate.count());
+    return true;
 }
 
 DesktopSight X11Desktop::Sight() {
@@ -881,7 +1085,7 @@ DesktopSight X11Desktop::Sight() {
     sight.Front = !m.Live()          ? FrontSight::NoWindows
                   : m.waylandSession ? FrontSight::X11Only
                                      : FrontSight::Every;
-    sight.IdleTime = m.Live() && m.hasScreenSaver;
+    sight.IdleTime = m.Live() && (m.hasScreenSaver || m.inputEvents);
     return sight;
 }
 
@@ -908,11 +1112,8 @@ InputSample X11Desktop::SampleInput() {
         }
     }
     Reply<xcb_query_pointer_reply_t> p(xcb_query_pointer_reply(m.c, pointerCookie, nullptr));
-    if (p) {
-        sample.Buttons.Left = p->mask & XCB_BUTTON_MASK_1;
-        sample.Buttons.Middle = p->mask & XCB_BUTTON_MASK_2;
-        sample.Buttons.Right = p->mask & XCB_BUTTON_MASK_3;
-    }
+    if (p)
+        sample.Buttons = ButtonsOf(p->mask);
     return sample;
 }
 

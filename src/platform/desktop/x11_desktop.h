@@ -1,7 +1,7 @@
-// The desktop over X11 (EWMH window manager properties, XScreenSaver idle time), on a connection
-// of its own. What windows show is cached and kept current by the server's events, so a tick
-// costs one round trip while nothing changes. A window that vanishes between two requests reads
-// as empty, never as an error.
+// The desktop over X11 (EWMH window manager properties; input from the SYNC idle counter's alarms
+// and XInput2 raw buttons, else XScreenSaver's idle time asked for), on a connection of its own. What windows
+// show is cached and kept current by the server's events, so a tick costs one round trip while nothing
+// changes. A window that vanishes between two requests reads as empty, never as an error.
 #pragma once
 
 #include "platform/desktop/desktop.h"
@@ -41,6 +41,11 @@ public:
     // Idle time and buttons in one round trip. Safe beside the other calls: XCB serialises the
     // connection, and what it reads of ours is set once when the connection is made.
     InputSample SampleInput() override;
+    // Where the server dates its events on this machine's monotonic clock and has the idle
+    // counter and raw button events, input is learnt from events read with the others (nothing
+    // is asked and nothing wakes while no input comes), complete up to kInputChangesLate ago.
+    bool TakeInputChanges(InputChanges &changes) override;
+    bool InputByEvents() const;
     DesktopSight Sight() override;
     // The snapshot reads the events that came, so the cache is current; until it ends, what is
     // cached is answered without asking the server. It takes the idle time from a sample taken

@@ -57,6 +57,7 @@ public:
     std::optional<uint64_t> IdleMilliseconds() override { return desktop_->IdleMilliseconds(); }
     MouseButtons ButtonsDown() override { return desktop_->ButtonsDown(); }
     InputSample SampleInput() override { return desktop_->SampleInput(); }
+    bool TakeInputChanges(InputChanges &changes) override { return desktop_->TakeInputChanges(changes); }
     DesktopSight Sight() override { return desktop_->Sight(); }
     std::string FrontAdvice() override { return desktop_->FrontAdvice(); }
     void BeginSnapshot() override;

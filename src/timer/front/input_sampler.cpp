@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -39,8 +40,8 @@ bool InputSampler::Control::WaitUntil(std::chrono::steady_clock::time_point dead
     return true;
 }
 
-InputSampler::InputSampler(Probe probe, std::chrono::milliseconds period)
-    : probe_(std::move(probe)), period_(period) {
+InputSampler::InputSampler(Probe probe, std::chrono::milliseconds period, Changes changes)
+    : probe_(std::move(probe)), period_(period), changes_(std::move(changes)) {
     samples_->waiting.reserve(kReservedSamples);
 }
 
@@ -49,13 +50,28 @@ InputSampler::~InputSampler() {
 }
 
 void InputSampler::Start() {
-    if (Running() || !probe_)
+    if (Running())
+        return;
+    learnt_.Changes.clear();
+    if (changes_ && changes_(learnt_)) {
+        byEvents_ = true;
+        AddInputChanges(slots_, learnt_.Changes);
+        StartInputSlots(slots_, MonotonicMs(), static_cast<double>(period_.count()));
+        return;
+    }
+    if (!probe_)
         return;
     control_ = std::make_shared<Control>();
     thread_ = std::thread(&InputSampler::Run, probe_, period_, samples_, control_);
 }
 
 void InputSampler::Stop() {
+    if (byEvents_) {
+        std::lock_guard samplesLock(samples_->mutex);
+        TakeSlots(samples_->waiting);
+        byEvents_ = false;
+        return;
+    }
     if (!Running())
         return;
     std::unique_lock lock(control_->mutex);
@@ -81,8 +97,24 @@ std::vector<TakenInput> InputSampler::TakeSamples() {
 
 void InputSampler::TakeSamples(std::vector<TakenInput> &taken) {
     taken.clear();
-    std::lock_guard lock(samples_->mutex);
-    taken.swap(samples_->waiting);
+    {
+        std::lock_guard lock(samples_->mutex);
+        taken.swap(samples_->waiting);
+    }
+    if (byEvents_)
+        TakeSlots(taken);
+}
+
+void InputSampler::TakeSlots(std::vector<TakenInput> &out) {
+    learnt_.Changes.clear();
+    learnt_.IdleKnown = true;
+    changes_(learnt_);
+    AddInputChanges(slots_, learnt_.Changes);
+    const size_t before = out.size();
+    TakeInputSlots(slots_, learnt_.CompleteToMs, kMaxWaiting - std::min(before, kMaxWaiting), out);
+    if (!learnt_.IdleKnown)
+        for (size_t i = before; i < out.size(); ++i)
+            out[i].Input.IdleMilliseconds.reset();
 }
 
 void InputSampler::Run(Probe probe, std::chrono::milliseconds period, std::shared_ptr<Samples> samples,

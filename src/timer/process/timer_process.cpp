@@ -11,7 +11,7 @@ namespace wd {
 
 TimerProcess::TimerProcess(TimerState &state, TimerDeps deps, QObject *parent)
     : QObject(parent), state_(&state), deps_(std::move(deps)),
-      inputSampler_(deps_.inputProbe, std::chrono::milliseconds(kInputPeriodMs)) {
+      inputSampler_(deps_.inputProbe, std::chrono::milliseconds(kInputPeriodMs), deps_.inputChanges) {
     sampleTimer_.setInterval(kSamplePeriodMs);
     iniCheckTimer_.setInterval(kIniCheckPeriodMs);
     connect(&sampleTimer_, &QTimer::timeout, this, [this] { OnTimer(TimerId::Sample); });

@@ -38,6 +38,8 @@ struct TimerDeps {
     std::function<void()> lowerPriority;
     // The input sampler's question to the desktop, asked on the sampler's thread.
     InputSampler::Probe inputProbe;
+    // The input the desktop learnt by events, taken on the main loop; none: asked for only.
+    InputSampler::Changes inputChanges;
 };
 
 // The screen's work area and logical DPI; zeros and 96 without a display.

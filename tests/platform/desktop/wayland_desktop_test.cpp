@@ -1,5 +1,6 @@
 // The Wayland session's desktop: which window is in front when the desktop's source tells it,
 // what native windows answer, and where idle time comes from; and which desktop a session is.
+#include "platform/desktop/input_changes.h"
 #include "platform/desktop/session_desktop.h"
 #include "platform/desktop/wayland_desktop.h"
 #include "support/fake_desktop.h"
@@ -253,6 +254,49 @@ TEST(WaylandDesktop, IdleTimeComesFromTheIdleSourceAndIsUnknownWithoutOne) {
         EXPECT_TRUE(s.Buttons.Left);
         EXPECT_EQ(p.desktop->Sight().IdleTime, c.sightIdle);
     }
+}
+
+// An idle source told by notices and Xwayland telling buttons by events: the desktop hands over
+// the source's stops and inputs again and Xwayland's buttons, not Xwayland's own idle changes
+// (which count X11 input only), complete as far as both are. A source that cannot tell now makes
+// the idle time unknown; one that can only be asked leaves the sampler to ask.
+TEST(WaylandDesktop, InputChangesComeFromTheIdleSourceAndXwaylandsButtons) {
+    struct ToldIdle : IdleSource {
+        bool tells = true, known = true;
+        std::vector<InputChange> pending;
+        std::optional<uint64_t> IdleMilliseconds() override { return 0; }
+        bool TellsChanges() const override { return tells; }
+        bool TakeInputChanges(std::vector<InputChange> &changes) override {
+            changes.insert(changes.end(), pending.begin(), pending.end());
+            pending.clear();
+            return known;
+        }
+    };
+    auto x11 = std::make_unique<FakeDesktop>();
+    auto idle = std::make_unique<ToldIdle>();
+    const MouseButtons left{true, false, false};
+    x11->SetInputChanges(InputChanges{
+        {{InputChange::Kind::Resumed, 10, {}}, {InputChange::Kind::Buttons, 20, left}}, 50, true});
+    ToldIdle &source = *idle;
+    WaylandDesktop desktop(std::move(x11), nullptr, std::move(idle));
+    source.pending = {{InputChange::Kind::Stopped, 30, {}}};
+    InputChanges changes;
+    ASSERT_TRUE(desktop.TakeInputChanges(changes));
+    ASSERT_EQ(changes.Changes.size(), 2u);
+    EXPECT_EQ(changes.Changes[0].What, InputChange::Kind::Buttons);
+    EXPECT_TRUE(changes.Changes[0].Buttons.Left);
+    EXPECT_EQ(changes.Changes[1].What, InputChange::Kind::Stopped);
+    EXPECT_DOUBLE_EQ(changes.CompleteToMs, 50);
+    EXPECT_TRUE(changes.IdleKnown);
+
+    source.known = false;
+    InputChanges unknown;
+    ASSERT_TRUE(desktop.TakeInputChanges(unknown));
+    EXPECT_FALSE(unknown.IdleKnown);
+
+    source.tells = false;
+    InputChanges asked;
+    EXPECT_FALSE(desktop.TakeInputChanges(asked));
 }
 
 TEST(SessionDesktop, TheSessionsVariablesNameTheDesktop) {

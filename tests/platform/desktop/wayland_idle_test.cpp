@@ -4,6 +4,7 @@
 #include "platform/desktop/idle_notices.h"
 #include "platform/desktop/test_compositor.h"
 #include "platform/desktop/wayland_idle.h"
+#include "platform/time/clock.h"
 #include "support/test_support.h"
 
 #include <ext-idle-notify-v1-server-protocol.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace wd {
 namespace {
@@ -149,16 +151,33 @@ TEST_P(WaylandIdleProtocols, RegistersEachThresholdAndDerivesTheIdleTimeFromTheN
     EXPECT_EQ(source->IdleMilliseconds(), std::optional<uint64_t>(0));
 
     // The short one: input stopped its threshold before the notice, and the time runs on.
+    EXPECT_TRUE(source->TellsChanges());
+    std::vector<InputChange> changes;
+    EXPECT_TRUE(source->TakeInputChanges(changes));
+    EXPECT_TRUE(changes.empty());
+    const double beforeIdle = MonotonicMs();
     compositor.SendIdle(100);
     ASSERT_TRUE(Eventually([&] { return source->IdleMilliseconds().value_or(0) >= 100; }));
+    // The same as a change: a stop dated its threshold before the notice.
+    EXPECT_TRUE(source->TakeInputChanges(changes));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].What, InputChange::Kind::Stopped);
+    EXPECT_GE(changes[0].AtMs, beforeIdle - 100);
+    EXPECT_LE(changes[0].AtMs, MonotonicMs() - 100);
     std::this_thread::sleep_for(300ms);
     const uint64_t later = source->IdleMilliseconds().value_or(0);
     EXPECT_GE(later, 400u);
     EXPECT_LT(later, 5000u);
 
     // Input again.
+    const double beforeInput = MonotonicMs();
     compositor.SendResumed();
     ASSERT_TRUE(Eventually([&] { return source->IdleMilliseconds() == std::optional<uint64_t>(0); }));
+    changes.clear();
+    EXPECT_TRUE(source->TakeInputChanges(changes));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].What, InputChange::Kind::Resumed);
+    EXPECT_GE(changes[0].AtMs, beforeInput);
 
     // A long notice alone dates the pause its threshold back.
     compositor.SendIdle(300'000);
@@ -170,6 +189,7 @@ TEST_P(WaylandIdleProtocols, RegistersEachThresholdAndDerivesTheIdleTimeFromTheN
     ASSERT_TRUE(Eventually([&] { return !source->IdleMilliseconds().has_value(); }));
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(source->IdleMilliseconds().has_value());
+    EXPECT_FALSE(source->TakeInputChanges(changes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaylandIdleProtocols,

@@ -5,6 +5,7 @@
 #include "timer/counting/desktop_notes.h"
 #include "timer/counting/events.h"
 #include "timer/documents/identification.h"
+#include "timer/front/input_slots.h"
 #include "timer/process/timer.h"
 #include "timer/process/timer_process.h"
 #include "timer/store/entries.h"
@@ -795,11 +796,7 @@ TEST_F(TickTest, TheTimersOwnWindowsLeaveTheDrawingCurrent) {
 }
 
 TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
-    std::string plan = Drawing("plan.dwg");
-    OpenCad("AutoCAD - [" + plan + "]");
-    Tick();
-    ASSERT_TRUE(state.apps.CurrentAppMonitored);
-    const TAppData &app = state.apps.RunningApps.MonitorApps.at(static_cast<size_t>(state.apps.MonitorIndex));
+    const TAppData &app = CadInFront();
     const double mq5b = state.records.UsageAnalytics.Mq5b;
     for (int i = 0; i < 100; ++i) {
         clock.AdvanceSeconds(0.1);
@@ -812,6 +809,35 @@ TEST_F(TickTest, InputSamplerCountsTheApplicationInFront) {
     EXPECT_EQ(state.records.UsageAnalytics.Mq5b - mq5b, 100);
     EXPECT_EQ(app.ActiveTicks, 100);
     // Ten inputs, five with a button held; the first comes before five active samples.
+    EXPECT_EQ(app.InputWeight, 4 * 5 + 5 * 1);
+}
+
+// The same input told by events (a key a second, every other one with the left button pressed
+// for 50 ms) and its samples derived on the grid: the counts are the ones the samples asked for
+// gave.
+TEST_F(TickTest, SamplesDerivedFromInputEventsCountAsAskedOnes) {
+    const TAppData &app = CadInFront();
+    const double mq5b = state.records.UsageAnalytics.Mq5b;
+    InputSlots grid;
+    StartInputSlots(grid, 0, 100);
+    std::vector<InputChange> changes;
+    for (int key = 0; key < 10; ++key) {
+        const double at = 100.0 + 1000.0 * key;
+        changes.push_back({InputChange::Kind::Resumed, at, {}});
+        if (key % 2 == 0) {
+            changes.push_back({InputChange::Kind::Buttons, at, MouseButtons{true, false, false}});
+            changes.push_back({InputChange::Kind::Buttons, at + 50, MouseButtons{}});
+        }
+        changes.push_back({InputChange::Kind::Stopped, at + (key % 2 == 0 ? 50 : 0), {}});
+    }
+    AddInputChanges(grid, changes);
+    std::vector<TakenInput> samples;
+    TakeInputSlots(grid, 10'000, InputSampler::kMaxWaiting, samples);
+    ASSERT_EQ(samples.size(), 100u);
+    for (const TakenInput &sample : samples)
+        SampleInputActivity(state, sample, 15);
+    EXPECT_EQ(state.records.UsageAnalytics.Mq5b - mq5b, 100);
+    EXPECT_EQ(app.ActiveTicks, 100);
     EXPECT_EQ(app.InputWeight, 4 * 5 + 5 * 1);
 }
 

@@ -1,9 +1,13 @@
 #include "timer/front/input_sampler.h"
 
+#include "platform/time/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -12,6 +16,12 @@ namespace wd::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+bool WaitFor(const std::function<bool()> &cond) {
+    for (int i = 0; i < 500 && !cond(); ++i)
+        std::this_thread::sleep_for(10ms);
+    return cond();
+}
 
 // The thread asks at its pace and keeps each answer with the moment it came, in order; after a
 // stop nothing more is asked, and what was taken stays to be counted once.
@@ -96,6 +106,73 @@ TEST(InputSampler, AQuestionWithoutAnswerDoesNotHoldUpTheStop) {
     EXPECT_FALSE(again.empty());
     for (const TakenInput &taken : again)
         EXPECT_NE(taken.Input.IdleMilliseconds, 3u) << "the late answer was kept";
+}
+
+// A desktop that tells input by events: no thread and no question; the samples come from its
+// changes when taken, on the grid, and a stop hands over what is complete. A desktop that says it
+// can only be asked gets the thread.
+TEST(InputSampler, ADesktopTellingInputByEventsIsNotAsked) {
+    std::atomic<int> asked{0};
+    int taken = 0;
+    double stoppedAt = 0;
+    InputSampler sampler(
+        [&] {
+            return InputSample{static_cast<uint64_t>(++asked), {}};
+        },
+        20ms,
+        [&](InputChanges &changes) {
+            if (++taken == 1) {
+                stoppedAt = MonotonicMs() + 10;
+                changes.Changes.push_back({InputChange::Kind::Stopped, stoppedAt, {}});
+            }
+            changes.CompleteToMs = MonotonicMs();
+            return true;
+        });
+    sampler.Start();
+    EXPECT_TRUE(sampler.Running());
+    EXPECT_TRUE(sampler.ByEvents());
+    std::this_thread::sleep_for(150ms);
+    const std::vector<TakenInput> first = sampler.TakeSamples();
+    ASSERT_GE(first.size(), 4u);
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].Input.IdleMilliseconds,
+                  static_cast<uint64_t>(std::llround(first[i].TakenMs - stoppedAt)));
+        if (i > 0) {
+            EXPECT_NEAR(first[i].TakenMs - first[i - 1].TakenMs, 20, 1e-6);
+        }
+    }
+    std::this_thread::sleep_for(60ms);
+    sampler.Stop();
+    EXPECT_FALSE(sampler.Running());
+    const std::vector<TakenInput> rest = sampler.TakeSamples();
+    ASSERT_FALSE(rest.empty());
+    EXPECT_NEAR(rest.front().TakenMs, first.back().TakenMs + 20, 1e-6);
+    EXPECT_TRUE(sampler.TakeSamples().empty());
+    EXPECT_EQ(asked, 0);
+
+    // A desktop that cannot tell the idle time now: its samples say "unknown", never input now.
+    InputSampler unknown({}, 20ms, [](InputChanges &changes) {
+        changes.CompleteToMs = MonotonicMs();
+        changes.IdleKnown = false;
+        return true;
+    });
+    unknown.Start();
+    std::this_thread::sleep_for(100ms);
+    const std::vector<TakenInput> untold = unknown.TakeSamples();
+    ASSERT_FALSE(untold.empty());
+    for (const TakenInput &sample : untold)
+        EXPECT_FALSE(sample.Input.IdleMilliseconds.has_value());
+    unknown.Stop();
+
+    InputSampler asking(
+        [&] {
+            return InputSample{static_cast<uint64_t>(++asked), {}};
+        },
+        10ms, [](InputChanges &) { return false; });
+    asking.Start();
+    EXPECT_FALSE(asking.ByEvents());
+    EXPECT_TRUE(WaitFor([&] { return asked > 0; }));
+    asking.Stop();
 }
 
 // Without a question to ask there is no thread.
