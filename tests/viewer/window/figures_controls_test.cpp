@@ -30,6 +30,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace wd {
 namespace {
 
@@ -110,6 +112,24 @@ TEST(FiguresControls, TheScriptMakersBackupLeavesTheFocusedDrawingsFigures) {
     test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
     EXPECT_EQ(w.area->Figures()->SummaryText(0, 0).toStdString(), "1.00 Hrs.");
     EXPECT_EQ(w.area->Figures()->SummaryText(0, 1).toStdString(), "2.00 Hrs.");
+}
+
+// "Include Sub-Dirs" reads every drawing below the folder; the File Total and the history stay
+// the focused drawing's, not the last one read.
+TEST(FiguresControls, IncludeSubDirsLeavesTheFocusedDrawingsFigures) {
+    BrowserWindow w;
+    const std::string sub = w.alder + "/sub";
+    std::filesystem::create_directories(sub);
+    ASSERT_TRUE(test::WriteDrawing(sub + "/s.dwg", "AC1027", {{"bob", 7200, 7200, {}}}, w.code));
+    w.ChooseInTree(w.alder);
+    test::ClickItemCheck(w.area->FolderTree(), w.area->TreeModel()->IndexOfPath(w.alder));
+    test::ClickRow(w.area->FileList(), w.Row("a.dwg"));
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("FolderTotal"));
+    ASSERT_EQ(w.area->Figures()->SummaryText(0, 0).toStdString(), "1.00 Hrs.");
+    test::ClickBox(w.area->Figures()->findChild<QCheckBox *>("IncludeSubDirs"));
+    EXPECT_EQ(w.area->Figures()->SummaryText(2, 0).toStdString(), "3.50 Hrs."); // a, b and s
+    EXPECT_EQ(w.area->Figures()->SummaryText(0, 0).toStdString(), "1.00 Hrs."); // a.dwg's own
+    EXPECT_EQ(w.viewer.ctx->HistoryDocPath, w.alder + "/a.dwg");
 }
 
 TEST(FiguresControls, FormatChangesTheListTheFiguresAndTheChartTitleAtOnce) {

@@ -682,6 +682,9 @@ void ExplorerArea::LoadAllSubFolders() {
         figures_->ProgressBar()->setValue(++done);
     }
     figures_->ProgressBar()->hide();
+    // The loads made the last drawing below current; the focused drawing is current again.
+    if (const std::string focused = FocusedFilePath(); !focused.empty())
+        LoadThisFile(ctx_, focused);
 }
 
 void ExplorerArea::ShowRegValues(const ViewerRegValues &r) {
