@@ -58,7 +58,7 @@ void WriteAllDocuments(TimerState &state) {
     for (int i = static_cast<int>(state.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         Attempt(state.common.log, "WriteProps", [&] {
             const std::string &doc = DocEntry(state.cache, i).Doc.FullPath;
-            if (!(offTick && FolderHung(state, doc)) &&
+            if (!(offTick && FolderHung(state.store, doc)) &&
                 WriteDocumentProps(state.cache, state.common, state.services.store, i))
                 RemoveDocEntry(state.cache, i);
             else

@@ -613,7 +613,7 @@ TickRead ReadStoreOnTick(TimerState &s, const std::string &path) {
     StreamStore *streams = s.services.store;
     if (!streams || path.empty())
         return TickRead::NotRead;
-    if (FolderHung(s, path))
+    if (FolderHung(s.store, path))
         return TickRead::Unreachable;
     auto fetched = std::make_shared<FetchedStore>();
     const uint64_t offTick = s.store.OffTickFromBytes;
@@ -700,7 +700,7 @@ void MergePendingStores(StoreSyncState &store, DocCache &cache, CommonState &com
             it->second = std::min(it->second, e.Kept);
     }
     for (const auto &[doc, kept] : docs) {
-        if (store.Hung.count(ExtractFileDir(doc)) || OnHungMount(doc))
+        if (FolderHung(store, doc))
             continue; // merged once the folder's stuck job or its mount has come back
         // A large store is merged on the store thread (a save merges at once, itself); the timer
         // merges every store there (off-tick from 0 bytes), a save's too, and then waits for it.
@@ -842,7 +842,7 @@ void QueueStoreRead(TimerState &s, int index) {
         return;
     TDocAndUsers &entry = DocEntry(s.cache, index);
     const std::string path = entry.Doc.FullPath;
-    if (FolderHung(s, path))
+    if (FolderHung(s.store, path))
         return; // the entry counts from zero; its write adds what it counted
     entry.AwaitingStore = true;
     s.store.Worker.Submit(
@@ -899,7 +899,7 @@ bool SaveOnStoreThread(TimerState &s) {
         return false;
     for (int i = static_cast<int>(s.cache.AllDocsArray.size()) - 1; i >= 0; --i) {
         const TDocData &doc = DocEntry(s.cache, i).Doc;
-        if (doc.FileName == kUnnamedDocument || FolderHung(s, doc.FullPath))
+        if (doc.FileName == kUnnamedDocument || FolderHung(s.store, doc.FullPath))
             continue;
         QueueEntryWrite(s, i, WriteOrigin::Save);
         RemoveDocEntry(s.cache, i);
@@ -912,8 +912,8 @@ bool StoreWriteOffTick(TimerState &s, const std::string &docPath) {
     return (s.store.WritesOffTick && s.services.store && !docPath.empty()) || StoreOffTick(s, docPath);
 }
 
-bool FolderHung(const TimerState &s, const std::string &docPath) {
-    return s.store.Hung.count(ExtractFileDir(docPath)) > 0 || OnHungMount(docPath);
+bool FolderHung(const StoreSyncState &store, const std::string &docPath) {
+    return store.Hung.count(ExtractFileDir(docPath)) > 0 || OnHungMount(docPath);
 }
 
 void CollectStoreResults(TimerState &s) {
@@ -935,7 +935,7 @@ DropResult WriteAndDropEntry(TimerState &s, int index) {
     if (doc.FileName == kUnnamedDocument) {
         Log(s, "  >>> Remove Unnamed Doc <<<");
         result = DropResult::Unnamed;
-    } else if (FolderHung(s, doc.FullPath)) {
+    } else if (FolderHung(s.store, doc.FullPath)) {
         if (!KeepEntryPending(s.cache, s.common, TickTimeOrNow(s.tick, *s.clock), index))
             return DropResult::Kept;
         result = DropResult::Pending;

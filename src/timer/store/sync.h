@@ -104,8 +104,9 @@ void FinishStoreJobs(TimerState &state);
 // stuck job had their time kept in the pending file). True when the store thread took them
 // (the timer's way); false leaves the save to write the stores itself.
 bool SaveOnStoreThread(TimerState &state);
-// The document's folder has a store job stuck: its stores are not touched until it comes back.
-bool FolderHung(const TimerState &state, const std::string &docPath);
+// The document's folder has a store job stuck, or its mount a question: its stores are not touched
+// until it comes back.
+bool FolderHung(const StoreSyncState &store, const std::string &docPath);
 
 // A folder that does not answer (a job given up) or is gone (an unmounted share): said once per
 // outage, on the screen, in the log and on standard error.
